@@ -1,0 +1,20 @@
+// Kolvane: the program starts with its main window, which runs the whole start-up.
+#include "shell/kolvanex1.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Kolvanex"));
+    QApplication::setOrganizationName(QStringLiteral("Kolvanex"));
+
+    QStringList args = QApplication::arguments();
+    args.removeFirst();
+    kv::Kolvanex1 window(args);
+    window.Form_Load();
+    window.show();
+    // The main window is the program's only window at start: it takes the focus.
+    window.raise();
+    window.activateWindow();
+    return app.exec();
+}

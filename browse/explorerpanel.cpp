@@ -1,0 +1,207 @@
+#include "browse/explorerpanel.h"
+
+#include "browse/explorerrules.h"
+#include "platform/shellviews.h"
+#include "shell/kolvanex1.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace kv {
+
+namespace {
+// Button size of the design: 420 by 405 twips.
+constexpr int BUTTON_W = 28;
+constexpr int BUTTON_H = 27;
+} // namespace
+
+QToolButton* ExplorerPanel::makeButton(const char* name, const QString& text, const QString& toolTip) {
+    auto* b = new QToolButton(this);
+    b->setObjectName(QLatin1String(name));
+    b->setText(text);
+    b->setToolTip(toolTip);
+    b->setFixedSize(BUTTON_W, BUTTON_H);
+    b->setAutoRaise(false);
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    return b;
+}
+
+ExplorerPanel::ExplorerPanel(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("TabPanel1"));
+    setAcceptDrops(false);
+
+    m_topRow = new QWidget(this);
+    PTxShCombo1 = new ShellCombo(m_topRow);
+    PTxShCombo1->setObjectName(QStringLiteral("PTxShCombo1"));
+    PTxShCombo1->setToolTip(QStringLiteral("Position to a Folder or Device"));
+    CMBFILE = new QComboBox(m_topRow);
+    CMBFILE->setObjectName(QStringLiteral("CMBFILE"));
+    CMBFILE->setToolTip(QStringLiteral("Pictures Recently Viewed"));
+    CMBFILE->setEditable(true);
+    CMBFILE->setInsertPolicy(QComboBox::NoInsert);
+    CMBFILE->setCompleter(nullptr);
+    m_topRow->setFixedHeight(std::max(PTxShCombo1->sizeHint().height(), CMBFILE->sizeHint().height()));
+
+    Splitter1 = new QSplitter(Qt::Horizontal, this);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setChildrenCollapsible(false);
+    PTxShTree1 = new ShellTree(Splitter1);
+    PTxShTree1->setObjectName(QStringLiteral("PTxShTree1"));
+    PreviewSplitter = new QSplitter(Qt::Vertical, Splitter1);
+    PreviewSplitter->setObjectName(QStringLiteral("Splitter1.Panes"));
+    PTxShList1 = new ShellList(PreviewSplitter);
+    PTxShList1->setObjectName(QStringLiteral("PTxShList1"));
+    auto* previews = new QSplitter(Qt::Horizontal, PreviewSplitter);
+    PreviewPane0 = new QWidget(previews);
+    PreviewPane0->setObjectName(QStringLiteral("PreviewPane0"));
+    PreviewPane1 = new QWidget(previews);
+    PreviewPane1->setObjectName(QStringLiteral("PreviewPane1"));
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+
+    CollapseBtn =
+        makeButton("CollapseBtn", QStringLiteral("-"), QStringLiteral("Collapse Device/Folder Tree List"));
+    const auto& types = browse::typeButtons();
+    const QString letters[6] = {QStringLiteral("P"), QStringLiteral("S"), QStringLiteral("M"),
+                                QStringLiteral("V"), QStringLiteral("T"), QStringLiteral("A")};
+    QToolButton* typeBtns[6];
+    for (size_t i = 0; i < types.size(); ++i)
+        typeBtns[i] = makeButton(types[i].button, letters[i], QLatin1String(types[i].toolTip));
+    PicturesBtn = typeBtns[0];
+    SoundBtn = typeBtns[1];
+    MusicBtn = typeBtns[2];
+    VideoBtn = typeBtns[3];
+    TextBtn = typeBtns[4];
+    AllBtn = typeBtns[5];
+    FldrListBtn = makeButton("FldrListBtn", QStringLiteral(">>"),
+                             QStringLiteral("Set Folder/File List to Next Folder on Folder List"));
+
+    CMBFILEFLTR = new QComboBox(this);
+    CMBFILEFLTR->setObjectName(QStringLiteral("CMBFILEFLTR"));
+    CMBFILEFLTR->setToolTip(QStringLiteral("Set File Type Filter for Folder/File View"));
+    CMBFILEFLTR->setEditable(true);
+    CMBFILEFLTR->setInsertPolicy(QComboBox::NoInsert);
+    CMBFILEFLTR->setCompleter(nullptr);
+    CMBFILEFLTR->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    CMBFILEFLTR->setMinimumContentsLength(12);
+
+    // The main window takes no drops from the desktop, its text boxes included.
+    for (QComboBox* box : {CMBFILE, CMBFILEFLTR})
+        if (box->lineEdit()) box->lineEdit()->setAcceptDrops(false);
+
+    List1 = new QListWidget(this);
+    List1->setObjectName(QStringLiteral("List1"));
+    List1->hide();
+    ImagList1 = new QListWidget(this);
+    ImagList1->setObjectName(QStringLiteral("ImagList1"));
+    ImagList1->hide();
+
+    auto* bottom = new QHBoxLayout;
+    bottom->setSpacing(2);
+    for (QToolButton* b : treeButtons())
+        bottom->addWidget(b);
+    bottom->addSpacing(8);
+    bottom->addWidget(CMBFILEFLTR, 1);
+    auto* lay = new QVBoxLayout(this);
+    lay->setContentsMargins(4, 4, 4, 4);
+    lay->setSpacing(4);
+    lay->addWidget(m_topRow);
+    lay->addWidget(Splitter1, 1);
+    lay->addWidget(ImagList1, 1);
+    lay->addLayout(bottom);
+
+    // The tree drives the list; the device box drives the tree.
+    PTxShTree1->setLinkedList(PTxShList1);
+    PTxShCombo1->setLinkedTree(PTxShTree1);
+    Splitter1->installEventFilter(this);
+    m_topRow->installEventFilter(this);
+    connect(Splitter1, &QSplitter::splitterMoved, this, [this] {
+        if (Splitter1->width() > 0)
+            m_treeShare = browse::treePaneShare(Splitter1->sizes().value(0), Splitter1->width());
+        emit panesResized();
+    });
+    connect(this, &ExplorerPanel::panesResized, this, &ExplorerPanel::placeTopRow);
+
+    // The main window takes the controls' events.
+    if (Kolvanex1* w = Kolvanex1::instance()) w->LinkExplorer(*this);
+}
+
+std::array<QToolButton*, 8> ExplorerPanel::treeButtons() const {
+    return {CollapseBtn, PicturesBtn, SoundBtn, MusicBtn, VideoBtn, TextBtn, AllBtn, FldrListBtn};
+}
+
+QString ExplorerPanel::currentFolder() const {
+    return PTxShList1->folderPath();
+}
+
+bool ExplorerPanel::setCurrentFolder(const QString& folder) {
+    if (!PTxShList1->setFolderPath(folder)) return false;
+    PTxShTree1->syncFolderPath(PTxShList1->folderPath());
+    return true;
+}
+
+void ExplorerPanel::setFileMask(const QString& patterns) {
+    PTxShList1->setFilePattern(patterns);
+}
+
+QString ExplorerPanel::fileMask() const {
+    return PTxShList1->filePattern();
+}
+
+void ExplorerPanel::setTreePaneShare(int percent) {
+    m_treeShare = std::clamp(percent, 1, 99);
+    const QList<int> sizes = Splitter1->sizes();
+    const int total = std::max(sizes.value(0) + sizes.value(1), 100);
+    const int tree = total * m_treeShare / 100;
+    Splitter1->setSizes({tree, total - tree});
+}
+
+int ExplorerPanel::treePaneWidth() const {
+    return Splitter1->sizes().value(0);
+}
+
+void ExplorerPanel::closePreviewPanes() {
+    const int h = std::max(PreviewSplitter->height(), 100);
+    PreviewSplitter->setSizes({h, 0});
+    PreviewPane1->resize(0, 0);
+}
+
+void ExplorerPanel::fillDeviceBox() {
+    PTxShCombo1->setRoots(ShellCombo::deviceRoots());
+}
+
+void ExplorerPanel::placeTopRow() {
+    const int h = m_topRow->height();
+    const int offset = Splitter1->x() - m_topRow->x();
+    QWidget* pane0 = Splitter1->widget(0);
+    QWidget* pane1 = Splitter1->widget(1);
+    PTxShCombo1->setGeometry(offset + pane0->x(), 0, pane0->width(), h);
+    const int left = offset + pane1->x();
+    CMBFILE->setGeometry(left, 0, std::max(0, std::min(pane1->width(), m_topRow->width() - left)), h);
+}
+
+bool ExplorerPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Splitter1 && event->type() == QEvent::Resize) {
+        // The tree keeps its share of a resized splitter.
+        // The share is of the whole splitter width, as the stored percentage is read back.
+        const int total = Splitter1->width() - Splitter1->handleWidth();
+        if (total > 0) {
+            const int tree = std::min(total, qRound(Splitter1->width() * m_treeShare / 100.0));
+            Splitter1->setSizes({tree, total - tree});
+        }
+        emit panesResized();
+    } else if (watched == m_topRow && event->type() == QEvent::Resize) {
+        placeTopRow();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace kv

@@ -1,0 +1,79 @@
+// The explorer tab: device box, recent files, folder tree, file list with its two previews, the buttons
+// below the tree, the filter box, the hidden quick-folder list and the thumbnail grid. The window logic
+// lives in the main window's explorer methods; this panel only builds and places the controls.
+#pragma once
+
+#include "platform/shellviews.h"
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <array>
+
+class QComboBox;
+class QListWidget;
+class QSplitter;
+class QToolButton;
+
+namespace kv {
+
+class ExplorerPanel : public QWidget {
+    Q_OBJECT
+  public:
+    explicit ExplorerPanel(QWidget* parent = nullptr);
+
+    ShellCombo* PTxShCombo1; // device box
+    QComboBox* CMBFILE;      // recent files
+    QComboBox* CMBFILEFLTR;  // file-type filter or typed mask
+    QSplitter* Splitter1;    // tree | list with previews
+    QSplitter* PreviewSplitter;
+    ShellTree* PTxShTree1;  // folder tree
+    ShellList* PTxShList1;  // file list
+    QWidget* PreviewPane0;  // holds Image1(0)
+    QWidget* PreviewPane1;  // holds Image1(1)
+    QListWidget* List1;     // quick folders, hidden
+    QListWidget* ImagList1; // thumbnails, hidden until shown
+    QToolButton* CollapseBtn;
+    QToolButton* PicturesBtn;
+    QToolButton* SoundBtn;
+    QToolButton* MusicBtn;
+    QToolButton* VideoBtn;
+    QToolButton* TextBtn;
+    QToolButton* AllBtn;
+    QToolButton* FldrListBtn;
+
+    // The eight buttons below the tree, in their order.
+    std::array<QToolButton*, 8> treeButtons() const;
+
+    // The folder the file list shows ("" before one is set).
+    QString currentFolder() const;
+    // Moves the list to a folder; the tree and the device box show it too. False when it is no folder.
+    bool setCurrentFolder(const QString& folder);
+    // Wildcards joined by ";" ("*.*" for all), handed to the list as they are.
+    void setFileMask(const QString& patterns);
+    QString fileMask() const;
+    // The folder tree's share of the splitter, in percent; kept when the panel is resized.
+    void setTreePaneShare(int percent);
+    int treePaneWidth() const;
+    // Both quick-preview panes closed: no height, the second also no width.
+    void closePreviewPanes();
+    // Fills the device box with the mounted volumes and home.
+    void fillDeviceBox();
+    // The device box above the tree pane, the recent-files box above the list pane.
+    void placeTopRow();
+
+  signals:
+    // The panes of the splitter changed size (a drag or a resize).
+    void panesResized();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    QToolButton* makeButton(const char* name, const QString& text, const QString& toolTip);
+
+    QWidget* m_topRow;
+    int m_treeShare = 40;
+};
+
+} // namespace kv

@@ -1,0 +1,8 @@
+# kv_library(<name> SOURCES ... LIBS ...): a subsystem's static library, rooted at the source tree
+# so that code includes "platform/dialogs.h", "shell/globals.h" and so on.
+function(kv_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets ${ARG_LIBS})
+endfunction()

@@ -1,0 +1,323 @@
+// The Qt responder that shows real message boxes and common dialogs, and the common-dialog control.
+#include "platform/dialogs.h"
+
+#include "platform/errors.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <vector>
+
+namespace kv::dialogs {
+
+namespace {
+
+QWidget* parentWindow() {
+    if (QWidget* p = dialogParent()) return p;
+    return QApplication::activeWindow();
+}
+
+struct ButtonDef {
+    QMessageBox::StandardButton button;
+    int answer;
+};
+
+// The buttons of a style's button set, left to right.
+std::vector<ButtonDef> buttonsOf(int style) {
+    switch (style & 7) {
+    case OKCancel:
+        return {{QMessageBox::Ok, AnswerOK}, {QMessageBox::Cancel, AnswerCancel}};
+    case AbortRetryIgnore:
+        return {{QMessageBox::Abort, AnswerAbort},
+                {QMessageBox::Retry, AnswerRetry},
+                {QMessageBox::Ignore, AnswerIgnore}};
+    case YesNoCancel:
+        return {
+            {QMessageBox::Yes, AnswerYes}, {QMessageBox::No, AnswerNo}, {QMessageBox::Cancel, AnswerCancel}};
+    case YesNo:
+        return {{QMessageBox::Yes, AnswerYes}, {QMessageBox::No, AnswerNo}};
+    case RetryCancel:
+        return {{QMessageBox::Retry, AnswerRetry}, {QMessageBox::Cancel, AnswerCancel}};
+    default:
+        return {{QMessageBox::Ok, AnswerOK}};
+    }
+}
+
+QMessageBox::Icon iconOf(int style) {
+    switch (style & 0x70) {
+    case Critical:
+        return QMessageBox::Critical;
+    case Question:
+        return QMessageBox::Question;
+    case Exclamation:
+        return QMessageBox::Warning;
+    case Information:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+class QtResponder final : public Responder {
+  public:
+    int message(const MessageRequest& r) override {
+        QMessageBox box(iconOf(r.style), r.title, r.text, QMessageBox::NoButton, parentWindow());
+        box.setTextFormat(Qt::PlainText); // file names may hold "<"
+        const auto defs = buttonsOf(r.style);
+        std::vector<QPushButton*> buttons;
+        QPushButton* cancel = nullptr;
+        for (const ButtonDef& d : defs) {
+            buttons.push_back(box.addButton(d.button));
+            if (d.answer == AnswerCancel) cancel = buttons.back();
+        }
+        const std::size_t def = static_cast<std::size_t>((r.style >> 8) & 3);
+        if (def < buttons.size()) box.setDefaultButton(buttons[def]);
+        if (cancel)
+            box.setEscapeButton(cancel);
+        else if (buttons.size() == 1)
+            box.setEscapeButton(buttons.front());
+        box.exec();
+        QAbstractButton* clicked = box.clickedButton();
+        for (std::size_t i = 0; i < buttons.size(); ++i)
+            if (buttons[i] == clicked) return defs[i].answer;
+        // Closed without a button: the box's cancel, else its first button.
+        return cancel ? AnswerCancel : defs.front().answer;
+    }
+
+    FileAnswer file(const FileRequest& r) override {
+        QFileDialog dialog(parentWindow(), r.title);
+        prepareFileDialog(dialog, r);
+        const bool ok = dialog.exec() == QDialog::Accepted;
+        return fileDialogAnswer(dialog, ok);
+    }
+
+    ColorAnswer color(const ColorRequest& r) override {
+        QColorDialog dialog(toQColor(r.color), parentWindow());
+        if (!r.title.isEmpty()) dialog.setWindowTitle(r.title);
+        if (dialog.exec() != QDialog::Accepted) return {false, r.color};
+        return {true, fromQColor(dialog.selectedColor())};
+    }
+
+    FontAnswer font(const FontRequest& r) override {
+        QFontDialog dialog(r.font, parentWindow());
+        if (!r.title.isEmpty()) dialog.setWindowTitle(r.title);
+        if (dialog.exec() != QDialog::Accepted) return {false, r.font, r.color};
+        // Qt's font dialog offers no colour; the colour stays as it was.
+        return {true, dialog.selectedFont(), r.color};
+    }
+
+    bool printer(const PrinterRequest& r) override {
+        QPrintDialog dialog(&setupPrinter(), parentWindow());
+        if (!r.title.isEmpty()) dialog.setWindowTitle(r.title);
+        if (r.setupOnly) dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
+        return dialog.exec() == QDialog::Accepted;
+    }
+
+    int modal(QDialog& dialog) override { return dialog.exec(); }
+
+    QString folder(const QString& title, const QString& startDir) override {
+        return QFileDialog::getExistingDirectory(parentWindow(), title, startDir);
+    }
+};
+
+QtResponder& qtResponder() {
+    static QtResponder r;
+    return r;
+}
+
+Responder* g_responder = nullptr;
+QPointer<QWidget> g_parent;
+
+QString cleanPattern(QString p) {
+    p = p.trimmed();
+    // Windows' "*.*" means every file; on Linux it would skip names without a dot.
+    if (p == QLatin1String("*.*")) return QStringLiteral("*");
+    return p;
+}
+
+} // namespace
+
+Responder& responder() {
+    return g_responder ? *g_responder : qtResponder();
+}
+void setResponder(Responder* r) {
+    g_responder = r;
+}
+
+void setDialogParent(QWidget* parent) {
+    g_parent = parent;
+}
+QWidget* dialogParent() {
+    return g_parent.data();
+}
+
+QStringList toQtFilters(const QString& filter) {
+    QStringList out;
+    if (filter.trimmed().isEmpty()) return out;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i < parts.size(); i += 2) {
+        const QString name = parts[i].trimmed();
+        // A name without its pattern list stands for its own patterns.
+        const QString patternText = i + 1 < parts.size() ? parts[i + 1] : parts[i];
+        QStringList patterns;
+        for (const QString& p : patternText.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QString c = cleanPattern(p);
+            if (!c.isEmpty() && !patterns.contains(c)) patterns << c;
+        }
+        if (patterns.isEmpty()) patterns << QStringLiteral("*");
+        const QString joined = patterns.join(QLatin1Char(' '));
+        out << QStringLiteral("%1 (%2)").arg(name.isEmpty() ? joined : name, joined);
+    }
+    return out;
+}
+
+QString toQtFilter(const QString& filter) {
+    return toQtFilters(filter).join(QStringLiteral(";;"));
+}
+
+void prepareFileDialog(QFileDialog& dialog, const FileRequest& r) {
+    // Qt's own dialog: it matches the patterns case-insensitively ("*.JPG" finds "a.jpg"), which
+    // native Linux dialogs do not.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
+    if (!r.title.isEmpty()) dialog.setWindowTitle(r.title);
+
+    if (r.kind == FileRequest::Save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !r.overwritePrompt);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        if (r.multiSelect)
+            dialog.setFileMode(QFileDialog::ExistingFiles);
+        else
+            dialog.setFileMode(r.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    }
+
+    const QStringList filters = toQtFilters(r.filter);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        const qsizetype index = r.filterIndex >= 1 && r.filterIndex <= filters.size() ? r.filterIndex - 1 : 0;
+        dialog.selectNameFilter(filters[index]);
+    }
+
+    QString ext = r.defaultExt.trimmed();
+    while (ext.startsWith(QLatin1Char('.')))
+        ext.remove(0, 1);
+    if (!ext.isEmpty()) dialog.setDefaultSuffix(ext);
+
+    QString dir = r.initDir;
+    if (dir.isEmpty() && !r.fileName.isEmpty() && QFileInfo(r.fileName).isAbsolute())
+        dir = QFileInfo(r.fileName).absolutePath();
+    if (!dir.isEmpty()) dialog.setDirectory(dir);
+    if (!r.fileName.isEmpty()) dialog.selectFile(r.fileName);
+}
+
+FileAnswer fileDialogAnswer(const QFileDialog& dialog, bool accepted) {
+    FileAnswer a;
+    const QStringList filters = dialog.nameFilters();
+    const QString selected = dialog.selectedNameFilter();
+    qsizetype index = filters.indexOf(selected);
+    if (index < 0) {
+        // With the details hidden Qt may report the name alone.
+        static const QRegularExpression details(QStringLiteral("\\s*\\([^()]*\\)$"));
+        for (qsizetype i = 0; i < filters.size() && index < 0; ++i)
+            if (QString(filters[i]).remove(details) == selected) index = i;
+    }
+    a.filterIndex = index >= 0 ? static_cast<int>(index) + 1 : 1;
+    if (!accepted) return a;
+    a.fileNames = dialog.selectedFiles();
+    a.accepted = !a.fileNames.isEmpty();
+    return a;
+}
+
+QPrinter& setupPrinter() {
+    static QPrinter* printer = nullptr;
+    if (!printer) {
+        printer = new QPrinter(QPrinter::HighResolution);
+        // Gone before the application object, as the print engine needs it.
+        qAddPostRoutine([] {
+            delete printer;
+            printer = nullptr;
+        });
+    }
+    return *printer;
+}
+
+int messageBox(const QString& text, int style, const QString& title) {
+    return responder().message({title.isEmpty() ? DEFAULT_TITLE : title, text, style});
+}
+
+int execModal(QDialog& dialog) {
+    return responder().modal(dialog);
+}
+
+bool CommonDialog::cancelled() {
+    if (CancelError) throw KvError(ERR_DIALOG_CANCEL);
+    return false;
+}
+
+bool CommonDialog::showFile(FileRequest::Kind kind) {
+    FileRequest r;
+    r.kind = kind;
+    r.title = DialogTitle;
+    r.filter = Filter;
+    r.filterIndex = FilterIndex;
+    r.initDir = InitDir;
+    r.fileName = FileName;
+    r.defaultExt = DefaultExt;
+    r.multiSelect = MultiSelect;
+    r.fileMustExist = FileMustExist;
+    r.overwritePrompt = OverwritePrompt;
+    FileAnswer a = responder().file(r);
+    if (!a.accepted || a.fileNames.isEmpty()) return cancelled();
+    FileNames = a.fileNames;
+    FileName = FileNames.first();
+    FilterIndex = a.filterIndex;
+    return true;
+}
+
+bool CommonDialog::ShowOpen() {
+    return showFile(FileRequest::Open);
+}
+bool CommonDialog::ShowSave() {
+    return showFile(FileRequest::Save);
+}
+
+bool CommonDialog::ShowColor() {
+    const ColorAnswer a = responder().color({DialogTitle, Color});
+    if (!a.accepted) return cancelled();
+    Color = a.color;
+    return true;
+}
+
+bool CommonDialog::ShowFont() {
+    FontRequest r;
+    r.title = DialogTitle;
+    r.font = Font;
+    r.color = Color;
+    r.effects = FontEffects;
+    const FontAnswer a = responder().font(r);
+    if (!a.accepted) return cancelled();
+    Font = a.font;
+    if (FontEffects) Color = a.color;
+    return true;
+}
+
+bool CommonDialog::ShowPrinter() {
+    if (!responder().printer({DialogTitle, true})) return cancelled();
+    return true;
+}
+
+} // namespace kv::dialogs

@@ -1,0 +1,515 @@
+// The picture control's display.
+#include "platform/imageview.h"
+
+#include "platform/units.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QRegion>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+
+namespace kv {
+
+// ---------------------------------------------------------------------------------------------------
+// Layout
+
+QRect ImageViewLayout::sourceRect() const {
+    const QRect all(QPoint(0, 0), imageSize);
+    if (source.isEmpty()) return all;
+    const QRect r = source.intersected(all);
+    return r.isEmpty() ? all : r;
+}
+
+QSizeF ImageViewLayout::scaledSize() const {
+    const QRect src = sourceRect();
+    if (src.isEmpty() || viewport.isEmpty()) return {0, 0};
+    switch (mode) {
+    case PAINTSIZE_STRETCH:
+        return QSizeF(viewport);
+    case PAINTSIZE_FIT: {
+        const double s =
+            std::min(double(viewport.width()) / src.width(), double(viewport.height()) / src.height());
+        return {std::max(1.0, std::round(src.width() * s)), std::max(1.0, std::round(src.height() * s))};
+    }
+    default: {
+        const double z = std::max(1, zoom) / 100.0;
+        return {std::max(1.0, std::round(src.width() * z)), std::max(1.0, std::round(src.height() * z))};
+    }
+    }
+}
+
+QSize ImageViewLayout::scrollRange() const {
+    if (mode != PAINTSIZE_NORMAL) return {0, 0};
+    const QSizeF s = scaledSize();
+    return {std::max(0, int(std::ceil(s.width())) - viewport.width()),
+            std::max(0, int(std::ceil(s.height())) - viewport.height())};
+}
+
+QRectF ImageViewLayout::displayRect() const {
+    const QSizeF s = scaledSize();
+    if (s.isEmpty()) return {};
+    switch (mode) {
+    case PAINTSIZE_STRETCH:
+        return {QPointF(0, 0), s};
+    case PAINTSIZE_FIT:
+        return {QPointF(std::floor((viewport.width() - s.width()) / 2),
+                        std::floor((viewport.height() - s.height()) / 2)),
+                s};
+    default: {
+        const QSize range = scrollRange();
+        const double x = -std::clamp(scroll.x(), 0, range.width());
+        const double y = -std::clamp(scroll.y(), 0, range.height());
+        return {QPointF(x, y), s};
+    }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Widget
+
+ImageView::ImageView(QWidget* parent)
+    : QAbstractScrollArea(parent), m_bitmap(new ImagingBitmap(this)), m_rescaleTimer(new QTimer(this)) {
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    m_rescaleTimer->setSingleShot(true);
+    m_rescaleTimer->setInterval(120);
+    connect(m_rescaleTimer, &QTimer::timeout, this, [this] {
+        rebuildScaled();
+        viewport()->update();
+    });
+    connect(m_bitmap, &ImagingBitmap::bitmapChanged, this, &ImageView::bitmapReplaced);
+    updateScrollBars();
+}
+
+ImageView::~ImageView() = default;
+
+ImageViewLayout ImageView::layout() const {
+    ImageViewLayout l;
+    l.imageSize = m_bitmap->image().size();
+    l.source = m_source;
+    l.viewport = viewport()->size();
+    l.mode = m_mode;
+    l.zoom = m_zoom;
+    l.scroll = QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    return l;
+}
+
+void ImageView::bitmapReplaced() {
+    const QSize size = m_bitmap->image().size();
+    if (size != m_lastImageSize) m_source = QRect();
+    m_lastImageSize = size;
+    ++m_generation;
+    m_scaled = QImage();
+    contentChanged();
+}
+
+void ImageView::contentChanged() {
+    updateScrollBars();
+    if (m_autoRepaint) viewport()->update();
+}
+
+void ImageView::setPaintSizeMode(int mode) {
+    if (mode != PAINTSIZE_NORMAL && mode != PAINTSIZE_STRETCH && mode != PAINTSIZE_FIT)
+        throwImagingError(IMG_ERR_INVALID_PARAMETER);
+    if (mode == m_mode) return;
+    m_mode = mode;
+    contentChanged();
+}
+
+void ImageView::setPaintZoomFactor(int percent) {
+    percent = std::max(1, percent);
+    if (percent == m_zoom) return;
+    m_zoom = percent;
+    contentChanged();
+}
+
+void ImageView::setAutoRepaint(bool on) {
+    if (on == m_autoRepaint) return;
+    if (!on) refreeze();
+    m_autoRepaint = on;
+    if (on) {
+        m_frozen = QPixmap();
+        viewport()->update();
+    }
+}
+
+void ImageView::refreeze() {
+    QPixmap shot(viewport()->size());
+    if (shot.isNull()) {
+        m_frozen = QPixmap();
+        return;
+    }
+    QPainter p(&shot);
+    paintContent(p, shot.rect());
+    p.end();
+    m_frozen = shot;
+}
+
+void ImageView::ForceRepaint() {
+    updateScrollBars();
+    if (!m_autoRepaint) refreeze();
+    viewport()->repaint();
+}
+
+void ImageView::RepaintRect(double left, double top, double width, double height) {
+    const QRect r =
+        QRectF(fromUnits(left), fromUnits(top), fromUnits(width), fromUnits(height)).toAlignedRect();
+    if (!m_autoRepaint) refreeze();
+    viewport()->repaint(r.adjusted(-1, -1, 1, 1));
+}
+
+void ImageView::setScaleMode(int mode) {
+    if (mode != SCALE_TWIPS && mode != SCALE_PIXELS) throwImagingError(IMG_ERR_INVALID_PARAMETER);
+    m_scaleMode = mode;
+}
+
+double ImageView::toUnits(double pixels) const {
+    return m_scaleMode == SCALE_TWIPS ? pixels * TWIPS_PER_PIXEL : pixels;
+}
+double ImageView::fromUnits(double units) const {
+    return m_scaleMode == SCALE_TWIPS ? units / TWIPS_PER_PIXEL : units;
+}
+
+double ImageView::DstLeft() const {
+    return toUnits(layout().displayRect().left());
+}
+double ImageView::DstTop() const {
+    return toUnits(layout().displayRect().top());
+}
+double ImageView::DstWidth() const {
+    return toUnits(layout().displayRect().width());
+}
+double ImageView::DstHeight() const {
+    return toUnits(layout().displayRect().height());
+}
+double ImageView::SrcLeft() const {
+    return toUnits(layout().sourceRect().left());
+}
+double ImageView::SrcTop() const {
+    return toUnits(layout().sourceRect().top());
+}
+double ImageView::SrcWidth() const {
+    return toUnits(layout().sourceRect().width());
+}
+double ImageView::SrcHeight() const {
+    return toUnits(layout().sourceRect().height());
+}
+
+void ImageView::SetSrcRect(double left, double top, double width, double height) {
+    if (width <= 0 || height <= 0) throwImagingError(IMG_ERR_INVALID_PARAMETER);
+    m_source = QRectF(fromUnits(left), fromUnits(top), fromUnits(width), fromUnits(height)).toRect();
+    contentChanged();
+}
+
+void ImageView::setMousePointer(int pointer) {
+    m_pointer = pointer;
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    switch (pointer) {
+    case POINTER_CROSS:
+        shape = Qt::CrossCursor;
+        break;
+    case POINTER_IBEAM:
+        shape = Qt::IBeamCursor;
+        break;
+    case POINTER_SIZE_ALL:
+        shape = Qt::SizeAllCursor;
+        break;
+    case POINTER_HOURGLASS:
+        shape = Qt::WaitCursor;
+        break;
+    case POINTER_NO_DROP:
+        shape = Qt::ForbiddenCursor;
+        break;
+    default:
+        break;
+    }
+    viewport()->setCursor(shape);
+}
+
+void ImageView::setScrollBars(bool on) {
+    m_scrollBars = on;
+    updateScrollBars();
+}
+
+void ImageView::setBackColor(VbColor c) {
+    m_backColor = c;
+    contentChanged();
+}
+
+void ImageView::setBorderStyle(int style) {
+    m_borderStyle = style;
+    setFrameShape(style == 0 ? QFrame::NoFrame : QFrame::StyledPanel);
+    setFrameShadow(m_appearance == 1 ? QFrame::Sunken : QFrame::Plain);
+}
+
+void ImageView::setAppearance(int appearance) {
+    m_appearance = appearance;
+    setBorderStyle(m_borderStyle);
+}
+
+void ImageView::updateScrollBars() {
+    const Qt::ScrollBarPolicy policy =
+        m_scrollBars && m_mode == PAINTSIZE_NORMAL ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    setHorizontalScrollBarPolicy(policy);
+    setVerticalScrollBarPolicy(policy);
+    ImageViewLayout l = layout();
+    const QSize range = l.scrollRange();
+    horizontalScrollBar()->setRange(0, range.width());
+    verticalScrollBar()->setRange(0, range.height());
+    horizontalScrollBar()->setPageStep(std::max(1, l.viewport.width()));
+    verticalScrollBar()->setPageStep(std::max(1, l.viewport.height()));
+    horizontalScrollBar()->setSingleStep(std::max(1, l.viewport.width() / 20));
+    verticalScrollBar()->setSingleStep(std::max(1, l.viewport.height() / 20));
+}
+
+void ImageView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    updateScrollBars();
+}
+
+void ImageView::scrollContentsBy(int, int) {
+    if (m_autoRepaint) viewport()->update();
+}
+
+// Scaled copies are built for reductions below one half; nearer to full size the visible part is drawn
+// directly, which costs no more than the window's area.
+static bool wantsScaledCopy(const QRect& src, const QRectF& dst) {
+    return dst.width() < src.width() * 0.5 || dst.height() < src.height() * 0.5;
+}
+
+void ImageView::rebuildScaled() {
+    m_rescaleTimer->stop();
+    const ImageViewLayout l = layout();
+    const QRect src = l.sourceRect();
+    const QRectF dst = l.displayRect();
+    if (m_bitmap->image().isNull() || dst.isEmpty() || !wantsScaledCopy(src, dst)) {
+        m_scaled = QImage();
+        return;
+    }
+    const QSize target = dst.size().toSize();
+    if (m_scaledGeneration == m_generation && m_scaledSource == src && m_scaledSize == target &&
+        !m_scaled.isNull())
+        return;
+    const QImage& img = m_bitmap->image();
+    const QImage part = src == QRect(QPoint(0, 0), img.size()) ? img : img.copy(src);
+    QImage scaled = part.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (scaled.format() != QImage::Format_RGB32 && scaled.format() != QImage::Format_ARGB32_Premultiplied)
+        scaled = scaled.convertToFormat(scaled.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                 : QImage::Format_RGB32);
+    m_scaled = scaled;
+    m_scaledSource = src;
+    m_scaledSize = target;
+    m_scaledGeneration = m_generation;
+}
+
+void ImageView::paintContent(QPainter& p, const QRect& clip) {
+    const QColor back = toQColor(m_backColor, palette());
+    const QImage& img = m_bitmap->image();
+    const ImageViewLayout l = layout();
+    const QRectF dst = l.displayRect();
+    if (img.isNull() || dst.isEmpty()) {
+        p.fillRect(clip, back);
+        return;
+    }
+    // Background only where the picture does not cover.
+    if (img.hasAlphaChannel()) {
+        p.fillRect(clip, back);
+    } else {
+        QRegion outside(clip);
+        outside -= dst.toAlignedRect().intersected(QRect(QPoint(0, 0), l.viewport));
+        for (const QRect& r : outside)
+            p.fillRect(r, back);
+    }
+
+    const QRect src = l.sourceRect();
+    if (wantsScaledCopy(src, dst)) {
+        const QSize target = dst.size().toSize();
+        const bool current =
+            !m_scaled.isNull() && m_scaledGeneration == m_generation && m_scaledSource == src;
+        if (current && m_scaledSize == target) {
+            p.drawImage(dst.topLeft(), m_scaled);
+            return;
+        }
+        if (current) {
+            // A resize or zoom step in progress: stretch the copy we have, rebuild once things settle.
+            p.drawImage(dst, m_scaled);
+            m_rescaleTimer->start();
+            return;
+        }
+        rebuildScaled();
+        if (!m_scaled.isNull()) {
+            p.drawImage(dst.topLeft(), m_scaled);
+            return;
+        }
+    }
+    // Draw only the visible part of the source.
+    const QRectF visible = dst.intersected(QRectF(clip));
+    if (visible.isEmpty()) return;
+    const double sx = src.width() / dst.width();
+    const double sy = src.height() / dst.height();
+    const QRectF part(src.left() + (visible.left() - dst.left()) * sx,
+                      src.top() + (visible.top() - dst.top()) * sy, visible.width() * sx,
+                      visible.height() * sy);
+    const QRect partPixels = part.toAlignedRect().intersected(src);
+    QImage piece = img.copy(partPixels);
+    if (piece.format() != QImage::Format_RGB32 && piece.format() != QImage::Format_ARGB32_Premultiplied)
+        piece = piece.convertToFormat(piece.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                              : QImage::Format_RGB32);
+    const QRectF pieceSource(part.left() - partPixels.left(), part.top() - partPixels.top(), part.width(),
+                             part.height());
+    p.setRenderHint(QPainter::SmoothPixmapTransform, sx > 1.0 || sy > 1.0);
+    p.drawImage(visible, piece, pieceSource);
+}
+
+void ImageView::paintEvent(QPaintEvent* event) {
+    QPainter p(viewport());
+    if (!m_autoRepaint && !m_frozen.isNull()) {
+        p.fillRect(event->rect(), toQColor(m_backColor, palette()));
+        p.drawPixmap(0, 0, m_frozen);
+        return;
+    }
+    paintContent(p, event->rect());
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Mouse and keys
+
+namespace {
+
+int buttonCode(Qt::MouseButtons b) {
+    int code = 0;
+    if (b & Qt::LeftButton) code |= 1;
+    if (b & Qt::RightButton) code |= 2;
+    if (b & Qt::MiddleButton) code |= 4;
+    return code;
+}
+
+int shiftCode(Qt::KeyboardModifiers m) {
+    int code = 0;
+    if (m & Qt::ShiftModifier) code |= 1;
+    if (m & Qt::ControlModifier) code |= 2;
+    if (m & Qt::AltModifier) code |= 4;
+    return code;
+}
+
+} // namespace
+
+void ImageView::mousePressEvent(QMouseEvent* event) {
+    m_pressed = true;
+    const QPointF pos = event->position();
+    emit MouseDown(buttonCode(event->button()), shiftCode(event->modifiers()), pos.x() * TWIPS_PER_PIXEL,
+                   pos.y() * TWIPS_PER_PIXEL);
+}
+
+void ImageView::mouseMoveEvent(QMouseEvent* event) {
+    const QPointF pos = event->position();
+    emit MouseMove(buttonCode(event->buttons()), shiftCode(event->modifiers()), pos.x() * TWIPS_PER_PIXEL,
+                   pos.y() * TWIPS_PER_PIXEL);
+}
+
+void ImageView::mouseReleaseEvent(QMouseEvent* event) {
+    const QPointF pos = event->position();
+    emit MouseUp(buttonCode(event->button()), shiftCode(event->modifiers()), pos.x() * TWIPS_PER_PIXEL,
+                 pos.y() * TWIPS_PER_PIXEL);
+    if (m_pressed && rect().contains(event->position().toPoint())) emit Click();
+    m_pressed = false;
+}
+
+void ImageView::mouseDoubleClickEvent(QMouseEvent*) {
+    emit DblClick();
+}
+
+int ImageView::vbKeyCode(int key, Qt::KeyboardModifiers modifiers) {
+    const bool keypad = modifiers & Qt::KeypadModifier;
+    if (keypad) {
+        if (key >= Qt::Key_0 && key <= Qt::Key_9) return 96 + (key - Qt::Key_0);
+        switch (key) {
+        case Qt::Key_Asterisk:
+            return 106;
+        case Qt::Key_Plus:
+            return 107;
+        case Qt::Key_Minus:
+            return 109;
+        case Qt::Key_Period:
+            return 110;
+        case Qt::Key_Slash:
+            return 111;
+        default:
+            break;
+        }
+    }
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) return 'A' + (key - Qt::Key_A);
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) return '0' + (key - Qt::Key_0);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return 112 + (key - Qt::Key_F1);
+    switch (key) {
+    case Qt::Key_Backspace:
+        return 8;
+    case Qt::Key_Tab:
+        return 9;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Shift:
+        return 16;
+    case Qt::Key_Control:
+        return 17;
+    case Qt::Key_Alt:
+        return 18;
+    case Qt::Key_Pause:
+        return 19;
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Space:
+        return 32;
+    case Qt::Key_PageUp:
+        return 33;
+    case Qt::Key_PageDown:
+        return 34;
+    case Qt::Key_End:
+        return 35;
+    case Qt::Key_Home:
+        return 36;
+    case Qt::Key_Left:
+        return 37;
+    case Qt::Key_Up:
+        return 38;
+    case Qt::Key_Right:
+        return 39;
+    case Qt::Key_Down:
+        return 40;
+    case Qt::Key_Insert:
+        return 45;
+    case Qt::Key_Delete:
+        return 46;
+    case Qt::Key_Plus:
+        return 187;
+    case Qt::Key_Minus:
+        return 189;
+    default:
+        return 0;
+    }
+}
+
+void ImageView::keyPressEvent(QKeyEvent* event) {
+    const int code = vbKeyCode(event->key(), event->modifiers());
+    if (code != 0) emit KeyDown(code, shiftCode(event->modifiers()));
+    const QString text = event->text();
+    if (!text.isEmpty() && text.at(0).unicode() < 256) emit KeyPress(text.at(0).unicode());
+    // Arrow keys and paging still scroll the picture.
+    if (m_mode == PAINTSIZE_NORMAL) QAbstractScrollArea::keyPressEvent(event);
+}
+
+void ImageView::keyReleaseEvent(QKeyEvent* event) {
+    const int code = vbKeyCode(event->key(), event->modifiers());
+    if (code != 0) emit KeyUp(code, shiftCode(event->modifiers()));
+}
+
+} // namespace kv

@@ -1,0 +1,177 @@
+// The picture control's display: shows an ImagingBitmap with a paint-size mode, zoom, source and display
+// rectangles, scale unit, pointer and scroll bars, and reports mouse and keys as the picture window
+// expects them. The layout arithmetic is a plain class that tests call without a window.
+#pragma once
+
+#include "platform/colors.h"
+#include "platform/imaging.h"
+
+#include <QAbstractScrollArea>
+#include <QImage>
+#include <QPixmap>
+#include <QRect>
+#include <QRectF>
+#include <QSize>
+
+class QTimer;
+
+namespace kv {
+
+enum PaintSizeModes : int { PAINTSIZE_NORMAL = 0, PAINTSIZE_STRETCH = 1, PAINTSIZE_FIT = 3 };
+enum ScaleModes : int { SCALE_TWIPS = 1, SCALE_PIXELS = 3 };
+enum MousePointers : int {
+    POINTER_DEFAULT = 0,
+    POINTER_ARROW = 1,
+    POINTER_CROSS = 2,
+    POINTER_IBEAM = 3,
+    POINTER_SIZE_ALL = 5,
+    POINTER_HOURGLASS = 11,
+    POINTER_NO_DROP = 12
+};
+
+// Where the picture lands in the control, in control pixels.
+struct ImageViewLayout {
+    QSize imageSize; // the bitmap
+    QRect source;    // part of the bitmap shown; empty: all of it
+    QSize viewport;  // the control's client area
+    int mode = PAINTSIZE_NORMAL;
+    int zoom = 100; // percent; applies to the normal mode (fit and stretch follow the control)
+    QPoint scroll;  // scroll-bar position (normal mode)
+
+    QRect sourceRect() const;
+    // The picture's size on the screen.
+    QSizeF scaledSize() const;
+    // Largest scroll position in each direction (0 where the picture fits).
+    QSize scrollRange() const;
+    // The display rectangle: where the source rectangle is drawn.
+    QRectF displayRect() const;
+};
+
+class ImageView : public QAbstractScrollArea {
+    Q_OBJECT
+  public:
+    explicit ImageView(QWidget* parent = nullptr);
+    ~ImageView() override;
+
+    ImagingBitmap& bitmap() { return *m_bitmap; }
+    const ImagingBitmap& bitmap() const { return *m_bitmap; }
+
+    // The bitmap members callers reach on the control by name.
+    qint64 Bitmap() const { return m_bitmap->Bitmap(); }
+    void setBitmap(qint64 handle) { m_bitmap->setBitmap(handle); }
+    int BitmapWidth() const { return m_bitmap->BitmapWidth(); }
+    int BitmapHeight() const { return m_bitmap->BitmapHeight(); }
+    int BitmapBits() const { return m_bitmap->BitmapBits(); }
+    void CreateBitmap(int width, int height, int bits) { m_bitmap->CreateBitmap(width, height, bits); }
+    int Save(const QString& path, int format, int bits, int qfactor, bool multiPage) {
+        return m_bitmap->Save(path, format, bits, qfactor, multiPage);
+    }
+
+    // Paint-size mode 0 normal, 1 stretch, 3 fit (others raise 20013).
+    int PaintSizeMode() const { return m_mode; }
+    void setPaintSizeMode(int mode);
+    // Zoom percent of the normal mode, at least 1.
+    int PaintZoomFactor() const { return m_zoom; }
+    void setPaintZoomFactor(int percent);
+
+    // Automatic repaint: while off, the control keeps showing what it showed when it was switched off.
+    bool AutoRepaint() const { return m_autoRepaint; }
+    void setAutoRepaint(bool on);
+    void ForceRepaint();
+    void Refresh() { ForceRepaint(); }
+    // Repaints one rectangle of the control (scale units).
+    void RepaintRect(double left, double top, double width, double height);
+
+    // Unit of the coordinates the control takes and gives: 1 twips, 3 pixels.
+    int ScaleMode() const { return m_scaleMode; }
+    void setScaleMode(int mode);
+
+    // Display rectangle (control coordinates) and source rectangle (bitmap coordinates), in scale units.
+    double DstLeft() const;
+    double DstTop() const;
+    double DstWidth() const;
+    double DstHeight() const;
+    double SrcLeft() const;
+    double SrcTop() const;
+    double SrcWidth() const;
+    double SrcHeight() const;
+    // Shows only a part of the bitmap (scale units); a new bitmap of another size shows all of it again.
+    void SetSrcRect(double left, double top, double width, double height);
+
+    int MousePointer() const { return m_pointer; }
+    void setMousePointer(int pointer);
+
+    bool ScrollBars() const { return m_scrollBars; }
+    void setScrollBars(bool on);
+
+    VbColor BackColor() const { return m_backColor; }
+    void setBackColor(VbColor c);
+    // 0 none, 1 single line.
+    int BorderStyle() const { return m_borderStyle; }
+    void setBorderStyle(int style);
+    // 0 flat, 1 three-dimensional.
+    int Appearance() const { return m_appearance; }
+    void setAppearance(int appearance);
+
+    ImageViewLayout layout() const;
+
+    // Windows virtual-key code of a key event (0 when it has none).
+    static int vbKeyCode(int qtKey, Qt::KeyboardModifiers modifiers);
+
+  signals:
+    // Button 1 left, 2 right, 4 middle; shift bits 1 Shift, 2 Ctrl, 4 Alt; x and y in twips.
+    void MouseDown(int button, int shift, double x, double y);
+    void MouseMove(int button, int shift, double x, double y);
+    void MouseUp(int button, int shift, double x, double y);
+    void Click();
+    void DblClick();
+    void KeyDown(int keyCode, int shift);
+    void KeyUp(int keyCode, int shift);
+    void KeyPress(int keyAscii);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+  private:
+    void bitmapReplaced();
+    void contentChanged();
+    void updateScrollBars();
+    void paintContent(QPainter& p, const QRect& clip);
+    void rebuildScaled();
+    void refreeze();
+    double toUnits(double pixels) const;
+    double fromUnits(double units) const;
+
+    ImagingBitmap* m_bitmap;
+    int m_mode = PAINTSIZE_NORMAL;
+    int m_zoom = 100;
+    bool m_autoRepaint = true;
+    int m_scaleMode = SCALE_PIXELS;
+    int m_pointer = POINTER_DEFAULT;
+    bool m_scrollBars = true;
+    VbColor m_backColor = rgbColor(255, 255, 255);
+    int m_borderStyle = 0;
+    int m_appearance = 0;
+    QRect m_source;
+    QSize m_lastImageSize;
+    bool m_pressed = false;
+
+    // A scaled copy of the picture for reduced views, so a big picture is not rescaled at every paint.
+    QImage m_scaled;
+    QRect m_scaledSource;
+    QSize m_scaledSize;
+    quint64 m_scaledGeneration = 0;
+    quint64 m_generation = 1;
+    QTimer* m_rescaleTimer;
+    QPixmap m_frozen;
+};
+
+} // namespace kv

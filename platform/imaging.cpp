@@ -1,0 +1,348 @@
+// The picture control's core: bitmap, handles, files, clipboard and screen capture.
+#include "platform/imaging.h"
+
+#include "platform/imaging_codec.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPixmap>
+#include <QSaveFile>
+#include <QScreen>
+#include <mutex>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace kv {
+
+namespace {
+
+// Live bitmaps by handle. Controls normally live on the user-interface thread; the lock keeps a control
+// made by worker code from corrupting the table.
+std::unordered_map<qint64, const ImagingBitmap*>& handleRegistry() {
+    static std::unordered_map<qint64, const ImagingBitmap*> registry;
+    return registry;
+}
+std::mutex g_handleLock;
+qint64 g_nextHandle = 0;
+
+const QImage& nullImage() {
+    static const QImage none;
+    return none;
+}
+
+QString suffixOf(const QString& path) {
+    return QFileInfo(path).suffix();
+}
+
+// Opens a picture file for reading, with the layer's error for each way it can fail.
+int openForReading(const QString& path, QFile& file) {
+    if (path.trimmed().isEmpty()) return IMG_ERR_INVALID_FILENAME;
+    const QFileInfo info(path);
+    if (!info.exists()) return IMG_ERR_FILE_NOT_FOUND;
+    if (info.isDir()) return IMG_ERR_OPEN;
+    file.setFileName(path);
+    if (!file.open(QIODevice::ReadOnly)) return IMG_ERR_OPEN;
+    if (file.size() == 0) return IMG_ERR_INVALID_FORMAT;
+    return IMG_SUCCESS;
+}
+
+} // namespace
+
+ImagingBitmap::ImagingBitmap(QObject* parent) : QObject(parent) {}
+
+ImagingBitmap::~ImagingBitmap() {
+    if (m_handle != 0) {
+        const std::lock_guard<std::mutex> lock(g_handleLock);
+        handleRegistry().erase(m_handle);
+    }
+    CancelUrl();
+}
+
+void ImagingBitmap::replacePages(std::vector<ImagingPage> pages, int active) {
+    {
+        const std::lock_guard<std::mutex> lock(g_handleLock);
+        if (m_handle != 0) handleRegistry().erase(m_handle);
+        m_pages = std::move(pages);
+        m_active = m_pages.empty() ? 0 : std::clamp(active, 0, static_cast<int>(m_pages.size()) - 1);
+        m_handle = 0;
+        if (!m_pages.empty()) {
+            m_handle = ++g_nextHandle;
+            handleRegistry()[m_handle] = this;
+        }
+    }
+    emit bitmapChanged();
+}
+
+void ImagingBitmap::requireBitmap() const {
+    if (m_pages.empty()) throwImagingError(IMG_ERR_INVALID_BITMAP);
+}
+
+void ImagingBitmap::setBitmap(qint64 handle) {
+    if (handle == 0) {
+        replacePages({});
+        return;
+    }
+    if (handle == m_handle) return;
+    ImagingPage copy;
+    {
+        const std::lock_guard<std::mutex> lock(g_handleLock);
+        const auto it = handleRegistry().find(handle);
+        if (it == handleRegistry().end() || it->second->m_pages.empty())
+            throwImagingError(IMG_ERR_INVALID_BITMAP);
+        const ImagingBitmap* src = it->second;
+        // QImage shares pixels until either side writes, which keeps the copy cheap and independent.
+        copy = src->m_pages[static_cast<size_t>(src->m_active)];
+    }
+    replacePages({std::move(copy)});
+}
+
+const QImage& ImagingBitmap::image() const {
+    return m_pages.empty() ? nullImage() : m_pages[static_cast<size_t>(m_active)].image;
+}
+
+int ImagingBitmap::BitmapWidth() const {
+    return image().width();
+}
+int ImagingBitmap::BitmapHeight() const {
+    return image().height();
+}
+int ImagingBitmap::BitmapBits() const {
+    return m_pages.empty() ? 0 : m_pages[static_cast<size_t>(m_active)].bits;
+}
+
+qint64 ImagingBitmap::BitmapSize() const {
+    return imaging::dibSize(BitmapWidth(), BitmapHeight(), BitmapBits());
+}
+
+bool ImagingBitmap::IsGrayscale() const {
+    const QImage::Format f = image().format();
+    return f == QImage::Format_Grayscale8 || f == QImage::Format_Grayscale16;
+}
+
+qint64 ImagingBitmap::GetColorCount() const {
+    requireBitmap();
+    const QImage& img = image();
+    if (img.format() == QImage::Format_Mono || img.format() == QImage::Format_Indexed8 ||
+        img.format() == QImage::Format_Grayscale8) {
+        // Count the palette entries (or grey levels) in use, by their colours.
+        std::unordered_set<QRgb> colours;
+        if (img.format() == QImage::Format_Mono) {
+            bool used[2] = {false, false};
+            for (int y = 0; y < img.height() && !(used[0] && used[1]); ++y) {
+                const uchar* s = img.constScanLine(y);
+                for (int x = 0; x < img.width(); ++x)
+                    used[(s[x >> 3] >> (7 - (x & 7))) & 1] = true;
+            }
+            for (int i = 0; i < 2; ++i)
+                if (used[i]) colours.insert(img.color(i));
+        } else {
+            bool used[256] = {};
+            for (int y = 0; y < img.height(); ++y) {
+                const uchar* s = img.constScanLine(y);
+                for (int x = 0; x < img.width(); ++x)
+                    used[s[x]] = true;
+            }
+            for (int i = 0; i < 256; ++i)
+                if (used[i])
+                    colours.insert(img.format() == QImage::Format_Grayscale8 ? qRgb(i, i, i) : img.color(i));
+        }
+        return static_cast<qint64>(colours.size());
+    }
+    // A bit per possible 24-bit colour: one pass, 2 MB, whatever the picture's size.
+    const QImage rgb = img.format() == QImage::Format_RGB32 || img.format() == QImage::Format_ARGB32
+                           ? img
+                           : img.convertToFormat(QImage::Format_RGB32);
+    if (rgb.isNull()) throwImagingError(IMG_ERR_NO_MEMORY);
+    std::vector<quint64> seen(size_t(1) << 18, 0);
+    qint64 count = 0;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* s = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) {
+            const quint32 c = s[x] & 0xFFFFFFu;
+            quint64& word = seen[c >> 6];
+            const quint64 bit = quint64(1) << (c & 63);
+            if (!(word & bit)) {
+                word |= bit;
+                ++count;
+            }
+        }
+    }
+    return count;
+}
+
+void ImagingBitmap::setImage(const QImage& img, int bits) {
+    if (img.isNull()) {
+        replacePages({});
+        return;
+    }
+    ImagingPage page = imaging::normalize(img);
+    if (bits != 0) {
+        if (!imaging::validBits(bits)) throwImagingError(IMG_ERR_INVALID_BITS);
+        page = imaging::convertBits(page, bits);
+    }
+    if (page.image.isNull()) throwImagingError(IMG_ERR_NO_MEMORY);
+    replacePages({std::move(page)});
+}
+
+void ImagingBitmap::markChanged() {
+    emit bitmapChanged();
+}
+
+void ImagingBitmap::CreateBitmap(int width, int height, int bits) {
+    if (width <= 0 || height <= 0) throwImagingError(IMG_ERR_INVALID_SIZE);
+    if (bits != 0 && !imaging::validBits(bits)) throwImagingError(IMG_ERR_INVALID_BITS);
+    if (qint64(width) * height * 4 > imaging::pixelBudget()) throwImagingError(IMG_ERR_NO_MEMORY);
+    QImage img;
+    switch (bits) {
+    case 0:
+        img = QImage(width, height, QImage::Format_Grayscale8);
+        bits = 8;
+        break;
+    case 1:
+        img = QImage(width, height, QImage::Format_Mono);
+        if (!img.isNull()) img.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
+        break;
+    case 4:
+    case 8: {
+        img = QImage(width, height, QImage::Format_Indexed8);
+        if (img.isNull()) break;
+        // A fixed palette: the 16 standard colours, then a colour cube and greys for 8 bits.
+        QList<QRgb> table = {qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),
+                             qRgb(0, 0, 128),     qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(192, 192, 192),
+                             qRgb(128, 128, 128), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
+                             qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255)};
+        if (bits == 8) {
+            for (int r = 0; r < 6; ++r)
+                for (int g = 0; g < 6; ++g)
+                    for (int b = 0; b < 6; ++b)
+                        table.push_back(qRgb(r * 51, g * 51, b * 51));
+            for (int i = 1; table.size() < 256; ++i)
+                table.push_back(qRgb(i * 10, i * 10, i * 10));
+        }
+        img.setColorTable(table);
+        break;
+    }
+    case 16:
+        img = QImage(width, height, QImage::Format_RGB555);
+        break;
+    case 32:
+        img = QImage(width, height, QImage::Format_ARGB32);
+        break;
+    default:
+        img = QImage(width, height, QImage::Format_RGB32);
+        break;
+    }
+    if (img.isNull()) throwImagingError(IMG_ERR_NO_MEMORY);
+    if (img.format() == QImage::Format_Mono) {
+        img.fill(1);
+    } else if (img.format() == QImage::Format_Indexed8) {
+        img.fill(15);
+    } else {
+        img.fill(Qt::white);
+    }
+    img.setDotsPerMeterX(qRound(96 / 0.0254));
+    img.setDotsPerMeterY(qRound(96 / 0.0254));
+    replacePages({{img, bits}});
+}
+
+void ImagingBitmap::setActivePage(int index) {
+    if (index < 0 || index >= PageCount()) throwImagingError(IMG_ERR_INVALID_PARAMETER);
+    if (index == m_active) return;
+    m_active = index;
+    emit bitmapChanged();
+}
+
+void ImagingBitmap::fillInfoFromPages(int format, int totalPages, int page, qint64 diskSize, int xres,
+                                      int yres) {
+    InfoFormat = format;
+    InfoWidth = BitmapWidth();
+    InfoHeight = BitmapHeight();
+    InfoBits = BitmapBits();
+    InfoPage = page;
+    InfoTotalPages = totalPages;
+    InfoSizeDisk = diskSize;
+    InfoSizeMem = BitmapSize();
+    InfoXRes = xres;
+    InfoYRes = yres;
+}
+
+void ImagingBitmap::Load(const QString& path, int bits, int page, int pages) {
+    QFile file;
+    if (const int err = openForReading(path, file)) throwImagingError(err);
+    imaging::Decoded d = imaging::decode(file, suffixOf(path), page, pages, bits);
+    if (d.error != 0) throwImagingError(d.error);
+    const qint64 disk = file.size();
+    replacePages(std::move(d.pages));
+    fillInfoFromPages(d.format, d.totalPages, page, disk, d.xres, d.yres);
+}
+
+void ImagingBitmap::GetFileInfo(const QString& path, int page) {
+    QFile file;
+    if (const int err = openForReading(path, file)) throwImagingError(err);
+    const imaging::Info info = imaging::ping(file, suffixOf(path), page);
+    if (info.error != 0) throwImagingError(info.error);
+    InfoFormat = info.format;
+    InfoWidth = info.width;
+    InfoHeight = info.height;
+    InfoBits = info.bits;
+    InfoPage = page;
+    InfoTotalPages = info.totalPages;
+    InfoSizeDisk = file.size();
+    InfoSizeMem = imaging::dibSize(info.width, info.height, info.bits);
+    InfoXRes = info.xres;
+    InfoYRes = info.yres;
+}
+
+int ImagingBitmap::Save(const QString& path, int format, int bits, int qfactor, bool multiPage) {
+    if (m_pages.empty()) return IMG_ERR_INVALID_BITMAP;
+    if (path.trimmed().isEmpty() || QFileInfo(path).isDir()) return IMG_ERR_INVALID_FILENAME;
+    std::vector<ImagingPage> pages;
+    const imaging::FormatSpec* spec = imaging::formatSpec(format);
+    if (multiPage && spec && spec->multiPage) {
+        pages = m_pages;
+    } else {
+        pages.push_back(m_pages[static_cast<size_t>(m_active)]);
+    }
+    QByteArray bytes;
+    if (const int err = imaging::encode(pages, format, bits, qfactor, multiPage, bytes)) return err;
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly)) return IMG_ERR_OPEN;
+    if (out.write(bytes) != bytes.size()) {
+        out.cancelWriting();
+        return IMG_ERR_WRITE;
+    }
+    return out.commit() ? IMG_SUCCESS : IMG_ERR_WRITE;
+}
+
+void ImagingBitmap::Copy() const {
+    requireBitmap();
+    QGuiApplication::clipboard()->setImage(image());
+}
+
+bool ImagingBitmap::clipboardHasPicture() {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasImage();
+}
+
+void ImagingBitmap::Paste() {
+    const QImage img = QGuiApplication::clipboard()->image();
+    if (img.isNull()) throwImagingError(IMG_ERR_INVALID_BITMAP);
+    setImage(img);
+}
+
+int ImagingBitmap::CaptureScreen(int left, int top, int width, int height) {
+    if (width <= 0 || height <= 0) return IMG_ERR_INVALID_SIZE;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return IMG_ERR_GENERAL;
+    const QPixmap shot = screen->grabWindow(0, left, top, width, height);
+    if (shot.isNull()) return IMG_ERR_GENERAL;
+    QImage img = shot.toImage().convertToFormat(QImage::Format_RGB32);
+    if (img.isNull()) return IMG_ERR_NO_MEMORY;
+    replacePages({{img, 24}});
+    return IMG_SUCCESS;
+}
+
+} // namespace kv

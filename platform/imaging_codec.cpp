@@ -1,0 +1,1075 @@
+// Format table, content sniffing, the Qt decode and encode paths and the depth conversions.
+#include "platform/imaging_codec.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QImageWriter>
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <mutex>
+#include <unistd.h>
+#include <unordered_set>
+
+namespace kv::imaging {
+
+// ---------------------------------------------------------------------------------------------------
+// Format table
+
+namespace {
+
+struct Row {
+    int number;
+    const char* name;
+    const char* extensions; // ";"-separated, upper case
+    Codec writer;
+    const char* coder;
+    unsigned depths;
+    bool multiPage;
+    bool readable;
+    bool extensionDefault; // the format an extension is saved in when several share it
+};
+
+// Formats of the program's numbering. Numbers without a writer are read-only here or not supported at
+// all (readable false).
+constexpr Row kRows[] = {
+    {1, "ZSoft PCX", "PCX;DCX", Codec::Magick, "PCX", D1 | D4 | D8 | D24, true, true, true},
+    {2, "CompuServe GIF", "GIF", Codec::Magick, "GIF", D1 | D4 | D8, true, true, true},
+    {3, "Tagged Image File Format", "TIF;TIFF;MPT", Codec::Qt, "tiff", D1 | D4 | D8 | G8 | D24 | D32, true,
+     true, true},
+    {4, "Truevision TARGA", "TGA", Codec::Magick, "TGA", D8 | G8 | D16 | D24 | D32, false, true, true},
+    {5, "LEAD Compressed", "CMP", Codec::None, "", 0, false, false, true},
+    {6, "Windows Bitmap", "BMP", Codec::Qt, "bmp", D1 | D4 | D8 | D24, false, true, true},
+    {10, "JPEG File Interchange Format", "JPG;JPE;JPEG", Codec::Qt, "jpeg", G8 | D24, false, true, true},
+    {15, "Windows Metafile", "WMF", Codec::None, "", 0, false, true, true},
+    {16, "Encapsulated PostScript", "EPS", Codec::Eps, "", D1 | G8 | D24, false, true, true},
+    {51, "MacPaint", "MAC", Codec::None, "", 0, false, true, true},
+    {52, "GEM Image", "IMG", Codec::None, "", 0, false, false, true},
+    {53, "Microsoft Paint", "MSP", Codec::None, "", 0, false, false, true},
+    {54, "WordPerfect Graphics", "WPG", Codec::None, "", 0, false, true, true},
+    {55, "Sun Raster", "RAS", Codec::Magick, "SUN", D1 | D8 | D24, false, true, true},
+    {56, "Macintosh PICT", "PCT;PICT", Codec::Magick, "PICT", D24, false, true, true},
+    {57, "Kodak Photo CD", "PCD", Codec::Magick, "PCD", D24, false, true, true},
+    {58, "AutoCAD DXF", "DXF", Codec::None, "", 0, false, false, true},
+    {61, "FLI Animation", "FLI", Codec::None, "", 0, false, false, true},
+    {62, "Computer Graphics Metafile", "CGM", Codec::None, "", 0, false, false, true},
+    {66, "Raw Fax Group 3", "G3;FAX", Codec::Magick, "FAX", D1, false, true, false},
+    {68, "Raw Fax", "FAX", Codec::Magick, "FAX", D1, false, true, true},
+    {73, "IBM IOCA", "ICA", Codec::None, "", 0, false, false, true},
+    {75, "Portable Network Graphics", "PNG", Codec::Qt, "png", D1 | D4 | D8 | G8 | D24 | D32, false, true,
+     true},
+    {76, "Photoshop", "PSD", Codec::Magick, "PSD", G8 | D24, false, true, true},
+    {80, "Kodak FlashPix", "FPX", Codec::None, "", 0, false, false, true},
+    {90, "DICOM", "DIC;DCM", Codec::None, "", 0, false, true, true},
+    {91, "Windows Icon", "ICO", Codec::Qt, "ico", D32, false, true, true},
+    {92, "Windows Cursor", "CUR", Codec::Qt, "cur", D32, false, true, true},
+    {99, "Microsoft Fax (AWD)", "AWD", Codec::None, "", 0, false, false, true},
+    {102, "Portable Bitmap (text)", "PBM", Codec::Qt, "pnm-plain", D1 | G8 | D24, false, true, false},
+    {103, "Portable Bitmap", "PBM", Codec::Qt, "pnm-raw", D1 | G8 | D24, false, true, true},
+    {104, "Portable Graymap (text)", "PGM", Codec::Qt, "pnm-plain", G8, false, true, false},
+    {105, "Portable Graymap", "PGM", Codec::Qt, "pnm-raw", G8, false, true, true},
+    {106, "Portable Pixmap (text)", "PPM", Codec::Qt, "pnm-plain", D24, false, true, false},
+    {107, "Portable Pixmap", "PPM", Codec::Qt, "pnm-raw", D24, false, true, true},
+    {108, "Dr. Halo", "CUT", Codec::None, "", 0, false, true, true},
+    {109, "X PixMap", "XPM", Codec::Qt, "xpm", D1 | D4 | D8 | D24 | D32, false, true, true},
+    {110, "X BitMap", "XBM", Codec::Qt, "xbm", D1, false, true, true},
+    {112, "Amiga Interchange File Format", "IFF", Codec::None, "", 0, false, false, true},
+    {113, "X Window Dump", "XWD", Codec::Magick, "XWD", D1 | D8 | D24, false, true, true},
+    {114, "Windows Clipboard", "CLP", Codec::None, "", 0, false, false, true},
+    {115, "JBIG", "JBG;JBIG;BIE", Codec::Magick, "JBIG", D1, false, true, true},
+    {116, "Enhanced Metafile", "EMF", Codec::None, "", 0, false, false, true},
+    {119, "Windows Animated Cursor", "ANI", Codec::None, "", 0, false, false, true},
+    {124, "MicroStation DGN", "DGN", Codec::None, "", 0, false, false, true},
+    {129, "CALS Raster", "CAL;CALS", Codec::Magick, "CALS", D1, false, true, true},
+    {134, "FLIC Animation", "FLC", Codec::None, "", 0, false, false, true},
+    {136, "Micrografx Draw", "DRW", Codec::None, "", 0, false, false, true},
+    {137, "HP-GL Plotter", "PLT", Codec::None, "", 0, false, false, true},
+    {142, "Silicon Graphics Image", "SGI;RGB", Codec::Magick, "SGI", G8 | D24 | D32, false, true, true},
+};
+
+std::vector<FormatSpec> buildTable() {
+    std::vector<FormatSpec> t;
+    for (const Row& r : kRows) {
+        FormatSpec s;
+        s.number = r.number;
+        s.name = r.name;
+        s.extensions = QString::fromLatin1(r.extensions).split(QLatin1Char(';'));
+        s.writer = r.writer;
+        s.coder = r.coder;
+        s.depths = r.depths;
+        s.multiPage = r.multiPage;
+        s.readable = r.readable;
+        t.push_back(s);
+    }
+    return t;
+}
+
+} // namespace
+
+const std::vector<FormatSpec>& formatTable() {
+    static const std::vector<FormatSpec> table = buildTable();
+    return table;
+}
+
+const FormatSpec* formatSpec(int number) {
+    for (const FormatSpec& s : formatTable())
+        if (s.number == number) return &s;
+    return nullptr;
+}
+
+bool canWrite(int number) {
+    const FormatSpec* s = formatSpec(number);
+    return s && s->writer != Codec::None;
+}
+
+std::vector<int> writableFormats() {
+    std::vector<int> out;
+    for (const FormatSpec& s : formatTable())
+        if (s.writer != Codec::None) out.push_back(s.number);
+    return out;
+}
+
+int formatForExtension(const QString& ext) {
+    const QString e = ext.toUpper();
+    size_t i = 0;
+    for (const FormatSpec& s : formatTable()) {
+        if (kRows[i++].extensionDefault && s.writer != Codec::None && s.extensions.contains(e))
+            return s.number;
+    }
+    return 0;
+}
+
+QStringList unsupportedFormatNames() {
+    QStringList out;
+    for (const FormatSpec& s : formatTable())
+        if (!s.readable && s.writer == Codec::None)
+            out << QStringLiteral("%1 (%2, format %3)")
+                       .arg(QLatin1String(s.name), s.extensions.join(QLatin1Char('/')))
+                       .arg(s.number);
+    return out;
+}
+
+int qualityForFactor(int qfactor) {
+    return std::clamp(100 - qfactor, 1, 100);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Sniffing
+
+namespace {
+
+int byteAt(const QByteArray& h, qsizetype i) {
+    return i < h.size() ? static_cast<unsigned char>(h[i]) : -1;
+}
+
+bool has(const QByteArray& h, qsizetype off, const char* magic, qsizetype len) {
+    return h.size() >= off + len && std::memcmp(h.constData() + off, magic, static_cast<size_t>(len)) == 0;
+}
+template <size_t N> bool has(const QByteArray& h, qsizetype off, const char (&magic)[N]) {
+    return has(h, off, magic, static_cast<qsizetype>(N - 1));
+}
+
+quint32 be32(const QByteArray& h, qsizetype i) {
+    if (h.size() < i + 4) return 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(h.constData() + i);
+    return quint32(p[0]) << 24 | quint32(p[1]) << 16 | quint32(p[2]) << 8 | p[3];
+}
+quint32 le32(const QByteArray& h, qsizetype i) {
+    if (h.size() < i + 4) return 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(h.constData() + i);
+    return quint32(p[3]) << 24 | quint32(p[2]) << 16 | quint32(p[1]) << 8 | p[0];
+}
+quint16 le16(const QByteArray& h, qsizetype i) {
+    if (h.size() < i + 2) return 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(h.constData() + i);
+    return quint16(p[1] << 8 | p[0]);
+}
+
+Sniffed qt(int format, const char* coder) {
+    return {format, Codec::Qt, coder, true};
+}
+Sniffed magick(int format, const char* coder) {
+    return {format, Codec::Magick, coder, true};
+}
+Sniffed unsupported(int format) {
+    return {format, Codec::None, {}, false};
+}
+
+bool isPnmSpace(int c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '#';
+}
+
+} // namespace
+
+Sniffed sniff(const QByteArray& h, qint64 size, const QString& suffix) {
+    if (size <= 0 || h.isEmpty()) return unsupported(0);
+    if (has(h, 0, "\xFF\xD8\xFF")) return qt(10, "jpeg");
+    if (has(h, 0, "\x89PNG\r\n\x1A\n")) return qt(75, "png");
+    if (has(h, 0, "\x8AMNG\r\n\x1A\n")) return qt(0, "mng");
+    if (has(h, 0, "GIF87a") || has(h, 0, "GIF89a")) return magick(2, "GIF");
+    if (has(h, 0, "BM")) {
+        const quint32 dib = le32(h, 14);
+        if (dib == 12 || dib == 40 || dib == 52 || dib == 56 || dib == 64 || dib == 108 || dib == 124)
+            return qt(6, "bmp");
+    }
+    if (has(h, 0, "II*\0") || has(h, 0, "MM\0*") || has(h, 0, "II+\0") || has(h, 0, "MM\0+"))
+        return qt(3, "tiff");
+    if (has(h, 0, "\0\0\1\0") && le16(h, 4) > 0) return qt(91, "ico");
+    if (has(h, 0, "\0\0\2\0") && le16(h, 4) > 0) return qt(92, "cur");
+    if (has(h, 0, "RIFF") && has(h, 8, "WEBP")) return qt(0, "webp");
+    if (has(h, 0, "RIFF") && has(h, 8, "ACON")) return unsupported(119);
+    if (byteAt(h, 0) == 'P' && byteAt(h, 1) >= '1' && byteAt(h, 1) <= '6' && isPnmSpace(byteAt(h, 2))) {
+        static constexpr int numbers[] = {102, 104, 106, 103, 105, 107};
+        static constexpr const char* coders[] = {"pbm", "pgm", "ppm", "pbm", "pgm", "ppm"};
+        const int i = byteAt(h, 1) - '1';
+        return qt(numbers[i], coders[i]);
+    }
+    {
+        const QByteArray start = h.left(512).trimmed();
+        if (start.startsWith("/* XPM */")) return qt(109, "xpm");
+        if (start.startsWith("#define ") && start.contains("_width")) return qt(110, "xbm");
+        if ((start.startsWith("<?xml") || start.startsWith("<svg")) && h.contains("<svg"))
+            return qt(0, "svg");
+        if (start.startsWith("srcdocid:") || start.startsWith("rtype: 1")) return magick(129, "CALS");
+    }
+    if (has(h, 0, "icns")) return qt(0, "icns");
+    if (byteAt(h, 0) == 0x0A && (byteAt(h, 1) == 0 || (byteAt(h, 1) >= 2 && byteAt(h, 1) <= 5)) &&
+        (byteAt(h, 2) == 0 || byteAt(h, 2) == 1) &&
+        (byteAt(h, 3) == 1 || byteAt(h, 3) == 2 || byteAt(h, 3) == 4 || byteAt(h, 3) == 8))
+        return magick(1, "PCX");
+    if (le32(h, 0) == 0x3ADE68B1u) return magick(1, "DCX");
+    if (be32(h, 0) == 0x59A66A95u) return magick(55, "SUN");
+    if (has(h, 0, "8BPS")) return magick(76, "PSD");
+    if (byteAt(h, 0) == 0x01 && byteAt(h, 1) == 0xDA && (byteAt(h, 2) == 0 || byteAt(h, 2) == 1) &&
+        (byteAt(h, 3) == 1 || byteAt(h, 3) == 2))
+        return magick(142, "SGI");
+    if ((be32(h, 4) == 7 && be32(h, 0) >= 100 && be32(h, 0) < 65536) ||
+        (le32(h, 4) == 7 && le32(h, 0) >= 100 && le32(h, 0) < 65536))
+        return magick(113, "XWD");
+    if (has(h, 2048, "PCD_IPI")) return magick(57, "PCD");
+    if (has(h, 128, "DICM")) return magick(90, "DCM");
+    if (has(h, 0, "\xD7\xCD\xC6\x9A") ||
+        ((has(h, 0, "\1\0\x09\0") || has(h, 0, "\2\0\x09\0")) && (byteAt(h, 4) == 0 && byteAt(h, 5) <= 3)))
+        return magick(15, "WMF");
+    if (has(h, 0, "\xFFWPC")) return magick(54, "WPG");
+    if (has(h, 0, "%!PS") || has(h, 0, "\xC5\xD0\xD3\xC6")) return {16, Codec::Eps, {}, true};
+    if (has(h, 522, "\x11\x01") || has(h, 522, "\0\x11\x02\xFF")) return magick(56, "PICT");
+    // Recognised, but nothing here reads them.
+    if (le16(h, 4) == 0xAF11) return unsupported(61);
+    if (le16(h, 4) == 0xAF12) return unsupported(134);
+    if (has(h, 0, "FORM") && (has(h, 8, "ILBM") || has(h, 8, "PBM "))) return unsupported(112);
+    if (le32(h, 0) == 1 && has(h, 40, " EMF")) return unsupported(116);
+    if (has(h, 0, "DanM") || has(h, 0, "LinS")) return unsupported(53);
+
+    // Formats without a signature: only the name tells.
+    const QString ext = suffix.toUpper();
+    if (ext == QLatin1String("TGA") || ext == QLatin1String("VDA") || ext == QLatin1String("ICB") ||
+        ext == QLatin1String("VST"))
+        return magick(4, "TGA");
+    if (ext == QLatin1String("MAC")) return magick(51, "MAC");
+    if (ext == QLatin1String("CUT")) return magick(108, "CUT");
+    if (ext == QLatin1String("JBG") || ext == QLatin1String("JBIG") || ext == QLatin1String("BIE"))
+        return magick(115, "JBIG");
+    if (ext == QLatin1String("FAX")) return magick(68, "FAX");
+    if (ext == QLatin1String("G3")) return magick(66, "FAX");
+    if (ext == QLatin1String("WBMP")) return qt(0, "wbmp");
+    if (has(h, 0, "\xD0\xCF\x11\xE0")) {
+        if (ext == QLatin1String("FPX")) return unsupported(80);
+        if (ext == QLatin1String("AWD")) return unsupported(99);
+        return unsupported(0);
+    }
+    // Anything else: whatever Qt recognises from the content.
+    return {0, Codec::Qt, {}, true};
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Set-up
+
+namespace {
+std::once_flag g_initOnce;
+}
+
+void initCodecs() {
+    std::call_once(g_initOnce, [] {
+        // Big photos must open: the reader's default cap stops near 32 megapixels.
+        QImageReader::setAllocationLimit(static_cast<int>(pixelBudget() >> 20));
+        initMagick();
+    });
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Depths
+
+namespace {
+
+const QList<QRgb>& vgaPalette() {
+    static const QList<QRgb> p = {
+        qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),
+        qRgb(0, 0, 128),     qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(192, 192, 192),
+        qRgb(128, 128, 128), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
+        qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255)};
+    return p;
+}
+
+bool isGrey(const QImage& img) {
+    return img.format() == QImage::Format_Grayscale8 || img.format() == QImage::Format_Grayscale16;
+}
+
+// An Indexed8 image keeping only the palette entries it uses (in order of first index).
+QImage compactIndexed(const QImage& img, const std::array<bool, 256>& used) {
+    const QList<QRgb> table = img.colorTable();
+    std::array<int, 256> remap{};
+    QList<QRgb> out;
+    for (int i = 0; i < 256; ++i) {
+        if (!used[static_cast<size_t>(i)]) continue;
+        remap[static_cast<size_t>(i)] = static_cast<int>(out.size());
+        out.push_back(i < table.size() ? table[i] : qRgb(0, 0, 0));
+    }
+    QImage res(img.size(), QImage::Format_Indexed8);
+    if (res.isNull()) return res;
+    res.setColorTable(out);
+    for (int y = 0; y < img.height(); ++y) {
+        const uchar* s = img.constScanLine(y);
+        uchar* d = res.scanLine(y);
+        for (int x = 0; x < img.width(); ++x)
+            d[x] = static_cast<uchar>(remap[s[x]]);
+    }
+    res.setDotsPerMeterX(img.dotsPerMeterX());
+    res.setDotsPerMeterY(img.dotsPerMeterY());
+    return res;
+}
+
+// A 1-bit image from an Indexed8 image that uses at most two entries, keeping their colours.
+QImage indexedToMono(const QImage& img, const std::array<bool, 256>& used) {
+    const QImage compact = compactIndexed(img, used);
+    if (compact.isNull()) return {};
+    QImage res(img.size(), QImage::Format_Mono);
+    if (res.isNull()) return res;
+    QList<QRgb> table = compact.colorTable();
+    while (table.size() < 2)
+        table.push_back(table.isEmpty() ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    res.setColorTable(table);
+    res.fill(0);
+    for (int y = 0; y < img.height(); ++y) {
+        const uchar* s = compact.constScanLine(y);
+        uchar* d = res.scanLine(y);
+        for (int x = 0; x < img.width(); ++x)
+            if (s[x]) d[x >> 3] |= static_cast<uchar>(0x80 >> (x & 7));
+    }
+    res.setDotsPerMeterX(img.dotsPerMeterX());
+    res.setDotsPerMeterY(img.dotsPerMeterY());
+    return res;
+}
+
+std::array<bool, 256> usedIndexes(const QImage& img) {
+    std::array<bool, 256> used{};
+    for (int y = 0; y < img.height(); ++y) {
+        const uchar* s = img.constScanLine(y);
+        for (int x = 0; x < img.width(); ++x)
+            used[s[x]] = true;
+    }
+    return used;
+}
+
+ImagingPage normalizeIndexed(const QImage& img) {
+    const std::array<bool, 256> used = usedIndexes(img);
+    const QList<QRgb> table = img.colorTable();
+    int count = 0;
+    bool greyRamp = table.size() == 256;
+    for (int i = 0; i < 256; ++i) {
+        if (!used[static_cast<size_t>(i)]) continue;
+        ++count;
+        if (greyRamp && table[i] != qRgb(i, i, i)) greyRamp = false;
+    }
+    if (greyRamp && count > 16) {
+        QImage grey = img.convertToFormat(QImage::Format_Grayscale8);
+        return {grey, grey.isNull() ? 0 : 8};
+    }
+    if (count <= 2) {
+        QImage mono = indexedToMono(img, used);
+        return {mono, mono.isNull() ? 0 : 1};
+    }
+    if (count <= 16) {
+        QImage c = compactIndexed(img, used);
+        return {c, c.isNull() ? 0 : 4};
+    }
+    return {img, 8};
+}
+
+// The distinct colours of an image when there are at most `limit`; empty otherwise. Stops at the first
+// colour over the limit, so a photograph costs a few pixels, not a pass.
+QList<QRgb> fewColours(const QImage& src, int limit) {
+    const QImage img = src.format() == QImage::Format_RGB32 || src.format() == QImage::Format_ARGB32
+                           ? src
+                           : src.convertToFormat(QImage::Format_ARGB32);
+    if (img.isNull()) return {};
+    QList<QRgb> found;
+    std::unordered_set<QRgb> seen;
+    seen.reserve(size_t(limit) * 2 + 2);
+    const QRgb opaque = img.format() == QImage::Format_RGB32 ? 0xFF000000u : 0u;
+    QRgb last = 0;
+    bool haveLast = false;
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* s = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            const QRgb c = s[x] | opaque;
+            if (haveLast && c == last) continue;
+            last = c;
+            haveLast = true;
+            if (seen.insert(c).second) {
+                if (static_cast<int>(found.size()) >= limit) return {};
+                found.push_back(c);
+            }
+        }
+    }
+    return found;
+}
+
+QImage toIndexed(const QImage& img, int maxColours) {
+    if (img.format() == QImage::Format_Indexed8 && img.colorCount() <= maxColours) return img;
+    const QList<QRgb> few = fewColours(img, maxColours);
+    if (!few.isEmpty()) return img.convertToFormat(QImage::Format_Indexed8, few, Qt::ThresholdDither);
+    if (maxColours <= 16)
+        return img.convertToFormat(QImage::Format_Indexed8, vgaPalette(),
+                                   Qt::DiffuseDither | Qt::PreferDither);
+    return img.convertToFormat(QImage::Format_Indexed8, Qt::DiffuseDither);
+}
+
+} // namespace
+
+ImagingPage normalize(QImage img) {
+    if (img.isNull()) return {};
+    switch (img.format()) {
+    case QImage::Format_Mono:
+        return {img, 1};
+    case QImage::Format_MonoLSB:
+        img = img.convertToFormat(QImage::Format_Mono);
+        return {img, img.isNull() ? 0 : 1};
+    case QImage::Format_Indexed8:
+        return normalizeIndexed(img);
+    case QImage::Format_Grayscale8:
+        return {img, 8};
+    case QImage::Format_Grayscale16:
+        return {img, 16};
+    case QImage::Format_Alpha8:
+        img = img.convertToFormat(QImage::Format_Grayscale8);
+        return {img, img.isNull() ? 0 : 8};
+    case QImage::Format_RGB555:
+        return {img, 16};
+    case QImage::Format_RGB16:
+    case QImage::Format_RGB444:
+        img = img.convertToFormat(QImage::Format_RGB555);
+        return {img, img.isNull() ? 0 : 16};
+    case QImage::Format_RGB32:
+        return {img, 24};
+    case QImage::Format_ARGB32:
+        return {img, 32};
+    default:
+        break;
+    }
+    if (img.hasAlphaChannel()) {
+        img = img.convertToFormat(QImage::Format_ARGB32);
+        return {img, img.isNull() ? 0 : 32};
+    }
+    img = img.convertToFormat(QImage::Format_RGB32);
+    return {img, img.isNull() ? 0 : 24};
+}
+
+bool validBits(int bits) {
+    return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+}
+
+ImagingPage convertBits(const ImagingPage& page, int bits) {
+    if (bits == 0 || page.image.isNull()) return page;
+    if (bits == page.bits && !(bits == 16 && isGrey(page.image))) return page;
+    const QImage& src = page.image;
+    QImage out;
+    switch (bits) {
+    case 1: {
+        if (src.format() == QImage::Format_Indexed8) {
+            const std::array<bool, 256> used = usedIndexes(src);
+            if (std::count(used.begin(), used.end(), true) <= 2) {
+                out = indexedToMono(src, used);
+                break;
+            }
+        }
+        const QImage idx = fewColours(src, 2).isEmpty() ? QImage() : toIndexed(src, 2);
+        if (!idx.isNull()) {
+            out = indexedToMono(idx, usedIndexes(idx));
+            break;
+        }
+        out = src.convertToFormat(QImage::Format_Mono, Qt::MonoOnly | Qt::DiffuseDither);
+        break;
+    }
+    case 4:
+        out = toIndexed(src, 16);
+        if (!out.isNull() && out.colorCount() > 16) out = compactIndexed(out, usedIndexes(out));
+        break;
+    case 8:
+        if (isGrey(src)) {
+            out = src.convertToFormat(QImage::Format_Grayscale8);
+            return {out, out.isNull() ? 0 : 8};
+        }
+        out = toIndexed(src, 256);
+        break;
+    case 16:
+        out = src.convertToFormat(QImage::Format_RGB555);
+        break;
+    case 24:
+        out = src.convertToFormat(QImage::Format_RGB32);
+        break;
+    case 32:
+        out = src.convertToFormat(QImage::Format_ARGB32);
+        break;
+    default:
+        return {};
+    }
+    return {out, out.isNull() ? 0 : bits};
+}
+
+qint64 dibSize(int width, int height, int bits) {
+    if (width <= 0 || height <= 0 || bits <= 0) return 0;
+    const qint64 row = (qint64(width) * bits + 31) / 32 * 4;
+    return row * height;
+}
+
+int depthForWriter(const ImagingPage& page, unsigned depths) {
+    const bool grey = isGrey(page.image);
+    std::array<unsigned, 6> chain{};
+    switch (page.bits) {
+    case 1:
+        chain = {D1, G8, D4, D8, D24, D32};
+        break;
+    case 4:
+        chain = {D4, D8, D24, D32, G8, D1};
+        break;
+    case 8:
+        chain = grey ? std::array<unsigned, 6>{G8, D8, D24, D32, D4, D1}
+                     : std::array<unsigned, 6>{D8, D24, D32, D4, G8, D1};
+        break;
+    case 16:
+        chain = grey ? std::array<unsigned, 6>{G8, D24, D32, D16, D8, D1}
+                     : std::array<unsigned, 6>{D16, D24, D32, D8, G8, D1};
+        break;
+    case 32:
+        chain = {D32, D24, D16, D8, G8, D1};
+        break;
+    default:
+        chain = {D24, D32, D16, D8, G8, D1};
+        break;
+    }
+    for (unsigned d : chain)
+        if (depths & d) return static_cast<int>(d);
+    return 0;
+}
+
+qint64 pixelBudget() {
+    static const qint64 budget = [] {
+        const long pages = sysconf(_SC_PHYS_PAGES);
+        const long pageSize = sysconf(_SC_PAGESIZE);
+        qint64 half = pages > 0 && pageSize > 0 ? qint64(pages) * pageSize / 2 : qint64(2) << 30;
+        return std::clamp<qint64>(half, qint64(512) << 20, qint64(8) << 30);
+    }();
+    return budget;
+}
+
+namespace {
+
+// The page in the depth a writer's mask bit stands for.
+ImagingPage toWriterDepth(const ImagingPage& page, int mask) {
+    switch (mask) {
+    case D1:
+        return convertBits(page, 1);
+    case D4:
+        return convertBits(page, 4);
+    case D8:
+        if (isGrey(page.image)) {
+            QImage idx = page.image.convertToFormat(QImage::Format_Indexed8);
+            return {idx, idx.isNull() ? 0 : 8};
+        }
+        return convertBits(page, 8);
+    case G8: {
+        QImage g = page.image.convertToFormat(QImage::Format_Grayscale8);
+        return {g, g.isNull() ? 0 : 8};
+    }
+    case D16:
+        return convertBits(page, 16);
+    case D32:
+        return convertBits(page, 32);
+    default:
+        return convertBits(page, 24);
+    }
+}
+
+int dpiOf(int dotsPerMeter) {
+    return dotsPerMeter > 0 ? qRound(dotsPerMeter * 0.0254) : 96;
+}
+
+// Reads a device in blocks, for the marker walk below.
+class ByteStream {
+  public:
+    explicit ByteStream(QIODevice& dev) : m_dev(dev) {}
+    int next() { return refill() ? static_cast<unsigned char>(m_buf[m_pos++]) : -1; }
+    bool skip(qint64 n) {
+        while (n > 0) {
+            if (!refill()) return false;
+            const qint64 step = std::min<qint64>(n, m_buf.size() - m_pos);
+            m_pos += step;
+            n -= step;
+        }
+        return true;
+    }
+    // Moves just past the next 0xFF; false at the end.
+    bool findFF() {
+        for (;;) {
+            if (!refill()) return false;
+            const char* start = m_buf.constData() + m_pos;
+            const void* hit = std::memchr(start, 0xFF, static_cast<size_t>(m_buf.size() - m_pos));
+            if (hit) {
+                m_pos += static_cast<const char*>(hit) - start + 1;
+                return true;
+            }
+            m_pos = m_buf.size();
+        }
+    }
+
+  private:
+    bool refill() {
+        if (m_pos < m_buf.size()) return true;
+        m_buf = m_dev.read(256 * 1024);
+        m_pos = 0;
+        return !m_buf.isEmpty();
+    }
+    QIODevice& m_dev;
+    QByteArray m_buf;
+    qsizetype m_pos = 0;
+};
+
+// A JPEG that ends before its end-of-image marker was cut short. The walk follows the segments and the
+// compressed data, so bytes that cameras and phones append after the picture (a video, a trailer) do not
+// count; a structure it does not understand is left to the decoder.
+bool jpegLooksTruncated(QIODevice& dev) {
+    ByteStream in(dev);
+    const bool truncated = [&] {
+        if (in.next() != 0xFF || in.next() != 0xD8) return false;
+        int marker = -1;
+        for (;;) {
+            if (marker < 0) {
+                int c = in.next();
+                if (c < 0) return true;
+                if (c != 0xFF) return false;
+                while (c == 0xFF)
+                    c = in.next();
+                if (c < 0) return true;
+                marker = c;
+            }
+            const int m = marker;
+            marker = -1;
+            if (m == 0xD9) return false;
+            if (m == 0x01 || (m >= 0xD0 && m <= 0xD7)) continue;
+            const int hi = in.next(), lo = in.next();
+            if (hi < 0 || lo < 0) return true;
+            const int length = hi << 8 | lo;
+            if (length < 2) return false;
+            if (!in.skip(length - 2)) return true;
+            if (m != 0xDA) continue;
+            // Compressed data runs to the next marker that is neither a stuffed zero nor a restart.
+            while (marker < 0) {
+                if (!in.findFF()) return true;
+                int c = in.next();
+                while (c == 0xFF)
+                    c = in.next();
+                if (c < 0) return true;
+                if (c != 0x00 && !(c >= 0xD0 && c <= 0xD7)) marker = c;
+            }
+        }
+    }();
+    dev.seek(0);
+    return truncated;
+}
+
+// An uncompressed BMP whose pixel rows reach past the end of the file was cut short.
+bool bmpLooksTruncated(const QByteArray& h, qint64 size) {
+    const quint32 offset = le32(h, 10);
+    const quint32 dib = le32(h, 14);
+    if (dib < 40) return false;
+    const qint64 w = static_cast<qint32>(le32(h, 18));
+    const qint64 hgt = std::abs(static_cast<qint64>(static_cast<qint32>(le32(h, 22))));
+    const int bpp = le16(h, 28);
+    const quint32 compression = le32(h, 30);
+    if (compression != 0 || w <= 0 || bpp <= 0) return false;
+    const qint64 row = (w * bpp + 31) / 32 * 4;
+    return qint64(offset) + row * hgt > size;
+}
+
+int readerError(const QImageReader& r, bool headerRead) {
+    switch (r.error()) {
+    case QImageReader::UnsupportedFormatError:
+        return IMG_ERR_INVALID_FORMAT;
+    case QImageReader::DeviceError:
+        return IMG_ERR_READ;
+    default:
+        return headerRead ? IMG_ERR_READ : IMG_ERR_INVALID_FORMAT;
+    }
+}
+
+Decoded qtDecode(QIODevice& dev, const Sniffed& s, const QByteArray& head, int page, int count, int bits) {
+    Decoded d;
+    d.format = s.format;
+    if (s.coder == "jpeg" && jpegLooksTruncated(dev)) {
+        d.error = IMG_ERR_READ;
+        return d;
+    }
+    if (s.coder == "bmp" && bmpLooksTruncated(head, dev.size())) {
+        d.error = IMG_ERR_READ;
+        return d;
+    }
+    QImageReader r(&dev, s.coder);
+    if (!s.coder.isEmpty()) r.setAutoDetectImageFormat(false);
+    if (!r.canRead()) {
+        d.error = IMG_ERR_INVALID_FORMAT;
+        return d;
+    }
+    // The page count before the size: the TIFF reader forgets its other pages once asked for a size.
+    d.totalPages = std::max(1, r.imageCount());
+    const QSize size = r.size();
+    if (size.isValid() && qint64(size.width()) * size.height() * 4 > pixelBudget()) {
+        d.error = IMG_ERR_NO_MEMORY;
+        return d;
+    }
+    if (page < 1 || page > d.totalPages) {
+        d.error = IMG_ERR_INVALID_PARAMETER;
+        return d;
+    }
+    if (page > 1 && !r.jumpToImage(page - 1)) {
+        for (int i = 1; i < page; ++i) {
+            QImage skip;
+            if (!r.read(&skip)) {
+                d.error = readerError(r, size.isValid());
+                return d;
+            }
+        }
+    }
+    const int last =
+        count == ALL_PAGES ? d.totalPages : std::min(d.totalPages, page + std::max(count, 1) - 1);
+    for (int p = page; p <= last; ++p) {
+        // Multi-page readers stay on a page until told to move; animations move by themselves.
+        if (p > page) r.jumpToImage(p - 1);
+        QImage img;
+        if (!r.read(&img) || img.isNull()) {
+            if (p == page) {
+                d.error = readerError(r, size.isValid());
+                return d;
+            }
+            break;
+        }
+        if (p == page) {
+            d.xres = dpiOf(img.dotsPerMeterX());
+            d.yres = dpiOf(img.dotsPerMeterY());
+        }
+        ImagingPage np = convertBits(normalize(std::move(img)), bits);
+        if (np.image.isNull()) {
+            d.error = IMG_ERR_NO_MEMORY;
+            d.pages.clear();
+            return d;
+        }
+        d.pages.push_back(std::move(np));
+    }
+    return d;
+}
+
+// Resolution from the header of the common formats, so file information needs no decoding.
+void headerResolution(const QByteArray& h, const QByteArray& coder, Info& info) {
+    auto be16 = [&](qsizetype i) { return i + 2 <= h.size() ? (byteAt(h, i) << 8 | byteAt(h, i + 1)) : 0; };
+    if (coder == "png") {
+        for (qsizetype pos = 8; pos + 12 <= h.size();) {
+            const quint32 length = be32(h, pos);
+            const QByteArray type = h.mid(pos + 4, 4);
+            if (type == "IDAT" || length > 0x7FFFFFFF) break;
+            if (type == "pHYs" && length >= 9 && byteAt(h, pos + 16) == 1) {
+                info.xres = dpiOf(static_cast<int>(be32(h, pos + 8)));
+                info.yres = dpiOf(static_cast<int>(be32(h, pos + 12)));
+                return;
+            }
+            pos += 12 + qsizetype(length);
+        }
+    } else if (coder == "jpeg") {
+        // JFIF: units at 13 (1 dots per inch, 2 per centimetre), densities at 14 and 16.
+        if (has(h, 6, "JFIF") && be16(14) > 0 && be16(16) > 0) {
+            const int units = byteAt(h, 13);
+            if (units == 1) {
+                info.xres = be16(14);
+                info.yres = be16(16);
+            } else if (units == 2) {
+                info.xres = qRound(be16(14) * 2.54);
+                info.yres = qRound(be16(16) * 2.54);
+            }
+        }
+    } else if (coder == "bmp" && le32(h, 14) >= 40) {
+        info.xres = dpiOf(static_cast<int>(le32(h, 38)));
+        info.yres = dpiOf(static_cast<int>(le32(h, 42)));
+    }
+}
+
+Info qtPing(QIODevice& dev, const Sniffed& s, int page) {
+    Info info;
+    info.format = s.format;
+    headerResolution(dev.peek(64 * 1024), s.coder, info);
+    QImageReader r(&dev, s.coder);
+    if (!s.coder.isEmpty()) r.setAutoDetectImageFormat(false);
+    if (!r.canRead()) {
+        info.error = IMG_ERR_INVALID_FORMAT;
+        return info;
+    }
+    info.totalPages = std::max(1, r.imageCount());
+    if (page < 1 || page > info.totalPages) {
+        info.error = IMG_ERR_INVALID_PARAMETER;
+        return info;
+    }
+    if (page > 1) r.jumpToImage(page - 1);
+    QSize size = r.size();
+    QImage::Format fmt = r.imageFormat();
+    if (!size.isValid() || fmt == QImage::Format_Invalid) {
+        // Some readers only know after decoding.
+        QImage img;
+        if (!r.read(&img)) {
+            info.error = readerError(r, false);
+            return info;
+        }
+        size = img.size();
+        fmt = img.format();
+        info.xres = dpiOf(img.dotsPerMeterX());
+        info.yres = dpiOf(img.dotsPerMeterY());
+    }
+    info.width = size.width();
+    info.height = size.height();
+    switch (fmt) {
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+        info.bits = 1;
+        break;
+    case QImage::Format_Indexed8:
+    case QImage::Format_Grayscale8:
+    case QImage::Format_Alpha8:
+        info.bits = 8;
+        break;
+    case QImage::Format_Grayscale16:
+    case QImage::Format_RGB16:
+    case QImage::Format_RGB555:
+    case QImage::Format_RGB444:
+        info.bits = 16;
+        break;
+    default:
+        info.bits = QImage::toPixelFormat(fmt).alphaUsage() == QPixelFormat::UsesAlpha ? 32 : 24;
+        break;
+    }
+    return info;
+}
+
+// Plain (text) portable bitmaps, which Qt only reads.
+QByteArray plainPnm(const QImage& src, int mask) {
+    QByteArray out;
+    QImage img;
+    int perPixel = 1;
+    if (mask == D1) {
+        img = src.convertToFormat(QImage::Format_Mono);
+        out = "P1\n";
+    } else if (mask == G8) {
+        img = src.convertToFormat(QImage::Format_Grayscale8);
+        out = "P2\n";
+    } else {
+        img = src.convertToFormat(QImage::Format_RGB32);
+        out = "P3\n";
+        perPixel = 3;
+    }
+    if (img.isNull()) return {};
+    out += QByteArray::number(img.width()) + ' ' + QByteArray::number(img.height()) + '\n';
+    if (mask != D1) out += "255\n";
+    out.reserve(out.size() + qsizetype(img.width()) * img.height() * perPixel * 4);
+    int column = 0;
+    auto put = [&](int value) {
+        const QByteArray v = QByteArray::number(value);
+        if (column + v.size() + 1 > 70) {
+            out += '\n';
+            column = 0;
+        } else if (column > 0) {
+            out += ' ';
+            ++column;
+        }
+        out += v;
+        column += static_cast<int>(v.size());
+    };
+    // In a PBM 1 is black, whatever the picture's two colours are.
+    const bool zeroIsDark = mask == D1 && qGray(img.color(0)) < qGray(img.color(1));
+    for (int y = 0; y < img.height(); ++y) {
+        const uchar* line = img.constScanLine(y);
+        for (int x = 0; x < img.width(); ++x) {
+            if (mask == D1) {
+                const int bit = (line[x >> 3] >> (7 - (x & 7))) & 1;
+                put(zeroIsDark ? (bit ? 0 : 1) : bit);
+            } else if (mask == G8) {
+                put(line[x]);
+            } else {
+                const QRgb c = reinterpret_cast<const QRgb*>(line)[x];
+                put(qRed(c));
+                put(qGreen(c));
+                put(qBlue(c));
+            }
+        }
+    }
+    out += '\n';
+    return out;
+}
+
+// Qt writes cursors with the icon's type; a cursor file has type 2 and hot spots where icons keep planes
+// and bit counts.
+void markAsCursor(QByteArray& ico) {
+    if (ico.size() < 6) return;
+    ico[2] = 2;
+    const int count = le16(ico, 4);
+    for (int i = 0; i < count; ++i) {
+        const qsizetype entry = 6 + 16 * qsizetype(i);
+        if (ico.size() < entry + 16) return;
+        for (int k = 4; k < 8; ++k)
+            ico[entry + k] = 0; // hot spot at the top left
+    }
+}
+
+int qtEncode(const ImagingPage& page, const FormatSpec& spec, int mask, int qfactor, QByteArray& out) {
+    const QByteArray coder = spec.coder;
+    if ((spec.number == 91 || spec.number == 92) && (page.image.width() > 256 || page.image.height() > 256))
+        return IMG_ERR_INVALID_SIZE;
+    if (coder == "pnm-plain") {
+        out = plainPnm(page.image, mask);
+        return out.isEmpty() ? IMG_ERR_NO_MEMORY : IMG_SUCCESS;
+    }
+    QBuffer buf(&out);
+    buf.open(QIODevice::WriteOnly);
+    QByteArray writerFormat = coder;
+    if (coder == "pnm-raw") writerFormat = mask == D1 ? "pbm" : mask == G8 ? "pgm" : "ppm";
+    QImageWriter w(&buf, writerFormat);
+    if (coder == "pnm-raw") w.setSubType(writerFormat + "raw");
+    if (coder == "jpeg") w.setQuality(qualityForFactor(qfactor));
+    if (!w.write(page.image)) return w.error() == QImageWriter::DeviceError ? IMG_ERR_WRITE : IMG_ERR_GENERAL;
+    buf.close();
+    if (spec.number == 92) markAsCursor(out);
+    return IMG_SUCCESS;
+}
+
+} // namespace
+
+Decoded decode(QIODevice& dev, const QString& suffix, int page, int count, int bits) {
+    initCodecs();
+    Decoded d;
+    if (bits != 0 && !validBits(bits)) {
+        d.error = IMG_ERR_INVALID_BITS;
+        return d;
+    }
+    if (page < 1) {
+        d.error = IMG_ERR_INVALID_PARAMETER;
+        return d;
+    }
+    const qint64 size = dev.size();
+    const QByteArray head = dev.peek(4096);
+    const Sniffed s = sniff(head, size, suffix);
+    if (!s.supported) {
+        d.format = s.format;
+        d.error = IMG_ERR_INVALID_FORMAT;
+        return d;
+    }
+    if (s.codec == Codec::Qt) return qtDecode(dev, s, head, page, count, bits);
+
+    // The other back ends work on bytes in memory.
+    if (size > pixelBudget()) {
+        d.error = IMG_ERR_NO_MEMORY;
+        return d;
+    }
+    const QByteArray bytes = dev.readAll();
+    if (bytes.size() != size) {
+        d.error = IMG_ERR_READ;
+        return d;
+    }
+    if (s.codec == Codec::Eps) {
+        if (page != 1) {
+            d.error = IMG_ERR_INVALID_PARAMETER;
+            return d;
+        }
+        d = epsDecode(bytes);
+    } else {
+        d = magickDecode(bytes, s.coder, page, count);
+    }
+    if (d.error == 0 && d.format == 0) d.format = s.format;
+    if (d.error != 0) return d;
+    for (ImagingPage& p : d.pages) {
+        p = convertBits(p, bits);
+        if (p.image.isNull()) {
+            d.pages.clear();
+            d.error = IMG_ERR_NO_MEMORY;
+            return d;
+        }
+    }
+    return d;
+}
+
+Info ping(QIODevice& dev, const QString& suffix, int page) {
+    initCodecs();
+    Info info;
+    const qint64 size = dev.size();
+    const QByteArray head = dev.peek(4096);
+    const Sniffed s = sniff(head, size, suffix);
+    info.format = s.format;
+    if (!s.supported) {
+        info.error = IMG_ERR_INVALID_FORMAT;
+        return info;
+    }
+    if (s.codec == Codec::Qt) return qtPing(dev, s, page);
+    if (size > pixelBudget()) {
+        info.error = IMG_ERR_NO_MEMORY;
+        return info;
+    }
+    const QByteArray bytes = dev.readAll();
+    if (s.codec == Codec::Eps) {
+        if (page != 1) {
+            info.error = IMG_ERR_INVALID_PARAMETER;
+            return info;
+        }
+        return epsPing(bytes);
+    }
+    Info mi = magickPing(bytes, s.coder, page);
+    if (mi.format == 0) mi.format = s.format;
+    return mi;
+}
+
+int encode(const std::vector<ImagingPage>& pages, int format, int bits, int qfactor, bool multiPage,
+           QByteArray& out) {
+    initCodecs();
+    out.clear();
+    if (pages.empty() || pages.front().image.isNull()) return IMG_ERR_INVALID_BITMAP;
+    if (bits != 0 && !validBits(bits)) return IMG_ERR_INVALID_BITS;
+    const FormatSpec* spec = formatSpec(format);
+    if (!spec || spec->writer == Codec::None) return IMG_ERR_INVALID_FORMAT;
+
+    const size_t count = multiPage && spec->multiPage ? pages.size() : 1;
+    std::vector<ImagingPage> ready;
+    ready.reserve(count);
+    int mask = 0;
+    for (size_t i = 0; i < count; ++i) {
+        ImagingPage p = convertBits(pages[i], bits);
+        if (p.image.isNull()) return IMG_ERR_NO_MEMORY;
+        mask = depthForWriter(p, spec->depths);
+        p = toWriterDepth(p, mask);
+        if (p.image.isNull()) return IMG_ERR_NO_MEMORY;
+        ready.push_back(std::move(p));
+    }
+
+    if (spec->writer == Codec::Eps) return epsEncode(ready.front(), out);
+    if (spec->writer == Codec::Magick) {
+        QByteArray coder = spec->coder;
+        if (format == 1 && ready.size() > 1) coder = "DCX";
+        return magickEncode(ready, coder, 0, out);
+    }
+    if (ready.size() > 1 && format == 3) return magickEncode(ready, "TIFF", 0, out);
+    return qtEncode(ready.front(), *spec, mask, qfactor, out);
+}
+
+} // namespace kv::imaging

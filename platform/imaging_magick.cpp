@@ -1,0 +1,288 @@
+// The ImageMagick back end: formats neither Qt reads nor writes. It only ever sees bytes in memory with a
+// coder chosen here; no path, name or address reaches it, so its coder prefixes ("|", "msl:", "@", ...)
+// can never be triggered by what a user types.
+#include "platform/imaging_codec.h"
+
+#include <Magick++.h>
+#include <cstring>
+#include <list>
+#include <tiffio.h>
+
+namespace kv::imaging {
+
+void initMagick() {
+    Magick::InitializeMagick(nullptr);
+    // ImageMagick's TIFF coder installs process-wide libtiff message handlers that only work inside an
+    // ImageMagick call; Qt's TIFF reader shares libtiff and would abort in them. Load the coder now, once,
+    // and take the handlers back (failures are still seen through the calls' results).
+    MagickCore::ExceptionInfo* ex = MagickCore::AcquireExceptionInfo();
+    (void)MagickCore::GetMagickInfo("TIFF", ex);
+    MagickCore::DestroyExceptionInfo(ex);
+    TIFFSetErrorHandler(nullptr);
+    TIFFSetWarningHandler(nullptr);
+}
+
+namespace {
+
+// Forces the coder: ImageMagick would otherwise guess the format from the bytes itself.
+void forceCoder(MagickCore::ImageInfo* info, const QByteArray& coder) {
+    std::memset(info->filename, 0, sizeof(info->filename));
+    std::memset(info->magick, 0, sizeof(info->magick));
+    std::strncpy(info->magick, coder.constData(), sizeof(info->magick) - 1);
+    std::snprintf(info->filename, sizeof(info->filename), "%s:", coder.constData());
+    info->affirm = MagickCore::MagickTrue;
+}
+
+int errorFor(const Magick::Exception& e) {
+    if (dynamic_cast<const Magick::ErrorResourceLimit*>(&e) ||
+        dynamic_cast<const Magick::WarningResourceLimit*>(&e))
+        return IMG_ERR_NO_MEMORY;
+    const QByteArray what = QByteArray(e.what()).toLower();
+    if (what.contains("end-of-file") || what.contains("end of file") ||
+        what.contains("insufficient image data"))
+        return IMG_ERR_READ;
+    return IMG_ERR_INVALID_FORMAT;
+}
+
+int dpi(double value, MagickCore::ResolutionType units) {
+    if (value <= 0) return 96;
+    if (units == MagickCore::PixelsPerCentimeterResolution) value *= 2.54;
+    return std::max(1, qRound(value));
+}
+
+std::list<Magick::Image> readFrames(const QByteArray& bytes, const QByteArray& coder, bool pingOnly,
+                                    int& error) {
+    std::list<Magick::Image> frames;
+    error = 0;
+    try {
+        Magick::Blob blob(bytes.constData(), static_cast<size_t>(bytes.size()));
+        Magick::ReadOptions options;
+        MagickCore::ImageInfo* info = options.imageInfo();
+        forceCoder(info, coder);
+        info->ping = pingOnly ? MagickCore::MagickTrue : MagickCore::MagickFalse;
+        if (coder == "PSD") {
+            // The merged picture, not the layers.
+            info->scene = 0;
+            info->number_scenes = 1;
+        }
+        Magick::readImages(&frames, blob, options);
+        if (!pingOnly && coder == "GIF" && frames.size() > 1) {
+            // Later frames of an animation may cover only part of the picture: make each a whole picture.
+            std::list<Magick::Image> whole;
+            Magick::coalesceImages(&whole, frames.begin(), frames.end());
+            frames.swap(whole);
+        }
+    } catch (const Magick::WarningCorruptImage& e) {
+        error = errorFor(e) == IMG_ERR_READ ? IMG_ERR_READ : 0;
+    } catch (const Magick::Warning&) {
+        // Frames read with a warning are usable.
+    } catch (const Magick::Exception& e) {
+        error = errorFor(e);
+    } catch (const std::bad_alloc&) {
+        error = IMG_ERR_NO_MEMORY;
+    }
+    if (error == 0 && frames.empty()) error = IMG_ERR_INVALID_FORMAT;
+    if (error == 0) {
+        for (const Magick::Image& f : frames)
+            if (f.columns() == 0 || f.rows() == 0) error = IMG_ERR_INVALID_FORMAT;
+    }
+    if (error != 0) frames.clear();
+    return frames;
+}
+
+// The depth a frame stands for, from its header alone (for file information without the pixels).
+int headerBits(const Magick::Image& im) {
+    const MagickCore::Image* raw = im.constImage();
+    const bool alpha = raw->matte != MagickCore::MagickFalse;
+    if (raw->storage_class == MagickCore::PseudoClass) {
+        if (raw->colors <= 2) return 1;
+        return raw->colors <= 16 ? 4 : 8;
+    }
+    if (raw->colorspace == MagickCore::GRAYColorspace && !alpha) return 8;
+    return alpha ? 32 : 24;
+}
+
+ImagingPage toPage(Magick::Image& im, int& error) {
+    const qint64 w = static_cast<qint64>(im.columns());
+    const qint64 h = static_cast<qint64>(im.rows());
+    if (w * h * 4 > pixelBudget() || w > 65535 || h > 65535) {
+        error = IMG_ERR_NO_MEMORY;
+        return {};
+    }
+    // What the pixels are: two-level, grey, a palette (colour mapped files only) or true colour.
+    MagickCore::ExceptionInfo* ex = MagickCore::AcquireExceptionInfo();
+    const MagickCore::ImageType type = MagickCore::IdentifyImageType(im.constImage(), ex);
+    MagickCore::DestroyExceptionInfo(ex);
+    const bool palette = im.constImage()->storage_class == MagickCore::PseudoClass;
+    const bool alpha =
+        im.constImage()->matte != MagickCore::MagickFalse &&
+        (type == MagickCore::TrueColorMatteType || type == MagickCore::PaletteMatteType ||
+         type == MagickCore::GrayscaleMatteType || type == MagickCore::PaletteBilevelMatteType);
+    QImage rgba(static_cast<int>(w), static_cast<int>(h),
+                alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (rgba.isNull()) {
+        error = IMG_ERR_NO_MEMORY;
+        return {};
+    }
+    try {
+        im.write(0, 0, static_cast<size_t>(w), static_cast<size_t>(h), "BGRA", Magick::CharPixel,
+                 rgba.bits());
+    } catch (const Magick::Error& e) {
+        error = errorFor(e);
+        return {};
+    } catch (const Magick::Warning&) {
+    }
+    const Magick::Geometry density = im.density();
+    const int xres = dpi(density.width(), im.resolutionUnits());
+    const int yres = dpi(density.height(), im.resolutionUnits());
+    rgba.setDotsPerMeterX(qRound(xres / 0.0254));
+    rgba.setDotsPerMeterY(qRound(yres / 0.0254));
+    ImagingPage page{rgba, alpha ? 32 : 24};
+    if (type == MagickCore::BilevelType) {
+        page = convertBits(page, 1);
+    } else if (type == MagickCore::GrayscaleType) {
+        QImage g = rgba.convertToFormat(QImage::Format_Grayscale8);
+        page = {g, g.isNull() ? 0 : 8};
+    } else if (palette && !alpha && (type == MagickCore::PaletteType || type == MagickCore::GrayscaleType)) {
+        page = normalize(rgba.convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither));
+    }
+    if (page.image.isNull()) error = IMG_ERR_NO_MEMORY;
+    return page;
+}
+
+Magick::Image toMagick(const ImagingPage& page) {
+    const QImage& img = page.image;
+    const bool grey = img.format() == QImage::Format_Grayscale8 || img.format() == QImage::Format_Grayscale16;
+    const QImage src = img.convertToFormat(page.bits == 32 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (src.isNull()) throw std::bad_alloc();
+    Magick::Image m(static_cast<size_t>(src.width()), static_cast<size_t>(src.height()), "BGRA",
+                    Magick::CharPixel, src.constBits());
+    m.depth(8);
+    if (page.bits != 32) m.matte(false);
+    const double xres = img.dotsPerMeterX() > 0 ? img.dotsPerMeterX() * 0.0254 : 96.0;
+    const double yres = img.dotsPerMeterY() > 0 ? img.dotsPerMeterY() * 0.0254 : 96.0;
+    m.resolutionUnits(MagickCore::PixelsPerInchResolution);
+    m.density(Magick::Geometry(static_cast<size_t>(qRound(xres)), static_cast<size_t>(qRound(yres))));
+    if (grey) {
+        m.type(MagickCore::GrayscaleType);
+    } else if (page.bits == 1) {
+        const bool blackWhite = img.colorCount() == 2 &&
+                                ((img.color(0) == qRgb(0, 0, 0) && img.color(1) == qRgb(255, 255, 255)) ||
+                                 (img.color(1) == qRgb(0, 0, 0) && img.color(0) == qRgb(255, 255, 255)));
+        m.type(blackWhite ? MagickCore::BilevelType : MagickCore::PaletteType);
+    } else if (page.bits == 4 || page.bits == 8) {
+        m.type(MagickCore::PaletteType);
+    } else if (page.bits == 32) {
+        m.type(MagickCore::TrueColorMatteType);
+    } else {
+        m.type(MagickCore::TrueColorType);
+    }
+    return m;
+}
+
+} // namespace
+
+Decoded magickDecode(const QByteArray& bytes, const QByteArray& coder, int page, int count) {
+    Decoded d;
+    int error = 0;
+    // The header first: a picture too big for memory is refused before any pixel is allocated.
+    for (const Magick::Image& f : readFrames(bytes, coder, true, error)) {
+        if (qint64(f.columns()) * qint64(f.rows()) * 4 > pixelBudget()) {
+            d.error = IMG_ERR_NO_MEMORY;
+            return d;
+        }
+    }
+    error = 0;
+    std::list<Magick::Image> frames = readFrames(bytes, coder, false, error);
+    if (error != 0) {
+        d.error = error;
+        return d;
+    }
+    d.totalPages = static_cast<int>(frames.size());
+    if (page < 1 || page > d.totalPages) {
+        d.error = IMG_ERR_INVALID_PARAMETER;
+        return d;
+    }
+    const int last =
+        count == ALL_PAGES ? d.totalPages : std::min(d.totalPages, page + std::max(count, 1) - 1);
+    int index = 1;
+    for (Magick::Image& f : frames) {
+        if (index >= page && index <= last) {
+            ImagingPage p = toPage(f, error);
+            if (error != 0) {
+                d.pages.clear();
+                d.error = error;
+                return d;
+            }
+            if (index == page) {
+                d.xres = dpi(f.density().width(), f.resolutionUnits());
+                d.yres = dpi(f.density().height(), f.resolutionUnits());
+            }
+            d.pages.push_back(std::move(p));
+        }
+        ++index;
+    }
+    return d;
+}
+
+Info magickPing(const QByteArray& bytes, const QByteArray& coder, int page) {
+    Info info;
+    int error = 0;
+    std::list<Magick::Image> frames = readFrames(bytes, coder, true, error);
+    if (error != 0) {
+        info.error = error;
+        return info;
+    }
+    info.totalPages = static_cast<int>(frames.size());
+    if (page < 1 || page > info.totalPages) {
+        info.error = IMG_ERR_INVALID_PARAMETER;
+        return info;
+    }
+    auto it = frames.begin();
+    std::advance(it, page - 1);
+    info.width = static_cast<int>(it->columns());
+    info.height = static_cast<int>(it->rows());
+    info.bits = headerBits(*it);
+    info.xres = dpi(it->density().width(), it->resolutionUnits());
+    info.yres = dpi(it->density().height(), it->resolutionUnits());
+    return info;
+}
+
+int magickEncode(const std::vector<ImagingPage>& pages, const QByteArray& coder, int, QByteArray& out) {
+    out.clear();
+    try {
+        std::list<Magick::Image> frames;
+        size_t canvasWidth = 0, canvasHeight = 0;
+        for (const ImagingPage& p : pages) {
+            Magick::Image m = toMagick(p);
+            m.magick(coder.toStdString());
+            canvasWidth = std::max(canvasWidth, m.columns());
+            canvasHeight = std::max(canvasHeight, m.rows());
+            frames.push_back(std::move(m));
+        }
+        if (coder == "GIF") {
+            // An animation's frames share one canvas: make it hold the largest page.
+            for (Magick::Image& m : frames)
+                m.page(Magick::Geometry(canvasWidth, canvasHeight, 0, 0));
+        }
+        Magick::Blob blob;
+        try {
+            if (frames.size() == 1) {
+                frames.front().write(&blob);
+            } else {
+                Magick::writeImages(frames.begin(), frames.end(), &blob, true);
+            }
+        } catch (const Magick::Warning&) {
+            // A warning still leaves a written file.
+        }
+        if (blob.length() == 0) return IMG_ERR_WRITE;
+        out = QByteArray(static_cast<const char*>(blob.data()), static_cast<qsizetype>(blob.length()));
+        return IMG_SUCCESS;
+    } catch (const Magick::Exception& e) {
+        return errorFor(e) == IMG_ERR_NO_MEMORY ? IMG_ERR_NO_MEMORY : IMG_ERR_WRITE;
+    } catch (const std::bad_alloc&) {
+        return IMG_ERR_NO_MEMORY;
+    }
+}
+
+} // namespace kv::imaging

@@ -1,0 +1,103 @@
+// The scripted responder: every request is recorded, answers come from the queues.
+#include "platform/scripteddialogs.h"
+
+namespace kv::dialogs {
+
+namespace {
+
+template <typename T> bool takeFront(std::deque<T>& queue, T& out) {
+    if (queue.empty()) return false;
+    out = std::move(queue.front());
+    queue.pop_front();
+    return true;
+}
+
+} // namespace
+
+ScriptedResponder::ScriptedResponder() : m_previous(&responder()) {
+    setResponder(this);
+}
+
+ScriptedResponder::~ScriptedResponder() {
+    // Responders nest: the one in force before this one comes back.
+    if (&responder() == this) setResponder(m_previous);
+}
+
+int ScriptedResponder::firstButtonAnswer(int style) {
+    switch (style & 7) {
+    case AbortRetryIgnore:
+        return AnswerAbort;
+    case YesNoCancel:
+    case YesNo:
+        return AnswerYes;
+    case RetryCancel:
+        return AnswerRetry;
+    default:
+        return AnswerOK;
+    }
+}
+
+std::vector<ScriptedResponder::Event> ScriptedResponder::messages() const {
+    std::vector<Event> out;
+    for (const Event& e : m_events)
+        if (e.kind == QLatin1String("message")) out.push_back(e);
+    return out;
+}
+
+QStringList ScriptedResponder::messageTexts() const {
+    QStringList out;
+    for (const Event& e : m_events)
+        if (e.kind == QLatin1String("message")) out << e.text;
+    return out;
+}
+
+int ScriptedResponder::message(const MessageRequest& r) {
+    m_events.push_back({QStringLiteral("message"), r.title, r.text, r.style});
+    int answer = 0;
+    return takeFront(m_messages, answer) ? answer : firstButtonAnswer(r.style);
+}
+
+FileAnswer ScriptedResponder::file(const FileRequest& r) {
+    m_events.push_back({QStringLiteral("file"), r.title, r.fileName, static_cast<int>(r.kind)});
+    fileRequests.push_back(r);
+    FileAnswer a;
+    if (!takeFront(m_files, a) || a.filterIndex < 1) a.filterIndex = r.filterIndex;
+    return a;
+}
+
+ColorAnswer ScriptedResponder::color(const ColorRequest& r) {
+    m_events.push_back({QStringLiteral("color"), r.title, QString(), static_cast<int>(r.color)});
+    ColorAnswer a;
+    if (!takeFront(m_colors, a)) a = {false, r.color};
+    return a;
+}
+
+FontAnswer ScriptedResponder::font(const FontRequest& r) {
+    m_events.push_back({QStringLiteral("font"), r.title, r.font.family(), r.effects ? 1 : 0});
+    FontAnswer a;
+    if (!takeFront(m_fonts, a)) a = {false, r.font, r.color};
+    return a;
+}
+
+bool ScriptedResponder::printer(const PrinterRequest& r) {
+    m_events.push_back({QStringLiteral("printer"), r.title, QString(), r.setupOnly ? 1 : 0});
+    bool ok = false;
+    return takeFront(m_printers, ok) && ok;
+}
+
+int ScriptedResponder::modal(QDialog& dialog) {
+    m_events.push_back({QStringLiteral("modal"), dialog.windowTitle(), dialog.objectName(), 0});
+    std::function<int(QDialog&)> handler;
+    // Never exec(): the handler plays the user and gives the result code.
+    const int result = takeFront(m_modals, handler) && handler ? handler(dialog) : int(QDialog::Rejected);
+    dialog.setResult(result);
+    return result;
+}
+
+QString ScriptedResponder::folder(const QString& title, const QString& startDir) {
+    m_events.push_back({QStringLiteral("folder"), title, startDir, 0});
+    QString path;
+    return takeFront(m_folders, path) ? path : QString();
+}
+
+} // namespace kv::dialogs

@@ -1,0 +1,583 @@
+#include "platform/shellviews.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QListView>
+#include <QSet>
+#include <QStackedLayout>
+#include <QStorageInfo>
+#include <QTableView>
+#include <algorithm>
+
+namespace kv {
+
+namespace {
+
+QString cleanFolder(const QString& path) {
+    const QFileInfo fi(path);
+    if (path.isEmpty() || !fi.isDir()) return {};
+    return QDir::cleanPath(fi.absoluteFilePath());
+}
+
+QString parentFolder(const QString& path) {
+    if (path.isEmpty() || path == QLatin1String("/")) return {};
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash <= 0) return QStringLiteral("/");
+    return path.left(slash);
+}
+
+bool isUserInput(const QEvent* e) {
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isEsc(const QKeyEvent* e) {
+    return e->key() == Qt::Key_Escape;
+}
+
+// The desktop's icon theme where there is one, the style's folder and file icons where there is none.
+class ShellIconProvider : public QFileIconProvider {
+  public:
+    QIcon icon(IconType type) const override {
+        const QIcon i = QFileIconProvider::icon(type);
+        if (!i.isNull()) return i;
+        return QApplication::style()->standardIcon(type == File ? QStyle::SP_FileIcon : QStyle::SP_DirIcon);
+    }
+    QIcon icon(const QFileInfo& info) const override {
+        const QIcon i = QFileIconProvider::icon(info);
+        if (!i.isNull()) return i;
+        return QApplication::style()->standardIcon(info.isDir() ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
+    }
+};
+
+QAbstractFileIconProvider* iconProvider() {
+    static ShellIconProvider provider;
+    return &provider;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------- tree
+
+ShellTree::ShellTree(QWidget* parent) : QTreeView(parent) {
+    setHeaderHidden(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setDragDropMode(QAbstractItemView::NoDragDrop);
+    setAcceptDrops(false);
+    setUniformRowHeights(true);
+    setIndentation(14);
+    // Deep folders scroll sideways instead of losing their names.
+    header()->setStretchLastSection(false);
+    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    viewport()->installEventFilter(this);
+    connect(this, &QTreeView::expanded, this, [this] { invalidateNodes(); });
+    connect(this, &QTreeView::collapsed, this, [this] { invalidateNodes(); });
+    buildModel();
+}
+
+void ShellTree::buildModel() {
+    auto* model = new QFileSystemModel(this);
+    model->setReadOnly(true);
+    model->setIconProvider(iconProvider());
+    // Folders only; without QDir::Hidden the dot folders stay out.
+    model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    model->setRootPath(QStringLiteral("/"));
+    auto invalidate = [this] { invalidateNodes(); };
+    connect(model, &QAbstractItemModel::rowsInserted, this, invalidate);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, invalidate);
+    connect(model, &QAbstractItemModel::rowsMoved, this, invalidate);
+    connect(model, &QAbstractItemModel::layoutChanged, this, invalidate);
+    connect(model, &QAbstractItemModel::modelReset, this, invalidate);
+    // Folders above the selected one fill in later and push it down: keep it in sight meanwhile.
+    connect(model, &QFileSystemModel::directoryLoaded, this, [this, model](const QString& path) {
+        if (model != m_model || m_scrollTarget.isEmpty()) return;
+        if (path != QLatin1String("/") && !m_scrollTarget.startsWith(path + QLatin1Char('/'))) return;
+        const QModelIndex target = m_model->index(m_scrollTarget);
+        if (target.isValid() && target == currentIndex()) scrollTo(target);
+    });
+    m_model = model;
+    invalidateNodes();
+    setModel(model);
+    for (int c = 1; c < model->columnCount(); ++c)
+        hideColumn(c);
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) { onCurrentChanged(current); });
+}
+
+void ShellTree::onCurrentChanged(const QModelIndex& current) {
+    const QString path = current.isValid() ? m_model->filePath(current) : QString();
+    emit folderShown(path);
+    if (m_silent) return;
+    if (m_list && !path.isEmpty()) m_list->setFolderPath(path);
+    emit nodeSelected();
+}
+
+QString ShellTree::folderPath() const {
+    const QModelIndex cur = currentIndex();
+    return cur.isValid() ? m_model->filePath(cur) : QString();
+}
+
+QModelIndex ShellTree::selectFolder(const QString& path) {
+    const QModelIndex idx = m_model->index(path);
+    if (!idx.isValid()) return {};
+    for (QModelIndex p = idx.parent(); p.isValid(); p = p.parent())
+        expand(p);
+    if (currentIndex() != idx) setCurrentIndex(idx);
+    scrollTo(idx);
+    m_scrollTarget = path;
+    return idx;
+}
+
+bool ShellTree::setFolderPath(const QString& path) {
+    const QString folder = cleanFolder(path);
+    if (folder.isEmpty()) return false;
+    return selectFolder(folder).isValid();
+}
+
+void ShellTree::syncFolderPath(const QString& path) {
+    const QString folder = cleanFolder(path);
+    if (folder.isEmpty() || folder == folderPath()) return;
+    m_silent = true;
+    selectFolder(folder);
+    m_silent = false;
+}
+
+const std::vector<QPersistentModelIndex>& ShellTree::nodes() const {
+    if (!m_nodesValid) {
+        m_nodes.clear();
+        for (QModelIndex i = m_model->index(0, 0, rootIndex()); i.isValid(); i = indexBelow(i))
+            m_nodes.emplace_back(i);
+        m_nodesValid = true;
+    }
+    return m_nodes;
+}
+
+QModelIndex ShellTree::nodeAt(int index) const {
+    const auto& list = nodes();
+    if (index < 0 || index >= static_cast<int>(list.size())) return {};
+    return list[static_cast<size_t>(index)];
+}
+
+int ShellTree::nodeCount() const {
+    return static_cast<int>(nodes().size());
+}
+
+QString ShellTree::nodePath(int index) const {
+    const QModelIndex i = nodeAt(index);
+    return i.isValid() ? m_model->filePath(i) : QString();
+}
+
+QString ShellTree::nodeDisplayName(int index) const {
+    const QModelIndex i = nodeAt(index);
+    return i.isValid() ? m_model->fileName(i) : QString();
+}
+
+bool ShellTree::nodeExpanded(int index) const {
+    const QModelIndex i = nodeAt(index);
+    return i.isValid() && isExpanded(i);
+}
+
+void ShellTree::expandNode(int index) {
+    const QModelIndex i = nodeAt(index);
+    if (i.isValid()) expand(i);
+}
+
+void ShellTree::collapseNode(int index) {
+    const QModelIndex i = nodeAt(index);
+    if (i.isValid()) collapse(i);
+}
+
+void ShellTree::collapseEveryNode() {
+    // The collection shrinks as parents close, so walk a copy taken before the first collapse.
+    const std::vector<QPersistentModelIndex> all = nodes();
+    for (const QPersistentModelIndex& i : all)
+        if (i.isValid()) collapse(i);
+}
+
+int ShellTree::selectedNodeIndex() const {
+    const QModelIndex cur = currentIndex();
+    if (!cur.isValid()) return -1;
+    const auto& list = nodes();
+    const auto it = std::find(list.begin(), list.end(), QPersistentModelIndex(cur));
+    return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+}
+
+QString ShellTree::selectedNodeDisplayName() const {
+    const QModelIndex cur = currentIndex();
+    return cur.isValid() ? m_model->fileName(cur) : QString();
+}
+
+void ShellTree::refresh() {
+    QStringList expandedPaths;
+    for (const QPersistentModelIndex& i : nodes())
+        if (i.isValid() && isExpanded(i)) expandedPaths << m_model->filePath(i);
+    const QString current = folderPath();
+    QFileSystemModel* old = m_model;
+    m_silent = true;
+    buildModel();
+    for (const QString& p : expandedPaths) {
+        const QModelIndex i = m_model->index(p);
+        if (i.isValid()) expand(i);
+    }
+    if (!current.isEmpty() && QFileInfo(current).isDir()) selectFolder(current);
+    m_silent = false;
+    old->deleteLater();
+    emit folderShown(folderPath());
+}
+
+void ShellTree::setInputGuard(InputGuard guard) {
+    m_guard = std::move(guard);
+}
+
+bool ShellTree::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == viewport() && (event->type() == QEvent::Wheel || isUserInput(event)))
+        m_scrollTarget.clear();
+    if (watched == viewport() && m_guard && isUserInput(event) && m_guard()) return true;
+    return QTreeView::eventFilter(watched, event);
+}
+
+void ShellTree::showEvent(QShowEvent* event) {
+    QTreeView::showEvent(event);
+    if (currentIndex().isValid()) scrollTo(currentIndex());
+}
+
+void ShellTree::keyPressEvent(QKeyEvent* event) {
+    m_scrollTarget.clear();
+    if (m_guard && !isEsc(event) && m_guard()) {
+        event->accept();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
+}
+
+// ---------------------------------------------------------------------------------------------- list
+
+ShellList::ShellList(QWidget* parent) : QWidget(parent), m_stack(new QStackedLayout(this)) {
+    m_stack->setContentsMargins(0, 0, 0, 0);
+    m_icons = new QListView(this);
+    m_icons->setObjectName(QStringLiteral("IconView"));
+    m_details = new QTableView(this);
+    m_details->setObjectName(QStringLiteral("DetailView"));
+    for (QAbstractItemView* v :
+         {static_cast<QAbstractItemView*>(m_icons), static_cast<QAbstractItemView*>(m_details)}) {
+        v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        v->setSelectionMode(QAbstractItemView::SingleSelection);
+        v->setDragDropMode(QAbstractItemView::NoDragDrop);
+        v->setDragEnabled(false);
+        v->setAcceptDrops(false);
+        v->installEventFilter(this);
+        connect(v, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
+            if (index.isValid() && index.parent() == rootIndex()) emit itemExecute();
+        });
+        m_stack->addWidget(v);
+    }
+    m_icons->setMovement(QListView::Static);
+    m_icons->setResizeMode(QListView::Adjust);
+    m_icons->setTextElideMode(Qt::ElideMiddle);
+    m_details->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_details->setShowGrid(false);
+    m_details->setWordWrap(false);
+    m_details->verticalHeader()->hide();
+    m_details->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    m_details->horizontalHeader()->setHighlightSections(false);
+    m_details->horizontalHeader()->setSortIndicator(0, Qt::AscendingOrder);
+    buildModel();
+    m_details->setSortingEnabled(true);
+    m_details->setColumnWidth(0, 220);
+    m_details->setColumnWidth(3, 150);
+    applyMode();
+}
+
+void ShellList::buildModel() {
+    auto* model = new QFileSystemModel(this);
+    model->setReadOnly(true);
+    model->setIconProvider(iconProvider());
+    // Sub-folders and files; without QDir::Hidden the dot entries stay out. AllDirs keeps folders
+    // listed whatever the pattern.
+    model->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
+    model->setNameFilterDisables(false);
+    m_readFolders.clear();
+    connect(model, &QFileSystemModel::directoryLoaded, this, [this, model](const QString& path) {
+        if (model != m_model) return; // a late notice of a model that was replaced
+        const QString folder = QDir::cleanPath(path);
+        m_readFolders.insert(folder);
+        if (folder != m_folder || m_loaded) return;
+        m_loaded = true;
+        emit folderLoaded();
+    });
+    m_model = model;
+    m_icons->setModel(model);
+    m_details->setModel(model);
+    m_details->setSelectionModel(m_icons->selectionModel());
+    connect(m_icons->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& cur) {
+                if (!m_silent && cur.isValid() && cur.parent() == rootIndex()) emit selectionChange();
+            });
+    applyPattern();
+    if (!m_folder.isEmpty()) {
+        const QModelIndex root = model->setRootPath(m_folder);
+        m_icons->setRootIndex(root);
+        m_details->setRootIndex(root);
+    }
+}
+
+QModelIndex ShellList::rootIndex() const {
+    return m_folder.isEmpty() ? QModelIndex() : m_model->index(m_folder);
+}
+
+bool ShellList::setFolderPath(const QString& path) {
+    const QString folder = cleanFolder(path);
+    if (folder.isEmpty()) return false;
+    if (folder == m_folder) return true;
+    m_folder = folder;
+    m_loaded = false;
+    const QModelIndex root = m_model->setRootPath(folder);
+    m_silent = true;
+    m_icons->selectionModel()->clear();
+    m_silent = false;
+    m_icons->setRootIndex(root);
+    m_details->setRootIndex(root);
+    // A folder read before by this model is not read again, so no load notice would come.
+    m_loaded = m_readFolders.contains(folder);
+    emit folderChange();
+    if (m_loaded) emit folderLoaded();
+    return true;
+}
+
+void ShellList::setFilePattern(const QString& pattern) {
+    m_pattern = pattern;
+    applyPattern();
+}
+
+void ShellList::applyPattern() {
+    QStringList filters;
+    for (const QString& p : m_pattern.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        if (p == QLatin1String("*.*") || p == QLatin1String("*")) {
+            filters.clear();
+            break;
+        }
+        filters << p;
+    }
+    m_model->setNameFilters(filters);
+}
+
+void ShellList::setViewMode(int mode) {
+    m_mode = std::clamp(mode, 0, 3);
+    applyMode();
+}
+
+void ShellList::applyMode() {
+    const bool hadFocus = currentView() && currentView()->hasFocus();
+    const int small = style()->pixelMetric(QStyle::PM_SmallIconSize);
+    switch (m_mode) {
+    case LargeIcons:
+        m_icons->setViewMode(QListView::IconMode);
+        m_icons->setFlow(QListView::LeftToRight);
+        m_icons->setWrapping(true);
+        m_icons->setWordWrap(true);
+        m_icons->setIconSize(QSize(32, 32));
+        m_icons->setGridSize(QSize(100, 72));
+        break;
+    case SmallIcons:
+        m_icons->setViewMode(QListView::ListMode);
+        m_icons->setFlow(QListView::LeftToRight);
+        m_icons->setWrapping(true);
+        m_icons->setWordWrap(false);
+        m_icons->setIconSize(QSize(small, small));
+        m_icons->setGridSize(QSize(180, small + 6));
+        break;
+    case ListView:
+        m_icons->setViewMode(QListView::ListMode);
+        m_icons->setFlow(QListView::TopToBottom);
+        m_icons->setWrapping(true);
+        m_icons->setWordWrap(false);
+        m_icons->setIconSize(QSize(small, small));
+        m_icons->setGridSize(QSize());
+        break;
+    default:
+        break;
+    }
+    if (m_mode == Details)
+        m_stack->setCurrentWidget(m_details);
+    else
+        m_stack->setCurrentWidget(m_icons);
+    setFocusProxy(currentView());
+    if (hadFocus) currentView()->setFocus();
+}
+
+QAbstractItemView* ShellList::currentView() const {
+    if (m_mode == Details) return m_details;
+    return m_icons;
+}
+
+bool ShellList::gridLines() const {
+    return m_details->showGrid();
+}
+void ShellList::setGridLines(bool on) {
+    m_details->setShowGrid(on);
+}
+
+QString ShellList::selectedItemPath() const {
+    const QModelIndex cur = m_icons->selectionModel()->currentIndex();
+    if (!cur.isValid() || m_folder.isEmpty() || cur.parent() != rootIndex()) return {};
+    return m_model->filePath(cur.siblingAtColumn(0));
+}
+
+bool ShellList::selectItem(const QString& path) {
+    if (m_folder.isEmpty()) return false;
+    const QModelIndex idx = m_model->index(QFileInfo(path).absoluteFilePath());
+    if (!idx.isValid() || idx.parent() != rootIndex()) return false;
+    m_icons->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect |
+                                                        QItemSelectionModel::Rows);
+    currentView()->scrollTo(idx);
+    return true;
+}
+
+int ShellList::itemCount() const {
+    return m_folder.isEmpty() ? 0 : m_model->rowCount(rootIndex());
+}
+
+QString ShellList::itemPath(int index) const {
+    if (index < 0 || index >= itemCount()) return {};
+    return m_model->filePath(m_model->index(index, 0, rootIndex()));
+}
+
+void ShellList::refresh() {
+    const QString selected = selectedItemPath();
+    QFileSystemModel* old = m_model;
+    m_loaded = false;
+    m_silent = true;
+    buildModel();
+    if (!selected.isEmpty() && QFileInfo::exists(selected)) selectItem(selected);
+    m_silent = false;
+    old->disconnect(this);
+    old->deleteLater();
+}
+
+bool ShellList::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusIn && (watched == m_icons || watched == m_details)) emit gotFocus();
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------------------------- device box
+
+ShellCombo::ShellCombo(QWidget* parent) : QComboBox(parent) {
+    setEditable(false);
+    setRoots(deviceRoots());
+    connect(this, &QComboBox::activated, this, [this](int i) {
+        if (m_filling) return;
+        const QString path = itemData(i).toString();
+        if ((m_guard && m_guard()) || !m_tree) {
+            rebuild();
+            return;
+        }
+        if (!m_tree->setFolderPath(path)) rebuild();
+    });
+}
+
+QStringList ShellCombo::deviceRoots() {
+    // System mounts are no devices a user browses.
+    static const QStringList hidden{"/proc", "/sys", "/dev", "/run", "/boot", "/snap", "/var",
+                                    "/tmp",  "/etc", "/usr", "/opt", "/srv",  "/efi"};
+    static const QStringList removable{"/run/media/"};
+    QStringList roots{QDir::homePath(), QStringLiteral("/")};
+    QStringList others;
+    for (const QStorageInfo& v : QStorageInfo::mountedVolumes()) {
+        if (!v.isValid() || !v.isReady()) continue;
+        const QString root = QDir::cleanPath(v.rootPath());
+        bool skip = false;
+        for (const QString& h : hidden)
+            if (root == h || root.startsWith(h + QLatin1Char('/'))) skip = true;
+        for (const QString& r : removable)
+            if (root.startsWith(r)) skip = false;
+        if (!skip && !roots.contains(root) && !others.contains(root)) others << root;
+    }
+    others.sort();
+    return roots + others;
+}
+
+QList<DeviceEntry> ShellCombo::entriesFor(const QStringList& roots, const QString& current) {
+    QList<DeviceEntry> out;
+    for (const QString& r : roots)
+        out.append({r, r, 0});
+    const QString cur = current.isEmpty() ? QString() : QDir::cleanPath(current);
+    if (cur.isEmpty() || roots.contains(cur)) return out;
+    // The root that holds the folder most closely.
+    int best = -1;
+    qsizetype bestLen = -1;
+    for (int i = 0; i < roots.size(); ++i) {
+        const QString& r = roots[i];
+        const bool holds = r == QLatin1String("/") || cur.startsWith(r + QLatin1Char('/'));
+        if (holds && r.size() > bestLen) {
+            best = i;
+            bestLen = r.size();
+        }
+    }
+    QString base = best >= 0 ? roots[best] : QStringLiteral("/");
+    QStringList chain;
+    for (QString p = cur; !p.isEmpty() && p != base; p = parentFolder(p))
+        chain.prepend(p);
+    QList<DeviceEntry> steps;
+    int depth = 1;
+    for (const QString& p : chain)
+        steps.append({p, p.mid(p.lastIndexOf(QLatin1Char('/')) + 1), depth++});
+    const int at = best >= 0 ? best + 1 : static_cast<int>(out.size());
+    for (int i = 0; i < steps.size(); ++i)
+        out.insert(at + i, steps[i]);
+    return out;
+}
+
+void ShellCombo::setRoots(const QStringList& roots) {
+    m_roots = roots;
+    rebuild();
+}
+
+void ShellCombo::rebuild() {
+    m_filling = true;
+    clear();
+    int currentRow = -1;
+    for (const DeviceEntry& e : entriesFor(m_roots, m_current)) {
+        addItem(QString(e.depth * 3, QLatin1Char(' ')) + e.label, e.path);
+        if (e.path == m_current) currentRow = count() - 1;
+    }
+    setCurrentIndex(currentRow);
+    m_filling = false;
+}
+
+void ShellCombo::showFolder(const QString& path) {
+    const QString folder = path.isEmpty() ? QString() : QDir::cleanPath(path);
+    if (folder == m_current && count() > 0) return;
+    m_current = folder;
+    rebuild();
+}
+
+void ShellCombo::upOneLevel(int levels) {
+    QString path = m_current;
+    for (int i = 0; i < levels; ++i) {
+        const QString up = parentFolder(path);
+        if (up.isEmpty()) break;
+        path = up;
+    }
+    if (path.isEmpty() || path == m_current || !m_tree) return;
+    m_tree->setFolderPath(path);
+}
+
+void ShellCombo::setLinkedTree(ShellTree* tree) {
+    m_tree = tree;
+    connect(tree, &ShellTree::folderShown, this, &ShellCombo::showFolder);
+}
+
+} // namespace kv

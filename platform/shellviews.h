@@ -1,0 +1,195 @@
+// The shell views of the explorer: a folder tree, a file list and a device box over QFileSystemModel.
+// The tree drives a linked list and the device box drives a linked tree. Hidden (dot) entries are never
+// listed, as the desktop's own file views do not list them.
+#pragma once
+
+#include <QComboBox>
+#include <QList>
+#include <QPersistentModelIndex>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTreeView>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+class QAbstractItemView;
+class QFileSystemModel;
+class QListView;
+class QStackedLayout;
+class QTableView;
+
+namespace kv {
+
+class ShellList;
+
+// Refuses a user's mouse and key input (Esc still passes) while the predicate says a long run is going on.
+using InputGuard = std::function<bool()>;
+
+// The folder tree. Its node collection is the nodes a user can reach by scrolling: every node whose
+// ancestors are all expanded, in display order, counted from 0.
+class ShellTree : public QTreeView {
+    Q_OBJECT
+  public:
+    explicit ShellTree(QWidget* parent = nullptr);
+
+    // The selected node's folder ("" when none is selected).
+    QString folderPath() const;
+    // Selects the node of a folder, expanding its ancestors; the linked list follows and nodeSelected is
+    // raised. False when the path is not a folder.
+    bool setFolderPath(const QString& path);
+    // Shows a folder as the selected node without raising anything (the list was moved by code).
+    void syncFolderPath(const QString& path);
+
+    int nodeCount() const;
+    QString nodePath(int index) const;        // "" out of range
+    QString nodeDisplayName(int index) const; // "" out of range
+    bool nodeExpanded(int index) const;
+    void expandNode(int index);
+    void collapseNode(int index);
+    // Every node of the collection collapsed, in collection order from 0.
+    void collapseEveryNode();
+    // Position of the selected node in the collection; -1 when none.
+    int selectedNodeIndex() const;
+    QString selectedNodeDisplayName() const;
+
+    // Reads the folders again, keeping the expanded nodes and the selection.
+    void refresh();
+
+    void setLinkedList(ShellList* list) { m_list = list; }
+    void setInputGuard(InputGuard guard);
+
+  signals:
+    void nodeSelected();
+    void folderShown(const QString& path); // any change of the selected folder, silent ones included
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    void buildModel();
+    void onCurrentChanged(const QModelIndex& current);
+    const std::vector<QPersistentModelIndex>& nodes() const;
+    void invalidateNodes() { m_nodesValid = false; }
+    QModelIndex nodeAt(int index) const;
+    QModelIndex selectFolder(const QString& path);
+
+    QFileSystemModel* m_model = nullptr;
+    ShellList* m_list = nullptr;
+    InputGuard m_guard;
+    bool m_silent = false;
+    QString m_scrollTarget; // a folder selected from code, kept in sight until the user moves
+    mutable std::vector<QPersistentModelIndex> m_nodes;
+    mutable bool m_nodesValid = false;
+};
+
+// The file list: the folders and the files of one folder that match a wildcard pattern.
+class ShellList : public QWidget {
+    Q_OBJECT
+  public:
+    enum ViewMode : int { LargeIcons = 0, SmallIcons = 1, ListView = 2, Details = 3 };
+
+    explicit ShellList(QWidget* parent = nullptr);
+
+    // The folder shown ("" before one is set). False when the path is not a folder.
+    QString folderPath() const { return m_folder; }
+    bool setFolderPath(const QString& path);
+
+    // Wildcards joined by ";", matched without regard to case against files only; "*.*" and "" show
+    // every file, as a Linux name need not hold a dot.
+    QString filePattern() const { return m_pattern; }
+    void setFilePattern(const QString& pattern);
+
+    int viewMode() const { return m_mode; }
+    void setViewMode(int mode); // 0 large icons, 1 small icons, 2 list, 3 details
+    bool gridLines() const;
+    void setGridLines(bool on); // the details view's grid
+
+    // Full path of the selected item; "" when none.
+    QString selectedItemPath() const;
+    // Selects an item from code (raises selectionChange). False when the item is not listed.
+    bool selectItem(const QString& path);
+    // The items listed, in display order.
+    int itemCount() const;
+    QString itemPath(int index) const;
+    // True once the folder's entries have been read.
+    bool isLoaded() const { return m_loaded; }
+
+    // Reads the folder again.
+    void refresh();
+
+    QAbstractItemView* currentView() const;
+    QListView* iconView() const { return m_icons; }
+    QTableView* detailView() const { return m_details; }
+
+  signals:
+    void selectionChange();
+    void itemExecute(); // double-click or Enter on an item
+    void folderChange();
+    void gotFocus();
+    void folderLoaded();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void buildModel();
+    void applyPattern();
+    void applyMode();
+    QModelIndex rootIndex() const;
+
+    QFileSystemModel* m_model = nullptr;
+    QStackedLayout* m_stack;
+    QListView* m_icons;
+    QTableView* m_details;
+    QString m_folder;
+    QString m_pattern = QStringLiteral("*.*");
+    int m_mode = LargeIcons;
+    bool m_loaded = false;
+    bool m_silent = false;
+    QSet<QString> m_readFolders; // folders this model has read; it does not read them again
+};
+
+// One entry of the device box: a volume, the home folder, or a folder on the way to the current one.
+struct DeviceEntry {
+    QString path;
+    QString label;
+    int depth = 0; // 0 for volumes and home
+};
+
+// The device box: the mounted volumes and the home folder, with the folders on the way from the one that
+// holds the current folder down to it.
+class ShellCombo : public QComboBox {
+    Q_OBJECT
+  public:
+    explicit ShellCombo(QWidget* parent = nullptr);
+
+    // The volumes the desktop shows (pseudo file systems left out) and home, as the roots of the box.
+    static QStringList deviceRoots();
+    // The entries for a set of roots and a current folder, in display order.
+    static QList<DeviceEntry> entriesFor(const QStringList& roots, const QString& current);
+
+    void setRoots(const QStringList& roots);
+    QString folderPath() const { return m_current; }
+    // Shows a folder as the box's current entry without moving anything.
+    void showFolder(const QString& path);
+    // The linked tree goes up by the given number of folders; nothing at the top.
+    void upOneLevel(int levels = 1);
+
+    void setLinkedTree(ShellTree* tree);
+    void setInputGuard(InputGuard guard) { m_guard = std::move(guard); }
+
+  private:
+    void rebuild();
+
+    QStringList m_roots;
+    QString m_current;
+    ShellTree* m_tree = nullptr;
+    InputGuard m_guard;
+    bool m_filling = false;
+};
+
+} // namespace kv

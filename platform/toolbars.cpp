@@ -1,0 +1,638 @@
+// The tool-bar component: a tool collection by id, shown on Qt tool bars and the window's menu bar.
+#include "platform/toolbars.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWidgetAction>
+#include <algorithm>
+
+namespace kv {
+
+struct ToolBarComp::Tool {
+    // One place where the tool shows: an action on a bar or in a menu, or a widget in the menu bar's corner.
+    struct Appearance {
+        QPointer<QAction> action;
+        QPointer<QLabel> label;
+        QPointer<QWidget> widget; // shown and hidden directly (menu-bar corner)
+        QWidget* container = nullptr;
+    };
+
+    ToolDef def;
+    bool enabled = true;
+    bool visible = true;
+    bool pressed = false;
+    QIcon icon;
+    QPointer<QAction> action; // the tool's own action; its first appearance on a bar or menu
+    bool actionPlaced = false;
+    QPointer<QMenu> menu; // Menu tools
+    QStringList entries;  // Menu tools
+    std::vector<Appearance> appearances;
+};
+
+struct ToolBarComp::Bar {
+    QString name;
+    QStringList items;
+    bool isMenuBar = false;
+    bool visible = true;
+    QPointer<QToolBar> toolBar;
+    QPointer<QMenuBar> menuBar;
+    QPointer<QWidget> corner;
+};
+
+namespace {
+
+bool showsAsLabel(ToolKind k) {
+    return k == ToolKind::Label || k == ToolKind::TextEntry;
+}
+
+// The file in a folder, matching the name case-insensitively when the exact name is missing.
+QString findPicture(const QString& folder, const QString& name) {
+    if (name.isEmpty()) return {};
+    const QDir dir(folder);
+    const QString exact = dir.filePath(name);
+    if (QFileInfo(exact).isFile()) return exact;
+    const QFileInfo fi(exact);
+    const QDir parent = fi.dir();
+    const QStringList all = parent.entryList(QDir::Files);
+    for (const QString& entry : all)
+        if (entry.compare(fi.fileName(), Qt::CaseInsensitive) == 0) return parent.filePath(entry);
+    return {};
+}
+
+} // namespace
+
+ToolBarComp::ToolBarComp(QMainWindow* host, const QString& objectName) : QObject(host), m_host(host) {
+    setObjectName(objectName);
+}
+
+ToolBarComp::~ToolBarComp() {
+    for (Bar* b : m_bars) {
+        if (!b) continue;
+        delete b->toolBar.data();
+        delete b->corner.data();
+        delete b;
+    }
+    for (Tool* t : m_tools) {
+        for (auto& ap : t->appearances)
+            delete ap.widget.data();
+        delete t->menu.data();
+        delete t;
+    }
+}
+
+ToolBarComp::Tool* ToolBarComp::find(const QString& id) const {
+    return m_byId.value(id, nullptr);
+}
+
+ToolBarComp::Bar* ToolBarComp::bar(int number) const {
+    if (number < 1 || number > static_cast<int>(m_bars.size())) return nullptr;
+    return m_bars[static_cast<std::size_t>(number - 1)];
+}
+
+void ToolBarComp::setPictureFolder(const QString& folder) {
+    m_pictureFolder = folder;
+    for (Tool* t : m_tools) {
+        if (t->def.picture.isEmpty()) continue;
+        loadPicture(*t);
+        applyState(*t);
+    }
+}
+
+void ToolBarComp::loadPicture(Tool& t) {
+    t.icon = QIcon();
+    if (m_pictureFolder.isEmpty()) return;
+    const QString path = findPicture(m_pictureFolder, t.def.picture);
+    QPixmap pm;
+    // A missing or unreadable picture leaves the tool without one.
+    if (!path.isEmpty() && pm.load(path)) t.icon = QIcon(pm);
+}
+
+void ToolBarComp::addTool(const ToolDef& def) {
+    if (def.id.isEmpty() || m_byId.contains(def.id)) return;
+    auto* t = new Tool;
+    t->def = def;
+    if (def.kind == ToolKind::Menu) {
+        t->menu = new QMenu(m_host);
+        t->menu->setObjectName(def.id);
+        t->action = t->menu->menuAction();
+    } else {
+        t->action = new QAction(this);
+        t->action->setCheckable(def.kind == ToolKind::StateButton);
+    }
+    t->action->setObjectName(def.id);
+    const QString id = def.id;
+    connect(t->action, &QAction::triggered, this, [this, id] { click(id); });
+    m_tools.push_back(t);
+    m_byId.insert(id, t);
+    loadPicture(*t);
+    applyState(*t);
+    if (t->menu && (m_hasFont || m_back.isValid() || m_text.isValid())) applyLook();
+}
+
+int ToolBarComp::count() const {
+    return static_cast<int>(m_tools.size());
+}
+bool ToolBarComp::hasTool(const QString& id) const {
+    return m_byId.contains(id);
+}
+
+QString ToolBarComp::idAt(int position) const {
+    if (position < 1 || position > count()) return {};
+    return m_tools[static_cast<std::size_t>(position - 1)]->def.id;
+}
+
+int ToolBarComp::positionOf(const QString& id) const {
+    const Tool* t = find(id);
+    if (!t) return 0;
+    return static_cast<int>(std::find(m_tools.begin(), m_tools.end(), t) - m_tools.begin()) + 1;
+}
+
+const ToolDef* ToolBarComp::definition(const QString& id) const {
+    const Tool* t = find(id);
+    return t ? &t->def : nullptr;
+}
+
+void ToolBarComp::removeTool(const QString& idIn) {
+    const QString id = idIn; // the caller may pass the tool's own id
+    Tool* t = find(id);
+    if (!t) return;
+    if (t->menu) clearContainer(t->menu);
+    for (auto& ap : t->appearances) {
+        if (ap.action && ap.action != t->action) delete ap.action.data();
+        delete ap.widget.data();
+    }
+    t->appearances.clear();
+    if (t->menu)
+        delete t->menu.data(); // takes its own action with it
+    else
+        delete t->action.data();
+    m_tools.erase(std::find(m_tools.begin(), m_tools.end(), t));
+    m_byId.remove(id);
+    delete t;
+
+    for (Bar* b : m_bars)
+        if (b && b->items.removeAll(id) > 0) buildBar(*b);
+    for (Tool* m : m_tools)
+        if (m->entries.removeAll(id) > 0) buildMenu(*m);
+}
+
+QAction* ToolBarComp::placeAction(Tool& t, QObject* container) {
+    QAction* a = nullptr;
+    if (!t.actionPlaced) {
+        a = t.action;
+        t.actionPlaced = true;
+    } else {
+        // A widget holds an action once, so every further appearance gets its own.
+        a = new QAction(this);
+        a->setObjectName(t.def.id);
+        a->setCheckable(t.def.kind == ToolKind::StateButton);
+        if (t.menu) a->setMenu(t.menu.data());
+        const QString id = t.def.id;
+        connect(a, &QAction::triggered, this, [this, id] { click(id); });
+    }
+    t.appearances.push_back({a, nullptr, nullptr, qobject_cast<QWidget*>(container)});
+    return a;
+}
+
+QWidget* ToolBarComp::placeLabel(Tool& t, QObject* container, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(t.def.id);
+    t.appearances.push_back({nullptr, label, label, qobject_cast<QWidget*>(container)});
+    return label;
+}
+
+void ToolBarComp::clearContainer(QObject* containerObj) {
+    auto* container = qobject_cast<QWidget*>(containerObj);
+    if (!container) return;
+    for (Tool* t : m_tools) {
+        auto& aps = t->appearances;
+        for (auto& ap : aps) {
+            if (ap.container != container) continue;
+            if (ap.action == t->action)
+                t->actionPlaced = false;
+            else
+                delete ap.action.data();
+        }
+        aps.erase(
+            std::remove_if(aps.begin(), aps.end(),
+                           [container](const Tool::Appearance& ap) { return ap.container == container; }),
+            aps.end());
+    }
+    const QList<QAction*> left = container->actions();
+    for (QAction* a : left) {
+        container->removeAction(a);
+        if (a->parent() == container) delete a; // separators
+    }
+}
+
+void ToolBarComp::defineBar(int number, const QString& name, const QStringList& items) {
+    if (number < 1) return;
+    if (number > static_cast<int>(m_bars.size())) m_bars.resize(static_cast<std::size_t>(number), nullptr);
+    Bar*& b = m_bars[static_cast<std::size_t>(number - 1)];
+    if (!b) b = new Bar;
+    if (b->isMenuBar && b->menuBar) {
+        clearContainer(b->menuBar);
+        delete b->corner.data();
+        b->menuBar = nullptr;
+    }
+    b->name = name;
+    b->items = items;
+    b->isMenuBar = false;
+    buildBar(*b);
+}
+
+void ToolBarComp::defineMenuBar(int number, const QString& name, const QStringList& items) {
+    if (number < 1) return;
+    if (number > static_cast<int>(m_bars.size())) m_bars.resize(static_cast<std::size_t>(number), nullptr);
+    Bar*& b = m_bars[static_cast<std::size_t>(number - 1)];
+    if (!b) b = new Bar;
+    if (b->toolBar) {
+        clearContainer(b->toolBar);
+        delete b->toolBar.data();
+    }
+    // The window has one menu bar: another bar that held it gives it up.
+    for (Bar* other : m_bars)
+        if (other && other != b && other->isMenuBar) {
+            if (other->menuBar) clearContainer(other->menuBar);
+            delete other->corner.data();
+            other->isMenuBar = false;
+            other->menuBar = nullptr;
+        }
+    b->name = name;
+    b->items = items;
+    b->isMenuBar = true;
+    buildBar(*b);
+}
+
+void ToolBarComp::buildBar(Bar& b) {
+    if (!m_host) return;
+    if (!b.isMenuBar) {
+        if (!b.toolBar) {
+            b.toolBar = m_host->addToolBar(b.name);
+        } else {
+            clearContainer(b.toolBar);
+            b.toolBar->setWindowTitle(b.name);
+        }
+        b.toolBar->setObjectName(b.name);
+        for (const QString& item : b.items) {
+            if (item == BAR_SEPARATOR) {
+                b.toolBar->addSeparator();
+                continue;
+            }
+            Tool* t = find(item);
+            if (!t) continue;
+            if (showsAsLabel(t->def.kind)) {
+                auto* wa = new QWidgetAction(this);
+                wa->setObjectName(t->def.id);
+                auto* label = new QLabel;
+                label->setObjectName(t->def.id);
+                wa->setDefaultWidget(label);
+                b.toolBar->addAction(wa);
+                t->appearances.push_back({wa, label, nullptr, b.toolBar});
+            } else {
+                QAction* a = placeAction(*t, b.toolBar);
+                b.toolBar->addAction(a);
+                if (t->menu)
+                    if (auto* button = qobject_cast<QToolButton*>(b.toolBar->widgetForAction(a)))
+                        button->setPopupMode(QToolButton::InstantPopup);
+            }
+        }
+        b.toolBar->setVisible(b.visible);
+    } else {
+        QMenuBar* mb = m_host->menuBar();
+        mb->setObjectName(b.name);
+        clearContainer(mb);
+        if (b.corner && b.corner->parent() == mb) delete b.corner.data();
+        b.menuBar = mb;
+        // The bar's other items stand together at the right end.
+        auto* corner = new QWidget(mb);
+        corner->setObjectName(b.name + QStringLiteral("Fields"));
+        auto* layout = new QHBoxLayout(corner);
+        layout->setContentsMargins(0, 0, 4, 0);
+        layout->setSpacing(4);
+        for (const QString& item : b.items) {
+            if (item == BAR_SEPARATOR) {
+                auto* line = new QFrame(corner);
+                line->setFrameShape(QFrame::VLine);
+                line->setFrameShadow(QFrame::Sunken);
+                layout->addWidget(line);
+                continue;
+            }
+            Tool* t = find(item);
+            if (!t) continue;
+            if (t->def.kind == ToolKind::Menu) {
+                mb->addAction(placeAction(*t, mb));
+            } else if (showsAsLabel(t->def.kind)) {
+                layout->addWidget(placeLabel(*t, mb, corner));
+            } else {
+                auto* button = new QToolButton(corner);
+                button->setObjectName(t->def.id);
+                button->setAutoRaise(true);
+                button->setDefaultAction(placeAction(*t, mb));
+                t->appearances.back().widget = button;
+                layout->addWidget(button);
+            }
+        }
+        mb->setCornerWidget(corner, Qt::TopRightCorner);
+        b.corner = corner;
+        corner->show();
+        mb->setVisible(b.visible);
+    }
+    for (Tool* t : m_tools)
+        applyState(*t);
+    applyLook();
+}
+
+void ToolBarComp::defineMenu(const QString& menuId, const QStringList& entries) {
+    Tool* t = find(menuId);
+    if (!t || !t->menu) return;
+    t->entries = entries;
+    buildMenu(*t);
+}
+
+void ToolBarComp::insertMenuEntry(const QString& menuId, int position, const QString& entry) {
+    Tool* t = find(menuId);
+    if (!t || !t->menu) return;
+    const qsizetype at = std::clamp<qsizetype>(position - 1, 0, t->entries.size());
+    t->entries.insert(at, entry);
+    buildMenu(*t);
+}
+
+void ToolBarComp::buildMenu(Tool& m) {
+    clearContainer(m.menu);
+    for (const QString& entry : m.entries) {
+        if (entry == MENU_SEPARATOR) {
+            m.menu->addSeparator();
+            continue;
+        }
+        Tool* t = find(entry);
+        if (!t || t == &m) continue;
+        m.menu->addAction(placeAction(*t, m.menu));
+        applyState(*t);
+    }
+}
+
+int ToolBarComp::barCount() const {
+    return static_cast<int>(m_bars.size());
+}
+
+QStringList ToolBarComp::barItems(int number) const {
+    const Bar* b = bar(number);
+    return b ? b->items : QStringList();
+}
+
+QString ToolBarComp::barName(int number) const {
+    const Bar* b = bar(number);
+    return b ? b->name : QString();
+}
+
+QStringList ToolBarComp::menuEntries(const QString& menuId) const {
+    const Tool* t = find(menuId);
+    return t ? t->entries : QStringList();
+}
+
+bool ToolBarComp::barVisible(int number) const {
+    const Bar* b = bar(number);
+    return b && b->visible;
+}
+
+void ToolBarComp::setBarVisible(int number, bool visible) {
+    Bar* b = bar(number);
+    if (!b) return;
+    // The flag is kept apart from the widget, which reports hidden while its window is not shown.
+    b->visible = visible;
+    if (b->toolBar) b->toolBar->setVisible(visible);
+    if (b->isMenuBar && b->menuBar) b->menuBar->setVisible(visible);
+}
+
+QToolBar* ToolBarComp::toolBar(int number) const {
+    const Bar* b = bar(number);
+    return b && !b->isMenuBar ? b->toolBar.data() : nullptr;
+}
+
+QMenu* ToolBarComp::menu(const QString& menuId) const {
+    const Tool* t = find(menuId);
+    return t ? t->menu.data() : nullptr;
+}
+
+bool ToolBarComp::enabled(const QString& id) const {
+    const Tool* t = find(id);
+    return t && t->enabled;
+}
+
+void ToolBarComp::setEnabled(const QString& id, bool on) {
+    if (Tool* t = find(id)) {
+        t->enabled = on;
+        applyState(*t);
+    }
+}
+
+bool ToolBarComp::visible(const QString& id) const {
+    const Tool* t = find(id);
+    return t && t->visible;
+}
+
+void ToolBarComp::setVisible(const QString& id, bool on) {
+    if (Tool* t = find(id)) {
+        t->visible = on;
+        applyState(*t);
+    }
+}
+
+bool ToolBarComp::state(const QString& id) const {
+    const Tool* t = find(id);
+    return t && t->pressed;
+}
+
+void ToolBarComp::setState(const QString& idIn, bool pressed) {
+    const QString id = idIn;
+    Tool* t = find(id);
+    if (!t || t->def.kind != ToolKind::StateButton) return;
+    t->pressed = pressed;
+    if (pressed) applyGroup(*t);
+    applyState(*t);
+    raise(id);
+}
+
+QString ToolBarComp::caption(const QString& id) const {
+    const Tool* t = find(id);
+    return t ? t->def.caption : QString();
+}
+
+void ToolBarComp::setCaption(const QString& id, const QString& text) {
+    if (Tool* t = find(id)) {
+        t->def.caption = text;
+        applyState(*t);
+    }
+}
+
+QString ToolBarComp::toolTip(const QString& id) const {
+    const Tool* t = find(id);
+    return t ? t->def.toolTip : QString();
+}
+
+void ToolBarComp::setToolTip(const QString& id, const QString& text) {
+    if (Tool* t = find(id)) {
+        t->def.toolTip = text;
+        applyState(*t);
+    }
+}
+
+QString ToolBarComp::category(const QString& id) const {
+    const Tool* t = find(id);
+    return t ? t->def.category : QString();
+}
+
+QString ToolBarComp::picture(const QString& id) const {
+    const Tool* t = find(id);
+    return t ? t->def.picture : QString();
+}
+
+void ToolBarComp::setPicture(const QString& id, const QString& fileName) {
+    if (Tool* t = find(id)) {
+        t->def.picture = fileName;
+        loadPicture(*t);
+        applyState(*t);
+    }
+}
+
+void ToolBarComp::setPicture(const QString& id, const QIcon& icon) {
+    if (Tool* t = find(id)) {
+        t->def.picture.clear(); // no longer from a file
+        t->icon = icon;
+        applyState(*t);
+    }
+}
+
+void ToolBarComp::click(const QString& idIn) {
+    const QString id = idIn; // the handler may remove the tool
+    Tool* t = find(id);
+    if (!t) return;
+    if (!t->enabled || !t->visible || t->def.kind == ToolKind::Label) {
+        applyState(*t); // undo the check mark Qt may have set
+        return;
+    }
+    if (t->def.kind == ToolKind::StateButton) {
+        t->pressed = !t->pressed;
+        if (t->pressed) applyGroup(*t);
+    }
+    applyState(*t);
+    raise(id);
+}
+
+QAction* ToolBarComp::action(const QString& id) const {
+    const Tool* t = find(id);
+    return t ? t->action.data() : nullptr;
+}
+
+void ToolBarComp::raise(const QString& id) {
+    emit toolClick(id);
+}
+
+void ToolBarComp::applyGroup(const Tool& pressed) {
+    if (pressed.def.group.isEmpty()) return;
+    for (Tool* t : m_tools) {
+        if (t == &pressed || !t->pressed || t->def.group != pressed.def.group) continue;
+        t->pressed = false;
+        applyState(*t);
+    }
+}
+
+void ToolBarComp::applyState(Tool& t) {
+    const bool checkable = t.def.kind == ToolKind::StateButton;
+    auto sync = [&](QAction* a) {
+        a->setText(t.def.caption);
+        a->setToolTip(t.def.toolTip);
+        a->setIcon(t.icon);
+        a->setEnabled(t.enabled);
+        a->setVisible(t.visible);
+        if (checkable) a->setChecked(t.pressed);
+    };
+    if (t.action) sync(t.action);
+    for (auto& ap : t.appearances) {
+        if (ap.label) {
+            ap.label->setText(t.def.caption);
+            ap.label->setToolTip(t.def.toolTip);
+            ap.label->setEnabled(t.enabled);
+            if (ap.action) { // a label standing on a tool bar
+                ap.action->setEnabled(t.enabled);
+                ap.action->setVisible(t.visible);
+            }
+        } else if (ap.action && ap.action != t.action) {
+            sync(ap.action);
+        }
+        if (ap.widget) ap.widget->setVisible(t.visible);
+    }
+}
+
+void ToolBarComp::setColors(const QColor& back, const QColor& text) {
+    m_back = back;
+    m_text = text;
+    applyLook();
+}
+
+void ToolBarComp::setBarFont(const QFont& font) {
+    m_font = font;
+    m_hasFont = true;
+    applyLook();
+}
+
+void ToolBarComp::applyLook() {
+    const QString back = m_back.isValid() ? m_back.name() : QString();
+    const QString text = m_text.isValid() ? m_text.name() : QString();
+    QString barCss, menuBarCss;
+    if (!back.isEmpty()) {
+        barCss += QStringLiteral("QToolBar { background-color: %1; } ").arg(back);
+        menuBarCss +=
+            QStringLiteral("QMenuBar { background-color: %1; } QMenuBar::item { background: transparent; } "
+                           "QMenuBar::item:selected { background-color: palette(highlight); "
+                           "color: palette(highlighted-text); } ")
+                .arg(back);
+    }
+    if (!text.isEmpty()) {
+        barCss += QStringLiteral("QToolBar, QToolBar QToolButton, QToolBar QLabel { color: %1; } ").arg(text);
+        menuBarCss +=
+            QStringLiteral("QMenuBar, QMenuBar QLabel, QMenuBar QToolButton { color: %1; } ").arg(text);
+    }
+    for (Bar* b : m_bars) {
+        if (!b) continue;
+        if (b->toolBar) {
+            b->toolBar->setStyleSheet(barCss);
+            if (m_hasFont) b->toolBar->setFont(m_font);
+        }
+        if (b->isMenuBar && b->menuBar) {
+            b->menuBar->setStyleSheet(menuBarCss);
+            if (m_hasFont) b->menuBar->setFont(m_font);
+        }
+    }
+    // Menus open as windows of their own, so they get the look directly.
+    for (Tool* t : m_tools) {
+        if (!t->menu) continue;
+        if (m_hasFont) t->menu->setFont(m_font);
+        if (!m_back.isValid() && !m_text.isValid()) continue;
+        QPalette pal = QApplication::palette(t->menu);
+        if (m_back.isValid()) {
+            pal.setColor(QPalette::Window, m_back);
+            pal.setColor(QPalette::Button, m_back);
+        }
+        if (m_text.isValid()) {
+            pal.setColor(QPalette::WindowText, m_text);
+            pal.setColor(QPalette::Text, m_text);
+            pal.setColor(QPalette::ButtonText, m_text);
+        }
+        t->menu->setPalette(pal);
+    }
+}
+
+} // namespace kv

@@ -1,0 +1,114 @@
+#include "shell/kolvanex1.h"
+
+#include "batch/distributepanel.h"
+#include "browse/explorerpanel.h"
+#include "mail/emailpanel.h"
+#include "media/mediapanel.h"
+#include "media/slideshowpanel.h"
+#include "platform/dialogs.h"
+#include "platform/tabstrip.h"
+#include "platform/toolbars.h"
+#include "print/printpanel.h"
+#include "shell/globals.h"
+#include "shell/maintoolbar.h"
+#include "shell/optionspanel.h"
+
+#include <QCloseEvent>
+#include <QDate>
+#include <QLocale>
+#include <QTime>
+#include <QTimer>
+
+namespace kv {
+
+namespace {
+Kolvanex1* g_instance = nullptr;
+}
+
+Kolvanex1* Kolvanex1::instance() { return g_instance; }
+
+Kolvanex1::Kolvanex1(const QStringList& arguments, QWidget* parent)
+    : QMainWindow(parent), m_arguments(arguments) {
+    g_instance = this;
+    setObjectName(QStringLiteral("Kolvanex1"));
+    setWindowTitle(APP_CAPTION);
+    dialogs::setDialogParent(this);
+
+    ToolBarComp1 = new ToolBarComp(this, QStringLiteral("ToolBarComp1"));
+    defineMainToolBar(*ToolBarComp1);
+    ToolBarComp1->setPictureFolder(toolPictureFolder());
+    connect(ToolBarComp1, &ToolBarComp::toolClick, this, &Kolvanex1::ToolBarComp1_ToolClick);
+
+    buildTabs();
+    connectTabStrip();
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(900);
+    connect(Timer1, &QTimer::timeout, this, &Kolvanex1::Timer1_Timer);
+    Timer1->start();
+}
+
+Kolvanex1::~Kolvanex1() {
+    if (g_instance == this) g_instance = nullptr;
+    dialogs::setDialogParent(nullptr);
+}
+
+void Kolvanex1::buildTabs() {
+    TabStrip1 = new TabStrip(this);
+    TabStrip1->setObjectName(QStringLiteral("TabStrip1"));
+    explorer = new ExplorerPanel;
+    media = new MediaPanel;
+    slideShow = new SlideShowPanel;
+    print = new PrintPanel;
+    email = new EMailPanel;
+    distribute = new DistributePanel;
+    options = new OptionsPanel;
+    TabStrip1->addTab(QStringLiteral("Open"), QStringLiteral("Find and Open"), QStringLiteral("Find and Open Files"),
+                      explorer);
+    TabStrip1->addTab(QStringLiteral("MultiMedia"), QStringLiteral("MultiMedia"), QStringLiteral("MultiMedia"), media);
+    TabStrip1->addTab(QStringLiteral("Slide"), QStringLiteral("Slide Show"), QStringLiteral("Set up and Run Slide Shows"),
+                      slideShow);
+    TabStrip1->addTab(QStringLiteral("Print"), QStringLiteral("Print Images"), QStringLiteral("Print Images"), print);
+    TabStrip1->addTab(QStringLiteral("EMail"), QStringLiteral("E-Mail"), QStringLiteral("Send and Receive Pictures"),
+                      email);
+    TabStrip1->addTab(QStringLiteral("Distribute"), QStringLiteral("Distribute"),
+                      QStringLiteral("Batch Rename, Batch Copy, and Create HTML Pages from Selected Pictures"),
+                      distribute);
+    TabStrip1->addTab(QStringLiteral("Tools"), QStringLiteral("Tools"),
+                      QStringLiteral("Select Window Colors and Program Options"), options);
+    setCentralWidget(TabStrip1);
+}
+
+void Kolvanex1::Timer1_Timer() {
+    const QLocale loc = QLocale::system();
+    ToolBarComp1->setCaption(QStringLiteral("ID_Date"), loc.toString(QDate::currentDate(), QLocale::ShortFormat));
+    ToolBarComp1->setCaption(QStringLiteral("ID_Time"), loc.toString(QTime::currentTime(), QLocale::ShortFormat));
+}
+
+void Kolvanex1::SetRootSymbol() { ROOTSYMBOL.clear(); }
+
+void Kolvanex1::ExitProgram() { close(); }
+
+void Kolvanex1::QuitProgram() {
+    G().ABORT_FLG = true;
+    close();
+}
+
+bool Kolvanex1::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate)
+        Form_Activate();
+    else if (e->type() == QEvent::WindowDeactivate)
+        Form_Deactivate();
+    return QMainWindow::event(e);
+}
+
+void Kolvanex1::closeEvent(QCloseEvent* e) {
+    if (Form_Unload()) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+}
+
+} // namespace kv

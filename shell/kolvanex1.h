@@ -1,0 +1,278 @@
+// The main window: start-up and shut-down, settings, the tab strip and the tool bar. Each tab's code
+// lives in its own panel class; the public methods here are the window's interface to the program.
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+#include <array>
+
+class QTimer;
+
+namespace kv {
+
+class ToolBarComp;
+class TabStrip;
+class ExplorerPanel;
+class MediaPanel;
+class SlideShowPanel;
+class PrintPanel;
+class EMailPanel;
+class DistributePanel;
+class OptionsPanel;
+
+inline const QString APP_CAPTION = QStringLiteral("Kolvane 3.6");
+
+class Kolvanex1 : public QMainWindow {
+    Q_OBJECT
+public:
+    // The arguments exclude the program name.
+    explicit Kolvanex1(const QStringList& arguments, QWidget* parent = nullptr);
+    ~Kolvanex1() override;
+
+    // The one instance (null before it is created).
+    static Kolvanex1* instance();
+
+    // Window events
+    void Form_Load();
+    void Form_Activate();
+    void Form_Deactivate();
+    // The shut-down steps; true when the close was refused.
+    bool Form_Unload();
+    void Timer1_Timer();
+
+    // Command line
+    QStringList GetCommandLine(int MaxArgs = 0);
+    void JoinCommandLineArgs();
+
+    // Settings files
+    void SetDefaultColors();
+    void LoadColorsFile();
+    void SaveColorsFile();
+    void SetDefaultOptions();
+    void LoadOptionsFile();
+    void SaveOptions();
+    void SetWinSizeVariables();
+    void SetWinSize();
+    void LoadFolderListFile();
+
+    void InitFileTypes();
+    void InitFormVariables();
+    void SetRootSymbol();
+    void DisableSelectMenus();
+    void EnableSelectMenus();
+    void ToolBarComp1_ToolClick(const QString& id);
+    void ExitProgram();
+    void QuitProgram();
+
+    // Calls into subsystems that arrive with their own work; each does nothing until then.
+    void ApplyAppearance();
+    void GetLocalComputerName();
+    void CloseThumbnailView();
+    void ShowQuickTips();
+    void UnloadFrameWindow();
+    void UnloadModelessWindow(const QString& name);
+    void QuitHelp();
+
+    // --- Tool bar dispatch, tab switching and help (their declarations go here) ---
+    void mnuFilePrint_Click();
+    void mnuFilePrintSetup_Click();
+    void mnuUtilitiesColors_Click();
+    void mnuUtilitiesOptions_Click();
+    void ShowHelpContents();
+    void SearchHelp();
+    void CloseActiveWindow();
+    void CallToggleThumbnails();
+    void TabStrip1_TabClick(int index);
+    void TabStrip1_AfterChange();
+    void Frame1_Click(int index);
+    void Frame1_MouseEvent(int index);
+    // The tool ids the dispatch compares, in order.
+    static QStringList dispatchedToolIds();
+    // The message when a ninth picture is printed.
+    static QString printPageFullText(const QString& path);
+    // Small commands of the other tabs that only pick a tab or a selection mode.
+    void ShowBatchRename();
+    void ShowCreateHTML();
+    void SSSelectBtn_Click();
+    void SelectPrintPictures();
+    void SelectDistributionFiles();
+    // Commands of other subsystems, seams until their own work fills them (kolvanex1_seams.cpp).
+    void FindFileRoutine();
+    void FindNext();
+    void SelectNetworkComputer();
+    void ShowOpenFileDialog();
+    void ShowOpenUrlDialog();
+    void ConvertSelectedFile();
+    void CallCopyFileAs();
+    void CreateNewFolder();
+    void DeleteCurrentFile();
+    void ShowFileProperties();
+    void ShowRenameFile();
+    void mnuSelect_Click();
+    void ToggleQuickPicturePreview();
+    void ToggleThumbnails();
+    void mnuFileCapture_Click();
+    void TwainAcquire();
+    void TwainSelectSource();
+    void ShowAbout();
+    void ShowOptionsPage(int page);
+    void ShowOptionsHelp();
+    int FrameChildWindowCount();
+    void UnloadFrameActiveWindow();
+    void PlayMedia();
+    void StopMedia();
+    void PauseMedia();
+    void ToggleMediaControls();
+    void ToggleMediaStatusBar();
+    void ShowMediaHelp();
+    void HideMediaControls();
+    void SetMediaPlayerFileName(const QString& path);
+    void ShowSlideShowRunner();
+    void SSOpenBtn_Click();
+    void SSOpenPictBtn_Click();
+    void SSHelpBtn_Click();
+    void InitPrint();
+    void AddPrintPicture();
+    void PrintHelpBtn_Click();
+    void SendEMailBtn_Click();
+    void SetEMailMode();
+    void ReceiveFirst();
+    void ReceiveNext();
+    void ToggleReadAllUnread();
+    void ToggleOutlookView();
+    void SendEMail();
+    void ShowAddressBook();
+    void AddSenderToAddressBook();
+    void OpenSelectedLink();
+    void ReplyMessage();
+    void ForwardMessage();
+    void ShowEMailHelp();
+    void ShowAddressBookWindow(); // MailAddr1, modeless
+    void CreateZipFromSelection();
+    void AddRenBtn_Click();
+    void ToggleBatchLogView();
+    void ShowBatchHelp();
+    // The last seam a command reached (the seam's name); lets the dispatch be followed until the
+    // subsystems fill their commands.
+    QString lastSeam;
+    void seamReached(const QString& name) { lastSeam = name; }
+    // The program's help window (the help file's folder, or the program file's own when that is missing).
+    QString helpFilePath() const;
+    // Where the tool pictures are read from: the program folder's "Bmps", else the program file's own.
+    QString toolPictureFolder() const;
+    void connectTabStrip();
+
+    // --- Explorer, opening files, filters and quick folders (their declarations go here) ---
+    QString GetFileExt(const QString& cFileName);
+    void DisplayImage(const QString& wrkFileName);
+    void AddtoCMBFILE(const QString& WrkFile);
+    void OpenWithAssociatedProgram();
+    void ResetViewTool();
+    void SetLargeIconView();
+    void SetSmallIconView();
+    void SetListView();
+    void SetDetailView();
+    void GoFolderUp();
+    void RefreshExplorer();
+    void CollapseFolderTree();
+    void ResetFileTypeTool();
+    void PicturesBtn_Click();
+    void SoundBtn_Click();
+    void MusicBtn_Click();
+    void VideoBtn_Click();
+    void TextBtn_Click();
+    void AllBtn_Click();
+    void FldrListBtn_Click();
+    void ShowWorkingFolders();
+    // Opens one path with the desktop's program for its type; programs, scripts and launchers are refused.
+    void OpenWithAssociatedProgram(const QString& path);
+    bool IsFileMissing(const QString& path);
+    void CMBFILE_Click();
+    void CMBFILE_KeyPress(int KeyAscii);
+    void PTxShList1_ItemExecute();
+    void PTxShList1_SelectionChange();
+    void PTxShList1_FolderChange();
+    void PTxShList1_GotFocus();
+    void PTxShTree1_SelectionChange();
+    void Splitter1_PanesResized();
+    void CollapseBtn_Click();
+    void CMBFILEFLTR_Click();
+    void CMBFILEFLTR_KeyPress(int KeyAscii);
+    // Selects an entry of the filter box from code and runs its click at once, as a user's choice does.
+    void SelectFilterEntry(int index);
+    void ShowFileTypeButtons();
+    void HideFileTypeButtons();
+    // A thumbnail run or a disk search is going on: commands that start one or change the folder wait.
+    bool ExplorerBusy() const;
+    // Connects the explorer's controls to these handlers (the explorer calls it when it is built).
+    void LinkExplorer(ExplorerPanel& panel);
+    // Calls into subsystems that arrive with their own work (kolvanex1_browse_calls.cpp).
+    void ShowFrameWindow();
+    void FocusFrameWindow();
+    bool FocusWindowByCaption(const QString& caption);
+    void LoadMediaFile(const QString& WrkFilePath);
+    void UnzipFile();
+    void GenerateThumbnails();
+    void PreviewSelectedPicture();
+
+    // --- Layout and appearance (their declarations go here) ---
+
+    // Form fields
+    std::array<QString, 7> CMDLINE_ARGS; // words 1 to 6
+    bool FIRSTACTIVATE_FLG = true;
+    bool STARTUPDONE_FLG = false;
+    double TWIPSPERCM_X = 0;
+    double TWIPSPERCM_Y = 0;
+    QString ROOTSYMBOL;
+    bool TOOLBARBUSY_FLG = false;
+    bool NORESIZE_FLG = false;
+    bool TOOLSTABFIRST_FLG = true;
+    bool BATCHTABFIRST_FLG = true;
+    bool TEXTFILE_FLG = false;
+    bool MAINCONVERT_FLG = false;
+    QString WKSENTRECVD;
+    bool USEFIND_FLG = true;
+    bool SEARCHING_FLG = false;
+    int SEARCHNODE_INDEX = 0;
+    QString CURFILE_EXT;
+    QString FILE_TRANSFER_PATH;
+    QString HOLDBUTTON_STATE;  // the file-type tool that is down
+    QString HOLDBUTTON2_STATE; // the view tool that is down
+    QStringList FILTER_NAMES;
+    QStringList FILTER_PATTERNS;
+    QString Tag; // the main window's tag is empty
+
+    // Controls
+    ToolBarComp* ToolBarComp1;
+    TabStrip* TabStrip1;
+    ExplorerPanel* explorer;
+    MediaPanel* media;
+    SlideShowPanel* slideShow;
+    PrintPanel* print;
+    EMailPanel* email;
+    DistributePanel* distribute;
+    OptionsPanel* options;
+    QTimer* Timer1;
+
+    // Where the start-up found the program folder's current folder (for the folder search).
+    QString startFolder() const { return m_startFolder; }
+    // The arguments the window was started with.
+    const QStringList& arguments() const { return m_arguments; }
+
+protected:
+    bool event(QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void buildTabs();
+    void resolveProgramFolder();
+    void applyMainGeometry();
+    void createDataFolders();
+
+    QStringList m_arguments;
+    QString m_startFolder;
+    bool m_unloaded = false;
+};
+
+} // namespace kv

@@ -1,0 +1,223 @@
+// Calls from the main window into work that arrives with its own subsystem. Each one is a seam:
+// it only notes that it was reached until that subsystem fills it.
+#include "shell/kolvanex1.h"
+
+namespace kv {
+
+// Colour scheme and styles on every control.
+void Kolvanex1::ApplyAppearance() {}
+
+// The disk search's computer name.
+void Kolvanex1::GetLocalComputerName() {}
+
+// Thumbnail view.
+void Kolvanex1::CloseThumbnailView() {}
+
+// The quick-tip window.
+void Kolvanex1::ShowQuickTips() {
+    seamReached(QStringLiteral("ShowQuickTips"));
+}
+
+// The picture frame window with its picture and document windows.
+void Kolvanex1::UnloadFrameWindow() {}
+
+// Modeless windows (find, selection, quick folders, address book, internet address, tips, about, new
+// picture).
+void Kolvanex1::UnloadModelessWindow(const QString& name) {
+    Q_UNUSED(name);
+}
+
+// Disk search and its find dialog.
+void Kolvanex1::FindFileRoutine() {
+    seamReached(QStringLiteral("FindFileRoutine"));
+}
+void Kolvanex1::FindNext() {
+    seamReached(QStringLiteral("FindNext"));
+}
+void Kolvanex1::SelectNetworkComputer() {
+    seamReached(QStringLiteral("SelectNetworkComputer"));
+}
+
+// File commands: open dialogs, convert, copy, new folder, delete, properties, rename.
+void Kolvanex1::ShowOpenFileDialog() {
+    seamReached(QStringLiteral("ShowOpenFileDialog"));
+}
+void Kolvanex1::ShowOpenUrlDialog() {
+    seamReached(QStringLiteral("ShowOpenUrlDialog"));
+}
+void Kolvanex1::ConvertSelectedFile() {
+    seamReached(QStringLiteral("ConvertSelectedFile"));
+}
+void Kolvanex1::CallCopyFileAs() {
+    seamReached(QStringLiteral("CallCopyFileAs"));
+}
+void Kolvanex1::CreateNewFolder() {
+    seamReached(QStringLiteral("CreateNewFolder"));
+}
+void Kolvanex1::DeleteCurrentFile() {
+    seamReached(QStringLiteral("DeleteCurrentFile"));
+}
+void Kolvanex1::ShowFileProperties() {
+    seamReached(QStringLiteral("ShowFileProperties"));
+}
+void Kolvanex1::ShowRenameFile() {
+    seamReached(QStringLiteral("ShowRenameFile"));
+}
+
+// The selection window and its hand-off.
+void Kolvanex1::mnuSelect_Click() {
+    seamReached(QStringLiteral("mnuSelect_Click"));
+}
+
+// Quick preview.
+void Kolvanex1::ToggleQuickPicturePreview() {
+    seamReached(QStringLiteral("ToggleQuickPicturePreview"));
+}
+
+// Thumbnails.
+void Kolvanex1::ToggleThumbnails() {
+    seamReached(QStringLiteral("ToggleThumbnails"));
+}
+
+// Scanner import and screen capture.
+void Kolvanex1::mnuFileCapture_Click() {
+    seamReached(QStringLiteral("mnuFileCapture_Click"));
+}
+void Kolvanex1::TwainAcquire() {
+    seamReached(QStringLiteral("TwainAcquire"));
+}
+void Kolvanex1::TwainSelectSource() {
+    seamReached(QStringLiteral("TwainSelectSource"));
+}
+
+// The About window.
+void Kolvanex1::ShowAbout() {
+    seamReached(QStringLiteral("ShowAbout"));
+}
+
+// The Options tab's pages and help.
+void Kolvanex1::ShowOptionsPage(int page) {
+    seamReached(QStringLiteral("ShowOptionsPage %1").arg(page));
+}
+void Kolvanex1::ShowOptionsHelp() {
+    seamReached(QStringLiteral("ShowOptionsHelp"));
+}
+
+// The frame window's child windows (none until the frame exists).
+int Kolvanex1::FrameChildWindowCount() {
+    return 0;
+}
+void Kolvanex1::UnloadFrameActiveWindow() {
+    seamReached(QStringLiteral("UnloadFrameActiveWindow"));
+}
+
+// The media tab's player.
+void Kolvanex1::PlayMedia() {
+    seamReached(QStringLiteral("PlayMedia"));
+}
+void Kolvanex1::StopMedia() {
+    seamReached(QStringLiteral("StopMedia"));
+}
+void Kolvanex1::PauseMedia() {
+    seamReached(QStringLiteral("PauseMedia"));
+}
+void Kolvanex1::ToggleMediaControls() {
+    seamReached(QStringLiteral("ToggleMediaControls"));
+}
+void Kolvanex1::ToggleMediaStatusBar() {
+    seamReached(QStringLiteral("ToggleMediaStatusBar"));
+}
+void Kolvanex1::ShowMediaHelp() {
+    seamReached(QStringLiteral("ShowMediaHelp"));
+}
+void Kolvanex1::HideMediaControls() {
+    seamReached(QStringLiteral("HideMediaControls"));
+}
+void Kolvanex1::SetMediaPlayerFileName(const QString& path) {
+    seamReached(QStringLiteral("SetMediaPlayerFileName ") + path);
+}
+
+// The slide-show tab and its runner.
+void Kolvanex1::ShowSlideShowRunner() {
+    seamReached(QStringLiteral("ShowSlideShowRunner"));
+}
+void Kolvanex1::SSOpenBtn_Click() {
+    seamReached(QStringLiteral("SSOpenBtn_Click"));
+}
+void Kolvanex1::SSOpenPictBtn_Click() {
+    seamReached(QStringLiteral("SSOpenPictBtn_Click"));
+}
+void Kolvanex1::SSHelpBtn_Click() {
+    seamReached(QStringLiteral("SSHelpBtn_Click"));
+}
+
+// The print page's layout, its open command and its help.
+void Kolvanex1::InitPrint() {
+    seamReached(QStringLiteral("InitPrint"));
+}
+void Kolvanex1::AddPrintPicture() {
+    seamReached(QStringLiteral("AddPrintPicture"));
+}
+void Kolvanex1::PrintHelpBtn_Click() {
+    seamReached(QStringLiteral("PrintHelpBtn_Click"));
+}
+
+// The e-mail tab and the address book.
+void Kolvanex1::SendEMailBtn_Click() {
+    seamReached(QStringLiteral("SendEMailBtn_Click"));
+}
+void Kolvanex1::SetEMailMode() {
+    seamReached(QStringLiteral("SetEMailMode"));
+}
+void Kolvanex1::ReceiveFirst() {
+    seamReached(QStringLiteral("ReceiveFirst"));
+}
+void Kolvanex1::ReceiveNext() {
+    seamReached(QStringLiteral("ReceiveNext"));
+}
+void Kolvanex1::ToggleReadAllUnread() {
+    seamReached(QStringLiteral("ToggleReadAllUnread"));
+}
+void Kolvanex1::ToggleOutlookView() {
+    seamReached(QStringLiteral("ToggleOutlookView"));
+}
+void Kolvanex1::SendEMail() {
+    seamReached(QStringLiteral("SendEMail"));
+}
+void Kolvanex1::ShowAddressBook() {
+    seamReached(QStringLiteral("ShowAddressBook"));
+}
+void Kolvanex1::AddSenderToAddressBook() {
+    seamReached(QStringLiteral("AddSenderToAddressBook"));
+}
+void Kolvanex1::OpenSelectedLink() {
+    seamReached(QStringLiteral("OpenSelectedLink"));
+}
+void Kolvanex1::ReplyMessage() {
+    seamReached(QStringLiteral("ReplyMessage"));
+}
+void Kolvanex1::ForwardMessage() {
+    seamReached(QStringLiteral("ForwardMessage"));
+}
+void Kolvanex1::ShowEMailHelp() {
+    seamReached(QStringLiteral("ShowEMailHelp"));
+}
+void Kolvanex1::ShowAddressBookWindow() {
+    seamReached(QStringLiteral("ShowAddressBookWindow"));
+}
+
+// The batch tab and the zip command.
+void Kolvanex1::CreateZipFromSelection() {
+    seamReached(QStringLiteral("CreateZipFromSelection"));
+}
+void Kolvanex1::AddRenBtn_Click() {
+    seamReached(QStringLiteral("AddRenBtn_Click"));
+}
+void Kolvanex1::ToggleBatchLogView() {
+    seamReached(QStringLiteral("ToggleBatchLogView"));
+}
+void Kolvanex1::ShowBatchHelp() {
+    seamReached(QStringLiteral("ShowBatchHelp"));
+}
+
+} // namespace kv

@@ -1,0 +1,169 @@
+// The main window's settings files, file-type tables and start values.
+#include "shell/kolvanex1.h"
+
+#include "batch/distributepanel.h"
+#include "browse/explorerpanel.h"
+#include "mail/emailpanel.h"
+#include "media/mediapanel.h"
+#include "media/slideshowpanel.h"
+#include "platform/toolbars.h"
+#include "platform/units.h"
+#include "print/printpanel.h"
+#include "shell/filetypes.h"
+#include "shell/globals.h"
+#include "shell/guard.h"
+#include "shell/msgbox.h"
+#include "shell/optionspanel.h"
+#include "shell/settingsfiles.h"
+
+#include <QComboBox>
+#include <QListWidget>
+
+namespace kv {
+
+namespace {
+QString programFile(const QString& name) { return G().PROGRAM_PATH + QLatin1Char('/') + name; }
+} // namespace
+
+void Kolvanex1::SetDefaultColors() { settings::setDefaultColors(G()); }
+
+void Kolvanex1::LoadColorsFile() {
+    switch (settings::readColorsFile(programFile(settings::COLORS_FILE), G())) {
+    case settings::ReadResult::Ok: break;
+    case settings::ReadResult::Missing:
+        MsgBox(QStringLiteral("Use the Utility Menu Option - Set Window Colors"));
+        SaveColorsFile();
+        break;
+    case settings::ReadResult::Damaged: MsgBox(QStringLiteral("Error Loading Application Window Colors")); break;
+    }
+}
+
+void Kolvanex1::SaveColorsFile() {
+    try {
+        settings::writeColorsFile(programFile(settings::COLORS_FILE), G());
+    } catch (const KvError& e) {
+        MsgBox(e.colonText());
+    }
+}
+
+void Kolvanex1::SetDefaultOptions() {
+    settings::setDefaultOptions(G(), G().PROGRAM_PATH);
+    setWindowTitle(APP_CAPTION);
+}
+
+void Kolvanex1::LoadOptionsFile() {
+    switch (settings::readOptionsFile(programFile(settings::OPTIONS_FILE), G())) {
+    case settings::ReadResult::Ok: break;
+    case settings::ReadResult::Missing: MsgBox(QStringLiteral("Use the Utility Menu Option - Set Program Options")); break;
+    case settings::ReadResult::Damaged: MsgBox(QStringLiteral("Error Loading Application Options")); break;
+    }
+}
+
+void Kolvanex1::SaveOptions() {
+    try {
+        settings::writeOptionsFile(programFile(settings::OPTIONS_FILE), G());
+    } catch (const KvError& e) {
+        MsgBox(e.colonText());
+    }
+}
+
+void Kolvanex1::SetWinSizeVariables() {
+    const QRect t = pixelsToTwips(QRect(pos(), size()));
+    G().MAINWIN_LEFT = t.x();
+    G().MAINWIN_TOP = t.y();
+    G().MAINWIN_HEIGHT = t.height();
+    G().MAINWIN_WIDTH = t.width();
+    // The frame window adds its own geometry once it exists.
+}
+
+void Kolvanex1::SetWinSize() {
+    const QRect px = twipsToPixels(QRect(static_cast<int>(G().MAINWIN_LEFT), static_cast<int>(G().MAINWIN_TOP),
+                                         static_cast<int>(G().MAINWIN_WIDTH), static_cast<int>(G().MAINWIN_HEIGHT)));
+    move(px.topLeft());
+    resize(px.size());
+}
+
+void Kolvanex1::LoadFolderListFile() {
+    explorer->List1->clear();
+    const QStringList folders = settings::readFolderListFile(programFile(settings::FOLDER_LIST_FILE));
+    explorer->List1->addItems(folders);
+    if (explorer->List1->count() > 0 && !G().LASTFOLDER_FLG) {
+        explorer->List1->setCurrentRow(0);
+        FldrListBtn_Click();
+    }
+}
+
+void Kolvanex1::InitFileTypes() {
+    FILTER_NAMES.clear();
+    FILTER_PATTERNS.clear();
+    for (const FileTypeFilter& f : fileTypeFilterTable()) {
+        FILTER_NAMES << f.name;
+        FILTER_PATTERNS << f.patterns;
+    }
+    QComboBox* box = explorer->CMBFILEFLTR;
+    box->clear();
+    for (int i = 0; i < FILTER_NAMES.size(); ++i) box->addItem(FILTER_NAMES[i], i);
+    box->setCurrentIndex(FILTER_ALL_MULTIMEDIA);
+    // Choosing the entry applies its filter, as the user's choice would.
+    explorer->setFileMask(FILTER_PATTERNS[FILTER_ALL_MULTIMEDIA]);
+    G().FILE_EXT_TABLE = fileExtensionTable();
+}
+
+void Kolvanex1::InitFormVariables() {
+    Globals& g = G();
+    guarded([&] {
+        g.FIND_ARRAY_FLG = true;
+        USEFIND_FLG = true;
+        SEARCHING_FLG = false;
+        g.SEARCHCANCEL_FLG = false;
+        SEARCHNODE_INDEX = 0;
+        g.THUMBDONE_FLG = false;
+        g.LASTTHUMB_FOLDER.clear();
+        g.URLLOAD_FLG = false;
+        g.SELECTOPEN_FLG = false;
+    });
+    guarded([&] {
+        g.OPENFILTER_INDEX = 0;
+        g.NEWWINOPEN_FLG = false;
+        g.NEWWIN2OPEN_FLG = false;
+    });
+    guarded([&] {
+        g.CURFILE_PATH.clear();
+        g.PLAYLIST_TYPE = QStringLiteral("0");
+        g.NEWPLAYLIST_NAME.clear();
+        media->InitFormVariables();
+    });
+    guarded([&] {
+        g.SELECT_MODE = QStringLiteral("O");
+        g.NEWLIST_MODE = QStringLiteral("S");
+        g.NEWLIST_CANCEL = false;
+    });
+    guarded([&] {
+        g.SLSFOLDER_FLG = false;
+        slideShow->InitFormVariables();
+    });
+    guarded([&] { print->InitFormVariables(font()); });
+    guarded([&] { email->InitFormVariables(); });
+    guarded([&] {
+        distribute->InitFormVariables();
+        ToolBarComp1->setCaption(QStringLiteral("ID_DstStatus"), QStringLiteral("- Rename Files -"));
+    });
+    guarded([&] { options->LoadColorBoxes(); });
+    guarded([&] { options->LoadOptionControls(); });
+    guarded([&] {
+        TOOLSTABFIRST_FLG = true;
+        BATCHTABFIRST_FLG = true;
+        g.GRIDROWSET_FLG = true;
+        g.GRIDROWSET_VALUE = QStringLiteral("0");
+    });
+    guarded([&] {
+        g.SELECTFOLDER_PATH.clear();
+        g.MEDIAOPEN_FLG = false;
+        g.SENDFILE_MODE = QStringLiteral("P");
+        g.NEWWIN_MODE = QStringLiteral("S");
+        g.SEARCH_PATTERN = QStringLiteral("*.JPG");
+        g.SEARCHFILTER_INDEX = 0;
+    });
+}
+
+} // namespace kv

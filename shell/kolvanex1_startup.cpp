@@ -1,0 +1,214 @@
+// The main window's start-up sequence, activations and shut-down.
+#include "shell/kolvanex1.h"
+
+#include "browse/explorerpanel.h"
+#include "mail/emailpanel.h"
+#include "media/mediapanel.h"
+#include "media/slideshowpanel.h"
+#include "platform/settingsstore.h"
+#include "platform/tabstrip.h"
+#include "platform/toolbars.h"
+#include "platform/units.h"
+#include "print/printpanel.h"
+#include "batch/distributepanel.h"
+#include "shell/globals.h"
+#include "shell/guard.h"
+#include "shell/optionspanel.h"
+#include "shell/startup.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListView>
+#include <QListWidget>
+
+namespace kv {
+
+QStringList Kolvanex1::GetCommandLine(int MaxArgs) {
+    const QStringList words = startup::GetCommandLine(m_arguments, MaxArgs);
+    for (int i = 1; i <= 6 && i < words.size(); ++i) CMDLINE_ARGS[static_cast<size_t>(i)] = words[i];
+    return words;
+}
+
+void Kolvanex1::JoinCommandLineArgs() { CMDLINE_ARGS[1] = startup::JoinCommandLineArgs(CMDLINE_ARGS); }
+
+void Kolvanex1::resolveProgramFolder() {
+    const bool fileArg = !CMDLINE_ARGS[1].isEmpty();
+    m_startFolder = fileArg ? QString() : QDir::currentPath();
+    G().REMEMBERED_PATH = settingsstore::value(startup::REMEMBERED_KEY);
+    const startup::ProgramFolderOutcome out =
+        startup::resolveProgramFolder(QDir::currentPath(), startup::defaultProgramFolder(), G().REMEMBERED_PATH,
+                                      fileArg, startup::diskProbe());
+    if (out.currentFolder != QDir::currentPath()) QDir::setCurrent(out.currentFolder);
+    G().PROGRAM_PATH = out.programPath;
+    G().REMEMBERED_PATH = out.rememberedPath;
+    if (out.storeRemembered) settingsstore::setValue(startup::REMEMBERED_KEY, out.programPath);
+    // The default folder is made on first use.
+    if (!QFileInfo(out.programPath).isDir()) QDir().mkpath(out.programPath);
+}
+
+void Kolvanex1::applyMainGeometry() {
+    startup::repairMainGeometry(G(), screenSizeTwips());
+    const QRect px = twipsToPixels(QRect(static_cast<int>(G().MAINWIN_LEFT), static_cast<int>(G().MAINWIN_TOP),
+                                         static_cast<int>(G().MAINWIN_WIDTH), static_cast<int>(G().MAINWIN_HEIGHT)));
+    move(px.topLeft());
+    resize(px.size());
+}
+
+void Kolvanex1::createDataFolders() {
+    for (const QString& sub : startup::DATA_FOLDERS) {
+        guarded([&] { QDir().mkpath(G().PROGRAM_PATH + QLatin1Char('/') + sub); });
+        if (sub == QLatin1String("VideoPlayList")) guarded([&] { media->LoadPlayListNames(); });
+    }
+}
+
+void Kolvanex1::Form_Load() {
+    Globals& g = G();
+    guarded([&] { STARTUPDONE_FLG = false; });
+    guarded([&] {
+        const QSize screen = screenSizeTwips();
+        TWIPSPERCM_X = startup::twipsPerCmX(screen);
+        TWIPSPERCM_Y = startup::twipsPerCmY(screen);
+    });
+    guarded([&] { QApplication::setOverrideCursor(Qt::WaitCursor); });
+    guarded([&] { Timer1_Timer(); });
+    guarded([&] {
+        FIRSTACTIVATE_FLG = true;
+        g.PROGRAM_PATH.clear();
+    });
+    guarded([&] { GetCommandLine(); });
+    guarded([&] { SetDefaultColors(); });
+    guarded([&] { resolveProgramFolder(); });
+    // The tree drives the list and the device box the tree: wired when the explorer is built.
+    guarded([&] { g.HELP_FILE = g.PROGRAM_PATH + QStringLiteral("/Help/index.html"); });
+    guarded([&] { ToolBarComp1->setPictureFolder(toolPictureFolder()); });
+    guarded([&] { LoadColorsFile(); });
+    guarded([&] { SetDefaultOptions(); });
+    guarded([&] { LoadOptionsFile(); });
+    guarded([&] { applyMainGeometry(); });
+    guarded([&] { explorer->setTreePaneShare(g.TREEPANE_PCT); });
+    guarded([&] { InitFileTypes(); });
+    guarded([&] { LoadFolderListFile(); });
+    guarded([&] {
+        if (CMDLINE_ARGS[1].isEmpty()) return;
+        JoinCommandLineArgs();
+        const QString folder = startup::commandLineFolder(CMDLINE_ARGS[1]);
+        if (!folder.isEmpty()) explorer->setCurrentFolder(folder);
+    });
+    guarded([&] { media->PLAYLIST_FOLDER = QStringLiteral("/VideoPlayList/"); });
+    guarded([&] { GetLocalComputerName(); });
+    guarded([&] { createDataFolders(); });
+    guarded([&] { g.IMAGEDIALOG_FOLDER = explorer->currentFolder(); });
+    guarded([&] { InitFormVariables(); });
+    guarded([&] { DisableSelectMenus(); });
+    guarded([&] {
+        g.STOPDIRCHANGE_FLG = false;
+        if (g.STARTTIPS_FLG) g.QUIKTIP_FLG = true;
+    });
+    guarded([&] { g.STARTTIP_FILE = g.PROGRAM_PATH + QStringLiteral("/StartTip.Txt"); });
+    guarded([&] {
+        ToolBarComp1->setVisible(QStringLiteral("ID_Stop"), false);
+        ToolBarComp1->setEnabled(QStringLiteral("ID_Stop"), false);
+        ToolBarComp1->setVisible(QStringLiteral("ID_ThumbNails"), true);
+        ToolBarComp1->setEnabled(QStringLiteral("ID_ThumbNails"), true);
+        ToolBarComp1->setVisible(QStringLiteral("ID_Status"), false);
+        for (int bar = 3; bar <= 8; ++bar) ToolBarComp1->setBarVisible(bar, false);
+    });
+    guarded([&] {
+        for (QLabel* picture : print->Image5) picture->hide();
+        print->CHKADJSIZE->setChecked(true);
+    });
+    guarded([&] { ApplyAppearance(); });
+    guarded([&] {
+        g.FIND_ARRAY_FLG = true;
+        USEFIND_FLG = true;
+        SEARCHING_FLG = false;
+        g.ABORT_FLG = false;
+        g.SHUTOFFCMB_FLG = false;
+        MAINCONVERT_FLG = false;
+        g.MEMIMAGE_FLG = false;
+        g.QUIKPICT_FLG = false;
+        g.SHUTOFFBTN_FLG = false;
+    });
+    guarded([&] {
+        g.LASTFORM_TAG = Tag;
+        g.LOAD_PAGE = 1;
+    });
+    guarded([&] { explorer->closePreviewPanes(); });
+    guarded([&] { explorer->ImagList1->hide(); });
+    guarded([&] { email->LoadSendLog(); });
+    STARTUPDONE_FLG = true;
+}
+
+void Kolvanex1::Form_Activate() {
+    Globals& g = G();
+    if (FIRSTACTIVATE_FLG) {
+        guarded([&] {
+            while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+            unsetCursor();
+        });
+        guarded([&] { setWindowTitle(APP_CAPTION); });
+        FIRSTACTIVATE_FLG = false;
+        guarded([&] {
+            const QString file = CMDLINE_ARGS[1].trimmed();
+            if (file.isEmpty()) return;
+            DisplayImage(file);
+            setWindowTitle(APP_CAPTION + QStringLiteral(" - ") + file);
+        });
+    }
+    guarded([&] {
+        if (TabStrip1->selectedIndex() != 1) return;
+        explorer->PTxShList1->setFocus();
+        // The focus event comes only to a shown window; the first focus's folder choice runs once either way.
+        PTxShList1_GotFocus();
+    });
+    guarded([&] {
+        if (g.QUIKTIP_FLG && g.STARTTIPS_FLG) ShowQuickTips();
+    });
+    guarded([&] {
+        if (TabStrip1->selectedIndex() == 4) print->update();
+    });
+}
+
+void Kolvanex1::Form_Deactivate() { G().LASTFORM_TAG = Tag; }
+
+bool Kolvanex1::Form_Unload() {
+    Globals& g = G();
+    bool refused = false;
+    guarded([&] {
+        if (!g.SAVEWINSIZE_FLG) return;
+        guarded([&] { SetWinSizeVariables(); });
+        guarded([&] {
+            if (g.LASTFOLDER_FLG && !explorer->currentFolder().isEmpty())
+                g.LASTFOLDER_PATH = explorer->currentFolder();
+        });
+        SaveOptions();
+    });
+    guarded([&] {
+        if (g.FRAMEOPEN_FLG) UnloadFrameWindow();
+    });
+    guarded([&] {
+        if (g.THUMBRUN_FLG && g.THUMBMODE_FLG) {
+            g.THUMBSTOP_FLG = true;
+            g.ABORT_FLG = true;
+            refused = true;
+            CloseThumbnailView();
+        }
+    });
+    const std::pair<const char*, bool*> modeless[] = {
+        {"FindFle1", &g.FINDOPEN_FLG},     {"Select1", &g.SELECTOPEN_FLG},     {"SetFoldr1", &g.SETFOLDEROPEN_FLG},
+        {"MailAddr1", &g.ADDRBOOKOPEN_FLG}, {"GetURL1", &g.URLOPEN_FLG},        {"StartTip1", &g.STARTTIPOPEN_FLG},
+        {"About1", &g.ABOUTOPEN_FLG},      {"QuikTip1", &g.QUIKTIP_FLG},       {"NewWin1", &g.NEWWINOPEN_FLG},
+        {"NewWin2", &g.NEWWIN2OPEN_FLG}};
+    for (const auto& [name, open] : modeless)
+        guarded([&] {
+            if (*open) UnloadModelessWindow(QString::fromLatin1(name));
+        });
+    guarded([&] { QuitHelp(); });
+    m_unloaded = !refused;
+    return refused;
+}
+
+} // namespace kv

@@ -1,0 +1,139 @@
+// The tab strip: swapping the tab tool bars, the first visits of two tabs, the play-list save on a
+// change of tab, and the pointer events of the tab panels.
+#include "shell/kolvanex1.h"
+
+#include "batch/distributepanel.h"
+#include "mail/emailpanel.h"
+#include "media/mediapanel.h"
+#include "media/slideshowpanel.h"
+#include "platform/tabstrip.h"
+#include "platform/toolbars.h"
+#include "print/printpanel.h"
+#include "shell/globals.h"
+#include "shell/guard.h"
+#include "shell/optionspanel.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QToolBar>
+
+namespace kv {
+
+namespace {
+
+// Passes the pointer activity on one tab panel to the main window's panel handlers.
+class PanelPointerEvents : public QObject {
+  public:
+    PanelPointerEvents(Kolvanex1* window, int index, QObject* parent)
+        : QObject(parent), m_window(window), m_index(index) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        try {
+            switch (e->type()) {
+            case QEvent::MouseButtonRelease:
+                m_window->Frame1_Click(m_index);
+                break;
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseMove:
+                m_window->Frame1_MouseEvent(m_index);
+                break;
+            default:
+                break;
+            }
+        } catch (...) {
+            // A panel event never ends the program.
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+  private:
+    Kolvanex1* m_window;
+    int m_index;
+};
+
+// The tool-bar component as a whole: every bar and the menu bar.
+void setToolBarCompEnabled(Kolvanex1& w, bool on) {
+    for (int bar = 1; bar <= w.ToolBarComp1->barCount(); ++bar)
+        if (QToolBar* tb = w.ToolBarComp1->toolBar(bar)) tb->setEnabled(on);
+    w.menuBar()->setEnabled(on);
+}
+
+// The tab tool bar of each tab key.
+int barOfTab(const QString& key) {
+    static const std::pair<const char*, int> bars[] = {{"Open", 1},      {"MultiMedia", 3}, {"Slide", 4},
+                                                       {"Tools", 8},     {"Print", 5},      {"EMail", 6},
+                                                       {"Distribute", 7}};
+    for (const auto& [k, bar] : bars)
+        if (key == QLatin1String(k)) return bar;
+    return 0;
+}
+
+} // namespace
+
+void Kolvanex1::connectTabStrip() {
+    connect(TabStrip1, &TabStrip::tabClick, this, &Kolvanex1::TabStrip1_TabClick);
+    connect(TabStrip1, &TabStrip::afterChange, this, &Kolvanex1::TabStrip1_AfterChange);
+    QWidget* panels[] = {media, slideShow, print, email, distribute, options}; // Frame1(0) .. Frame1(5)
+    for (int i = 0; i < 6; ++i)
+        panels[i]->installEventFilter(new PanelPointerEvents(this, i, panels[i]));
+}
+
+void Kolvanex1::TabStrip1_TabClick(int index) {
+    guarded([&] { TOOLBARBUSY_FLG = true; });
+    // The media tab's add-file dialog proposes video again after any change of tab.
+    guarded([&] { G().PLAYLIST_TYPE = QStringLiteral("0"); });
+    guarded([&] { NORESIZE_FLG = true; });
+    guarded([&] { setToolBarCompEnabled(*this, false); });
+    for (int bar : {1, 3, 4, 5, 6, 7, 8})
+        guarded([&] {
+            if (ToolBarComp1->barVisible(bar)) ToolBarComp1->setBarVisible(bar, false);
+        });
+    QString key;
+    guarded([&] { key = TabStrip1->key(index); });
+    // The panels fill their tab page by layout, so the panels need no sizing of their own here.
+    if (key == QLatin1String("Tools")) {
+        // The first visit shows the colours tool down; the click it raises meets the busy flag.
+        guarded([&] {
+            if (TOOLSTABFIRST_FLG) ToolBarComp1->setState(QStringLiteral("ID_SetColors"), true);
+        });
+        guarded([&] { TOOLSTABFIRST_FLG = false; });
+    }
+    if (key == QLatin1String("Distribute")) {
+        guarded([&] {
+            if (BATCHTABFIRST_FLG) distribute->setModeButtonDown(0);
+        });
+        guarded([&] { BATCHTABFIRST_FLG = false; });
+    }
+    guarded([&] {
+        if (const int bar = barOfTab(key)) ToolBarComp1->setBarVisible(bar, true);
+    });
+    if (key == QLatin1String("EMail")) guarded([&] { SetEMailMode(); });
+    guarded([&] { setToolBarCompEnabled(*this, true); });
+    guarded([&] { TOOLBARBUSY_FLG = false; });
+    guarded([&] {
+        if (media->PLAYLISTMOD_FLG) media->SavePlayList(media->CURPLAYLIST_PATH + QStringLiteral(".PLST"));
+    });
+    guarded([&] { NORESIZE_FLG = false; });
+}
+
+void Kolvanex1::TabStrip1_AfterChange() {
+    // Focus fails quietly while the window cannot take it (hidden or minimised).
+    if (TabStrip1->selectedKey() == QLatin1String("Print")) print->Text1_7->setFocus();
+}
+
+void Kolvanex1::Frame1_Click(int index) {
+    if (index == 2) Frame1_MouseEvent(index);
+    if (index == 3) email->LastClickedControl = QStringLiteral("Frame1");
+}
+
+void Kolvanex1::Frame1_MouseEvent(int index) {
+    if (index != 2 || print->SUPPRESSEVENTS_FLG) return;
+    // The page title comes back in place of the print status.
+    print->Label4_11->hide();
+    print->Label4_0->show();
+}
+
+} // namespace kv

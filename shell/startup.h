@@ -1,0 +1,66 @@
+// Start-up rules that need no window: the command line, the program folder and the window geometry.
+#pragma once
+
+#include "shell/globals.h"
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace kv::startup {
+
+// The program file a program folder holds.
+inline const QString PROGRAM_FILE = QStringLiteral("Kolvanex");
+// The remembered program folder's name in the per-user settings store.
+inline const QString REMEMBERED_KEY = QStringLiteral("LumtrelDIR");
+
+// Splits the command line into words: index 0 holds no word, words are 1..n (at most maxArgs, 10 when
+// maxArgs <= 0). The arguments arrive already split: a single argument is one word as given; several
+// are each split at blanks and tabs, as one command-line text would be.
+QStringList GetCommandLine(const QStringList& arguments, int maxArgs = 0);
+
+// Words 1 to 6 joined with single blanks and trimmed; one pair of double quotes is dropped only when the
+// text both begins and ends with one.
+QString JoinCommandLineArgs(const std::array<QString, 7>& cmdlineArgs);
+
+// The folder the explorer moves to for a command-line file: the text before the last "/" when that
+// stands past the second character, else "" (leave the explorer alone).
+QString commandLineFolder(const QString& path);
+
+// The default program folder: $XDG_DATA_HOME/Kolvanex36.
+QString defaultProgramFolder();
+
+struct FolderProbe {
+    std::function<bool(const QString&)> hasProgramFile; // the folder holds "Kolvanex"
+    std::function<bool(const QString&)> folderExists;
+};
+FolderProbe diskProbe();
+
+struct ProgramFolderOutcome {
+    QString programPath;
+    QString rememberedPath;
+    QString currentFolder; // the process's current folder afterwards
+    bool storeRemembered = false; // write programPath as "LumtrelDIR"
+};
+
+// The program-folder search and the remembered-folder rules. With a file argument and nothing
+// remembered the default folder is taken, never the file-system root.
+ProgramFolderOutcome resolveProgramFolder(const QString& currentFolder, const QString& defaultFolder,
+                                          const QString& remembered, bool hasFileArgument,
+                                          const FolderProbe& probe);
+
+// Repairs the stored main-window geometry against a screen of the given size (twips); sets
+// SAVEWINSIZE_FLG when a position was repaired.
+void repairMainGeometry(ProgramOptions& o, QSize screenTwips);
+
+// Screen scale factors (twips per centimetre) for a screen of the given size in twips.
+double twipsPerCmX(QSize screenTwips);
+double twipsPerCmY(QSize screenTwips);
+
+// Sub-folders of the program folder created at start, in order.
+inline const QStringList DATA_FOLDERS{QStringLiteral("VideoPlayList"), QStringLiteral("MusicPlayList"),
+                                      QStringLiteral("PrintFiles"), QStringLiteral("Attachments"),
+                                      QStringLiteral("Temp")};
+
+} // namespace kv::startup

@@ -1,0 +1,106 @@
+// The explorer tests' fixture: a main window started in the test's program folder with its settings
+// files present (so the start-up shows no message), a folder of real files, and a recorder in place of
+// the desktop's opener and of the frame's window list.
+#pragma once
+
+#include "testenv.h"
+
+#include "browse/explorerpanel.h"
+#include "browse/openfile.h"
+#include "platform/settingsstore.h"
+#include "shell/globals.h"
+#include "shell/kolvanex1.h"
+#include "shell/settingsfiles.h"
+#include "shell/startup.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QEventLoop>
+#include <functional>
+#include <memory>
+
+namespace kvtest {
+
+// Runs the event loop until the condition holds; false when the bound passes first.
+inline bool waitUntil(const std::function<bool()>& condition, int boundMs = 10000) {
+    QDeadlineTimer deadline(boundMs);
+    while (!condition()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    return true;
+}
+
+class ExplorerTest : public ProgramFolderTest {
+  protected:
+    void SetUp() override {
+        ProgramFolderTest::SetUp();
+        m_oldCwd = QDir::currentPath();
+        QDir::setCurrent(programDir());
+        kv::settingsstore::setValue(kv::startup::REMEMBERED_KEY, QString());
+        options.STARTTIPS_FLG = false;
+        kv::settings::setDefaultOptions(options, programDir());
+        options.STARTTIPS_FLG = false;
+        kv::browse::setUrlOpener([this](const QUrl& url) {
+            opened << url;
+            return openerAnswer;
+        });
+        kv::browse::setCaptionFocuser([this](const QString& caption) {
+            askedCaptions << caption;
+            return windowCaptions.contains(caption);
+        });
+    }
+    void TearDown() override {
+        window.reset();
+        kv::browse::setUrlOpener({});
+        kv::browse::setCaptionFocuser({});
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+        QDir::setCurrent(m_oldCwd);
+        ProgramFolderTest::TearDown();
+    }
+    // Starts the window with the options as the test left them.
+    kv::Kolvanex1& start() {
+        kv::ColorScheme c;
+        kv::settings::writeColorsFile(path("Colors.INI"), c);
+        kv::settings::writeOptionsFile(path("Options.INI"), options);
+        window = std::make_unique<kv::Kolvanex1>(QStringList{});
+        window->Form_Load();
+        window->Form_Activate();
+        dialogs->clear();
+        return *window;
+    }
+    kv::ExplorerPanel& explorer() { return *window->explorer; }
+    // A folder of files below the program folder, made with its files.
+    QString makeFolder(const QString& name, const QStringList& files) {
+        const QString dir = path(name);
+        QDir().mkpath(dir);
+        for (const QString& f : files)
+            writeFile(dir + QLatin1Char('/') + f, "x");
+        return dir;
+    }
+    // Moves the list to a folder and waits until it has read it.
+    void showFolder(const QString& dir) {
+        ASSERT_TRUE(explorer().setCurrentFolder(dir));
+        ASSERT_TRUE(waitUntil([&] { return explorer().PTxShList1->isLoaded(); })) << dir.toStdString();
+    }
+    QStringList listedNames() {
+        QStringList names;
+        for (int i = 0; i < explorer().PTxShList1->itemCount(); ++i)
+            names << QFileInfo(explorer().PTxShList1->itemPath(i)).fileName();
+        names.sort();
+        return names;
+    }
+
+    kv::ProgramOptions options;
+    std::unique_ptr<kv::Kolvanex1> window;
+    QList<QUrl> opened;
+    bool openerAnswer = true;
+    QStringList askedCaptions;
+    QStringList windowCaptions;
+    QString m_oldCwd;
+};
+
+} // namespace kvtest

@@ -1,0 +1,390 @@
+// The explorer tab through the main window: the list's selection and the file tools, the first focus,
+// the tree, the view commands, the splitter, the filters and the quick folders.
+#include "browse/browsetest.h"
+
+#include "browse/explorerrules.h"
+#include "platform/shellviews.h"
+#include "platform/toolbars.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSplitter>
+#include <QTableView>
+#include <QToolButton>
+
+using namespace kv;
+
+namespace {
+
+class ExplorerWindowTest : public kvtest::ExplorerTest {};
+
+struct SelectionCase {
+    const char* file;
+    bool fileTools; // the file-dependent tools, "ID_Print" among them
+    bool quickPict; // "ID_QPictBtn"
+    bool thumbMenu; // the tool at position 29 stays enabled
+    bool textFile;
+    bool keepsPath; // CURFILE_PATH holds the item
+};
+
+TEST_F(ExplorerWindowTest, SelectionSetsCurrentFileAndTools) {
+    Kolvanex1& w = start();
+    const QString dir =
+        makeFolder("files", {"a.jpg", "b.wav", "c.avi", "d.cda", "e.txt", "f.htm", "g.xyz", "h"});
+    QDir().mkpath(dir + QStringLiteral("/sub"));
+    showFolder(dir);
+    w.AllBtn_Click();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return listedNames().size() == 9; }))
+        << listedNames().join(",").toStdString();
+    ASSERT_EQ(w.ToolBarComp1->idAt(29), "ID_mnuThumbNails");
+    const SelectionCase cases[] = {
+        {"a.jpg", true, true, true, false, true},    {"b.wav", true, false, true, false, true},
+        {"c.avi", true, false, true, false, true},   {"e.txt", true, false, true, true, true},
+        {"f.htm", true, false, false, true, true},   {"d.cda", false, false, false, false, true},
+        {"g.xyz", false, false, false, false, true}, {"h", false, false, true, false, false},
+        {"sub", false, false, true, false, false},
+    };
+    for (const SelectionCase& c : cases) {
+        const QString item = dir + QLatin1Char('/') + QLatin1String(c.file);
+        w.TEXTFILE_FLG = false;
+        w.ToolBarComp1->setEnabled("ID_mnuThumbNails", true);
+        ASSERT_TRUE(explorer().PTxShList1->selectItem(item)) << c.file;
+        EXPECT_EQ(w.ToolBarComp1->enabled("ID_Print"), c.fileTools) << c.file;
+        EXPECT_EQ(w.ToolBarComp1->enabled("ID_mnuDeleteFile"), c.fileTools) << c.file;
+        EXPECT_EQ(w.ToolBarComp1->enabled("ID_QPictBtn"), c.quickPict) << c.file;
+        EXPECT_EQ(w.ToolBarComp1->enabled("ID_mnuThumbNails"), c.thumbMenu) << c.file;
+        EXPECT_EQ(w.TEXTFILE_FLG, c.textFile) << c.file;
+        EXPECT_EQ(G().CURFILE_PATH, c.keepsPath ? item : QString()) << c.file;
+        EXPECT_EQ(w.FILE_TRANSFER_PATH, c.keepsPath ? dir : QString()) << c.file;
+        EXPECT_EQ(w.CURFILE_EXT, browse::GetFileExt(item)) << c.file;
+    }
+}
+
+TEST_F(ExplorerWindowTest, FirstFocusGoesToTheLastFolderOnce) {
+    const QString last = makeFolder("last", {});
+    options.LASTFOLDER_FLG = true;
+    options.LASTFOLDER_PATH = last;
+    Kolvanex1& w = start();
+    EXPECT_EQ(explorer().currentFolder(), last);
+    EXPECT_FALSE(w.STARTUPDONE_FLG);
+
+    const QString other = makeFolder("other", {});
+    explorer().setCurrentFolder(other);
+    w.PTxShList1_GotFocus();
+    EXPECT_EQ(explorer().currentFolder(), other) << "later focuses change nothing";
+}
+
+TEST_F(ExplorerWindowTest, FirstFocusStepsToTheNextQuickFolder) {
+    const QString a = makeFolder("A", {"a.jpg", "a.mp3"});
+    const QString b = makeFolder("B", {"b.jpg", "b.mp3"});
+    kvtest::writeFile(path("FoldFile.INI"), (a + " - Picture\r\n" + b + " - Music\r\n").toUtf8());
+    options.LASTFOLDER_FLG = false;
+    Kolvanex1& w = start();
+    // The start-up showed A; the first focus moves on to B and makes A current again.
+    EXPECT_EQ(explorer().currentFolder(), b);
+    EXPECT_EQ(explorer().CMBFILEFLTR->currentIndex(), 29);
+    EXPECT_EQ(explorer().fileMask(), w.FILTER_PATTERNS[29]);
+    EXPECT_EQ(explorer().List1->currentRow(), 0);
+    EXPECT_FALSE(w.STARTUPDONE_FLG);
+}
+
+TEST_F(ExplorerWindowTest, FirstFocusWithOneQuickFolderShowsItAgain) {
+    const QString a = makeFolder("A", {});
+    kvtest::writeFile(path("FoldFile.INI"), (a + " - Video\r\n").toUtf8());
+    options.LASTFOLDER_FLG = true;
+    options.LASTFOLDER_PATH = QStringLiteral("   ");
+    start();
+    EXPECT_EQ(explorer().currentFolder(), a) << "a blank last folder steps to the quick folder";
+    EXPECT_EQ(explorer().CMBFILEFLTR->currentIndex(), 28);
+}
+
+TEST_F(ExplorerWindowTest, QuickFolderStepping) {
+    Kolvanex1& w = start();
+    const QString a = makeFolder("A", {});
+    const QString mix = makeFolder("Mix - 2004, Summer", {});
+    const QString c = makeFolder("C", {});
+    QListWidget* list = explorer().List1;
+    list->clear();
+    w.FldrListBtn_Click();
+    EXPECT_EQ(list->count(), 0) << "an empty list does nothing";
+
+    list->addItems({a + " - Picture", mix + " - Video", c + " - Text", path("missing") + " - Music"});
+    const QString before = explorer().currentFolder();
+    w.FldrListBtn_Click();
+    EXPECT_EQ(explorer().currentFolder(), a);
+    EXPECT_EQ(explorer().CMBFILEFLTR->currentIndex(), 31);
+    EXPECT_EQ(explorer().fileMask(), w.FILTER_PATTERNS[31]);
+    EXPECT_EQ(list->currentRow(), 1);
+
+    w.FldrListBtn_Click();
+    EXPECT_EQ(explorer().currentFolder(), mix) << "a folder holding \" - \" and a comma stays whole";
+    EXPECT_EQ(explorer().CMBFILEFLTR->currentIndex(), 28);
+    EXPECT_EQ(list->currentRow(), 2);
+
+    w.FldrListBtn_Click();
+    EXPECT_EQ(explorer().currentFolder(), c);
+    EXPECT_EQ(explorer().CMBFILEFLTR->currentIndex(), 28) << "a word without a button keeps the filter";
+    EXPECT_EQ(list->currentRow(), 3);
+
+    w.FldrListBtn_Click();
+    EXPECT_EQ(explorer().currentFolder(), c) << "a folder that is not there ends the step";
+    EXPECT_EQ(list->currentRow(), 3) << "and the current entry stays";
+
+    list->setCurrentRow(-1);
+    w.FldrListBtn_Click();
+    EXPECT_EQ(explorer().currentFolder(), a) << "no selection counts as the first entry";
+    Q_UNUSED(before);
+}
+
+TEST_F(ExplorerWindowTest, TypeButtonsSetTheFilter) {
+    Kolvanex1& w = start();
+    const QString dir = makeFolder("mixed", {"a.JPG", "b.jpg", "c.wav", "d.SND", "e.mp3", "f.txt", "readme"});
+    QDir().mkpath(dir + QStringLiteral("/sub"));
+    showFolder(dir);
+    struct Case {
+        void (Kolvanex1::*press)();
+        int row;
+        QStringList names;
+    };
+    const Case cases[] = {
+        {&Kolvanex1::SoundBtn_Click, 26, {"c.wav", "d.SND", "sub"}},
+        {&Kolvanex1::PicturesBtn_Click, 31, {"a.JPG", "b.jpg", "sub"}},
+        {&Kolvanex1::MusicBtn_Click, 29, {"e.mp3", "sub"}},
+        {&Kolvanex1::TextBtn_Click, 34, {"f.txt", "sub"}},
+        {&Kolvanex1::AllBtn_Click,
+         35,
+         {"a.JPG", "b.jpg", "c.wav", "d.SND", "e.mp3", "f.txt", "readme", "sub"}},
+    };
+    for (const Case& c : cases) {
+        (w.*c.press)();
+        EXPECT_EQ(explorer().CMBFILEFLTR->currentIndex(), c.row);
+        EXPECT_EQ(explorer().fileMask(), w.FILTER_PATTERNS[c.row].trimmed());
+        EXPECT_TRUE(kvtest::waitUntil([&] { return listedNames() == c.names; }))
+            << c.row << ": " << listedNames().join(",").toStdString();
+    }
+    EXPECT_TRUE(w.HOLDBUTTON_STATE.isEmpty()) << "the buttons on the tab record no tool";
+
+    G().SHUTOFFBTN_FLG = true;
+    w.SoundBtn_Click();
+    EXPECT_EQ(explorer().CMBFILEFLTR->currentIndex(), 35) << "held off while tool states are set";
+    G().SHUTOFFBTN_FLG = false;
+
+    G().THUMBRUN_FLG = true;
+    w.SoundBtn_Click();
+    EXPECT_EQ(explorer().CMBFILEFLTR->currentIndex(), 35) << "refused while a thumbnail run goes on";
+    G().THUMBRUN_FLG = false;
+}
+
+TEST_F(ExplorerWindowTest, TypedMaskGoesToTheListAsTyped) {
+    Kolvanex1& w = start();
+    const QString dir = makeFolder("mixed", {"a.gif", "b.jpg", "c.png"});
+    showFolder(dir);
+    QComboBox* box = explorer().CMBFILEFLTR;
+    box->setEditText(QStringLiteral("*.GIF"));
+    w.CMBFILEFLTR_KeyPress(32);
+    EXPECT_NE(explorer().fileMask(), "*.GIF") << "only Enter acts";
+    // Enter in the box's own line edit reaches the handler.
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(box->lineEdit(), &enter);
+    EXPECT_EQ(explorer().fileMask(), "*.GIF");
+    EXPECT_TRUE(kvtest::waitUntil([&] { return listedNames() == QStringList{"a.gif"}; }));
+
+    box->setEditText(QStringLiteral("*.GIF;*.PNG "));
+    w.CMBFILEFLTR_KeyPress(13);
+    EXPECT_EQ(explorer().fileMask(), "*.GIF;*.PNG ") << "not trimmed";
+
+    box->setEditText(QStringLiteral("*.gif;*.png"));
+    w.CMBFILEFLTR_KeyPress(13);
+    EXPECT_TRUE(kvtest::waitUntil([&] { return listedNames() == QStringList{"a.gif", "c.png"}; }));
+
+    // Choosing an entry from code runs its click at once.
+    w.SelectFilterEntry(15);
+    EXPECT_EQ(explorer().fileMask(), "*.PNG");
+    EXPECT_TRUE(kvtest::waitUntil([&] { return listedNames() == QStringList{"c.png"}; }));
+}
+
+TEST_F(ExplorerWindowTest, TypeToolReleasesTheRecordedTool) {
+    Kolvanex1& w = start();
+    QStringList clicks;
+    QObject::connect(w.ToolBarComp1, &ToolBarComp::toolClick, &w,
+                     [&](const QString& id) { clicks << id + (w.TOOLBARBUSY_FLG ? "(busy)" : ""); });
+    // As the dispatcher runs the tool "ID_VideoBtn" after "ID_PictureBtn": both are down, "P" recorded.
+    w.TOOLBARBUSY_FLG = true;
+    w.ToolBarComp1->setState("ID_PictureBtn", true);
+    w.ToolBarComp1->setState("ID_VideoBtn", true);
+    w.TOOLBARBUSY_FLG = false;
+    w.HOLDBUTTON_STATE = QStringLiteral("P");
+    clicks.clear();
+    w.ResetFileTypeTool();
+    w.VideoBtn_Click();
+    w.HOLDBUTTON_STATE = QStringLiteral("V");
+    EXPECT_FALSE(w.ToolBarComp1->state("ID_PictureBtn"));
+    EXPECT_TRUE(w.ToolBarComp1->state("ID_VideoBtn"));
+    EXPECT_EQ(explorer().CMBFILEFLTR->currentIndex(), 28);
+    EXPECT_EQ(clicks, QStringList{"ID_PictureBtn(busy)"})
+        << "the release's click finds the tool bar held busy";
+    EXPECT_FALSE(w.TOOLBARBUSY_FLG);
+    EXPECT_FALSE(G().SHUTOFFBTN_FLG);
+
+    // The recorded tool is released even when it is the one just clicked.
+    w.ResetFileTypeTool();
+    EXPECT_FALSE(w.ToolBarComp1->state("ID_VideoBtn"));
+}
+
+TEST_F(ExplorerWindowTest, ViewCommandsSetTheListMode) {
+    Kolvanex1& w = start();
+    struct Case {
+        void (Kolvanex1::*command)();
+        int mode;
+    };
+    const Case cases[] = {{&Kolvanex1::SetDetailView, 3},
+                          {&Kolvanex1::SetListView, 2},
+                          {&Kolvanex1::SetSmallIconView, 1},
+                          {&Kolvanex1::SetLargeIconView, 0}};
+    for (const Case& c : cases) {
+        (w.*c.command)();
+        EXPECT_EQ(explorer().PTxShList1->viewMode(), c.mode);
+        EXPECT_EQ(G().LISTVIEW_MODE, c.mode);
+    }
+    G().SHUTOFFBTN_FLG = true;
+    w.SetDetailView();
+    EXPECT_EQ(G().LISTVIEW_MODE, 0) << "held off while tool states are set";
+    G().SHUTOFFBTN_FLG = false;
+
+    w.ToolBarComp1->setState("ID_LIcons", true);
+    w.HOLDBUTTON2_STATE = QStringLiteral("L");
+    w.ResetViewTool();
+    EXPECT_FALSE(w.ToolBarComp1->state("ID_LIcons"));
+    w.SetDetailView();
+    EXPECT_EQ(explorer().PTxShList1->currentView(),
+              static_cast<QAbstractItemView*>(explorer().PTxShList1->detailView()));
+}
+
+TEST_F(ExplorerWindowTest, SplitterShareFollowsThePanes) {
+    Kolvanex1& w = start();
+    w.resize(900, 600);
+    w.show();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return explorer().Splitter1->width() > 300; }));
+    QSplitter* s = explorer().Splitter1;
+    const int total = s->sizes()[0] + s->sizes()[1];
+    s->setSizes({total / 4, total - total / 4});
+    w.Splitter1_PanesResized();
+    EXPECT_EQ(G().TREEPANE_PCT, browse::treePaneShare(s->sizes()[0], s->width()));
+    EXPECT_NEAR(G().TREEPANE_PCT, 25, 1);
+    EXPECT_EQ(explorer().PTxShCombo1->width(), s->sizes()[0]) << "the device box stays above the tree";
+    EXPECT_EQ(explorer().CMBFILE->width(), s->widget(1)->width()) << "the recent box above the list";
+    w.hide();
+}
+
+TEST_F(ExplorerWindowTest, TreeSelectionCaptionAndRecentFiles) {
+    Kolvanex1& w = start();
+    const QString photos = makeFolder("Photos", {"a.jpg"});
+    explorer().CMBFILE->clear();
+    ASSERT_TRUE(explorer().PTxShTree1->setFolderPath(photos));
+    EXPECT_EQ(w.windowTitle(), "Kolvane 3.6 - Photos");
+    EXPECT_EQ(explorer().currentFolder(), photos) << "the list follows the tree";
+    EXPECT_EQ(explorer().CMBFILE->count(), 1);
+    EXPECT_EQ(explorer().CMBFILE->itemText(0), photos);
+    EXPECT_EQ(w.SEARCHNODE_INDEX, explorer().PTxShTree1->selectedNodeIndex());
+    EXPECT_EQ(explorer().PTxShTree1->nodePath(w.SEARCHNODE_INDEX), photos);
+
+    // Selecting it again from elsewhere adds a second equal entry.
+    ASSERT_TRUE(explorer().PTxShTree1->setFolderPath(programDir()));
+    ASSERT_TRUE(explorer().PTxShTree1->setFolderPath(photos));
+    EXPECT_EQ(explorer().CMBFILE->count(), 3);
+    EXPECT_EQ(explorer().CMBFILE->itemText(2), photos);
+}
+
+TEST_F(ExplorerWindowTest, FolderUpCollapseAndRefresh) {
+    Kolvanex1& w = start();
+    const QString deep = makeFolder("one/two", {"a.jpg"});
+    explorer().setCurrentFolder(deep);
+    w.GoFolderUp();
+    EXPECT_EQ(explorer().currentFolder(), path("one"));
+    EXPECT_EQ(explorer().PTxShTree1->folderPath(), path("one"));
+    EXPECT_EQ(w.windowTitle(), "Kolvane 3.6 - one");
+
+    ShellTree* tree = explorer().PTxShTree1;
+    ASSERT_GT(tree->nodeCount(), 2);
+    bool anyExpanded = false;
+    for (int i = 0; i < tree->nodeCount(); ++i)
+        anyExpanded = anyExpanded || tree->nodeExpanded(i);
+    ASSERT_TRUE(anyExpanded);
+    w.CollapseFolderTree();
+    for (int i = 0; i < tree->nodeCount(); ++i)
+        EXPECT_FALSE(tree->nodeExpanded(i)) << i;
+
+    showFolder(deep);
+    EXPECT_EQ(listedNames(), QStringList{"a.jpg"});
+    kvtest::writeFile(deep + QStringLiteral("/b.jpg"), "x");
+    w.RefreshExplorer();
+    EXPECT_TRUE(kvtest::waitUntil([&] { return listedNames() == QStringList{"a.jpg", "b.jpg"}; }));
+}
+
+TEST_F(ExplorerWindowTest, FolderCommandsWaitForALongRun) {
+    Kolvanex1& w = start();
+    const QString a = makeFolder("A", {});
+    const QString b = makeFolder("B", {});
+    explorer().setCurrentFolder(b);
+    explorer().List1->clear();
+    explorer().List1->addItem(a + " - Picture");
+    explorer().CMBFILE->addItem(a);
+    for (bool* flag : {&G().THUMBRUN_FLG, &w.SEARCHING_FLG}) {
+        *flag = true;
+        w.FldrListBtn_Click();
+        w.GoFolderUp();
+        explorer().CMBFILE->setCurrentIndex(explorer().CMBFILE->count() - 1);
+        w.CMBFILE_Click();
+        // A user's key in the tree is refused too (Esc still passes for the search).
+        QKeyEvent up(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+        QApplication::sendEvent(explorer().PTxShTree1, &up);
+        EXPECT_EQ(explorer().currentFolder(), b);
+        EXPECT_EQ(explorer().PTxShTree1->folderPath(), b);
+        *flag = false;
+    }
+    w.FldrListBtn_Click();
+    EXPECT_EQ(explorer().currentFolder(), a);
+}
+
+TEST_F(ExplorerWindowTest, ButtonsBelowTheTreeShowAndHide) {
+    Kolvanex1& w = start();
+    const auto buttons = explorer().treeButtons();
+    const char* names[] = {"CollapseBtn", "PicturesBtn", "SoundBtn", "MusicBtn",
+                           "VideoBtn",    "TextBtn",     "AllBtn",   "FldrListBtn"};
+    for (size_t i = 0; i < buttons.size(); ++i)
+        EXPECT_EQ(buttons[i]->objectName(), names[i]);
+    w.HideFileTypeButtons();
+    for (QToolButton* b : buttons)
+        EXPECT_FALSE(b->isVisibleTo(&explorer())) << b->objectName().toStdString();
+    w.ShowFileTypeButtons();
+    for (QToolButton* b : buttons)
+        EXPECT_TRUE(b->isVisibleTo(&explorer())) << b->objectName().toStdString();
+    EXPECT_EQ(explorer().PicturesBtn->toolTip(), "Set Filter to Picture File Types");
+    EXPECT_EQ(explorer().PTxShCombo1->toolTip(), "Position to a Folder or Device");
+    EXPECT_EQ(explorer().CMBFILE->toolTip(), "Pictures Recently Viewed");
+    EXPECT_EQ(explorer().CMBFILEFLTR->toolTip(), "Set File Type Filter for Folder/File View");
+}
+
+TEST_F(ExplorerWindowTest, HiddenFilesAreNotListed) {
+    start();
+    const QString dir = makeFolder("files", {"a.jpg", ".b.jpg"});
+    QDir().mkpath(dir + QStringLiteral("/.cache"));
+    QDir().mkpath(dir + QStringLiteral("/sub"));
+    showFolder(dir);
+    window->AllBtn_Click();
+    EXPECT_TRUE(kvtest::waitUntil([&] {
+        return listedNames() == QStringList{"a.jpg", "sub"};
+    })) << listedNames().join(",").toStdString();
+}
+
+TEST_F(ExplorerWindowTest, MainWindowTakesNoDrops) {
+    Kolvanex1& w = start();
+    EXPECT_FALSE(w.acceptDrops());
+    for (QWidget* child : explorer().findChildren<QWidget*>())
+        EXPECT_FALSE(child->acceptDrops())
+            << child->metaObject()->className() << " " << child->objectName().toStdString();
+}
+
+} // namespace

@@ -1,0 +1,159 @@
+// Starts the built program in its own X server with a picture on the command line, finds its window
+// from outside, checks the caption and closes it the way a window manager would.
+#include "shell/globals.h"
+#include "platform/settingsstore.h"
+#include "shell/settingsfiles.h"
+#include "shell/startup.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <optional>
+#include <unistd.h>
+
+// Xlib last: its macros clash with names in the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+class XServer {
+public:
+    bool start() {
+        m_proc.setProgram(QStringLiteral("Xvfb"));
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        m_proc.setArguments({"-displayfd", QString::number(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten",
+                             "tcp"});
+        m_proc.setChildProcessModifier([fd = fds[0]] { ::close(fd); });
+        m_proc.start();
+        ::close(fds[1]);
+        if (!m_proc.waitForStarted(10000)) return false;
+        QFile pipeIn;
+        if (!pipeIn.open(fds[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return false;
+        const QByteArray line = pipeIn.readLine().trimmed(); // blocks until Xvfb is ready
+        if (line.isEmpty()) return false;
+        m_display = QStringLiteral(":") + QString::fromLatin1(line);
+        return true;
+    }
+    ~XServer() {
+        m_proc.terminate();
+        m_proc.waitForFinished(5000);
+    }
+    QString display() const { return m_display; }
+
+private:
+    QProcess m_proc;
+    QString m_display;
+};
+
+QString windowName(Display* d, Window w) {
+    Atom netName = XInternAtom(d, "_NET_WM_NAME", False);
+    Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+    Atom type;
+    int format;
+    unsigned long n, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, w, netName, 0, 4096, False, utf8, &type, &format, &n, &after, &data) == Success && data) {
+        QString s = QString::fromUtf8(reinterpret_cast<char*>(data), static_cast<int>(n));
+        XFree(data);
+        return s;
+    }
+    return {};
+}
+
+std::optional<Window> findWindow(Display* d, Window root, const QString& prefix, QString* title) {
+    Window r, parent, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(d, root, &r, &parent, &children, &count)) return std::nullopt;
+    std::optional<Window> found;
+    for (unsigned int i = 0; i < count && !found; ++i) {
+        const QString name = windowName(d, children[i]);
+        XWindowAttributes a;
+        if (name.startsWith(prefix) && XGetWindowAttributes(d, children[i], &a) && a.map_state == IsViewable) {
+            *title = name;
+            found = children[i];
+        } else {
+            found = findWindow(d, children[i], prefix, title);
+        }
+    }
+    if (children) XFree(children);
+    return found;
+}
+
+} // namespace
+
+TEST(ProgramWindow, OpensWithPictureCaptionAndClosesCleanly) {
+    XServer x;
+    ASSERT_TRUE(x.start()) << "Xvfb could not be started";
+
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString prog = root.path() + "/Kolvanex36";
+    QDir().mkpath(prog);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KV_PROGRAM_DIR "/Kolvanex"), prog + "/Kolvanex"));
+    QFile::setPermissions(prog + "/Kolvanex", QFileDevice::ExeOwner | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // Settings files present, so the start-up has nothing to report.
+    kv::ColorScheme colors;
+    kv::ProgramOptions options;
+    kv::settings::setDefaultOptions(options, prog);
+    options.STARTTIPS_FLG = false;
+    kv::settings::writeColorsFile(prog + "/Colors.INI", colors);
+    kv::settings::writeOptionsFile(prog + "/Options.INI", options);
+    // Started once before from its folder: the remembered folder is the program folder.
+    qputenv("XDG_CONFIG_HOME", (root.path() + "/config").toUtf8());
+    kv::settingsstore::setValue(kv::startup::REMEMBERED_KEY, prog);
+    const QString picture = root.path() + "/My Pictures/sea side.jpg";
+    QDir().mkpath(root.path() + "/My Pictures");
+    QFile pic(picture);
+    ASSERT_TRUE(pic.open(QIODevice::WriteOnly));
+    pic.close();
+
+    QProcess app;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", x.display());
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("HOME", root.path());
+    env.insert("XDG_CONFIG_HOME", root.path() + "/config");
+    env.insert("XDG_DATA_HOME", root.path() + "/data");
+    env.insert("XDG_RUNTIME_DIR", root.path());
+    app.setProcessEnvironment(env);
+    app.setWorkingDirectory(prog);
+    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    app.start(prog + "/Kolvanex", {picture});
+    ASSERT_TRUE(app.waitForStarted(10000));
+
+    Display* d = XOpenDisplay(x.display().toLatin1().constData());
+    ASSERT_NE(d, nullptr);
+    const QString expected = QStringLiteral("Kolvane 3.6 - ") + picture;
+    QString title;
+    std::optional<Window> win;
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 30000 && title != expected && app.state() == QProcess::Running) {
+        win = findWindow(d, DefaultRootWindow(d), QStringLiteral("Kolvane 3.6"), &title);
+        if (title != expected) app.waitForFinished(100); // polls the X server while the program runs
+    }
+    ASSERT_TRUE(win.has_value()) << "no program window appeared";
+    EXPECT_EQ(title, expected);
+
+    // Close as a window manager does: WM_DELETE_WINDOW.
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = *win;
+    ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(d, *win, False, NoEventMask, &ev);
+    XFlush(d);
+    XCloseDisplay(d);
+    ASSERT_TRUE(app.waitForFinished(20000)) << "the program did not end after its window was closed";
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0);
+    EXPECT_TRUE(QFile::exists(prog + "/Options.INI"));
+}

@@ -1,0 +1,373 @@
+// The display: layout arithmetic as a table, then the widget's painting, units, pointer, scroll bars and
+// mouse and key reports.
+#include "platform/errors.h"
+#include "platform/imageview.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+
+using kv::ImageView;
+using kv::ImageViewLayout;
+
+namespace {
+
+struct LayoutCase {
+    const char* what;
+    QSize image;
+    QRect source;
+    QSize viewport;
+    int mode;
+    int zoom;
+    QPoint scroll;
+    QRectF display;
+    QSize range;
+};
+
+class ImageViewLayoutTable : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(ImageViewLayoutTable, PlacesThePicture) {
+    const LayoutCase& c = GetParam();
+    ImageViewLayout l;
+    l.imageSize = c.image;
+    l.source = c.source;
+    l.viewport = c.viewport;
+    l.mode = c.mode;
+    l.zoom = c.zoom;
+    l.scroll = c.scroll;
+    EXPECT_EQ(l.displayRect(), c.display) << c.what;
+    EXPECT_EQ(l.scrollRange(), c.range) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ImageViewLayoutTable,
+    ::testing::Values(LayoutCase{"normal, picture smaller than the window: top left, unscaled",
+                                 {100, 50},
+                                 {},
+                                 {400, 300},
+                                 kv::PAINTSIZE_NORMAL,
+                                 100,
+                                 {},
+                                 QRectF(0, 0, 100, 50),
+                                 {0, 0}},
+                      LayoutCase{"normal, zoomed 200 percent",
+                                 {100, 50},
+                                 {},
+                                 {400, 300},
+                                 kv::PAINTSIZE_NORMAL,
+                                 200,
+                                 {},
+                                 QRectF(0, 0, 200, 100),
+                                 {0, 0}},
+                      LayoutCase{"normal, larger than the window: scrolls",
+                                 {1000, 800},
+                                 {},
+                                 {400, 300},
+                                 kv::PAINTSIZE_NORMAL,
+                                 100,
+                                 {50, 60},
+                                 QRectF(-50, -60, 1000, 800),
+                                 {600, 500}},
+                      LayoutCase{"normal, scroll position beyond the range is clamped",
+                                 {1000, 800},
+                                 {},
+                                 {400, 300},
+                                 kv::PAINTSIZE_NORMAL,
+                                 100,
+                                 {5000, -3},
+                                 QRectF(-600, 0, 1000, 800),
+                                 {600, 500}},
+                      LayoutCase{"normal, zoomed down to a quarter",
+                                 {1000, 800},
+                                 {},
+                                 {400, 300},
+                                 kv::PAINTSIZE_NORMAL,
+                                 25,
+                                 {},
+                                 QRectF(0, 0, 250, 200),
+                                 {0, 0}},
+                      LayoutCase{"fit, wide picture in a square window: centred vertically",
+                                 {600, 300},
+                                 {},
+                                 {300, 300},
+                                 kv::PAINTSIZE_FIT,
+                                 100,
+                                 {},
+                                 QRectF(0, 75, 300, 150),
+                                 {0, 0}},
+                      LayoutCase{"fit, tall picture: centred horizontally",
+                                 {300, 600},
+                                 {},
+                                 {300, 300},
+                                 kv::PAINTSIZE_FIT,
+                                 100,
+                                 {},
+                                 QRectF(75, 0, 150, 300),
+                                 {0, 0}},
+                      LayoutCase{"fit enlarges a small picture",
+                                 {30, 20},
+                                 {},
+                                 {300, 300},
+                                 kv::PAINTSIZE_FIT,
+                                 100,
+                                 {},
+                                 QRectF(0, 50, 300, 200),
+                                 {0, 0}},
+                      LayoutCase{"fit ignores the zoom and the scroll bars",
+                                 {600, 300},
+                                 {},
+                                 {300, 300},
+                                 kv::PAINTSIZE_FIT,
+                                 400,
+                                 {100, 100},
+                                 QRectF(0, 75, 300, 150),
+                                 {0, 0}},
+                      LayoutCase{"stretch fills the window",
+                                 {600, 300},
+                                 {},
+                                 {300, 300},
+                                 kv::PAINTSIZE_STRETCH,
+                                 100,
+                                 {},
+                                 QRectF(0, 0, 300, 300),
+                                 {0, 0}},
+                      LayoutCase{"a source rectangle is what gets placed",
+                                 {1000, 1000},
+                                 QRect(100, 100, 200, 100),
+                                 {400, 400},
+                                 kv::PAINTSIZE_FIT,
+                                 100,
+                                 {},
+                                 QRectF(0, 100, 400, 200),
+                                 {0, 0}},
+                      LayoutCase{"a source rectangle outside the picture shows all of it",
+                                 {100, 100},
+                                 QRect(500, 500, 10, 10),
+                                 {100, 100},
+                                 kv::PAINTSIZE_NORMAL,
+                                 100,
+                                 {},
+                                 QRectF(0, 0, 100, 100),
+                                 {0, 0}},
+                      LayoutCase{"no picture: nothing to place",
+                                 {},
+                                 {},
+                                 {100, 100},
+                                 kv::PAINTSIZE_FIT,
+                                 100,
+                                 {},
+                                 QRectF(),
+                                 {0, 0}}),
+    [](const ::testing::TestParamInfo<LayoutCase>& info) {
+        return std::string("case") + std::to_string(info.index);
+    });
+
+// A picture with four coloured quarters.
+QImage quarters(int w, int h) {
+    QImage img(w, h, QImage::Format_RGB32);
+    QPainter p(&img);
+    p.fillRect(0, 0, w / 2, h / 2, QColor(255, 0, 0));
+    p.fillRect(0, h / 2, w / 2, h - h / 2, QColor(0, 255, 0));
+    p.fillRect(w / 2, 0, w - w / 2, h / 2, QColor(0, 0, 255));
+    p.fillRect(w / 2, h / 2, w - w / 2, h - h / 2, QColor(255, 255, 0));
+    return img;
+}
+
+QImage shown(ImageView& v) {
+    return v.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+bool near(QRgb a, QRgb b, int tolerance = 8) {
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+           std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+class ImageViewWidget : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        view.setScrollBars(false);
+        view.resize(200, 200);
+        view.setBackColor(kv::rgbColor(10, 20, 30));
+    }
+    ImageView view;
+};
+
+TEST_F(ImageViewWidget, FitShowsTheWholePictureCentredOnTheBackColour) {
+    view.bitmap().setImage(quarters(400, 200));
+    view.setPaintSizeMode(kv::PAINTSIZE_FIT);
+    const QImage s = shown(view);
+    ASSERT_EQ(s.size(), QSize(200, 200));
+    EXPECT_TRUE(near(s.pixel(5, 5), qRgb(10, 20, 30)));      // above the picture
+    EXPECT_TRUE(near(s.pixel(20, 70), qRgb(255, 0, 0)));     // top-left quarter
+    EXPECT_TRUE(near(s.pixel(180, 130), qRgb(255, 255, 0))); // bottom-right quarter
+    EXPECT_TRUE(near(s.pixel(5, 195), qRgb(10, 20, 30)));
+    EXPECT_DOUBLE_EQ(view.DstTop(), 50);
+    EXPECT_DOUBLE_EQ(view.DstHeight(), 100);
+}
+
+TEST_F(ImageViewWidget, BigPicturesAreShownReducedWithTheRightColours) {
+    // Far below half size the view paints from a scaled copy; colours and places must still be right.
+    view.bitmap().setImage(quarters(4000, 4000));
+    view.setPaintSizeMode(kv::PAINTSIZE_FIT);
+    for (int round = 0; round < 2; ++round) {
+        const QImage s = shown(view);
+        EXPECT_TRUE(near(s.pixel(40, 40), qRgb(255, 0, 0)));
+        EXPECT_TRUE(near(s.pixel(160, 40), qRgb(0, 0, 255)));
+        EXPECT_TRUE(near(s.pixel(40, 160), qRgb(0, 255, 0)));
+        EXPECT_TRUE(near(s.pixel(160, 160), qRgb(255, 255, 0)));
+    }
+    // A new picture is shown, not the old copy.
+    QImage blue(4000, 4000, QImage::Format_RGB32);
+    blue.fill(qRgb(0, 0, 200));
+    view.bitmap().setImage(blue);
+    EXPECT_TRUE(near(shown(view).pixel(40, 40), qRgb(0, 0, 200)));
+}
+
+TEST_F(ImageViewWidget, EveryDepthPaints) {
+    view.setPaintSizeMode(kv::PAINTSIZE_STRETCH);
+    for (int bits : {1, 4, 8, 16, 24, 32, 0}) {
+        view.bitmap().CreateBitmap(50, 50, bits);
+        EXPECT_TRUE(near(shown(view).pixel(100, 100), qRgb(255, 255, 255))) << bits;
+    }
+}
+
+TEST_F(ImageViewWidget, NormalModeZoomsAndScrolls) {
+    view.setScrollBars(true);
+    view.bitmap().setImage(quarters(100, 100));
+    view.setPaintSizeMode(kv::PAINTSIZE_NORMAL);
+    view.setPaintZoomFactor(400);
+    view.show();
+    QApplication::processEvents();
+    EXPECT_GT(view.horizontalScrollBar()->maximum(), 0);
+    EXPECT_GT(view.verticalScrollBar()->maximum(), 0);
+    view.horizontalScrollBar()->setValue(view.horizontalScrollBar()->maximum());
+    EXPECT_LT(view.DstLeft(), 0);
+    EXPECT_DOUBLE_EQ(view.DstWidth(), 400);
+    // Fit and stretch have no scroll bars.
+    view.setPaintSizeMode(kv::PAINTSIZE_FIT);
+    EXPECT_EQ(view.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    view.setPaintZoomFactor(0);
+    EXPECT_EQ(view.PaintZoomFactor(), 1);
+}
+
+TEST_F(ImageViewWidget, RepaintOffKeepsTheOldPictureUntilForced) {
+    QImage red(50, 50, QImage::Format_RGB32);
+    red.fill(qRgb(255, 0, 0));
+    QImage green(50, 50, QImage::Format_RGB32);
+    green.fill(qRgb(0, 255, 0));
+    view.setPaintSizeMode(kv::PAINTSIZE_STRETCH);
+    view.bitmap().setImage(red);
+    view.setAutoRepaint(false);
+    view.bitmap().setImage(green);
+    EXPECT_TRUE(near(shown(view).pixel(100, 100), qRgb(255, 0, 0)));
+    view.ForceRepaint();
+    EXPECT_TRUE(near(shown(view).pixel(100, 100), qRgb(0, 255, 0)));
+    view.bitmap().setImage(red);
+    EXPECT_TRUE(near(shown(view).pixel(100, 100), qRgb(0, 255, 0)));
+    view.setAutoRepaint(true);
+    EXPECT_TRUE(near(shown(view).pixel(100, 100), qRgb(255, 0, 0)));
+}
+
+TEST_F(ImageViewWidget, ScaleUnitTurnsPixelsIntoTwips) {
+    view.bitmap().setImage(quarters(100, 60));
+    view.setPaintSizeMode(kv::PAINTSIZE_NORMAL);
+    EXPECT_EQ(view.ScaleMode(), kv::SCALE_PIXELS);
+    EXPECT_DOUBLE_EQ(view.DstWidth(), 100);
+    EXPECT_DOUBLE_EQ(view.SrcHeight(), 60);
+    view.setScaleMode(kv::SCALE_TWIPS);
+    EXPECT_DOUBLE_EQ(view.DstWidth(), 1500);
+    EXPECT_DOUBLE_EQ(view.SrcHeight(), 900);
+    view.SetSrcRect(150, 150, 750, 450); // twips: pixels 10, 10, 50, 30
+    view.setScaleMode(kv::SCALE_PIXELS);
+    EXPECT_DOUBLE_EQ(view.SrcLeft(), 10);
+    EXPECT_DOUBLE_EQ(view.SrcWidth(), 50);
+    EXPECT_DOUBLE_EQ(view.DstWidth(), 50);
+    // A bitmap of another size shows all of itself again.
+    view.bitmap().setImage(quarters(80, 80));
+    EXPECT_DOUBLE_EQ(view.SrcWidth(), 80);
+    EXPECT_THROW(view.setScaleMode(2), kv::KvError);
+    EXPECT_THROW(view.setPaintSizeMode(2), kv::KvError);
+}
+
+TEST_F(ImageViewWidget, MousePointerShapes) {
+    const struct {
+        int pointer;
+        Qt::CursorShape shape;
+    } cases[] = {{kv::POINTER_DEFAULT, Qt::ArrowCursor},
+                 {kv::POINTER_CROSS, Qt::CrossCursor},
+                 {kv::POINTER_HOURGLASS, Qt::WaitCursor},
+                 {kv::POINTER_IBEAM, Qt::IBeamCursor}};
+    for (const auto& c : cases) {
+        view.setMousePointer(c.pointer);
+        EXPECT_EQ(view.MousePointer(), c.pointer);
+        EXPECT_EQ(view.viewport()->cursor().shape(), c.shape);
+    }
+}
+
+TEST_F(ImageViewWidget, MouseIsReportedInTwips) {
+    std::vector<std::array<double, 4>> downs, ups;
+    int clicks = 0, doubles = 0;
+    QObject::connect(&view, &ImageView::MouseDown, [&](int b, int s, double x, double y) {
+        downs.push_back({double(b), double(s), x, y});
+    });
+    QObject::connect(&view, &ImageView::MouseUp, [&](int b, int s, double x, double y) {
+        ups.push_back({double(b), double(s), x, y});
+    });
+    QObject::connect(&view, &ImageView::Click, [&] { ++clicks; });
+    QObject::connect(&view, &ImageView::DblClick, [&] { ++doubles; });
+    const QPointF at(10, 20);
+    QMouseEvent press(QEvent::MouseButtonPress, at, view.viewport()->mapToGlobal(at), Qt::RightButton,
+                      Qt::RightButton, Qt::ShiftModifier | Qt::ControlModifier);
+    QApplication::sendEvent(view.viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, view.viewport()->mapToGlobal(at), Qt::RightButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &release);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, view.viewport()->mapToGlobal(at), Qt::LeftButton,
+                    Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &dbl);
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(downs[0], (std::array<double, 4>{2, 3, 150, 300}));
+    ASSERT_EQ(ups.size(), 1u);
+    EXPECT_EQ(ups[0], (std::array<double, 4>{2, 0, 150, 300}));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(doubles, 1);
+}
+
+TEST_F(ImageViewWidget, KeysAreReportedWithWindowsKeyCodes) {
+    std::vector<int> downs, presses;
+    QObject::connect(&view, &ImageView::KeyDown, [&](int k, int) { downs.push_back(k); });
+    QObject::connect(&view, &ImageView::KeyPress, [&](int a) { presses.push_back(a); });
+    QKeyEvent plus(QEvent::KeyPress, Qt::Key_Plus, Qt::KeypadModifier, QStringLiteral("+"));
+    QApplication::sendEvent(&view, &plus);
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QApplication::sendEvent(&view, &space);
+    EXPECT_EQ(downs, (std::vector<int>{107, 32}));
+    EXPECT_EQ(presses, (std::vector<int>{'+', 32}));
+
+    const struct {
+        int key;
+        Qt::KeyboardModifiers mods;
+        int code;
+    } codes[] = {{Qt::Key_Minus, Qt::KeypadModifier, 109}, {Qt::Key_A, Qt::NoModifier, 65},
+                 {Qt::Key_F1, Qt::NoModifier, 112},        {Qt::Key_5, Qt::KeypadModifier, 101},
+                 {Qt::Key_Escape, Qt::NoModifier, 27},     {Qt::Key_Left, Qt::NoModifier, 37},
+                 {Qt::Key_Return, Qt::NoModifier, 13},     {Qt::Key_Delete, Qt::NoModifier, 46}};
+    for (const auto& c : codes)
+        EXPECT_EQ(ImageView::vbKeyCode(c.key, c.mods), c.code) << c.key;
+}
+
+TEST_F(ImageViewWidget, ForwardsTheBitmapMembers) {
+    view.CreateBitmap(64, 32, 8);
+    EXPECT_EQ(view.BitmapWidth(), 64);
+    EXPECT_EQ(view.BitmapHeight(), 32);
+    EXPECT_EQ(view.BitmapBits(), 8);
+    ImageView other;
+    other.setBitmap(view.Bitmap());
+    EXPECT_EQ(other.BitmapWidth(), 64);
+    EXPECT_NE(other.Bitmap(), view.Bitmap());
+}
+
+} // namespace

@@ -1,0 +1,169 @@
+// The shell views: the file list over a real folder, the folder tree's node collection and the device box.
+#include "testenv.h"
+
+#include "platform/shellviews.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QListView>
+#include <QTableView>
+#include <QTemporaryDir>
+
+using namespace kv;
+
+namespace {
+
+bool waitUntil(const std::function<bool()>& condition, int boundMs = 10000) {
+    QDeadlineTimer deadline(boundMs);
+    while (!condition()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    return true;
+}
+
+class ShellViewsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        for (const char* f : {"a.JPG", "b.jpg", "c.wav", "readme", ".hidden.jpg"})
+            kvtest::writeFile(dir.filePath(QLatin1String(f)), "x");
+        QDir().mkpath(dir.filePath("sub/deeper"));
+        QDir().mkpath(dir.filePath(".dot"));
+    }
+    QStringList names(const ShellList& list) {
+        QStringList out;
+        for (int i = 0; i < list.itemCount(); ++i)
+            out << QFileInfo(list.itemPath(i)).fileName();
+        out.sort();
+        return out;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(ShellViewsTest, ListShowsFoldersAndMatchingFiles) {
+    ShellList list;
+    int changed = 0;
+    QObject::connect(&list, &ShellList::folderChange, [&] { ++changed; });
+    EXPECT_FALSE(list.setFolderPath(dir.filePath("readme"))) << "a file is no folder";
+    ASSERT_TRUE(list.setFolderPath(dir.path()));
+    EXPECT_EQ(changed, 1);
+    ASSERT_TRUE(waitUntil([&] { return list.isLoaded(); }));
+    EXPECT_TRUE(waitUntil([&] {
+        return names(list) == QStringList{"a.JPG", "b.jpg", "c.wav", "readme", "sub"};
+    })) << names(list).join(",").toStdString();
+
+    list.setFilePattern("*.JPG;*.PNG");
+    EXPECT_TRUE(waitUntil([&] {
+        return names(list) == QStringList{"a.JPG", "b.jpg", "sub"};
+    })) << "case does not matter; folders stay";
+    list.setFilePattern("*.*");
+    EXPECT_TRUE(waitUntil([&] { return names(list).contains("readme"); })) << "*.* shows names without a dot";
+    list.setFilePattern("*.NONE");
+    EXPECT_TRUE(waitUntil([&] { return names(list) == QStringList{"sub"}; }));
+
+    ASSERT_TRUE(list.setFolderPath(dir.path()));
+    EXPECT_EQ(changed, 1) << "the same folder again is no change";
+}
+
+TEST_F(ShellViewsTest, ListSelectionAndExecute) {
+    ShellList list;
+    ASSERT_TRUE(list.setFolderPath(dir.path()));
+    ASSERT_TRUE(waitUntil([&] { return list.isLoaded(); }));
+    int selected = 0;
+    int executed = 0;
+    QObject::connect(&list, &ShellList::selectionChange, [&] { ++selected; });
+    QObject::connect(&list, &ShellList::itemExecute, [&] { ++executed; });
+    EXPECT_EQ(list.selectedItemPath(), "");
+    ASSERT_TRUE(list.selectItem(dir.filePath("c.wav")));
+    EXPECT_EQ(selected, 1);
+    EXPECT_EQ(list.selectedItemPath(), dir.filePath("c.wav"));
+    EXPECT_FALSE(list.selectItem(dir.filePath("sub/deeper"))) << "not an item of this folder";
+    emit list.iconView()->activated(list.iconView()->currentIndex());
+    EXPECT_EQ(executed, 1);
+
+    ASSERT_TRUE(list.setFolderPath(dir.filePath("sub")));
+    EXPECT_EQ(list.selectedItemPath(), "") << "a new folder has no selection";
+}
+
+TEST_F(ShellViewsTest, ListViewModes) {
+    ShellList list;
+    for (int mode : {3, 2, 1, 0}) {
+        list.setViewMode(mode);
+        EXPECT_EQ(list.viewMode(), mode);
+        EXPECT_EQ(list.currentView(), mode == 3 ? static_cast<QAbstractItemView*>(list.detailView())
+                                                : static_cast<QAbstractItemView*>(list.iconView()));
+    }
+    list.setViewMode(0);
+    EXPECT_EQ(list.iconView()->viewMode(), QListView::IconMode);
+    list.setViewMode(2);
+    EXPECT_EQ(list.iconView()->flow(), QListView::TopToBottom);
+    list.setGridLines(true);
+    EXPECT_TRUE(list.gridLines());
+}
+
+TEST_F(ShellViewsTest, TreeNodeCollection) {
+    ShellTree tree;
+    ShellList list;
+    tree.setLinkedList(&list);
+    int selected = 0;
+    QObject::connect(&tree, &ShellTree::nodeSelected, [&] { ++selected; });
+    ASSERT_TRUE(tree.setFolderPath(dir.filePath("sub")));
+    EXPECT_EQ(selected, 1);
+    EXPECT_EQ(tree.folderPath(), dir.filePath("sub"));
+    EXPECT_EQ(list.folderPath(), dir.filePath("sub")) << "the linked list follows";
+    const int i = tree.selectedNodeIndex();
+    ASSERT_GE(i, 0);
+    EXPECT_EQ(tree.nodePath(i), dir.filePath("sub"));
+    EXPECT_EQ(tree.nodeDisplayName(i), "sub");
+    EXPECT_EQ(tree.selectedNodeDisplayName(), "sub");
+    EXPECT_EQ(tree.nodePath(0), "/");
+    EXPECT_TRUE(tree.nodeExpanded(0)) << "the ancestors are opened";
+    EXPECT_EQ(tree.nodePath(tree.nodeCount()), "") << "out of range";
+    for (int n = 0; n < tree.nodeCount(); ++n)
+        EXPECT_FALSE(QFileInfo(tree.nodePath(n)).fileName().startsWith('.')) << "no hidden folders";
+
+    tree.syncFolderPath(dir.path());
+    EXPECT_EQ(selected, 1) << "a silent move raises nothing";
+    EXPECT_EQ(list.folderPath(), dir.filePath("sub"));
+
+    tree.collapseEveryNode();
+    for (int n = 0; n < tree.nodeCount(); ++n)
+        EXPECT_FALSE(tree.nodeExpanded(n));
+    EXPECT_EQ(tree.nodeCount(), 1) << "only the root is left to see";
+}
+
+TEST_F(ShellViewsTest, DeviceBoxEntriesAndUp) {
+    const QList<DeviceEntry> e = ShellCombo::entriesFor({"/home/u", "/", "/media/u/CARD"}, "/home/u/a/b");
+    QStringList paths;
+    QList<int> depths;
+    for (const DeviceEntry& d : e) {
+        paths << d.path;
+        depths << d.depth;
+    }
+    EXPECT_EQ(paths, (QStringList{"/home/u", "/home/u/a", "/home/u/a/b", "/", "/media/u/CARD"}));
+    EXPECT_EQ(depths, (QList<int>{0, 1, 2, 0, 0}));
+    EXPECT_EQ(ShellCombo::entriesFor({"/home/u", "/"}, "/usr/share").at(2).path, "/usr");
+    EXPECT_EQ(ShellCombo::entriesFor({"/home/u", "/"}, "/").size(), 2);
+    EXPECT_TRUE(ShellCombo::deviceRoots().contains(QDir::homePath()));
+    EXPECT_TRUE(ShellCombo::deviceRoots().contains("/"));
+
+    ShellTree tree;
+    ShellCombo box;
+    box.setLinkedTree(&tree);
+    ASSERT_TRUE(tree.setFolderPath(dir.filePath("sub/deeper")));
+    EXPECT_EQ(box.folderPath(), dir.filePath("sub/deeper"));
+    EXPECT_EQ(box.currentData().toString(), dir.filePath("sub/deeper"));
+    box.upOneLevel(1);
+    EXPECT_EQ(tree.folderPath(), dir.filePath("sub"));
+    box.upOneLevel(2);
+    EXPECT_EQ(tree.folderPath(), QFileInfo(dir.path()).absolutePath());
+    tree.setFolderPath("/");
+    box.upOneLevel(1);
+    EXPECT_EQ(tree.folderPath(), "/") << "nothing above the top";
+}
+
+} // namespace

@@ -1,0 +1,32 @@
+// Test entry: a private HOME and XDG tree per process, an offscreen QApplication, then GoogleTest.
+#include "testenv.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <gmock/gmock.h>
+
+namespace kvtest {
+namespace {
+QTemporaryDir* g_root = nullptr;
+}
+QString scratchRoot() { return g_root->path(); }
+} // namespace kvtest
+
+int main(int argc, char** argv) {
+    QTemporaryDir root(QDir::tempPath() + QStringLiteral("/kvtest-XXXXXX"));
+    kvtest::g_root = &root;
+    const QString r = root.path();
+    for (const char* sub : {"home", "config", "data", "cache", "runtime"}) QDir(r).mkpath(QLatin1String(sub));
+    qputenv("HOME", (r + "/home").toUtf8());
+    qputenv("XDG_CONFIG_HOME", (r + "/config").toUtf8());
+    qputenv("XDG_DATA_HOME", (r + "/data").toUtf8());
+    qputenv("XDG_CACHE_HOME", (r + "/cache").toUtf8());
+    qputenv("XDG_RUNTIME_DIR", (r + "/runtime").toUtf8());
+    QFile::setPermissions(r + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QApplication app(argc, argv);
+    ::testing::InitGoogleMock(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,34 @@
+// Test environment: every test process gets its own HOME and XDG folders; every test its own
+// program folder, fresh globals and a scripted dialog responder.
+#pragma once
+
+#include "platform/scripteddialogs.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace kvtest {
+
+// The per-process scratch root (HOME and XDG folders live below it).
+QString scratchRoot();
+
+// Writes bytes to a file, creating folders; fails the test on error.
+void writeFile(const QString& path, const QByteArray& bytes);
+QByteArray readFile(const QString& path);
+
+class ProgramFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The test's program folder (holds a "Kolvanex" file so start-up recognises it).
+    QString programDir() const { return m_dir->path(); }
+    QString path(const QString& name) const { return m_dir->path() + QLatin1Char('/') + name; }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<kv::dialogs::ScriptedResponder> dialogs;
+};
+
+} // namespace kvtest
