@@ -6,6 +6,7 @@
 #include "platform/units.h"
 #include "shell/globals.h"
 #include "shell/msgbox.h"
+#include "shell/windowtheme.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -264,8 +265,26 @@ void SetFoldr1::Form_Activate() {
     ApplyWindowColorTheme();
 }
 
-// Seam: the dialogs' window colour theme fills this when it arrives.
-void SetFoldr1::ApplyWindowColorTheme() {}
+// The dialogs' colour theme, with this window's exceptions: no gradient end on the panel or the buttons,
+// no text style on the option buttons, and the frame and tree repainted afterwards.
+void SetFoldr1::ApplyWindowColorTheme() {
+    ThemeMembers row(
+        {themeMember(QStringLiteral("Frame1"), ThemeKind::Panel).without(ThemeGradientEnd),
+         themeMember(QStringLiteral("Label1"), ThemeKind::Label),
+         themeMember(QStringLiteral("Frame2"), ThemeKind::Frame).only(ThemeBack | ThemeText),
+         themeMember(QStringLiteral("Frame3"), ThemeKind::Frame).only(ThemeBack | ThemeText),
+         themeMember(QStringLiteral("PTxShTree1"), ThemeKind::List).only(ThemeBack | ThemeText | ThemeBold),
+         themeMember(QStringLiteral("List1"), ThemeKind::List).only(ThemeBack | ThemeText | ThemeBold),
+         themeMember(QStringLiteral("RDEXT"), ThemeKind::OptionButton).without(ThemeStyle3D),
+         themeMember(QStringLiteral("OKBtn"), ThemeKind::TextButton).without(ThemeGradientEnd),
+         themeMember(QStringLiteral("CancelBtn"), ThemeKind::TextButton).without(ThemeGradientEnd),
+         themeMember(QStringLiteral("HelpBtn"), ThemeKind::TextButton).without(ThemeGradientEnd)},
+        [this] {
+            Frame2->update();
+            PTxShTree1->update();
+        });
+    applyWindowTheme(this, row);
+}
 
 // Seam: the help window's page for the quick-folder editor fills this when it arrives.
 void SetFoldr1::ShowEditorHelp() {}

@@ -218,6 +218,10 @@ public:
 
     // --- Layout and appearance (their declarations go here) ---
 
+    // --- Thumbnails and quick preview (their declarations go here) ---
+
+    // --- Frame window calls (their declarations go here) ---
+
     // Form fields
     std::array<QString, 7> CMDLINE_ARGS; // words 1 to 6
     bool FIRSTACTIVATE_FLG = true;

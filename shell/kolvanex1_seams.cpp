@@ -2,6 +2,8 @@
 // it only notes that it was reached until that subsystem fills it.
 #include "shell/kolvanex1.h"
 
+#include "browse/setfoldr1.h"
+
 namespace kv {
 
 // Colour scheme and styles on every control.
@@ -24,7 +26,11 @@ void Kolvanex1::UnloadFrameWindow() {}
 // Modeless windows (find, selection, quick folders, address book, internet address, tips, about, new
 // picture).
 void Kolvanex1::UnloadModelessWindow(const QString& name) {
-    Q_UNUSED(name);
+    if (name == QLatin1String("SetFoldr1")) {
+        if (SetFoldr1* editor = SetFoldr1::openEditor()) editor->close();
+        return;
+    }
+    // The other windows arrive with their own work.
 }
 
 // Disk search and its find dialog.

@@ -1,0 +1,80 @@
+// What every window inside the frame shares: its handle and place in the window list, its cascade
+// position, the click guard the frame reads by name, and its closing through the frame.
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class QMdiSubWindow;
+
+namespace kv {
+
+class MDIForm1;
+
+class FrameChild : public QWidget {
+    Q_OBJECT
+    // The frame drops one tool click while it is set.
+    Q_PROPERTY(bool SHUTOFFCLICK_FLG MEMBER SHUTOFFCLICK_FLG)
+  public:
+    explicit FrameChild(MDIForm1& frame);
+    ~FrameChild() override;
+
+    // A number that names the window in the window list (unique for the program's run).
+    qint64 hWnd() const { return m_handle; }
+    MDIForm1& frame() const { return m_frame; }
+    // The frame's sub-window around this window (null before the frame took it).
+    QMdiSubWindow* subWindow() const;
+
+    // The load handler; the frame runs it once, after the caption was set and before the window shows.
+    virtual void Form_Load() = 0;
+    // The activation; the frame runs it whenever this window becomes its active child.
+    virtual void Form_Activate() = 0;
+
+    // Position in the frame and outer size, in twips (the window's Left, Top, Width, Height).
+    double Left() const { return m_left; }
+    double Top() const { return m_top; }
+    void move(double left, double top);
+    double Width() const;
+    double Height() const;
+    // Client size in pixels.
+    int ScaleWidth() const { return width(); }
+    int ScaleHeight() const { return height(); }
+    // Resizes the window so that its client area is the given size in pixels, keeping its position.
+    void setClientSize(const QSize& pixels);
+
+    // The caption this window was entered in the window list with (its Windows-menu tool's id).
+    QString listCaption() const { return m_listCaption; }
+
+    // The window-list operations, run on this window.
+    QString GetChildWindowCaptions() const;
+    void SendWindowBack(int index);
+
+    // Closes the window (its unload steps run once); false when it is closed already.
+    bool unloadSelf();
+    bool isUnloaded() const { return m_unloaded; }
+
+    bool SHUTOFFCLICK_FLG = false;
+
+  protected:
+    // Load: takes the cascade position and moves it on, counts and registers the window.
+    void enterWindowList();
+    // Unload: removes the entry, resets the frame after the last window, removes the Windows-menu tool and
+    // moves the cascade position back.
+    void leaveWindowList();
+    // The unload handler of the window kind; the base runs it once, at the window's closing.
+    virtual void Form_Unload() = 0;
+
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    MDIForm1& m_frame;
+    qint64 m_handle;
+    double m_left = 0;
+    double m_top = 0;
+    QString m_listCaption;
+    bool m_unloaded = false;
+    bool m_registered = false;
+};
+
+} // namespace kv

@@ -1,0 +1,97 @@
+#include "frame/windowlist.h"
+
+#include "shell/globals.h"
+
+#include <algorithm>
+
+namespace kv {
+
+ChildWindowLists& childWindowLists() {
+    static ChildWindowLists lists;
+    return lists;
+}
+
+void ResizeChildWindowLists(ChildWindowLists& lists, int count) {
+    const qsizetype slots = std::max(count, 0) + 1;
+    lists.CHILDWIN_HANDLES.resize(slots);
+    lists.CHILDWIN_CAPTIONS.resize(slots);
+}
+
+void RegisterChildWindow(ChildWindowLists& lists, int count, qint64 handle, const QString& caption) {
+    const qsizetype i = count - 1;
+    if (i < 0) return;
+    if (lists.CHILDWIN_HANDLES.size() <= i) ResizeChildWindowLists(lists, count);
+    lists.CHILDWIN_HANDLES[i] = handle;
+    lists.CHILDWIN_CAPTIONS[i] = caption;
+}
+
+bool RemoveChildWindowEntry(ChildWindowLists& lists, int count, qint64 handle) {
+    const qsizetype n = std::min<qsizetype>(count, lists.CHILDWIN_HANDLES.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        if (lists.CHILDWIN_HANDLES[i] != handle) continue;
+        lists.CHILDWIN_HANDLES.removeAt(i);
+        lists.CHILDWIN_CAPTIONS.removeAt(i);
+        // The empty slot moves down with the later entries.
+        lists.CHILDWIN_HANDLES.append(0);
+        lists.CHILDWIN_CAPTIONS.append(QString());
+        return true;
+    }
+    return false;
+}
+
+UniqueCaption makeUniqueCaption(const QString& path, const QStringList& captions, int count) {
+    const qsizetype n = std::min<qsizetype>(count, captions.size());
+    const QStringList open = captions.mid(0, n);
+    UniqueCaption out{path, false};
+    // Raised until no open window uses it, so a caption stays unique after windows closed out of order.
+    for (int k = 1; open.contains(out.caption); ++k) {
+        out.caption = path + QLatin1Char('@') + QString::number(k);
+        out.changed = true;
+    }
+    return out;
+}
+
+void advanceCascade(Globals& g) {
+    g.CHILDWIN_LEFT += CASCADE_STEP_LEFT;
+    g.CHILDWIN_TOP += CASCADE_STEP_TOP;
+}
+
+void retreatCascade(Globals& g) {
+    g.CHILDWIN_LEFT = std::max(0.0, g.CHILDWIN_LEFT - CASCADE_STEP_LEFT);
+    g.CHILDWIN_TOP = std::max(0.0, g.CHILDWIN_TOP - CASCADE_STEP_TOP);
+}
+
+void repairFrameGeometry(ProgramOptions& o) {
+    if (o.FRAMEWIN_HEIGHT <= 500) o.FRAMEWIN_HEIGHT = 6975;
+    if (o.FRAMEWIN_WIDTH <= 2500) o.FRAMEWIN_WIDTH = 7100;
+    if (o.FRAMEWIN_LEFT > 8800) o.FRAMEWIN_LEFT = 8800;
+    if (o.FRAMEWIN_LEFT < 0) o.FRAMEWIN_LEFT = 800;
+    if (o.FRAMEWIN_TOP > 6600) o.FRAMEWIN_TOP = 6600;
+    if (o.FRAMEWIN_TOP < 0) o.FRAMEWIN_TOP = 600;
+}
+
+StatusLabelRects designStatusLabels() {
+    return {QRect(15, 0, 3795, 480), QRect(3825, 0, 1095, 480), QRect(4940, 0, 1395, 480),
+            QRect(6350, 0, 1315, 475)};
+}
+
+bool layoutStatusLabels(StatusLabelRects& l, int frameWidthTwips) {
+    const int width0 = frameWidthTwips - 4000;
+    if (width0 <= 1500) return false;
+    l[0].setWidth(width0);
+    l[1].moveLeft(l[0].left() + l[0].width() + 5);
+    l[2].moveLeft(l[1].left() + l[1].width() + 5);
+    l[3].moveLeft(l[2].left() + l[2].width() + 5);
+    l[3].setWidth(frameWidthTwips - (l[0].width() + l[1].width() + l[2].width()) - 225);
+    return true;
+}
+
+QString breakLongCaption(const QString& caption) {
+    const qsizetype slash = caption.indexOf(QLatin1Char('/'), 14);
+    if (slash < 0) return QLatin1Char(' ') + caption;
+    QString out = caption;
+    out.insert(slash + 1, QLatin1Char(' '));
+    return out;
+}
+
+} // namespace kv
