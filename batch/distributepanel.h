@@ -1,27 +1,44 @@
-// The Distribute tab: batch file list, log and the HTML page settings.
+// The Distribute tab: the mode buttons, the batch file list and log, the destination and the conversion and
+// HTML page settings.
 #pragma once
 
+#include "platform/styledwidgets.h"
+
 #include <QString>
-#include <QWidget>
+#include <QStringList>
 #include <array>
 
+class QComboBox;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QToolButton;
 
 namespace kv {
 
-class DistributePanel : public QWidget {
+class DistributePanel : public GradientPanel {
     Q_OBJECT
-public:
+  public:
     explicit DistributePanel(QWidget* parent = nullptr);
 
-    std::array<QPushButton*, 4> BatchBtn; // rename, copy, convert, HTML pages
+    StyledFrame* SSFrame5;                // holds the mode buttons
+    std::array<QPushButton*, 4> BatchBtn; // rename, copy, convert, HTML pages (text buttons)
+    StyledFrame* SSFrame6;                // holds the rest
+    std::array<StyledLabel*, 5> Label6;   // status, list heading, destination, convert type, HTML title
     QListWidget* List8_0;                 // files ("List8(0)")
     QListWidget* List8_1;                 // log ("List8(1)")
-    QLineEdit* Text4_0;                   // target folder
-    QLineEdit* Text4_1;                   // HTML page title
-    QListWidget* List9;                   // files to zip, hidden
+    QToolButton* AddRenBtn;
+    QToolButton* RenDeleteBtn;
+    QToolButton* RenClearBtn;
+    QLineEdit* Text4_0; // target folder
+    QLineEdit* Text4_1; // HTML page title
+    QToolButton* OpenFolderBtn;
+    QComboBox* CMBCNVTYPE; // conversion target type
+    QComboBox* CMBCNVBIT;  // conversion bits per pixel
+    TextButton* BtchHTMLBtn;
+    TextButton* DstFuncBtn;
+    TextButton* DstCancelBtn;
+    QListWidget* List9; // files to zip, hidden
 
     QString BatchMode = QStringLiteral("R");
     QString HTML_BASENAME = QStringLiteral("Picture_Pages");
@@ -38,6 +55,10 @@ public:
     int HTML_PAGECOUNT = 1;
 
     static constexpr int LIST_HELP_CONTEXT = 45;
+
+    // The conversion choices, in their order.
+    static QStringList conversionTypes();
+    static QStringList conversionBits();
 
     void InitFormVariables();
     // The first visit of the tab shows the rename button down, without running its click.

@@ -1,7 +1,9 @@
 #include "browse/explorerpanel.h"
 
 #include "browse/explorerrules.h"
+#include "platform/imageview.h"
 #include "platform/shellviews.h"
+#include "platform/units.h"
 #include "shell/kolvanex1.h"
 
 #include <QComboBox>
@@ -59,11 +61,30 @@ ExplorerPanel::ExplorerPanel(QWidget* parent) : QWidget(parent) {
     PreviewSplitter->setObjectName(QStringLiteral("Splitter1.Panes"));
     PTxShList1 = new ShellList(PreviewSplitter);
     PTxShList1->setObjectName(QStringLiteral("PTxShList1"));
-    auto* previews = new QSplitter(Qt::Horizontal, PreviewSplitter);
-    PreviewPane0 = new QWidget(previews);
+    m_previews = new QSplitter(Qt::Horizontal, PreviewSplitter);
+    m_previews->setObjectName(QStringLiteral("Splitter1.Previews"));
+    PreviewPane0 = new QWidget(m_previews);
     PreviewPane0->setObjectName(QStringLiteral("PreviewPane0"));
-    PreviewPane1 = new QWidget(previews);
+    PreviewPane1 = new QWidget(m_previews);
     PreviewPane1->setObjectName(QStringLiteral("PreviewPane1"));
+    for (int i = 0; i < 2; ++i) {
+        QWidget* pane = i == 0 ? PreviewPane0 : PreviewPane1;
+        auto* paneLayout = new QVBoxLayout(pane);
+        paneLayout->setContentsMargins(0, 0, 0, 0);
+        Image1[i] = new ImageView(pane);
+        Image1[i]->setObjectName(QStringLiteral("Image1(%1)").arg(i));
+        // A hidden preview keeps its pane's size, so its zoom can be fitted before it shows; the row
+        // is only a few lines high, so the control asks for no minimum.
+        QSizePolicy policy = Image1[i]->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        Image1[i]->setSizePolicy(policy);
+        Image1[i]->setMinimumSize(1, 1);
+        Image1[i]->hide();
+        paneLayout->addWidget(Image1[i]);
+    }
+    // The list takes a resize; the preview row keeps its height.
+    PreviewSplitter->setStretchFactor(0, 1);
+    PreviewSplitter->setStretchFactor(1, 0);
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
 
@@ -100,7 +121,7 @@ ExplorerPanel::ExplorerPanel(QWidget* parent) : QWidget(parent) {
     List1 = new QListWidget(this);
     List1->setObjectName(QStringLiteral("List1"));
     List1->hide();
-    ImagList1 = new QListWidget(this);
+    ImagList1 = new ThumbnailGrid(this);
     ImagList1->setObjectName(QStringLiteral("ImagList1"));
     ImagList1->hide();
 
@@ -131,7 +152,11 @@ ExplorerPanel::ExplorerPanel(QWidget* parent) : QWidget(parent) {
     connect(this, &ExplorerPanel::panesResized, this, &ExplorerPanel::placeTopRow);
 
     // The main window takes the controls' events.
-    if (Kolvanex1* w = Kolvanex1::instance()) w->LinkExplorer(*this);
+    if (Kolvanex1* w = Kolvanex1::instance()) {
+        w->LinkExplorer(*this);
+        w->LinkThumbnails(*this);
+        w->LinkQuickPreview(*this);
+    }
 }
 
 std::array<QToolButton*, 8> ExplorerPanel::treeButtons() const {
@@ -172,6 +197,58 @@ void ExplorerPanel::closePreviewPanes() {
     const int h = std::max(PreviewSplitter->height(), 100);
     PreviewSplitter->setSizes({h, 0});
     PreviewPane1->resize(0, 0);
+    m_previews->setSizes({std::max(m_previews->width(), 100), 0});
+    m_previewLocked = {false, true};
+    applyPreviewLocks();
+}
+
+int ExplorerPanel::listPaneWidthTwips() const {
+    return pixelsToTwips(PreviewSplitter->width());
+}
+
+int ExplorerPanel::previewPaneWidthTwips(int index) const {
+    return pixelsToTwips(m_previews->sizes().value(index));
+}
+
+int ExplorerPanel::previewPaneHeightTwips(int index) const {
+    Q_UNUSED(index); // both panes are in the one row
+    return pixelsToTwips(PreviewSplitter->sizes().value(1));
+}
+
+void ExplorerPanel::setPreviewPaneWidthTwips(int index, int twips) {
+    if (index < 0 || index > 1) return;
+    const QList<int> sizes = m_previews->sizes();
+    const int total =
+        std::max(sizes.value(0) + sizes.value(1), m_previews->width() - m_previews->handleWidth());
+    const int width = std::clamp(twipsToPixels(twips), 0, std::max(total, 0));
+    const int other = std::max(total - width, 0);
+    m_previews->setSizes(index == 0 ? QList<int>{width, other} : QList<int>{other, width});
+}
+
+void ExplorerPanel::setPreviewPaneHeightTwips(int index, int twips) {
+    Q_UNUSED(index); // both panes are in the one row
+    const QList<int> sizes = PreviewSplitter->sizes();
+    const int total =
+        std::max(sizes.value(0) + sizes.value(1), PreviewSplitter->height() - PreviewSplitter->handleWidth());
+    const int height = std::clamp(twipsToPixels(twips), 0, std::max(total, 0));
+    PreviewSplitter->setSizes({std::max(total - height, 0), height});
+}
+
+void ExplorerPanel::setPreviewPaneLocked(int index, bool locked) {
+    if (index < 0 || index > 1) return;
+    m_previewLocked[static_cast<size_t>(index)] = locked;
+    applyPreviewLocks();
+}
+
+bool ExplorerPanel::previewPaneLocked(int index) const {
+    return index >= 0 && index <= 1 && m_previewLocked[static_cast<size_t>(index)];
+}
+
+void ExplorerPanel::applyPreviewLocks() {
+    // A disabled handle takes no drag.
+    const bool free = !m_previewLocked[0] && !m_previewLocked[1];
+    if (QSplitterHandle* h = PreviewSplitter->handle(1)) h->setEnabled(free);
+    if (QSplitterHandle* h = m_previews->handle(1)) h->setEnabled(free);
 }
 
 void ExplorerPanel::fillDeviceBox() {

@@ -3,6 +3,7 @@
 // lives in the main window's explorer methods; this panel only builds and places the controls.
 #pragma once
 
+#include "browse/thumbnailgrid.h"
 #include "platform/shellviews.h"
 
 #include <QString>
@@ -17,6 +18,8 @@ class QToolButton;
 
 namespace kv {
 
+class ImageView;
+
 class ExplorerPanel : public QWidget {
     Q_OBJECT
   public:
@@ -27,12 +30,14 @@ class ExplorerPanel : public QWidget {
     QComboBox* CMBFILEFLTR;  // file-type filter or typed mask
     QSplitter* Splitter1;    // tree | list with previews
     QSplitter* PreviewSplitter;
-    ShellTree* PTxShTree1;  // folder tree
-    ShellList* PTxShList1;  // file list
-    QWidget* PreviewPane0;  // holds Image1(0)
-    QWidget* PreviewPane1;  // holds Image1(1)
-    QListWidget* List1;     // quick folders, hidden
-    QListWidget* ImagList1; // thumbnails, hidden until shown
+    ShellTree* PTxShTree1;    // folder tree
+    ShellList* PTxShList1;    // file list
+    QWidget* PreviewPane0;    // holds Image1(0)
+    QWidget* PreviewPane1;    // holds Image1(1)
+    QListWidget* List1;       // quick folders, hidden
+    ThumbnailGrid* ImagList1; // thumbnails, hidden until shown
+    // The quick previews in PreviewPane0 and PreviewPane1, hidden until the preview shows them.
+    std::array<ImageView*, 2> Image1;
     QToolButton* CollapseBtn;
     QToolButton* PicturesBtn;
     QToolButton* SoundBtn;
@@ -55,8 +60,18 @@ class ExplorerPanel : public QWidget {
     // The folder tree's share of the splitter, in percent; kept when the panel is resized.
     void setTreePaneShare(int percent);
     int treePaneWidth() const;
-    // Both quick-preview panes closed: no height, the second also no width.
+    // Both quick-preview panes closed: no height, the second also no width and locked.
     void closePreviewPanes();
+    // The quick-preview panes under the list in twips: index 0 holds Image1(0), 1 holds Image1(1). They
+    // share one row, so a pane's height is the row's; a pane's width is given to or taken from the other.
+    int listPaneWidthTwips() const;
+    int previewPaneWidthTwips(int index) const;
+    int previewPaneHeightTwips(int index) const;
+    void setPreviewPaneWidthTwips(int index, int twips);
+    void setPreviewPaneHeightTwips(int index, int twips);
+    // While either preview pane is locked the user cannot drag the preview row or its divider.
+    void setPreviewPaneLocked(int index, bool locked);
+    bool previewPaneLocked(int index) const;
     // Fills the device box with the mounted volumes and home.
     void fillDeviceBox();
     // The device box above the tree pane, the recent-files box above the list pane.
@@ -72,7 +87,11 @@ class ExplorerPanel : public QWidget {
   private:
     QToolButton* makeButton(const char* name, const QString& text, const QString& toolTip);
 
+    void applyPreviewLocks();
+
     QWidget* m_topRow;
+    QSplitter* m_previews; // Image1(0) | Image1(1)
+    std::array<bool, 2> m_previewLocked{};
     int m_treeShare = 40;
 };
 

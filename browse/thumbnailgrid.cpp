@@ -126,7 +126,8 @@ void ThumbnailGrid::Finish(bool repaint) {
     if (repaint) viewport()->update();
 }
 
-void ThumbnailGrid::setColors(const QColor& back, const QColor& text, const QColor& cell, const QColor& selection) {
+void ThumbnailGrid::setColors(const QColor& back, const QColor& text, const QColor& cell,
+                              const QColor& selection) {
     if (back != m_back) {
         m_back = back;
         QPalette pal = palette();

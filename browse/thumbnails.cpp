@@ -94,7 +94,8 @@ QSize fitThumbnail(QSize picture, QSize box) {
     if (picture.isEmpty() || box.isEmpty()) return picture;
     if (picture.width() <= box.width() && picture.height() <= box.height()) return picture;
     const double f = std::min(double(box.width()) / picture.width(), double(box.height()) / picture.height());
-    return {std::max(1, int(std::lround(picture.width() * f))), std::max(1, int(std::lround(picture.height() * f)))};
+    return {std::max(1, int(std::lround(picture.width() * f))),
+            std::max(1, int(std::lround(picture.height() * f)))};
 }
 
 namespace {
@@ -174,7 +175,7 @@ QImage toDepth(QImage img, int bits) {
         p.end();
         img = flat;
     }
-    if (bits >= 24) return img.convertToFormat(QImage::Format_RGB32);
+    if (bits >= 24 || bits <= 0) return img.convertToFormat(QImage::Format_RGB32);
     if (bits >= 16) return img.convertToFormat(QImage::Format_RGB555);
     const int layerBits = bits >= 5 ? 8 : bits >= 2 ? 4 : 1;
     const ImagingPage page = imaging::convertBits(imaging::normalize(img), layerBits);
@@ -213,8 +214,8 @@ ThumbnailResult makeThumbnail(const QString& path, QSize box, int bits) {
     QBuffer device(&bytes);
     device.open(QIODevice::ReadOnly);
     const QString suffix = QFileInfo(path).suffix();
-    const imaging::Sniffed s =
-        imaging::sniff(QByteArray::fromRawData(bytes.constData(), std::min<qint64>(size, 4096)), size, suffix);
+    const imaging::Sniffed s = imaging::sniff(
+        QByteArray::fromRawData(bytes.constData(), std::min<qint64>(size, 4096)), size, suffix);
     if (!s.supported) {
         r.status = IMG_ERR_INVALID_FORMAT;
         return r;
@@ -395,7 +396,8 @@ QVariant ThumbnailGridModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-void ThumbnailGridModel::insert(int position, const QImage& bitmap, const QString& text, const QString& stored) {
+void ThumbnailGridModel::insert(int position, const QImage& bitmap, const QString& text,
+                                const QString& stored) {
     const int at = std::clamp(position, 0, count());
     beginInsertRows(QModelIndex(), at, at);
     m_items.insert(m_items.begin() + at, Item{bitmap, text, stored});

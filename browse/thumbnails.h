@@ -37,7 +37,7 @@ int thumbnailEdge(double cell);
 QSize fitThumbnail(QSize picture, QSize box);
 
 struct ThumbnailResult {
-    QImage image; // null when status is not 0
+    QImage image;   // null when status is not 0
     int status = 0; // 0, or the imaging layer's error number
 };
 

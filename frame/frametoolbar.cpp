@@ -11,8 +11,9 @@ constexpr ToolKind T = ToolKind::TextEntry;
 
 ToolDef tool(const char* id, const char* caption, ToolKind kind, const char* category, const char* group = "",
              const char* tip = "", const char* picture = "") {
-    return {QString::fromLatin1(id),      QString::fromLatin1(caption), kind, QString::fromLatin1(category),
-            QString::fromLatin1(group),   QString::fromLatin1(tip),     QString::fromLatin1(picture)};
+    return {QString::fromLatin1(id),       QString::fromLatin1(caption), kind,
+            QString::fromLatin1(category), QString::fromLatin1(group),   QString::fromLatin1(tip),
+            QString::fromLatin1(picture)};
 }
 
 std::vector<ToolDef> buildTable() {
@@ -80,7 +81,8 @@ std::vector<ToolDef> buildTable() {
         tool("ID_mnuEllipse", "Ellipse/Circle", S, "MenuEdit", "SelectEdit"),
         tool("ID_mnuUserDraw", "User Draw", S, "MenuEdit", "SelectEdit"),
         tool("ID_mnuCrop", "Crop Selected Area", T, "MenuEdit"),
-        tool("ID_mnuCancelArea", "Cancel Selected Area", T, "MenuEdit", "", "Cancel Area Selected to Copy or Edit"),
+        tool("ID_mnuCancelArea", "Cancel Selected Area", T, "MenuEdit", "",
+             "Cancel Area Selected to Copy or Edit"),
         tool("ID_mnuQuickTipsEdit", "Quick Tips for Editing", T, "MenuEdit"),
         // View.
         tool("ID_mnuNormal", "Normal", S, "MenuView", "SelectView"),
@@ -171,35 +173,63 @@ const std::vector<ToolDef>& frameToolTable() {
 }
 
 const QStringList& frameBandItems() {
-    static const QStringList items{
-        "ID_Back",   "ID_NextPicture", "ID_Select", "ID_Open",       "ID_Close",    "ID_New",    "ID_Save",
-        "ID_Print",  "|",              "ID_Send",   "ID_Receive",    "|",           "ID_Normal", "ID_Stretched",
-        "|",         "ID_Resize",      "ID_Flip",   "ID_Rotate",     "ID_Reverse",  "|",         "ID_Brightness",
-        "ID_Contrast", "|",            "ID_Draw",   "ID_Font",       "ID_Shapes",   "|",         "ID_Help"};
+    static const QStringList items{"ID_Back",
+                                   "ID_NextPicture",
+                                   "ID_Select",
+                                   "ID_Open",
+                                   "ID_Close",
+                                   "ID_New",
+                                   "ID_Save",
+                                   "ID_Print",
+                                   "|",
+                                   "ID_Send",
+                                   "ID_Receive",
+                                   "|",
+                                   "ID_Normal",
+                                   "ID_Stretched",
+                                   "|",
+                                   "ID_Resize",
+                                   "ID_Flip",
+                                   "ID_Rotate",
+                                   "ID_Reverse",
+                                   "|",
+                                   "ID_Brightness",
+                                   "ID_Contrast",
+                                   "|",
+                                   "ID_Draw",
+                                   "ID_Font",
+                                   "ID_Shapes",
+                                   "|",
+                                   "ID_Help"};
     return items;
 }
 
 const QStringList& frameMenuBarItems() {
-    static const QStringList items{"ID_mnuFile",  "ID_mnuEdit", "ID_mnuView",    "ID_mnuImage", "ID_mnuColor",
-                                   "ID_mnuDraw",  "ID_mnuOptions", "ID_mnuWindows", "ID_mnuHelp"};
+    static const QStringList items{"ID_mnuFile",    "ID_mnuEdit",    "ID_mnuView",
+                                   "ID_mnuImage",   "ID_mnuColor",   "ID_mnuDraw",
+                                   "ID_mnuOptions", "ID_mnuWindows", "ID_mnuHelp"};
     return items;
 }
 
 const std::vector<FrameMenu>& frameMenus() {
     static const std::vector<FrameMenu> menus{
-        {"ID_mnuFile",
-         {"ID_mnuOpen", "ID_mnuClose", "ID_mnuOpenInternet", "ID_mnuBlank", "ID_mnuCapture", "-", "ID_mnuFind",
-          "ID_mnuFindNext", "-", "ID_mnuSave", "ID_mnuRename", "ID_mnuDelete", "ID_mnuConvert",
-          "ID_mnuFileProperties", "-", "ID_mnuPrint", "ID_mnuPrinterSetup", "-", "ID_mnuSend", "ID_mnuReceive",
-          "-", "ID_mnuExit"}},
+        {"ID_mnuFile", {"ID_mnuOpen",    "ID_mnuClose",          "ID_mnuOpenInternet",
+                        "ID_mnuBlank",   "ID_mnuCapture",        "-",
+                        "ID_mnuFind",    "ID_mnuFindNext",       "-",
+                        "ID_mnuSave",    "ID_mnuRename",         "ID_mnuDelete",
+                        "ID_mnuConvert", "ID_mnuFileProperties", "-",
+                        "ID_mnuPrint",   "ID_mnuPrinterSetup",   "-",
+                        "ID_mnuSend",    "ID_mnuReceive",        "-",
+                        "ID_mnuExit"}},
         {"ID_mnuEdit",
          {"ID_mnuUndo", "ID_mnuCopyPicture", "ID_mnuCopyPictureArea", "ID_mnuPaste", "-", "ID_mnuSelectArea",
           "ID_mnuCrop", "ID_mnuCancelArea", "-", "ID_mnuQuickTipsEdit"}},
         {"ID_mnuSelectArea",
-         {"ID_mnuNone", "ID_mnuRectangularArea", "ID_mnuRectangleCorners", "ID_mnuEllipse", "ID_mnuUserDraw"}},
+         {"ID_mnuNone", "ID_mnuRectangularArea", "ID_mnuRectangleCorners", "ID_mnuEllipse",
+          "ID_mnuUserDraw"}},
         {"ID_mnuView",
-         {"ID_mnuNormal", "ID_mnuStretch", "ID_mnuZoom", "ID_mnuFitImage", "ID_mnuSnap", "ID_mnuMagnifyingGlass",
-          "-", "ID_mnuPan"}},
+         {"ID_mnuNormal", "ID_mnuStretch", "ID_mnuZoom", "ID_mnuFitImage", "ID_mnuSnap",
+          "ID_mnuMagnifyingGlass", "-", "ID_mnuPan"}},
         {"ID_mnuImage",
          {"ID_mnuFlip", "ID_mnuReverse", "ID_mnuRotate", "ID_mnuShear", "ID_mnuResize", "ID_mnuEffects",
           "ID_mnuSpatialFilters"}},
@@ -212,14 +242,16 @@ const std::vector<FrameMenu>& frameMenus() {
           "ID_mnuLineSegment"}},
         {"ID_mnuColor",
          {"ID_mnuHalfTone", "ID_mnuGrayScale", "ID_mnuResolution", "-", "ID_mnuInvert", "ID_mnuBrightness",
-          "ID_mnuContrast", "ID_mnuHistogramContrast", "ID_mnuHue", "ID_mnuSaturation", "ID_mnuHistogramEqualize",
-          "ID_mnuStretchIntensity", "ID_mnuGammaCorrect", "ID_mnuIntensityDetect", "ID_mnuRemoveRedEye",
-          "ID_mnuFill", "ID_mnuCountUniqueColors"}},
+          "ID_mnuContrast", "ID_mnuHistogramContrast", "ID_mnuHue", "ID_mnuSaturation",
+          "ID_mnuHistogramEqualize", "ID_mnuStretchIntensity", "ID_mnuGammaCorrect", "ID_mnuIntensityDetect",
+          "ID_mnuRemoveRedEye", "ID_mnuFill", "ID_mnuCountUniqueColors"}},
         {"ID_mnuDraw",
          {"ID_mnuSetObjecttoDraw", "ID_mnuSetObjectColor", "ID_mnuSetObjectThickness", "ID_mnuEnableDraw",
           "ID_mnuDisableDraw", "-", "ID_mnuAddText", "ID_mnuAddShapes"}},
-        {"ID_mnuSetObjecttoDraw", {"ID_mnuSetObjectEllipse", "ID_mnuSetObjectRectangle", "ID_mnuSetObjectLine"}},
-        {"ID_mnuOptions", {"ID_mnuSetApplicationColors", "ID_mnuSetApplicationOptions", "ID_mnuSetWorkingFolders"}},
+        {"ID_mnuSetObjecttoDraw",
+         {"ID_mnuSetObjectEllipse", "ID_mnuSetObjectRectangle", "ID_mnuSetObjectLine"}},
+        {"ID_mnuOptions",
+         {"ID_mnuSetApplicationColors", "ID_mnuSetApplicationOptions", "ID_mnuSetWorkingFolders"}},
         {"ID_mnuWindows", {"ID_mnuCascade", "ID_mnuTileHorizontal", "ID_mnuTileVertical"}},
         {"ID_mnuHelp", {"ID_mnuHelpContents", "ID_mnuSearchHelp", "ID_mnuQuickTips", "-", "ID_mnuAbout"}},
     };

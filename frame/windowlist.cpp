@@ -12,9 +12,9 @@ ChildWindowLists& childWindowLists() {
 }
 
 void ResizeChildWindowLists(ChildWindowLists& lists, int count) {
-    const qsizetype slots = std::max(count, 0) + 1;
-    lists.CHILDWIN_HANDLES.resize(slots);
-    lists.CHILDWIN_CAPTIONS.resize(slots);
+    const qsizetype size = std::max(count, 0) + 1;
+    lists.CHILDWIN_HANDLES.resize(size);
+    lists.CHILDWIN_CAPTIONS.resize(size);
 }
 
 void RegisterChildWindow(ChildWindowLists& lists, int count, qint64 handle, const QString& caption) {

@@ -1,19 +1,23 @@
-// The E-Mail tab: the message being written, attachments and the send history.
+// The E-Mail tab: the message being written or read, attachments, the inbox grid and the send history.
 #pragma once
 
+#include "platform/styledwidgets.h"
+
 #include <QString>
-#include <QWidget>
 #include <array>
 
 class QLineEdit;
 class QListWidget;
 class QTextEdit;
+class QToolButton;
 
 namespace kv {
 
-class EMailPanel : public QWidget {
+class FlexGrid;
+
+class EMailPanel : public GradientPanel {
     Q_OBJECT
-public:
+  public:
     explicit EMailPanel(QWidget* parent = nullptr);
 
     QLineEdit* Text3_0; // From
@@ -23,6 +27,13 @@ public:
     QLineEdit* Text3_4; // zip path
     QListWidget* List5; // attachments
     QListWidget* List6; // send history, hidden
+    std::array<StyledLabel*, 9> Label1;
+    StyledFrame* SSFrame4; // holds the inbox grid
+    FlexGrid* MSFlexGrid1; // inbox
+    StyledCheckBox* CHKOMITZIP;
+    QToolButton* OpenZipBtn;
+    QToolButton* EMailHelpBtn;
+    QToolButton* ExitEMailBtn;
 
     int MailSessionID = -1;
     QString MailReadMode = QStringLiteral("A");

@@ -1,6 +1,8 @@
 // The picture control's display.
 #include "platform/imageview.h"
 
+#include <QStyle>
+
 #include "platform/units.h"
 
 #include <QKeyEvent>
@@ -258,16 +260,33 @@ void ImageView::setAppearance(int appearance) {
 void ImageView::updateScrollBars() {
     const Qt::ScrollBarPolicy policy =
         m_scrollBars && m_mode == PAINTSIZE_NORMAL ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    if (m_updatingScrollBars) return; // showing or hiding a bar resizes the viewport and calls back here
+    m_updatingScrollBars = true;
     setHorizontalScrollBarPolicy(policy);
     setVerticalScrollBarPolicy(policy);
+    // Decide the bars from the whole area, so a picture that fits it exactly needs none, and a bar that
+    // appears only takes its room from the other direction.
     ImageViewLayout l = layout();
-    const QSize range = l.scrollRange();
+    const QSize full = maximumViewportSize();
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    bool needH = false, needV = false;
+    for (int pass = 0; pass < 2; ++pass) {
+        l.viewport = QSize(std::max(0, full.width() - (needV ? bar : 0)),
+                           std::max(0, full.height() - (needH ? bar : 0)));
+        const QSize r = l.scrollRange();
+        needH = r.width() > 0;
+        needV = r.height() > 0;
+    }
+    l.viewport =
+        QSize(std::max(0, full.width() - (needV ? bar : 0)), std::max(0, full.height() - (needH ? bar : 0)));
+    const QSize range = policy == Qt::ScrollBarAlwaysOff ? QSize(0, 0) : l.scrollRange();
     horizontalScrollBar()->setRange(0, range.width());
     verticalScrollBar()->setRange(0, range.height());
     horizontalScrollBar()->setPageStep(std::max(1, l.viewport.width()));
     verticalScrollBar()->setPageStep(std::max(1, l.viewport.height()));
     horizontalScrollBar()->setSingleStep(std::max(1, l.viewport.width() / 20));
     verticalScrollBar()->setSingleStep(std::max(1, l.viewport.height() / 20));
+    m_updatingScrollBars = false;
 }
 
 void ImageView::resizeEvent(QResizeEvent* event) {

@@ -172,6 +172,7 @@ class ImageView : public QAbstractScrollArea {
     quint64 m_generation = 1;
     QTimer* m_rescaleTimer;
     QPixmap m_frozen;
+    bool m_updatingScrollBars = false;
 };
 
 } // namespace kv

@@ -1,5 +1,7 @@
 #include "platform/tabstrip.h"
 
+#include "platform/reliefstyle.h"
+
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -60,6 +62,18 @@ void TabStrip::selectTab(int index) {
 }
 
 void TabStrip::selectTab(const QString& k) { selectTab(indexOfKey(k)); }
+
+QWidget* TabStrip::pageArea() const { return m_stack; }
+
+bool TabStrip::setCaptionStyle3D(int style) {
+    if (style < 0 || style > 4) return false;
+    if (style == m_captionStyle) return true;
+    m_captionStyle = style;
+    // The bar draws its captions through the style; a relief style draws them raised or lowered.
+    m_bar->setStyle(ReliefTextStyle::forTextStyle(style));
+    m_bar->update();
+    return true;
+}
 
 void TabStrip::onBarClicked(int zeroBased) {
     // A click on another tab arrives as a change of the current tab.

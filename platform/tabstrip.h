@@ -32,6 +32,12 @@ public:
     void selectTab(const QString& key);
 
     QTabBar* tabBar() const { return m_bar; }
+    // The area the tab panels share (the panels fill it).
+    QWidget* pageArea() const;
+
+    // 3-D text style of the tab captions, 0 flat to 4 lowered heavy; false (and kept) outside 0..4.
+    int captionStyle3D() const { return m_captionStyle; }
+    bool setCaptionStyle3D(int style);
 
 signals:
     void tabClick(int index);
@@ -44,6 +50,7 @@ private:
     QStackedWidget* m_stack;
     std::vector<QString> m_keys;
     bool m_selecting = false;
+    int m_captionStyle = 0;
 };
 
 } // namespace kv

@@ -1,6 +1,8 @@
 // The tool-bar component: a tool collection by id, shown on Qt tool bars and the window's menu bar.
 #include "platform/toolbars.h"
 
+#include "platform/reliefstyle.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -48,6 +50,7 @@ struct ToolBarComp::Bar {
     QPointer<QToolBar> toolBar;
     QPointer<QMenuBar> menuBar;
     QPointer<QWidget> corner;
+    int textStyle = 0; // 3-D text style of its captions
 };
 
 namespace {
@@ -588,31 +591,77 @@ void ToolBarComp::setBarFont(const QFont& font) {
     applyLook();
 }
 
+bool ToolBarComp::setBarStyle(int style) {
+    if (style < 0 || style > 2) return false;
+    m_barStyle = style;
+    applyLook();
+    return true;
+}
+
+int ToolBarComp::textStyle3D(int number) const {
+    const Bar* b = bar(number);
+    return b ? b->textStyle : 0;
+}
+
+bool ToolBarComp::setTextStyle3D(int number, int style) {
+    Bar* b = bar(number);
+    if (!b || style < 0 || style > 4) return false;
+    b->textStyle = style;
+    applyLook();
+    return true;
+}
+
 void ToolBarComp::applyLook() {
     const QString back = m_back.isValid() ? m_back.name() : QString();
     const QString text = m_text.isValid() ? m_text.name() : QString();
     QString barCss, menuBarCss;
     if (!back.isEmpty()) {
-        barCss += QStringLiteral("QToolBar { background-color: %1; } ").arg(back);
+        // The shaded look runs from a light tint at the top down to the back colour.
+        const QString fill =
+            m_barStyle == 2 ? QStringLiteral("qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2)")
+                                  .arg(QColor(m_back).lighter(135).name(), back)
+                            : back;
+        // A shaded fill shows only on a bar whose border the sheet sets too.
+        const QString border = m_barStyle == 2 ? QStringLiteral("border: 0px; ") : QString();
+        barCss += QStringLiteral("QToolBar { %1background: %2; } ").arg(border, fill);
         menuBarCss +=
-            QStringLiteral("QMenuBar { background-color: %1; } QMenuBar::item { background: transparent; } "
+            QStringLiteral("QMenuBar { %1background: %2; } QMenuBar::item { background: transparent; } "
                            "QMenuBar::item:selected { background-color: palette(highlight); "
                            "color: palette(highlighted-text); } ")
-                .arg(back);
+                .arg(border, fill);
     }
     if (!text.isEmpty()) {
         barCss += QStringLiteral("QToolBar, QToolBar QToolButton, QToolBar QLabel { color: %1; } ").arg(text);
         menuBarCss +=
             QStringLiteral("QMenuBar, QMenuBar QLabel, QMenuBar QToolButton { color: %1; } ").arg(text);
     }
+    // A relief reaches a bar's buttons and fields through the style sheet style, which hands the drawing of
+    // text to the bar's own style; so a bar with relief always carries a sheet.
+    auto sheetFor = [](const QString& css, const char* type, int textStyle) {
+        return css.isEmpty() && textStyle != 0 ? QStringLiteral("%1 { }").arg(QLatin1String(type)) : css;
+    };
+    auto setStyleOnce = [](QWidget* w, int textStyle) {
+        QStyle* wanted = ReliefTextStyle::forTextStyle(textStyle);
+        const QVariant had = w->property("kvTextStyle3D");
+        if (had.isValid() && had.toInt() == textStyle) return;
+        w->setProperty("kvTextStyle3D", textStyle);
+        w->setStyle(wanted);
+    };
     for (Bar* b : m_bars) {
         if (!b) continue;
         if (b->toolBar) {
-            b->toolBar->setStyleSheet(barCss);
+            setStyleOnce(b->toolBar, b->textStyle);
+            b->toolBar->setStyleSheet(sheetFor(barCss, "QToolBar", b->textStyle));
             if (m_hasFont) b->toolBar->setFont(m_font);
+            // Classic bars show every button raised; the others raise a button under the pointer only. A
+            // blank spacer tool never looks like a button.
+            for (QAction* a : b->toolBar->actions())
+                if (auto* button = qobject_cast<QToolButton*>(b->toolBar->widgetForAction(a)))
+                    button->setAutoRaise(m_barStyle != 0 || (a->icon().isNull() && a->text().isEmpty()));
         }
         if (b->isMenuBar && b->menuBar) {
-            b->menuBar->setStyleSheet(menuBarCss);
+            setStyleOnce(b->menuBar, b->textStyle);
+            b->menuBar->setStyleSheet(sheetFor(menuBarCss, "QMenuBar", b->textStyle));
             if (m_hasFont) b->menuBar->setFont(m_font);
         }
     }

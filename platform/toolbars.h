@@ -107,6 +107,14 @@ class ToolBarComp : public QObject {
     // Colours and font of every bar and the menu bar (the caller resolves the scheme's colours).
     void setColors(const QColor& back, const QColor& text);
     void setBarFont(const QFont& font);
+    // Look of the bars: 0 classic (raised buttons on a plain bar), 1 flat buttons on a plain bar, 2 flat
+    // buttons on a shaded bar. False (and kept) outside 0..2.
+    int barStyle() const { return m_barStyle; }
+    bool setBarStyle(int style);
+    // 3-D text style of one bar's captions and text fields, 0 flat to 4 lowered heavy; false (and kept) for
+    // an unknown bar or a value outside 0..4.
+    int textStyle3D(int bar) const;
+    bool setTextStyle3D(int bar, int style);
 
   signals:
     void toolClick(const QString& id);
@@ -136,6 +144,7 @@ class ToolBarComp : public QObject {
     QColor m_back, m_text;
     QFont m_font;
     bool m_hasFont = false;
+    int m_barStyle = 0;
 };
 
 } // namespace kv

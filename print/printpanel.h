@@ -1,35 +1,50 @@
-// The Print Images tab: the print list and the page's eight pictures.
+// The Print Images tab: the print list, the page preview with its eight pictures and the current picture's
+// fields.
 #pragma once
 
 #include "platform/colors.h"
+#include "platform/styledwidgets.h"
 
 #include <QFont>
 #include <QString>
-#include <QWidget>
 #include <array>
 
-class QCheckBox;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QScrollBar;
+class QToolButton;
 
 namespace kv {
 
-class PrintPanel : public QWidget {
+class PrintPanel : public GradientPanel {
     Q_OBJECT
-public:
+  public:
     explicit PrintPanel(QWidget* parent = nullptr);
 
     static constexpr int MAX_PICTURES = 8;
 
     QListWidget* List3;                       // paths on the page, at most eight
     std::array<QLabel*, MAX_PICTURES> Image5; // the page's pictures ("Image5(n)")
-    QCheckBox* CHKADJSIZE;
-    QGroupBox* SSFrame1_0; // the current picture's fields ("SSFrame1(0)")
-    QLabel* Label4_0;      // "Enter Page Title"
-    QLabel* Label4_11;     // print status, hidden at first
-    QLineEdit* Text1_7;    // page title
+    std::array<StyledLabel*, 13> Label4;      // "Label4(n)"
+    std::array<QLineEdit*, 8> Text1;          // the current picture's fields and the page title
+    std::array<StyledFrame*, 3> SSFrame1;     // fields, page preview, scroll-bar options
+    StyledFrame* SSFrame3;                    // the slot of the picture being laid out, in the preview
+    StyledCheckBox* CHKPRNTACCROSS;
+    StyledCheckBox* CHKADJSIZE;
+    std::array<StyledOptionButton*, 2> RDIMAGE;
+    QScrollBar* PRTHScroll1;
+    QScrollBar* PRTVScroll1;
+    std::array<QToolButton*, 2> PrtTFontBtn; // title, label
+    std::array<QToolButton*, 2> PrtTColrBtn; // title, label
+    TextButton* PrintPictsBtn;
+    TextButton* PrintSaveBtn;
+    TextButton* PrintHelpBtn;
+    // The controls other code names directly.
+    StyledFrame* SSFrame1_0; // the current picture's fields ("SSFrame1(0)")
+    StyledLabel* Label4_0;   // "Enter Page Title"
+    StyledLabel* Label4_11;  // print status, hidden at first
+    QLineEdit* Text1_7;      // page title
 
     struct PictureEntry {
         int left = 0, top = 0, width = 0, height = 0;

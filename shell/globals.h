@@ -121,7 +121,8 @@ struct Globals : ColorScheme, ProgramOptions {
     // Explorer, search and thumbnails
     bool SHUTOFFCMB_FLG = false;
     bool SHUTOFFBTN_FLG = false;
-    bool QUIKPICT_FLG = false;
+    bool QUIKPICT_FLG = false;  // the next preview goes to Image1(0) when set, else to Image1(1)
+    bool QUICKVIEW_FLG = false; // the quick preview under the file list is on
     bool FIND_ARRAY_FLG = true;
     bool SEARCHCANCEL_FLG = false;
     QString SEARCH_PATTERN = QStringLiteral("*.JPG");

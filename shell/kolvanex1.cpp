@@ -14,6 +14,7 @@
 #include "shell/optionspanel.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDate>
 #include <QLocale>
 #include <QTime>
@@ -41,6 +42,7 @@ Kolvanex1::Kolvanex1(const QStringList& arguments, QWidget* parent)
 
     buildTabs();
     connectTabStrip();
+    connectLayout();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -109,6 +111,8 @@ void Kolvanex1::closeEvent(QCloseEvent* e) {
         return;
     }
     e->accept();
+    // Closing the main window ends the program, whatever other windows are still up.
+    QCoreApplication::quit();
 }
 
 } // namespace kv

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <array>
 
+class QResizeEvent;
 class QTimer;
 
 namespace kv {
@@ -213,14 +214,52 @@ public:
     bool FocusWindowByCaption(const QString& caption);
     void LoadMediaFile(const QString& WrkFilePath);
     void UnzipFile();
-    void GenerateThumbnails();
+    // The thumbnails of the list's folder for the filter's picture types; false when nothing was
+    // attempted, when there was nothing to show or after an error (kolvanex1_thumbs.cpp).
+    bool GenerateThumbnails();
     void PreviewSelectedPicture();
 
     // --- Layout and appearance (their declarations go here) ---
+    // Places the controls of every tab from the window's size (ApplyAppearance, above, paints them).
+    void Form_Resize();
+    void ResizeVideoTab();
+    void ResizeSlideShowTab();
+    void ResizeBatchTab(); // also after a change of the batch mode
+    // Folds the media tab's play-list panel into its corner button, or opens it again.
+    void MinVideoBtn_Click();
+    // Connects the layout to the tab strip and the tab panels (once, when they are built).
+    void connectLayout();
+    void resizeEvent(QResizeEvent* e) override;
 
     // --- Thumbnails and quick preview (their declarations go here) ---
+    // One walk over the list's folder for the picture extensions (indexes of the extension table, in
+    // table order); the grid fills as the thumbnails arrive.
+    void GenerateThumbnailRange(const QList<int>& extensions);
+    // One file of the walk: status 0 when a thumbnail was made. Sets the walk's continue flag.
+    void Thumb1_Thumbnail(const QImage& bitmap, const QString& path, int status);
+    void AddThumbnail(const QString& path, const QImage& bitmap);
+    void ShowThumbnailView();
+    void ImagList1_Click(int index);
+    // The filter box's row chosen again (through row 0), its filter applied to the list.
+    void reapplyFilterRow();
+    // Connects the thumbnail grid to its handlers (the explorer calls it when it is built).
+    void LinkThumbnails(ExplorerPanel& panel);
+    // The thumbnail control, made on first use.
+    class ThumbnailWalker& thumbnailWalker();
+    class ThumbnailWalker* Thumb1 = nullptr;
+    // Bits per pixel by THUMBBITS_INDEX, filled again when a view starts.
+    std::array<int, 11> THUMBBITS_TABLE{32, 24, 16, 8, 7, 6, 5, 4, 3, 2, 1};
+    int THUMB_COUNT = 0; // thumbnails added in the current run
+    // Quick preview (kolvanex1_preview.cpp): a click switches preview `index` between scaling to its
+    // pane and the fitted zoom; FitPreviewZoom sets that zoom from the control's and picture's sizes.
+    void Image1_Click(int index);
+    void FitPreviewZoom(short index);
+    // Connects the preview controls to their click handler (the explorer calls it when it is built).
+    void LinkQuickPreview(ExplorerPanel& panel);
 
     // --- Frame window calls (their declarations go here) ---
+    // Adds the frame window's geometry to the stored window sizes while the frame is open.
+    void SetFrameSizeVariables();
 
     // Form fields
     std::array<QString, 7> CMDLINE_ARGS; // words 1 to 6

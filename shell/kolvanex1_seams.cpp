@@ -6,22 +6,13 @@
 
 namespace kv {
 
-// Colour scheme and styles on every control.
-void Kolvanex1::ApplyAppearance() {}
-
 // The disk search's computer name.
 void Kolvanex1::GetLocalComputerName() {}
-
-// Thumbnail view.
-void Kolvanex1::CloseThumbnailView() {}
 
 // The quick-tip window.
 void Kolvanex1::ShowQuickTips() {
     seamReached(QStringLiteral("ShowQuickTips"));
 }
-
-// The picture frame window with its picture and document windows.
-void Kolvanex1::UnloadFrameWindow() {}
 
 // Modeless windows (find, selection, quick folders, address book, internet address, tips, about, new
 // picture).
@@ -75,16 +66,6 @@ void Kolvanex1::mnuSelect_Click() {
     seamReached(QStringLiteral("mnuSelect_Click"));
 }
 
-// Quick preview.
-void Kolvanex1::ToggleQuickPicturePreview() {
-    seamReached(QStringLiteral("ToggleQuickPicturePreview"));
-}
-
-// Thumbnails.
-void Kolvanex1::ToggleThumbnails() {
-    seamReached(QStringLiteral("ToggleThumbnails"));
-}
-
 // Scanner import and screen capture.
 void Kolvanex1::mnuFileCapture_Click() {
     seamReached(QStringLiteral("mnuFileCapture_Click"));
@@ -107,14 +88,6 @@ void Kolvanex1::ShowOptionsPage(int page) {
 }
 void Kolvanex1::ShowOptionsHelp() {
     seamReached(QStringLiteral("ShowOptionsHelp"));
-}
-
-// The frame window's child windows (none until the frame exists).
-int Kolvanex1::FrameChildWindowCount() {
-    return 0;
-}
-void Kolvanex1::UnloadFrameActiveWindow() {
-    seamReached(QStringLiteral("UnloadFrameActiveWindow"));
 }
 
 // The media tab's player.

@@ -73,7 +73,8 @@ void Kolvanex1::SetWinSizeVariables() {
     G().MAINWIN_TOP = t.y();
     G().MAINWIN_HEIGHT = t.height();
     G().MAINWIN_WIDTH = t.width();
-    // The frame window adds its own geometry once it exists.
+    // The frame window's own geometry while it is open.
+    SetFrameSizeVariables();
 }
 
 void Kolvanex1::SetWinSize() {

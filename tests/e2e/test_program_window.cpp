@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -109,9 +110,9 @@ TEST(ProgramWindow, OpensWithPictureCaptionAndClosesCleanly) {
     kv::settingsstore::setValue(kv::startup::REMEMBERED_KEY, prog);
     const QString picture = root.path() + "/My Pictures/sea side.jpg";
     QDir().mkpath(root.path() + "/My Pictures");
-    QFile pic(picture);
-    ASSERT_TRUE(pic.open(QIODevice::WriteOnly));
-    pic.close();
+    QImage photo(64, 48, QImage::Format_RGB32);
+    photo.fill(qRgb(30, 120, 200));
+    ASSERT_TRUE(photo.save(picture, "JPG"));
 
     QProcess app;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

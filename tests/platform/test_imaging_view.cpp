@@ -253,6 +253,30 @@ TEST_F(ImageViewWidget, NormalModeZoomsAndScrolls) {
     EXPECT_EQ(view.PaintZoomFactor(), 1);
 }
 
+TEST_F(ImageViewWidget, ScrollBarsOnlyWhenThePictureDoesNotFit) {
+    // With and without a border: a picture the size of the control needs no bar, and showing the
+    // bars must not loop.
+    for (int border : {1, 0}) {
+        ImageView v;
+        v.setBorderStyle(border);
+        v.setScrollBars(true);
+        v.resize(200, 150);
+        v.show();
+        QApplication::processEvents();
+        const QSize area = v.maximumViewportSize();
+        v.bitmap().setImage(quarters(area.width(), area.height()));
+        QApplication::processEvents();
+        EXPECT_EQ(v.horizontalScrollBar()->maximum(), 0) << border;
+        EXPECT_EQ(v.verticalScrollBar()->maximum(), 0) << border;
+        EXPECT_EQ(v.viewport()->size(), area) << border;
+        // One pixel wider: only the horizontal bar, and the vertical range follows the bar's room.
+        v.bitmap().setImage(quarters(area.width() + 1, area.height() - 40));
+        QApplication::processEvents();
+        EXPECT_GT(v.horizontalScrollBar()->maximum(), 0) << border;
+        EXPECT_EQ(v.verticalScrollBar()->maximum(), 0) << border;
+    }
+}
+
 TEST_F(ImageViewWidget, RepaintOffKeepsTheOldPictureUntilForced) {
     QImage red(50, 50, QImage::Format_RGB32);
     red.fill(qRgb(255, 0, 0));

@@ -41,9 +41,6 @@ const SeamRow SEAM_ROWS[] = {
     {"ID_Select", "mnuSelect_Click", "O"},
     {"ID_SendEMail", "SendEMailBtn_Click", nullptr, "S"},
     {"ID_Receive", "SendEMailBtn_Click", nullptr, "R"},
-    {"ID_ThumbNails", "ToggleThumbnails"},
-    {"ID_Stop", "ToggleThumbnails"},
-    {"ID_QPictBtn", "ToggleQuickPicturePreview"},
     {"ID_mnuAbout", "ShowAbout"},
     {"ID_mnuCapture", "mnuFileCapture_Click"},
     {"ID_mnuConvertFiles", "ConvertSelectedFile"},
@@ -62,7 +59,6 @@ const SeamRow SEAM_ROWS[] = {
     {"ID_mnuSelectComputer", "SelectNetworkComputer"},
     {"ID_mnuSend", "SendEMailBtn_Click", nullptr, "S"},
     {"ID_mnuCreateZipFile", "CreateZipFromSelection"},
-    {"ID_mnuThumbNails", "ToggleThumbnails"},
     {"ID_mnuTwainAcquireFiles", "TwainAcquire"},
     {"ID_mnuTwainSelectSource", "TwainSelectSource"},
     {"ID_mnuRunSlideShow", "ShowSlideShowRunner"},
@@ -231,9 +227,13 @@ TEST_F(DispatchTest, BusyToolBarIgnoresEveryClick) {
 TEST_F(DispatchTest, NoSecondRunStartsInsideARunningOne) {
     Kolvanex1& w = start();
     w.SEARCHING_FLG = true;
-    for (const char* id : {"ID_FindBtn", "ID_mnuFindNext", "ID_ThumbNails", "ID_mnuThumbNails"}) {
+    for (const char* id : {"ID_FindBtn", "ID_mnuFindNext"}) {
         w.ToolBarComp1_ToolClick(id);
         EXPECT_TRUE(w.lastSeam.isEmpty()) << id;
+    }
+    for (const char* id : {"ID_ThumbNails", "ID_mnuThumbNails"}) {
+        w.ToolBarComp1_ToolClick(id);
+        EXPECT_FALSE(G().THUMBMODE_FLG) << id << ": no thumbnail run starts during a search";
     }
     w.ToolBarComp1_ToolClick("ID_mnuAbout");
     EXPECT_EQ(w.lastSeam, "ShowAbout") << "other commands still run";
@@ -243,8 +243,11 @@ TEST_F(DispatchTest, NoSecondRunStartsInsideARunningOne) {
     G().THUMBRUN_FLG = true;
     w.ToolBarComp1_ToolClick("ID_FindBtn");
     EXPECT_TRUE(w.lastSeam.isEmpty());
+    G().THUMBMODE_FLG = true;
     w.ToolBarComp1_ToolClick("ID_Stop");
-    EXPECT_EQ(w.lastSeam, "ToggleThumbnails") << "the stop request reaches the running generation";
+    EXPECT_TRUE(G().THUMBSTOP_FLG) << "the stop request reaches the running generation";
+    G().THUMBRUN_FLG = false;
+    G().THUMBMODE_FLG = false;
 }
 
 TEST_F(DispatchTest, ClicksFromTheMenusAndBars) {

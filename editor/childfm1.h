@@ -1,0 +1,192 @@
+// The picture window: one per open picture inside the frame. Its class is spread over files by concern:
+// opening and loading (childfm1.cpp), activation and the frame's status (childfm1_activate.cpp), loading
+// from an internet address (childfm1_urlload.cpp) and the calls into work that arrives later
+// (childfm1_seams.cpp).
+#pragma once
+
+#include "frame/framechild.h"
+#include "platform/colors.h"
+#include "platform/dialogs.h"
+#include "platform/imagingdialogs.h"
+
+#include <QString>
+#include <QStringList>
+#include <chrono>
+#include <functional>
+
+class QFrame;
+
+namespace kv {
+
+class ImageView;
+class StyledLabel;
+
+class ChildFm1 : public FrameChild {
+    Q_OBJECT
+    // Public fields, reached by name by the frame and the drawing dialogs.
+    Q_PROPERTY(bool DRAWMODE_FLG MEMBER DRAWMODE_FLG)
+    Q_PROPERTY(QString CURFILE_NAME MEMBER CURFILE_NAME)
+    Q_PROPERTY(QString FILE_EXT MEMBER FILE_EXT)
+    Q_PROPERTY(QString DRAW_TEXT MEMBER DRAW_TEXT)
+    Q_PROPERTY(QString TEXT_FONT MEMBER TEXT_FONT)
+    Q_PROPERTY(int TEXT_FONT_SIZE MEMBER TEXT_FONT_SIZE)
+    Q_PROPERTY(bool TEXT_FONT_BOLD MEMBER TEXT_FONT_BOLD)
+    Q_PROPERTY(bool TEXT_FONT_ITALIC MEMBER TEXT_FONT_ITALIC)
+    Q_PROPERTY(int TEXT_STYLE MEMBER TEXT_STYLE)
+    Q_PROPERTY(int TEXTSTYLE_INDEX MEMBER TEXTSTYLE_INDEX)
+    Q_PROPERTY(int TEXT_COLOR MEMBER TEXT_COLOR)
+    Q_PROPERTY(int TEXTSHADOW_COLOR MEMBER TEXTSHADOW_COLOR)
+    Q_PROPERTY(int TEXTHIGHLIGHT_COLOR MEMBER TEXTHIGHLIGHT_COLOR)
+    Q_PROPERTY(bool TEXTRECTANGLE_FLG MEMBER TEXTRECTANGLE_FLG)
+    Q_PROPERTY(int TEXTRECTANGLE_COLOR MEMBER TEXTRECTANGLE_COLOR)
+    Q_PROPERTY(int SHAPE MEMBER SHAPE)
+    Q_PROPERTY(int SHAPE_INDEX MEMBER SHAPE_INDEX)
+    Q_PROPERTY(int SHAPE_WIDTH MEMBER SHAPE_WIDTH)
+    Q_PROPERTY(int SHAPE_HEIGHT MEMBER SHAPE_HEIGHT)
+    Q_PROPERTY(int SHAPE_COLOR MEMBER SHAPE_COLOR)
+    Q_PROPERTY(int SHAPEBORDER_COLOR MEMBER SHAPEBORDER_COLOR)
+    Q_PROPERTY(int SHAPE_INRBAND MEMBER SHAPE_INRBAND)
+    Q_PROPERTY(int SHAPE_OUTBAND MEMBER SHAPE_OUTBAND)
+    Q_PROPERTY(int PICTURIZE_SIZEW MEMBER PICTURIZE_SIZEW)
+    Q_PROPERTY(int PICTURIZE_SIZEH MEMBER PICTURIZE_SIZEH)
+    Q_PROPERTY(bool DOPICTURIZE_FLG MEMBER DOPICTURIZE_FLG)
+  public:
+    explicit ChildFm1(MDIForm1& frame);
+    ~ChildFm1() override;
+
+    // Window events.
+    void Form_Load() override;
+    void Form_Activate() override;
+
+    // Writes the frame's size, depth and byte labels from Image1.
+    Q_INVOKABLE void SetMDILabels();
+    // Closes the window.
+    Q_INVOKABLE void mnuFileClose_Click();
+
+    // Set-up of Image1 and the picture's loading.
+    void InitImageControl();
+    void LoadPictureFile();
+    // Frame tool states from this window's modes (every activation but the first).
+    void SyncToolbarState();
+
+    // Notices of a load from an internet address.
+    void Image1_ReadyStateChange(int state);
+    void Image1_PaintNotify();
+    void ClearUrlLoading();
+
+    // The path or address this window was opened with; the caption may carry "@n" for display.
+    QString filePath() const { return m_filePath; }
+
+    // Public fields with their start values.
+    bool DRAWMODE_FLG = false;
+    QString CURFILE_NAME;
+    QString FILE_EXT;
+    QString DRAW_TEXT;
+    QString TEXT_FONT = QStringLiteral("Ms Sans Serif");
+    int TEXT_FONT_SIZE = 8;
+    bool TEXT_FONT_BOLD = false;
+    bool TEXT_FONT_ITALIC = false;
+    int TEXT_STYLE = 0;
+    int TEXTSTYLE_INDEX = 0;
+    VbColor TEXT_COLOR = 0;
+    VbColor TEXTSHADOW_COLOR = systemColor(15);
+    VbColor TEXTHIGHLIGHT_COLOR = systemColor(9);
+    bool TEXTRECTANGLE_FLG = true;
+    VbColor TEXTRECTANGLE_COLOR = 0;
+    int SHAPE = 1000;
+    int SHAPE_INDEX = 0;
+    int SHAPE_WIDTH = 350;
+    int SHAPE_HEIGHT = 350;
+    VbColor SHAPE_COLOR = 0;
+    VbColor SHAPEBORDER_COLOR = 0;
+    int SHAPE_INRBAND = 1;
+    int SHAPE_OUTBAND = 2;
+    int PICTURIZE_SIZEW = 0;
+    int PICTURIZE_SIZEH = 0;
+    bool DOPICTURIZE_FLG = false;
+
+    // Fields the picture window's own parts share.
+    bool MODIFIED_FLG = false;
+    int SAVEUNDO_FLG = 0;
+    int SELUNDO_FLG = 0;
+    int SELECT_KIND = 0;
+    int ZOOM_PERCENT = 0;
+    bool STRETCH_FLG = false;
+    bool PANWIN_FLG = false;
+    bool MAGGLASS_FLG = false;
+    int REDEYE_FLG = 0;
+    QString DRAW_KIND;
+    int DRAWOBJECT_KIND = 1;
+    VbColor DRAW_COLOR = 0;
+    int PEN_THICKNESS = 3;
+    QString HOLD_CAPTION;
+    bool FIRSTSHOW_FLG = true;
+    bool LOADFAILED_FLG = false;
+    bool URLPENDING_FLG = false;
+    int READYEVENT_FLG = 0;
+    double URLSTART_TIME = 0;
+    bool ANIMATED_FLG = false;
+
+    // Controls.
+    ImageView* Image1;
+    ImageView* Image2;
+    ImageView* Image3;
+    ImageView* Image4;
+    ImagingDialogs LEADDlg1;
+    dialogs::CommonDialog CommonDialog1;
+    QFrame* Frame1;      // the loading panel
+    StyledLabel* Label1; // its text
+
+    // Seconds since midnight, as the internet load's time-out counts them (tests give their own clock).
+    using Clock = std::function<double()>;
+    static void setClock(Clock clock); // empty restores the system clock
+    static double secondsSinceMidnight();
+    // How long the transfer of an internet picture may take before it counts as failed.
+    static void setUrlTransferTimeout(std::chrono::milliseconds timeout);
+    static std::chrono::milliseconds urlTransferTimeout();
+    // The time-out of a load from an internet address that has not completed, in seconds.
+    static constexpr double URL_TIMEOUT_SECONDS = 45;
+
+    // Calls into work that arrives with its own issue reach these; each notes its name.
+    QStringList seams;
+    void seamReached(const QString& name) { seams << name; }
+    void CreateUndoFolder();
+    void ClearUndoNames();
+    void DeleteUndoFiles();
+    void AskToSaveChanges();
+    void ConvertPictureFile(const QString& path);
+    void ScreenCapture();
+    void StartAnimation();
+    void RemoveFailedAddress(const QString& address);
+
+  protected:
+    void Form_Unload() override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+  public:
+    // Space gives the main window the focus; files dropped on the window open the first in a new window.
+    void Form_KeyPress(int keyAscii);
+    void Form_OLEDragDrop(const QStringList& files);
+
+  private:
+    void startUrlLoad();
+    void setPointers(bool busy);
+    void centreLoadingPanel();
+    void setFrameToolQuietly(const QString& id, bool pressed);
+    void applyColors();
+    void updateStatusPanel();
+
+    QString m_filePath;
+};
+
+// The loading panel's position (pixels) for a window's outer size in twips and the panel's size.
+QPoint loadingPanelPosition(const QSize& outerTwips, const QSize& panel);
+
+// The byte count of the status label: digit grouping of the user's locale, followed by two blanks and
+// "Bytes".
+QString byteCountText(qint64 bytes);
+
+} // namespace kv

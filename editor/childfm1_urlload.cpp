@@ -1,0 +1,54 @@
+// Notices of a picture loading from an internet address: its completion shows the picture, a failure is
+// reported as a failure (never the "loading" notice), and the window's hourglass ends with the first paint.
+#include "editor/childfm1.h"
+
+#include "platform/imageview.h"
+#include "shell/globals.h"
+#include "shell/guard.h"
+#include "shell/msgbox.h"
+
+#include <QFrame>
+
+namespace kv {
+
+void ChildFm1::Image1_ReadyStateChange(int state) {
+    READYEVENT_FLG = 1;
+    switch (state) {
+    case READY_COMPLETE:
+        guarded([&] {
+            Image1->setPaintSizeMode(PAINTSIZE_FIT);
+            Image1->ForceRepaint();
+        });
+        guarded([&] { Frame1->hide(); });
+        setPointers(false);
+        URLPENDING_FLG = false;
+        URLSTART_TIME = secondsSinceMidnight();
+        // A picture from the internet has no file here yet.
+        MODIFIED_FLG = true;
+        guarded([&] { Image1->setPaintSizeMode(PAINTSIZE_NORMAL); });
+        guarded([&] { Image1->show(); });
+        break;
+    case READY_UNINITIALIZED:
+        // The layer reports a failed transfer or a picture it could not read this way.
+        dialogs::messageBox(QStringLiteral("Error Loading Picture"));
+        break;
+    case READY_LOADING:
+        URLPENDING_FLG = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void ChildFm1::Image1_PaintNotify() {
+    ClearUrlLoading();
+}
+
+void ChildFm1::ClearUrlLoading() {
+    Globals& g = G();
+    if (!g.URLLOAD_FLG) return;
+    setPointers(false);
+    g.URLLOAD_FLG = false;
+}
+
+} // namespace kv

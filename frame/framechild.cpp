@@ -1,0 +1,143 @@
+#include "frame/framechild.h"
+
+#include "frame/mdiform1.h"
+#include "frame/windowlist.h"
+#include "platform/toolbars.h"
+#include "platform/units.h"
+#include "shell/globals.h"
+#include "shell/guard.h"
+#include "shell/kolvanex1.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLayout>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <algorithm>
+#include <atomic>
+
+namespace kv {
+
+namespace {
+qint64 nextHandle() {
+    static std::atomic<qint64> counter{0x10000};
+    return counter.fetch_add(4) + 4;
+}
+} // namespace
+
+FrameChild::FrameChild(MDIForm1& frame) : m_frame(frame), m_handle(nextHandle()) {
+    setAttribute(Qt::WA_DeleteOnClose);
+}
+
+FrameChild::~FrameChild() = default;
+
+QMdiSubWindow* FrameChild::subWindow() const {
+    return qobject_cast<QMdiSubWindow*>(parentWidget());
+}
+
+void FrameChild::move(double left, double top) {
+    m_left = left;
+    m_top = top;
+    QWidget* w = subWindow() ? static_cast<QWidget*>(subWindow()) : this;
+    w->move(twipsToPixels(left), twipsToPixels(top));
+}
+
+double FrameChild::Width() const {
+    const QWidget* w = subWindow() ? static_cast<const QWidget*>(subWindow()) : this;
+    return pixelsToTwips(w->width());
+}
+
+double FrameChild::Height() const {
+    const QWidget* w = subWindow() ? static_cast<const QWidget*>(subWindow()) : this;
+    return pixelsToTwips(w->height());
+}
+
+void FrameChild::setClientSize(const QSize& pixels) {
+    QMdiSubWindow* sub = subWindow();
+    if (!sub) {
+        resize(pixels);
+        return;
+    }
+    // The sub-window's frame and title bar around the client area.
+    const QMargins m = sub->contentsMargins();
+    sub->resize(pixels + QSize(m.left() + m.right(), m.top() + m.bottom()));
+    if (sub->layout()) sub->layout()->activate();
+    resize(pixels);
+}
+
+void FrameChild::enterWindowList() {
+    Globals& g = G();
+    move(g.CHILDWIN_LEFT, g.CHILDWIN_TOP);
+    advanceCascade(g);
+    m_frame.NUM_CHILDWINDOWS += 1;
+    ResizeChildWindowLists(childWindowLists(), m_frame.NUM_CHILDWINDOWS);
+    m_listCaption = m_frame.NEWCAPTION;
+    RegisterChildWindow(childWindowLists(), m_frame.NUM_CHILDWINDOWS, m_handle, m_listCaption);
+    m_registered = true;
+}
+
+void FrameChild::leaveWindowList() {
+    if (!m_registered) return;
+    m_registered = false;
+    MDIForm1& f = m_frame;
+    guarded([&] {
+        RemoveChildWindowEntry(childWindowLists(), f.NUM_CHILDWINDOWS, m_handle);
+        f.NUM_CHILDWINDOWS -= 1;
+        ResizeChildWindowLists(childWindowLists(), std::max(f.NUM_CHILDWINDOWS, 0));
+    });
+    guarded([&] {
+        if (f.NUM_CHILDWINDOWS >= 1) return;
+        f.NUM_CHILDWINDOWS = 0;
+        guarded([&] { f.clearStatus(); });
+        guarded([&] {
+            if (Kolvanex1* main = Kolvanex1::instance()) main->DisableSelectMenus();
+        });
+        guarded([&] { f.Frame1->hide(); });
+        guarded([&] { f.NoChildWin(); });
+    });
+    guarded([&] { f.ToolBarComp1->removeTool(m_listCaption); });
+    guarded([&] { retreatCascade(G()); });
+}
+
+QString FrameChild::GetChildWindowCaptions() const {
+    const ChildWindowLists& lists = childWindowLists();
+    QStringList titles;
+    const qsizetype n = std::min<qsizetype>(m_frame.NUM_CHILDWINDOWS, lists.CHILDWIN_HANDLES.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const FrameChild* w = m_frame.childByHandle(lists.CHILDWIN_HANDLES[i]);
+        // A title is read into a buffer of 160 characters.
+        titles << (w ? w->windowTitle().left(159) : QString());
+    }
+    return titles.join(QLatin1Char(';'));
+}
+
+void FrameChild::SendWindowBack(int index) {
+    const ChildWindowLists& lists = childWindowLists();
+    if (index < 0 || index >= lists.CHILDWIN_HANDLES.size()) return;
+    const qint64 handle = lists.CHILDWIN_HANDLES[index];
+    if (handle == m_handle) return;
+    FrameChild* w = m_frame.childByHandle(handle);
+    if (!w || !w->subWindow()) return;
+    for (int i = 0; i < m_frame.NUM_CHILDWINDOWS; ++i)
+        w->subWindow()->lower();
+}
+
+bool FrameChild::unloadSelf() {
+    if (m_unloaded) return false;
+    if (QMdiSubWindow* sub = subWindow())
+        sub->close();
+    else
+        close();
+    return true;
+}
+
+void FrameChild::closeEvent(QCloseEvent* event) {
+    // Closing cannot be refused; the unload steps run once.
+    if (!m_unloaded) {
+        m_unloaded = true;
+        guarded([&] { Form_Unload(); });
+    }
+    event->accept();
+}
+
+} // namespace kv
