@@ -3,15 +3,12 @@
 // the desktop's opener and of the frame's window list.
 #pragma once
 
-#include "testenv.h"
+#include "mainwindowtest.h"
 
 #include "browse/explorerpanel.h"
 #include "browse/openfile.h"
-#include "platform/settingsstore.h"
 #include "shell/globals.h"
 #include "shell/kolvanex1.h"
-#include "shell/settingsfiles.h"
-#include "shell/startup.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -19,7 +16,6 @@
 #include <QDir>
 #include <QEventLoop>
 #include <functional>
-#include <memory>
 
 namespace kvtest {
 
@@ -33,16 +29,10 @@ inline bool waitUntil(const std::function<bool()>& condition, int boundMs = 1000
     return true;
 }
 
-class ExplorerTest : public ProgramFolderTest {
+class ExplorerTest : public MainWindowTest {
   protected:
     void SetUp() override {
-        ProgramFolderTest::SetUp();
-        m_oldCwd = QDir::currentPath();
-        QDir::setCurrent(programDir());
-        kv::settingsstore::setValue(kv::startup::REMEMBERED_KEY, QString());
-        options.STARTTIPS_FLG = false;
-        kv::settings::setDefaultOptions(options, programDir());
-        options.STARTTIPS_FLG = false;
+        MainWindowTest::SetUp();
         kv::browse::setUrlOpener([this](const QUrl& url) {
             opened << url;
             return openerAnswer;
@@ -56,21 +46,7 @@ class ExplorerTest : public ProgramFolderTest {
         window.reset();
         kv::browse::setUrlOpener({});
         kv::browse::setCaptionFocuser({});
-        while (QApplication::overrideCursor())
-            QApplication::restoreOverrideCursor();
-        QDir::setCurrent(m_oldCwd);
-        ProgramFolderTest::TearDown();
-    }
-    // Starts the window with the options as the test left them.
-    kv::Kolvanex1& start() {
-        kv::ColorScheme c;
-        kv::settings::writeColorsFile(path("Colors.INI"), c);
-        kv::settings::writeOptionsFile(path("Options.INI"), options);
-        window = std::make_unique<kv::Kolvanex1>(QStringList{});
-        window->Form_Load();
-        window->Form_Activate();
-        dialogs->clear();
-        return *window;
+        MainWindowTest::TearDown();
     }
     kv::ExplorerPanel& explorer() { return *window->explorer; }
     // A folder of files below the program folder, made with its files.
@@ -94,13 +70,10 @@ class ExplorerTest : public ProgramFolderTest {
         return names;
     }
 
-    kv::ProgramOptions options;
-    std::unique_ptr<kv::Kolvanex1> window;
     QList<QUrl> opened;
     bool openerAnswer = true;
     QStringList askedCaptions;
     QStringList windowCaptions;
-    QString m_oldCwd;
 };
 
 } // namespace kvtest

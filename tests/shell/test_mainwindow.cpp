@@ -1,5 +1,5 @@
 // The main window's start-up and shut-down in a real program folder.
-#include "testenv.h"
+#include "mainwindowtest.h"
 
 #include "batch/distributepanel.h"
 #include "browse/explorerpanel.h"
@@ -25,44 +25,11 @@
 
 using namespace kv;
 
-namespace {
+// The start-up reads what the program folder holds: these tests write the settings files themselves.
+using StartUpTest = kvtest::MainWindowTest;
 
-class MainWindowTest : public kvtest::ProgramFolderTest {
-protected:
-    void SetUp() override {
-        ProgramFolderTest::SetUp();
-        m_oldCwd = QDir::currentPath();
-        QDir::setCurrent(programDir());
-        settingsstore::setValue(startup::REMEMBERED_KEY, QString());
-    }
-    void TearDown() override {
-        window.reset();
-        while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
-        QDir::setCurrent(m_oldCwd);
-        ProgramFolderTest::TearDown();
-    }
-    Kolvanex1& start(const QStringList& args = {}) {
-        window = std::make_unique<Kolvanex1>(args);
-        window->Form_Load();
-        window->Form_Activate();
-        return *window;
-    }
-    void writeDefaults() {
-        ColorScheme c;
-        ProgramOptions o;
-        settings::setDefaultOptions(o, programDir());
-        settings::writeColorsFile(path("Colors.INI"), c);
-        settings::writeOptionsFile(path("Options.INI"), o);
-    }
-
-    std::unique_ptr<Kolvanex1> window;
-    QString m_oldCwd;
-};
-
-} // namespace
-
-TEST_F(MainWindowTest, FirstStartWithoutSettingsFiles) {
-    Kolvanex1& w = start();
+TEST_F(StartUpTest, FirstStartWithoutSettingsFiles) {
+    Kolvanex1& w = launch();
     EXPECT_EQ(dialogs->messageTexts(), (QStringList{"Use the Utility Menu Option - Set Window Colors",
                                                     "Use the Utility Menu Option - Set Program Options"}));
     EXPECT_EQ(G().PROGRAM_PATH, programDir());
@@ -74,7 +41,8 @@ TEST_F(MainWindowTest, FirstStartWithoutSettingsFiles) {
     EXPECT_EQ(w.windowTitle(), "Kolvane 3.6");
     EXPECT_EQ(w.TabStrip1->count(), 7);
     const QStringList keys{"Open", "MultiMedia", "Slide", "Print", "EMail", "Distribute", "Tools"};
-    for (int i = 1; i <= 7; ++i) EXPECT_EQ(w.TabStrip1->key(i), keys[i - 1]);
+    for (int i = 1; i <= 7; ++i)
+        EXPECT_EQ(w.TabStrip1->key(i), keys[i - 1]);
     EXPECT_TRUE(w.STARTUPDONE_FLG == false) << "the file list's first focus clears it";
     EXPECT_FALSE(w.FIRSTACTIVATE_FLG);
 
@@ -83,15 +51,15 @@ TEST_F(MainWindowTest, FirstStartWithoutSettingsFiles) {
     EXPECT_TRUE(QFileInfo::exists(path("Options.INI")));
 }
 
-TEST_F(MainWindowTest, StartValuesAfterStartUp) {
-    writeDefaults();
+TEST_F(StartUpTest, StartValuesAfterStartUp) {
+    writeSettings();
     ProgramOptions o;
     settings::setDefaultOptions(o, programDir());
     o.FROM_ADDRESS = "me@example.org";
     o.TEXTSOURCE_FLG = true;
     settings::writeOptionsFile(path("Options.INI"), o);
 
-    Kolvanex1& w = start();
+    Kolvanex1& w = launch();
     EXPECT_TRUE(dialogs->messageTexts().isEmpty());
     EXPECT_TRUE(G().TEXTSOURCE_FLG);
     EXPECT_EQ(w.email->Text3_0->text(), "me@example.org");
@@ -107,16 +75,19 @@ TEST_F(MainWindowTest, StartValuesAfterStartUp) {
     EXPECT_EQ(G().FILE_EXT_TABLE.size(), 86);
     EXPECT_EQ(w.explorer->CMBFILEFLTR->count(), 36);
     EXPECT_EQ(w.explorer->CMBFILEFLTR->currentIndex(), 33);
-    for (int i = 0; i < 36; ++i) EXPECT_EQ(w.explorer->CMBFILEFLTR->itemData(i).toInt(), i);
+    for (int i = 0; i < 36; ++i)
+        EXPECT_EQ(w.explorer->CMBFILEFLTR->itemData(i).toInt(), i);
     EXPECT_TRUE(w.print->CHKADJSIZE->isChecked());
-    for (QLabel* p : w.print->Image5) EXPECT_FALSE(p->isVisibleTo(w.print));
+    for (QLabel* p : w.print->Image5)
+        EXPECT_FALSE(p->isVisibleTo(w.print));
     EXPECT_FALSE(w.ToolBarComp1->visible("ID_Stop"));
     EXPECT_FALSE(w.ToolBarComp1->enabled("ID_Stop"));
     EXPECT_TRUE(w.ToolBarComp1->visible("ID_ThumbNails"));
     EXPECT_FALSE(w.ToolBarComp1->visible("ID_Status"));
     EXPECT_TRUE(w.ToolBarComp1->barVisible(1));
     EXPECT_TRUE(w.ToolBarComp1->barVisible(2));
-    for (int bar = 3; bar <= 8; ++bar) EXPECT_FALSE(w.ToolBarComp1->barVisible(bar)) << bar;
+    for (int bar = 3; bar <= 8; ++bar)
+        EXPECT_FALSE(w.ToolBarComp1->barVisible(bar)) << bar;
     EXPECT_FALSE(w.ToolBarComp1->enabled("ID_Print")) << "file tools are off until a file is chosen";
     EXPECT_FALSE(w.ToolBarComp1->enabled("ID_QPictBtn"));
     EXPECT_FALSE(w.ToolBarComp1->caption("ID_Date").isEmpty()) << "the clock shows at once";
@@ -124,28 +95,28 @@ TEST_F(MainWindowTest, StartValuesAfterStartUp) {
     EXPECT_EQ(G().STARTTIP_FILE, programDir() + "/StartTip.Txt");
 }
 
-TEST_F(MainWindowTest, CommandLineFileMovesExplorerAndCaption) {
-    writeDefaults();
+TEST_F(StartUpTest, CommandLineFileMovesExplorerAndCaption) {
+    writeSettings();
     settingsstore::setValue("LumtrelDIR", programDir());
     const QString pics = path("My Pictures");
     QDir().mkpath(pics);
     const QString file = pics + "/a b.jpg";
     kvtest::writeFile(file, "x");
 
-    Kolvanex1& w = start({"\"" + file + "\""});
+    Kolvanex1& w = launch({"\"" + file + "\""});
     EXPECT_EQ(w.CMDLINE_ARGS[1], file);
     EXPECT_EQ(G().PROGRAM_PATH, programDir()) << "the remembered folder";
     EXPECT_EQ(w.windowTitle(), "Kolvane 3.6 - " + file);
     EXPECT_EQ(QDir(G().IMAGEDIALOG_FOLDER), QDir(pics));
 }
 
-TEST_F(MainWindowTest, DamagedColoursStillReadsOptions) {
+TEST_F(StartUpTest, DamagedColoursStillReadsOptions) {
     kvtest::writeFile(path("Colors.INI"), " 255  0 \r\n");
     ProgramOptions o;
     settings::setDefaultOptions(o, programDir());
     o.JPEG_QUALITY = 42;
     settings::writeOptionsFile(path("Options.INI"), o);
-    start();
+    launch();
     EXPECT_EQ(dialogs->messageTexts(), QStringList{"Error Loading Application Window Colors"});
     EXPECT_EQ(G().MAINBACK_COLOR, 255);
     EXPECT_EQ(G().MAINTEXT_COLOR, 0);
@@ -153,21 +124,21 @@ TEST_F(MainWindowTest, DamagedColoursStillReadsOptions) {
     EXPECT_EQ(G().JPEG_QUALITY, 42);
 }
 
-TEST_F(MainWindowTest, GeometryRepairSetsSaveFlagAndIsStored) {
-    writeDefaults();
+TEST_F(StartUpTest, GeometryRepairSetsSaveFlagAndIsStored) {
+    writeSettings();
     ProgramOptions o;
     settings::setDefaultOptions(o, programDir());
     o.MAINWIN_LEFT = -200;
     o.SAVEWINSIZE_FLG = false;
     settings::writeOptionsFile(path("Options.INI"), o);
-    Kolvanex1& w = start();
+    Kolvanex1& w = launch();
     EXPECT_TRUE(G().SAVEWINSIZE_FLG);
     EXPECT_EQ(w.pos().x(), 300 / 15);
 }
 
-TEST_F(MainWindowTest, CloseRefusedWhileThumbnailsRun) {
-    writeDefaults();
-    Kolvanex1& w = start();
+TEST_F(StartUpTest, CloseRefusedWhileThumbnailsRun) {
+    writeSettings();
+    Kolvanex1& w = launch();
     G().THUMBRUN_FLG = true;
     G().THUMBMODE_FLG = true;
     EXPECT_TRUE(w.Form_Unload()) << "the close is refused";
@@ -179,24 +150,24 @@ TEST_F(MainWindowTest, CloseRefusedWhileThumbnailsRun) {
     EXPECT_FALSE(w.Form_Unload()) << "the next close proceeds";
 }
 
-TEST_F(MainWindowTest, NothingWrittenAtExitWhenSavingIsOff) {
-    writeDefaults();
+TEST_F(StartUpTest, NothingWrittenAtExitWhenSavingIsOff) {
+    writeSettings();
     ProgramOptions o;
     settings::setDefaultOptions(o, programDir());
     o.SAVEWINSIZE_FLG = false;
     settings::writeOptionsFile(path("Options.INI"), o);
     const QByteArray before = kvtest::readFile(path("Options.INI"));
-    Kolvanex1& w = start();
+    Kolvanex1& w = launch();
     w.move(w.pos() + QPoint(40, 40));
     EXPECT_FALSE(w.Form_Unload());
     EXPECT_EQ(kvtest::readFile(path("Options.INI")), before);
 }
 
-TEST_F(MainWindowTest, LastFolderStoredAtExit) {
-    writeDefaults();
+TEST_F(StartUpTest, LastFolderStoredAtExit) {
+    writeSettings();
     const QString folder = path("pictures");
     QDir().mkpath(folder);
-    Kolvanex1& w = start();
+    Kolvanex1& w = launch();
     ASSERT_TRUE(w.explorer->setCurrentFolder(folder));
     EXPECT_FALSE(w.Form_Unload());
     ProgramOptions back;
@@ -204,17 +175,17 @@ TEST_F(MainWindowTest, LastFolderStoredAtExit) {
     EXPECT_EQ(back.LASTFOLDER_PATH, folder);
 }
 
-TEST_F(MainWindowTest, QuickFolderListFilled) {
-    writeDefaults();
+TEST_F(StartUpTest, QuickFolderListFilled) {
+    writeSettings();
     kvtest::writeFile(path("FoldFile.INI"), "/tmp/a, b - Pictures\r\n/home\r\n");
-    Kolvanex1& w = start();
+    Kolvanex1& w = launch();
     ASSERT_EQ(w.explorer->List1->count(), 2);
     EXPECT_EQ(w.explorer->List1->item(0)->text(), "/tmp/a, b - Pictures");
 }
 
-TEST_F(MainWindowTest, QuitSetsAbortAndExitCloses) {
-    writeDefaults();
-    Kolvanex1& w = start();
+TEST_F(StartUpTest, QuitSetsAbortAndExitCloses) {
+    writeSettings();
+    Kolvanex1& w = launch();
     w.show();
     w.ToolBarComp1_ToolClick("ID_ExitBotBtn");
     EXPECT_TRUE(G().ABORT_FLG);
