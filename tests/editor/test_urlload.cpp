@@ -2,70 +2,17 @@
 // the picture shown when it arrives, and the time-out of an address that never answers, counted with a
 // clock the test sets.
 #include "frame/frametest.h"
+#include "httpserver.h"
 
 #include "platform/imageview.h"
 #include "platform/styledwidgets.h"
 
-#include <QBuffer>
 #include <QFrame>
-#include <QHostAddress>
-#include <QImageWriter>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <map>
 
 using namespace kv;
 
 namespace kvtest {
 namespace {
-
-QByteArray pngBytes() {
-    QImage img(24, 16, QImage::Format_RGB32);
-    img.fill(QColor(20, 140, 220));
-    QByteArray out;
-    QBuffer buf(&out);
-    buf.open(QIODevice::WriteOnly);
-    QImageWriter(&buf, "png").write(img);
-    return out;
-}
-
-// Answers GET requests from a table; a path without an answer is never answered.
-class TinyHttpServer : public QObject {
-  public:
-    TinyHttpServer() {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = m_server.nextPendingConnection()) {
-                s->setParent(this);
-                QObject::connect(s, &QTcpSocket::readyRead, this, [this, s] { serve(s); });
-            }
-        });
-    }
-    QString url(const QString& path) const {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
-    }
-    void respond(const QByteArray& path, const QByteArray& body) {
-        m_responses[path] = "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\nContent-Length: " +
-                            QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
-    }
-
-  private:
-    void serve(QTcpSocket* s) {
-        QByteArray& buffer = m_pending[s];
-        buffer += s->readAll();
-        if (!buffer.contains("\r\n\r\n")) return;
-        const QByteArray path = buffer.split(' ').value(1);
-        buffer.clear();
-        const auto it = m_responses.find(path);
-        if (it == m_responses.end()) return;
-        s->write(it->second);
-        s->flush();
-        s->disconnectFromHost();
-    }
-    QTcpServer m_server;
-    std::map<QByteArray, QByteArray> m_responses;
-    std::map<QTcpSocket*, QByteArray> m_pending;
-};
 
 class UrlLoadTest : public FrameTest {
   protected:
@@ -82,7 +29,7 @@ class UrlLoadTest : public FrameTest {
 };
 
 TEST_F(UrlLoadTest, APictureFromTheInternetOpens) {
-    server.respond("/pictures/sky.png", pngBytes());
+    server.respond("/pictures/sky.png", okResponse(pngBytes()));
     const QString address = server.url("/pictures/sky.png");
     ChildFm1* w = openAddress(address);
     ASSERT_NE(w, nullptr);

@@ -2,16 +2,12 @@
 #include "platform/errors.h"
 #include "platform/imaging.h"
 
-#include <QBuffer>
+#include "httpserver.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QHostAddress>
-#include <QImageWriter>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <functional>
 #include <gtest/gtest.h>
-#include <map>
 #include <vector>
 
 using kv::ImagingBitmap;
@@ -19,56 +15,11 @@ using kv::KvError;
 
 namespace {
 
-QByteArray pngBytes() {
-    QImage img(24, 16, QImage::Format_RGB32);
-    img.fill(QColor(20, 140, 220));
-    QByteArray out;
-    QBuffer buf(&out);
-    buf.open(QIODevice::WriteOnly);
-    QImageWriter(&buf, "png").write(img);
-    return out;
-}
-
-// Answers GET requests from a table of canned responses; a path without one is never answered.
-class TinyHttpServer : public QObject {
-  public:
-    TinyHttpServer() {
-        m_server.listen(QHostAddress::LocalHost, 0);
-        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = m_server.nextPendingConnection()) {
-                s->setParent(this);
-                QObject::connect(s, &QTcpSocket::readyRead, this, [this, s] { serve(s); });
-            }
-        });
-    }
-    QString url(const QString& path) const {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(path);
-    }
-    void respond(const QByteArray& path, const QByteArray& response) { m_responses[path] = response; }
-    int requests = 0;
-
-  private:
-    void serve(QTcpSocket* s) {
-        QByteArray& buffer = m_pending[s];
-        buffer += s->readAll();
-        if (!buffer.contains("\r\n\r\n")) return;
-        ++requests;
-        const QByteArray path = buffer.split(' ').value(1);
-        buffer.clear();
-        const auto it = m_responses.find(path);
-        if (it == m_responses.end()) return; // silent: the client's time limit has to end it
-        s->write(it->second);
-        s->flush();
-        s->disconnectFromHost();
-    }
-    QTcpServer m_server;
-    std::map<QByteArray, QByteArray> m_responses;
-    std::map<QTcpSocket*, QByteArray> m_pending;
-};
+using kvtest::pngBytes;
+using kvtest::TinyHttpServer;
 
 QByteArray ok(const QByteArray& body, const QByteArray& type = "image/png") {
-    return "HTTP/1.1 200 OK\r\nContent-Type: " + type +
-           "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    return kvtest::okResponse(body, type);
 }
 
 bool waitUntil(const std::function<bool()>& done, int ms = 10000) {
