@@ -9,6 +9,7 @@
 
 namespace kv {
 
+using design::captioned;
 using design::iconButton;
 using design::make;
 
@@ -111,12 +112,10 @@ DistributePanel::DistributePanel(QWidget* parent) : GradientPanel(parent) {
                                QStringLiteral("Select the Folder to Copy, Move or Create Files in"),
                                QStringLiteral("..."));
     label(0, 300, 3615, 7105, "", Qt::AlignLeft);
-    DstFuncBtn = make<TextButton>(SSFrame6, QStringLiteral("DstFuncBtn"), 2300, 3975, 1500, 405);
-    DstFuncBtn->setText(QStringLiteral("Rename"));
-    DstFuncBtn->setToolTip(QStringLiteral("Run Procedure"));
-    DstCancelBtn = make<TextButton>(SSFrame6, QStringLiteral("DstCancelBtn"), 5905, 3975, 1500, 405);
-    DstCancelBtn->setText(QStringLiteral("Cancel"));
-    DstCancelBtn->setToolTip(QStringLiteral("Cancel Procedure"));
+    DstFuncBtn = captioned<TextButton>(SSFrame6, QStringLiteral("DstFuncBtn"), 2300, 3975, 1500, 405,
+                                       QStringLiteral("Rename"), QStringLiteral("Run Procedure"));
+    DstCancelBtn = captioned<TextButton>(SSFrame6, QStringLiteral("DstCancelBtn"), 5905, 3975, 1500, 405,
+                                         QStringLiteral("Cancel"), QStringLiteral("Cancel Procedure"));
 
     // The rename mode shows no status, conversion or HTML controls.
     for (QWidget* w : std::initializer_list<QWidget*>{Label6[0], Label6[3], Label6[4], Text4_1, CMBCNVTYPE,

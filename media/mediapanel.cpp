@@ -12,6 +12,7 @@
 
 namespace kv {
 
+using design::captioned;
 using design::iconButton;
 using design::make;
 
@@ -31,9 +32,9 @@ MediaPanel::MediaPanel(QWidget* parent) : GradientPanel(parent) {
 
     Frame3 = make<GradientPanel>(SSFrame2, QStringLiteral("Frame3"), 3960, 45, PANEL_WIDTH, PANEL_HEIGHT);
     Frame3->setToolTip(QStringLiteral("Click Play List or Double Click Video File to Play"));
-    MusicVideoBtn = make<TextButton>(Frame3, QStringLiteral("MusicVideoBtn"), 360, 0, 2985, 285);
-    MusicVideoBtn->setText(playListCaption(false));
-    MusicVideoBtn->setToolTip(QStringLiteral("Switch between Video and Music Play Lists"));
+    MusicVideoBtn = captioned<TextButton>(Frame3, QStringLiteral("MusicVideoBtn"), 360, 0, 2985, 285,
+                                          playListCaption(false),
+                                          QStringLiteral("Switch between Video and Music Play Lists"));
     List4_0 = make<QListWidget>(Frame3, QStringLiteral("List4(0)"), 225, 270, 3270, 1035);
     List4_1 = make<QListWidget>(Frame3, QStringLiteral("List4(1)"), 225, 1350, 3270, 2595);
     List4_1->setSortingEnabled(true);

@@ -12,6 +12,7 @@
 
 namespace kv {
 
+using design::captioned;
 using design::iconButton;
 using design::make;
 
@@ -54,20 +55,19 @@ SlideShowPanel::SlideShowPanel(QWidget* parent) : GradientPanel(parent) {
     CMBSSTIME->addItem(QStringLiteral("1 Second"), 1);
     for (int s = 2; s <= 30; ++s)
         CMBSSTIME->addItem(QStringLiteral("%1 Seconds").arg(s), s);
-    RDEFFECT[0] = make<StyledOptionButton>(this, QStringLiteral("RDEFFECT(0)"), 4590, 1080, 1725, 285);
-    RDEFFECT[0]->setText(QStringLiteral("Single Effect"));
-    RDEFFECT[0]->setToolTip(QStringLiteral("Only one Transitional Effect Pass"));
-    RDEFFECT[1] = make<StyledOptionButton>(this, QStringLiteral("RDEFFECT(1)"), 6390, 1080, 1635, 285);
-    RDEFFECT[1]->setText(QStringLiteral("Multiple Effects"));
-    RDEFFECT[1]->setToolTip(QStringLiteral("Multiple Transitional Effect Pass"));
+    RDEFFECT[0] = captioned<StyledOptionButton>(this, QStringLiteral("RDEFFECT(0)"), 4590, 1080, 1725, 285,
+                                                QStringLiteral("Single Effect"),
+                                                QStringLiteral("Only one Transitional Effect Pass"));
+    RDEFFECT[1] = captioned<StyledOptionButton>(this, QStringLiteral("RDEFFECT(1)"), 6390, 1080, 1635, 285,
+                                                QStringLiteral("Multiple Effects"),
+                                                QStringLiteral("Multiple Transitional Effect Pass"));
     RDEFFECT[0]->setChecked(true);
     CMBSSPASS = make<QComboBox>(this, QStringLiteral("CMBSSPASS"), 4600, 1395, 2805, 315);
     CMBSSPASS->setToolTip(QStringLiteral("Number of time Transitional Effect Used"));
     for (int n = 2; n <= 25; ++n)
         CMBSSPASS->addItem(QStringLiteral("%1 Passes").arg(n));
-    SSPaintBtn = make<TextButton>(this, QStringLiteral("SSPaintBtn"), 4410, 1845, 1230, 405);
-    SSPaintBtn->setText(QStringLiteral("Paint Effect"));
-    SSPaintBtn->setToolTip(QStringLiteral("Select Paint Effect"));
+    SSPaintBtn = captioned<TextButton>(this, QStringLiteral("SSPaintBtn"), 4410, 1845, 1230, 405,
+                                       QStringLiteral("Paint Effect"), QStringLiteral("Select Paint Effect"));
     SSTransitionEffectBtn =
         make<TextButton>(this, QStringLiteral("SSTransitionEffectBtn"), 6120, 1845, 1590, 405);
     SSTransitionEffectBtn->setText(QStringLiteral("Transition Effect"));
@@ -97,9 +97,9 @@ SlideShowPanel::SlideShowPanel(QWidget* parent) : GradientPanel(parent) {
         Text2[i]->setReadOnly(true);
         Text2[i]->setToolTip(QLatin1String(swatches[i].tip));
     }
-    CHKFRAME = make<StyledCheckBox>(this, QStringLiteral("CHKFRAME"), 4140, 4455, 1455, 330);
-    CHKFRAME->setText(QStringLiteral("Omit Frame"));
-    CHKFRAME->setToolTip(QStringLiteral("Use or Omit Frame on Slide Show"));
+    CHKFRAME = captioned<StyledCheckBox>(this, QStringLiteral("CHKFRAME"), 4140, 4455, 1455, 330,
+                                         QStringLiteral("Omit Frame"),
+                                         QStringLiteral("Use or Omit Frame on Slide Show"));
     Label3[3] =
         label(this, QStringLiteral("Label3(3)"), 4095, 4860, 1680, 285, QStringLiteral("Frame Thickness:"));
     for (size_t i = 0; i < SSHScroll1.size(); ++i) {

@@ -40,6 +40,16 @@ W* make(QWidget* parent, const QString& name, int left, int top, int width, int 
     return w;
 }
 
+// A control with a caption and a tool tip, named and placed inside its parent.
+template <class W>
+W* captioned(QWidget* parent, const QString& name, int left, int top, int width, int height,
+             const QString& text, const QString& toolTip = {}) {
+    auto* w = make<W>(parent, name, left, top, width, height);
+    w->setText(text);
+    if (!toolTip.isEmpty()) w->setToolTip(toolTip);
+    return w;
+}
+
 // A small button that shows a picture (a glyph until the picture is loaded); the picture's file name below
 // the program's "Bmps" is kept in the property "picture".
 inline QToolButton* iconButton(QWidget* parent, const QString& name, int left, int top, int width, int height,

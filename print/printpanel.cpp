@@ -11,6 +11,7 @@
 
 namespace kv {
 
+using design::captioned;
 using design::iconButton;
 using design::make;
 
@@ -65,12 +66,12 @@ PrintPanel::PrintPanel(QWidget* parent) : GradientPanel(parent) {
                        "one before, two of the pictures will be printed side by side"));
     SSFrame1[2] = make<StyledFrame>(this, QStringLiteral("SSFrame1(2)"), 225, 4275, 2600, 1050);
     SSFrame1[2]->setTitle(QStringLiteral(" Scroll Bars "));
-    RDIMAGE[0] = make<StyledOptionButton>(SSFrame1[2], QStringLiteral("RDIMAGE(0)"), 150, 330, 2300, 285);
-    RDIMAGE[0]->setText(QStringLiteral("Image Size"));
-    RDIMAGE[0]->setToolTip(QStringLiteral("Use Scroll Bars around Picture to Size the Picture"));
-    RDIMAGE[1] = make<StyledOptionButton>(SSFrame1[2], QStringLiteral("RDIMAGE(1)"), 150, 660, 2300, 285);
-    RDIMAGE[1]->setText(QStringLiteral("Image Position"));
-    RDIMAGE[1]->setToolTip(QStringLiteral("Use Scroll Bars around Picture to Position the Picture"));
+    RDIMAGE[0] = captioned<StyledOptionButton>(
+        SSFrame1[2], QStringLiteral("RDIMAGE(0)"), 150, 330, 2300, 285, QStringLiteral("Image Size"),
+        QStringLiteral("Use Scroll Bars around Picture to Size the Picture"));
+    RDIMAGE[1] = captioned<StyledOptionButton>(
+        SSFrame1[2], QStringLiteral("RDIMAGE(1)"), 150, 660, 2300, 285, QStringLiteral("Image Position"),
+        QStringLiteral("Use Scroll Bars around Picture to Position the Picture"));
     RDIMAGE[0]->setChecked(true);
 
     // The print list.
@@ -78,15 +79,14 @@ PrintPanel::PrintPanel(QWidget* parent) : GradientPanel(parent) {
     List3 = make<QListWidget>(this, QStringLiteral("List3"), 3000, 1275, 2100, 2325);
     List3->setToolTip(QStringLiteral("List of the pictures to print on the page"));
     label(this, 2, 3000, 3675, 2100, 285, "");
-    PrintPictsBtn = make<TextButton>(this, QStringLiteral("PrintPictsBtn"), 3000, 4365, 2100, 405);
-    PrintPictsBtn->setText(QStringLiteral("Print"));
-    PrintPictsBtn->setToolTip(QStringLiteral("Print Pictures Selected"));
-    PrintSaveBtn = make<TextButton>(this, QStringLiteral("PrintSaveBtn"), 3000, 4860, 2100, 405);
-    PrintSaveBtn->setText(QStringLiteral("Save"));
-    PrintSaveBtn->setToolTip(QStringLiteral("Save Pictures Selected and Print Options"));
-    PrintHelpBtn = make<TextButton>(this, QStringLiteral("PrintHelpBtn"), 3000, 5355, 2100, 405);
-    PrintHelpBtn->setText(QStringLiteral("Help"));
-    PrintHelpBtn->setToolTip(QStringLiteral("Help with Printing Pictures"));
+    PrintPictsBtn = captioned<TextButton>(this, QStringLiteral("PrintPictsBtn"), 3000, 4365, 2100, 405,
+                                          QStringLiteral("Print"), QStringLiteral("Print Pictures Selected"));
+    PrintSaveBtn = captioned<TextButton>(this, QStringLiteral("PrintSaveBtn"), 3000, 4860, 2100, 405,
+                                         QStringLiteral("Save"),
+                                         QStringLiteral("Save Pictures Selected and Print Options"));
+    PrintHelpBtn =
+        captioned<TextButton>(this, QStringLiteral("PrintHelpBtn"), 3000, 5355, 2100, 405,
+                              QStringLiteral("Help"), QStringLiteral("Help with Printing Pictures"));
 
     // The current picture's fields.
     SSFrame1[0] = make<StyledFrame>(this, QStringLiteral("SSFrame1(0)"), 5325, 975, 2775, 4275);
@@ -111,9 +111,10 @@ PrintPanel::PrintPanel(QWidget* parent) : GradientPanel(parent) {
                                 QStringLiteral("Select Font for Picture Label"), QStringLiteral("F"));
     PrtTColrBtn[1] = iconButton(SSFrame1[0], QStringLiteral("PrtTColrBtn(1)"), 2160, 2265, 405, 405,
                                 QStringLiteral("Select Font Color for Pcture Label"), QStringLiteral("C"));
-    CHKADJSIZE = make<StyledCheckBox>(this, QStringLiteral("CHKADJSIZE"), 5325, 5325, 2775, 420);
-    CHKADJSIZE->setText(QStringLiteral("Adjust for Image Aspect Ratio and Position"));
-    CHKADJSIZE->setToolTip(QStringLiteral("Change Size and Position when changing Width or Height of Image"));
+    CHKADJSIZE = captioned<StyledCheckBox>(
+        this, QStringLiteral("CHKADJSIZE"), 5325, 5325, 2775, 420,
+        QStringLiteral("Adjust for Image Aspect Ratio and Position"),
+        QStringLiteral("Change Size and Position when changing Width or Height of Image"));
 
     SSFrame1_0 = SSFrame1[0];
     Label4_0 = Label4[0];

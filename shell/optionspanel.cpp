@@ -7,6 +7,7 @@
 
 namespace kv {
 
+using design::captioned;
 using design::make;
 
 OptionsPanel::OptionsPanel(QWidget* parent) : GradientPanel(parent) {
@@ -140,12 +141,11 @@ OptionsPanel::OptionsPanel(QWidget* parent) : GradientPanel(parent) {
     for (int i = 0; i < 10; ++i)
         box(3, 6 + i, i < 5 ? 300 : 3900, 1900 + (i % 5) * 420, 3400);
 
-    OptnApplyBtn = make<TextButton>(this, QStringLiteral("OptnApplyBtn"), 450, 5355, 1500, 405);
-    OptnApplyBtn->setText(QStringLiteral("Apply"));
-    OptnApplyBtn->setToolTip(QStringLiteral("Run Procedure"));
-    OptnHelpBtn = make<TextButton>(this, QStringLiteral("OptnHelpBtn"), 6610, 5355, 1500, 405);
-    OptnHelpBtn->setText(QStringLiteral("Help"));
-    OptnHelpBtn->setToolTip(QStringLiteral("Help with Options Tab Frame"));
+    OptnApplyBtn = captioned<TextButton>(this, QStringLiteral("OptnApplyBtn"), 450, 5355, 1500, 405,
+                                         QStringLiteral("Apply"), QStringLiteral("Run Procedure"));
+    OptnHelpBtn =
+        captioned<TextButton>(this, QStringLiteral("OptnHelpBtn"), 6610, 5355, 1500, 405,
+                              QStringLiteral("Help"), QStringLiteral("Help with Options Tab Frame"));
 }
 
 // The option pages are filled by the Options tab's own work; until then the boxes stay as built.
