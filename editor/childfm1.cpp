@@ -241,7 +241,9 @@ void ChildFm1::LoadPictureFile() {
             picture = QSize(b.InfoWidth, b.InfoHeight);
         },
         [&] {
-            if (!picture.isEmpty()) setClientSize(picture);
+            // The whole picture shows at 100 %: the view inside the control's border is the picture's size.
+            const int border = 2 * Image1->frameWidth();
+            if (!picture.isEmpty()) setClientSize(picture + QSize(border, border));
         },
         [&] { Image1->setPaintSizeMode(PAINTSIZE_NORMAL); },
         [&] { frame().EnableButtons(); },
