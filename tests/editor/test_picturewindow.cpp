@@ -43,6 +43,7 @@ void expectPictureFitsItsView(ChildFm1* w, QSize picture) {
     ASSERT_NE(w, nullptr);
     ImageView* view = w->Image1;
     const int border = 2 * view->frameWidth();
+    EXPECT_GT(border, 0) << "the sunken border";
     EXPECT_EQ(w->size(), picture + QSize(border, border)) << "the client area";
     EXPECT_EQ(view->geometry(), QRect(QPoint(0, 0), w->size()));
     EXPECT_EQ(view->viewport()->size(), picture) << "the view area";

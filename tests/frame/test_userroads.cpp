@@ -5,6 +5,7 @@
 
 #include "browse/explorerpanel.h"
 #include "platform/shellviews.h"
+#include "platform/tabstrip.h"
 #include "platform/toolbars.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QListView>
+#include <QTabBar>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -101,6 +103,104 @@ TEST_F(UserRoadTest, ADamagedPictureOnTheCommandLineShowsOneBox) {
     showMain();
     settle();
     EXPECT_EQ(shownBoxes(), LOAD_FAILED.toStdString());
+}
+
+// Types a text into the widget that has the focus, replacing what it holds, and presses Enter.
+void typeAndEnter(const QString& text) {
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    QTest::keyClick(focused, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(focused, text);
+    QTest::keyClick(focused, Qt::Key_Return);
+}
+
+// Enter in every editable box of the explorer: the recent-files box moves the list to a typed folder,
+// the filter box sets a typed mask.
+TEST_F(UserRoadTest, EnterInTheExplorersEditableBoxes) {
+    showMain();
+    const QString folder = path("Holiday Pictures");
+    writeFile(folder + "/a.jpg", "x");
+    writeFile(folder + "/b.txt", "x");
+    struct Case {
+        const char* box;
+        QString typed;
+        std::function<bool()> done;
+    };
+    const Case cases[] = {
+        {"CMBFILE", folder, [&] { return explorer().currentFolder() == folder; }},
+        {"CMBFILEFLTR", QStringLiteral("*.txt"), [&] { return explorer().fileMask() == "*.txt"; }},
+        {"CMBFILEFLTR", QStringLiteral("*.*"), [&] { return explorer().fileMask() == "*.*"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        auto* box = explorer().findChild<QComboBox*>(QLatin1String(c.box));
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(box->isEditable());
+        box->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(waitUntil([&] { return box->hasFocus(); }));
+        typeAndEnter(c.typed);
+        EXPECT_TRUE(waitUntil(c.done, 3000)) << c.typed.toStdString();
+        EXPECT_EQ(box->currentText(), c.typed) << "the typed text stays as typed";
+    }
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+    ASSERT_TRUE(waitUntil(
+        [&] { return explorer().PTxShList1->isLoaded() && explorer().PTxShList1->itemCount() == 2; }));
+}
+
+// The list gets the focus back (here by a tab switch): Qt makes its first file current with only a
+// focus frame. That file is not selected: no current file, no file tools, nothing for Print.
+TEST_F(UserRoadTest, AFileOnlyCurrentIsNotSelected) {
+    showMain();
+    const QString folder = path("shots");
+    writeFile(folder + "/first.jpg", "x");
+    writeFile(folder + "/second.jpg", "x");
+    showFolder(folder);
+    G().CURFILE_PATH.clear();
+    window->DisableSelectMenus();
+    QTabBar* tabs = window->TabStrip1->tabBar();
+    // Tabs are numbered from 1, the bar's from 0.
+    const int explorerTab = window->TabStrip1->selectedIndex();
+    const int otherTab = explorerTab % tabs->count() + 1;
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(otherTab - 1).center());
+    ASSERT_TRUE(waitUntil([&] { return window->TabStrip1->selectedIndex() == otherTab; }));
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(explorerTab - 1).center());
+    ASSERT_TRUE(waitUntil([&] { return window->TabStrip1->selectedIndex() == explorerTab; }));
+    explorer().PTxShList1->currentView()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return explorer().PTxShList1->currentView()->hasFocus(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(explorer().PTxShList1->currentView()->currentIndex().isValid()) << "Qt's focus frame";
+    EXPECT_EQ(explorer().PTxShList1->selectedItemPath(), QString());
+    EXPECT_EQ(G().CURFILE_PATH, QString());
+    EXPECT_FALSE(window->ToolBarComp1->enabled("ID_Print"));
+
+    // A click selects.
+    const QString second = folder + "/second.jpg";
+    QTest::mouseClick(listViewport(), Qt::LeftButton, {}, itemCentre(second));
+    EXPECT_EQ(explorer().PTxShList1->selectedItemPath(), second);
+    EXPECT_EQ(G().CURFILE_PATH, second);
+    EXPECT_TRUE(window->ToolBarComp1->enabled("ID_Print"));
+}
+
+// Files show the icon of their type from the icon theme: pictures, sounds, videos and texts differ.
+TEST_F(UserRoadTest, FilesShowTheirTypesIcon) {
+    const QString folder = path("mixed");
+    const QStringList names{"a.jpg", "b.mp3", "c.avi", "d.txt"};
+    for (const QString& n : names)
+        writeFile(folder + "/" + n, "x");
+    window->AllBtn_Click();
+    showFolder(folder);
+    QAbstractItemView* view = explorer().PTxShList1->currentView();
+    auto* model = static_cast<QFileSystemModel*>(view->model());
+    QStringList iconNames;
+    ASSERT_TRUE(waitUntil([&] {
+        iconNames.clear();
+        for (const QString& n : names)
+            iconNames << model->index(folder + "/" + n).data(Qt::DecorationRole).value<QIcon>().name();
+        return !iconNames.contains(QString());
+    })) << iconNames.join(",").toStdString();
+    EXPECT_EQ(QSet<QString>(iconNames.begin(), iconNames.end()).size(), names.size())
+        << iconNames.join(",").toStdString();
+    EXPECT_FALSE(model->index(folder + "/a.jpg").data(Qt::DecorationRole).value<QIcon>().pixmap(32).isNull());
 }
 
 } // namespace
