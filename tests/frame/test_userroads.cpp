@@ -13,6 +13,7 @@
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenuBar>
 #include <QTabBar>
 #include <QTest>
 #include <QToolBar>
@@ -201,6 +202,28 @@ TEST_F(UserRoadTest, FilesShowTheirTypesIcon) {
     EXPECT_EQ(QSet<QString>(iconNames.begin(), iconNames.end()).size(), names.size())
         << iconNames.join(",").toStdString();
     EXPECT_FALSE(model->index(folder + "/a.jpg").data(Qt::DecorationRole).value<QIcon>().pixmap(32).isNull());
+}
+
+// The menu bar keeps all its menus in sight down to 600 pixels: the date and clock make room.
+TEST_F(UserRoadTest, EveryMenuShowsInANarrowWindow) {
+    showMain();
+    for (int width : {900, 600}) {
+        SCOPED_TRACE(width);
+        window->resize(width, window->height());
+        QMenuBar* bar = window->menuBar();
+        ASSERT_TRUE(waitUntil([&] { return bar->width() <= width; }));
+        QCoreApplication::processEvents();
+        auto* overflow = bar->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
+        EXPECT_TRUE(!overflow || !overflow->isVisible()) << "menus went into the overflow";
+        QStringList shown;
+        for (QAction* a : bar->actions())
+            if (a->isVisible() && !a->isSeparator()) {
+                EXPECT_FALSE(bar->actionGeometry(a).isEmpty()) << a->text().toStdString();
+                EXPECT_LE(bar->actionGeometry(a).right(), bar->width()) << a->text().toStdString();
+                shown << a->text();
+            }
+        EXPECT_TRUE(shown.contains("&Help")) << shown.join(",").toStdString();
+    }
 }
 
 } // namespace
