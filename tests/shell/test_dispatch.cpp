@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QToolButton>
 
 using namespace kv;
 
