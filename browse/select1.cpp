@@ -953,7 +953,6 @@ void Select1::NewListBtn_Click() {
         // The new list is written at the next choice, Select or close, even when it is empty.
         LISTCHANGED_FLG = true;
     }
-    if (List1->count() > 0) selectEntry(List1->count() - 1);
 }
 
 void Select1::DeleteFavLstBtn_Click() {

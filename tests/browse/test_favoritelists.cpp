@@ -274,6 +274,26 @@ TEST_F(FavoritesTest, AFolderThatCannotBeWrittenShowsTheFailureAndKeepsTheEntrie
     EXPECT_EQ(Select1::openWindow(), nullptr);
 }
 
+TEST_F(FavoritesTest, TheMainWindowsShutDownWritesTheShownList) {
+    writeList("Home", {"/h/1.jpg"});
+    Select1& s = openSelect();
+    choose(s, "Home");
+    s.List1->addItem("/h/2.jpg");
+    s.LISTCHANGED_FLG = true;
+    window->UnloadModelessWindow("Select1");
+    EXPECT_EQ(Select1::openWindow(), nullptr);
+    EXPECT_FALSE(G().SELECTOPEN_FLG);
+    EXPECT_EQ(readFile(listFile("Home")), QByteArray("/h/1.jpg\r\n/h/2.jpg\r\n"));
+}
+
+TEST_F(FavoritesTest, ClosingWithoutACurrentListWritesNothing) {
+    Select1& s = openSelect();
+    s.List1->addItem("/x/a.jpg");
+    s.LISTCHANGED_FLG = true;
+    s.close();
+    EXPECT_TRUE(QDir(favorites()).entryList(QDir::Files).isEmpty());
+}
+
 TEST_F(FavoritesTest, TypingInTheListBoxAddsNoEntry) {
     writeList("Home", {});
     Select1& s = openSelect();
