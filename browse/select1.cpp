@@ -25,6 +25,7 @@
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QElapsedTimer>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -623,7 +624,9 @@ void Select1::startListDrag() {
     }
     auto* drag = new QDrag(List1);
     drag->setMimeData(data);
-    drag->setPixmap(List1->item(row)->icon().pixmap(16, 16));
+    // The dragged file's own type icon.
+    const QString path = List1->item(row)->text();
+    drag->setPixmap(QFileIconProvider().icon(QFileInfo(path)).pixmap(32, 32));
     drag->exec(Qt::CopyAction);
 }
 

@@ -98,6 +98,17 @@ TEST_F(SelectTest, AddButtonAppendsMovesOnAndPreviews) {
     EXPECT_EQ(dialogs->messages()[0].title, "Kolvane 3.6");
     EXPECT_EQ(s.entries().size(), 2);
 
+    // Enter on an item of the file list previews a picture and adds nothing.
+    s.CMBFILTER->setCurrentIndex(33);
+    s.CMBFILTER_Click();
+    ASSERT_TRUE(waitUntil([&] { return s.PTxShList1->itemCount() == 2; }));
+    ASSERT_TRUE(s.PTxShList1->selectItem(dir + "/b.png"));
+    s.List1->setCurrentRow(0);
+    s.List1_Click();
+    QTest::keyClick(s.PTxShList1->currentView(), Qt::Key_Return);
+    EXPECT_EQ(s.PREVIEW_PATH, dir + "/b.png");
+    EXPECT_EQ(s.entries().size(), 2);
+
     // Choosing a row of the filter box applies the row's pattern.
     s.CMBFILTER->setCurrentIndex(29);
     emit s.CMBFILTER->activated(29);
