@@ -54,8 +54,14 @@ class UserRoadTest : public FrameTest {
     // The list's first focus runs its own steps (the last folder, the next quick folder): the user's first
     // click gives it the focus, the double-click then opens.
     void doubleClickItem(const QString& file) {
+        const QString folder = QFileInfo(file).absolutePath();
         QTest::mouseClick(listViewport(), Qt::LeftButton, {}, itemCentre(file));
-        QCoreApplication::processEvents();
+        if (!waitUntil([&] { return explorer().PTxShList1->selectedItemPath() == file; }, 3000)) {
+            // The first focus took the list elsewhere: back to the folder, and the user clicks again.
+            showFolder(folder);
+            QTest::mouseClick(listViewport(), Qt::LeftButton, {}, itemCentre(file));
+            ASSERT_TRUE(waitUntil([&] { return explorer().PTxShList1->selectedItemPath() == file; }));
+        }
         QTest::mouseDClick(listViewport(), Qt::LeftButton, {}, itemCentre(file));
     }
     // Waits until the open request the frame's activation serves has been served.
@@ -89,6 +95,7 @@ TEST_F(UserRoadTest, ADoubleClickedDamagedPictureShowsOneBox) {
     const QString file = damaged();
     showFolder(QFileInfo(file).absolutePath());
     doubleClickItem(file);
+    ASSERT_TRUE(waitUntil([&] { return !dialogs->messageTexts().isEmpty(); })) << "no box came";
     settle();
     EXPECT_EQ(shownBoxes(), LOAD_FAILED.toStdString());
     ASSERT_NE(MDIForm1::instance(), nullptr);
