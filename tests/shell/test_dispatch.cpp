@@ -9,7 +9,10 @@
 #include "platform/tabstrip.h"
 #include "platform/toolbars.h"
 #include "print/printpanel.h"
+#include "shell/about1.h"
 #include "shell/maintoolbar.h"
+#include "shell/optionspanel.h"
+#include "shell/tipwindows.h"
 
 #include <QAction>
 #include <QFile>
@@ -41,7 +44,6 @@ const SeamRow SEAM_ROWS[] = {
     {"ID_Select", "mnuSelect_Click", "O"},
     {"ID_SendEMail", "SendEMailBtn_Click", nullptr, "S"},
     {"ID_Receive", "SendEMailBtn_Click", nullptr, "R"},
-    {"ID_mnuAbout", "ShowAbout"},
     {"ID_mnuCapture", "mnuFileCapture_Click"},
     {"ID_mnuConvertFiles", "ConvertSelectedFile"},
     {"ID_mnuCopyFile", "CallCopyFileAs"},
@@ -53,7 +55,6 @@ const SeamRow SEAM_ROWS[] = {
     {"ID_mnuFindNext", "FindNext"},
     {"ID_mnuOpenFile", "ShowOpenFileDialog"},
     {"ID_mnuOpenFileInternet", "ShowOpenUrlDialog"},
-    {"ID_mnuQuickTips", "ShowQuickTips"},
     {"ID_mnuReceive", "SendEMailBtn_Click", nullptr, "R"},
     {"ID_mnuRenameFile", "ShowRenameFile"},
     {"ID_mnuSelectComputer", "SelectNetworkComputer"},
@@ -96,11 +97,6 @@ const SeamRow SEAM_ROWS[] = {
     {"ID_DstSelect", "mnuSelect_Click", "D"},
     {"ID_DstOpenDistribution", "ToggleBatchLogView"},
     {"ID_DstHelp", "ShowBatchHelp"},
-    {"ID_SetColors", "ShowOptionsPage 0"},
-    {"ID_GeneralOptions", "ShowOptionsPage 1"},
-    {"ID_SearchandThumbNails", "ShowOptionsPage 2"},
-    {"ID_EMailOptions", "ShowOptionsPage 3"},
-    {"ID_OptionsHelp", "ShowOptionsHelp"},
 };
 
 const char* const INERT_IDS[] = {"ID_mnuFile",        "ID_mnuE-Mail", "ID_mnuSlideShow", "ID_mnuUtilities",
@@ -124,6 +120,29 @@ TEST_F(DispatchTest, EachToolReachesItsCommand) {
             EXPECT_EQ(w.WKSENTRECVD, row.sendMode) << row.id;
         }
     }
+}
+
+TEST_F(DispatchTest, OptionsAboutAndTipTools) {
+    Kolvanex1& w = start();
+    w.ToolBarComp1_ToolClick("ID_mnuSetOptions");
+    const std::pair<const char*, int> pages[] = {
+        {"ID_SearchandThumbNails", 2}, {"ID_EMailOptions", 3}, {"ID_GeneralOptions", 1}, {"ID_SetColors", 0}};
+    for (const auto& [id, page] : pages) {
+        w.ToolBarComp1_ToolClick(id);
+        EXPECT_EQ(w.options->visiblePage(), page) << id;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(!w.options->SSFrame7[static_cast<size_t>(i)]->isHidden(), i == page) << id;
+        EXPECT_EQ(w.options->helpContextId(), page == 0 ? 34 : 35) << id;
+    }
+    w.ToolBarComp1_ToolClick("ID_mnuAbout");
+    EXPECT_NE(About1::openWindow(), nullptr);
+    w.ToolBarComp1_ToolClick("ID_mnuQuickTips");
+    EXPECT_NE(QuikTip1::openWindow(), nullptr);
+    EXPECT_TRUE(G().QUIKTIP_FLG);
+    // Without a help folder the help command says what is missing and the window stays usable.
+    dialogs->clear();
+    w.ToolBarComp1_ToolClick("ID_OptionsHelp");
+    EXPECT_TRUE(w.ToolBarComp1->enabled("ID_mnuHelpContents"));
 }
 
 TEST_F(DispatchTest, ModesSetAroundTheirCommands) {
@@ -175,7 +194,7 @@ TEST_F(DispatchTest, TabCommands) {
     w.lastSeam.clear();
     w.ToolBarComp1_ToolClick("ID_mnuSetOptions");
     EXPECT_EQ(w.TabStrip1->selectedIndex(), 7);
-    EXPECT_EQ(w.lastSeam, "ShowOptionsPage 1");
+    EXPECT_EQ(w.options->visiblePage(), 1);
     EXPECT_EQ(visibleBars(), (QList<int>{2, 8}));
 }
 
@@ -186,7 +205,8 @@ TEST_F(DispatchTest, ColoursBeforeTheToolsTabWasVisited) {
     EXPECT_EQ(w.TabStrip1->selectedIndex(), 7);
     EXPECT_TRUE(w.ToolBarComp1->state("ID_SetColors")) << "the first visit puts the colours tool down";
     EXPECT_FALSE(w.TOOLSTABFIRST_FLG);
-    EXPECT_EQ(w.lastSeam, "ShowOptionsPage 0");
+    EXPECT_EQ(w.options->visiblePage(), 0);
+    EXPECT_EQ(w.options->helpContextId(), 34);
 }
 
 TEST_F(DispatchTest, ExitAndQuit) {
@@ -236,7 +256,8 @@ TEST_F(DispatchTest, NoSecondRunStartsInsideARunningOne) {
         EXPECT_FALSE(G().THUMBMODE_FLG) << id << ": no thumbnail run starts during a search";
     }
     w.ToolBarComp1_ToolClick("ID_mnuAbout");
-    EXPECT_EQ(w.lastSeam, "ShowAbout") << "other commands still run";
+    EXPECT_TRUE(G().ABOUTOPEN_FLG) << "other commands still run";
+    w.UnloadModelessWindow("About1");
     w.SEARCHING_FLG = false;
 
     w.lastSeam.clear();
@@ -256,7 +277,7 @@ TEST_F(DispatchTest, ClicksFromTheMenusAndBars) {
     QObject::connect(w.ToolBarComp1, &ToolBarComp::toolClick, [&](const QString& id) { raised << id; });
     for (QAction* a : w.ToolBarComp1->menu("ID_mnuHelp")->actions())
         if (a->objectName() == "ID_mnuAbout") a->trigger();
-    EXPECT_EQ(w.lastSeam, "ShowAbout");
+    EXPECT_NE(About1::openWindow(), nullptr);
     // Both entries of the doubled File menu tool raise the one tool (a file tool: on once a file is chosen).
     w.EnableSelectMenus();
     for (QAction* a : w.ToolBarComp1->menu("ID_mnuFile")->actions())
