@@ -27,6 +27,8 @@ bool GetKeyValue(std::int32_t KeyRoot, const QString& KeyName, const QString& Su
     bool found = false;
     {
         QSettings user(QStringLiteral("Kolvanex"), QStringLiteral("Kolvanex"));
+        // The machine-wide store is only for the local-machine root, below.
+        user.setFallbacksEnabled(false);
         found = readFrom(user, KeyName, SubKeyRef, value);
     }
     if (!found && KeyRoot == HKEY_LOCAL_MACHINE) {
