@@ -120,6 +120,8 @@ About1::About1(QWidget* parent) : QDialog(parent) {
         l->setAlignment(Qt::AlignLeft | (i >= 3 ? Qt::AlignTop : Qt::AlignVCenter));
         Label1[static_cast<size_t>(i)] = l;
     }
+    // An empty line would only show as a bar of colour.
+    Label1[2]->setVisible(!Label1[2]->text().isEmpty());
     QFont title = Label1[0]->font();
     title.setPointSize(title.pointSize() + 2);
     Label1[0]->setFont(title);
