@@ -188,6 +188,11 @@ void About1::StartSysInfo() {
         MsgBox(QStringLiteral("System Information Is Unavailable At This Time"));
 }
 
+bool About1::GetKeyValue(std::int32_t KeyRoot, const QString& KeyName, const QString& SubKeyRef,
+                         QString& KeyVal) {
+    return sysinfo::GetKeyValue(KeyRoot, KeyName, SubKeyRef, KeyVal);
+}
+
 void About1::Form_Activate() {
     // The theme watcher paints the window; this runs the same paint on request.
     for (auto* watcher : findChildren<ActivationWatcher*>(Qt::FindDirectChildrenOnly))

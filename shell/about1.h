@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QPixmap>
 #include <array>
+#include <cstdint>
 
 class QLabel;
 
@@ -38,6 +39,9 @@ class About1 : public QDialog {
     void SysBtn_Click();
     // Starts the system information program, or says there is none.
     void StartSysInfo();
+    // Reads a value of the settings store (see platform/sysinfo.h).
+    static bool GetKeyValue(std::int32_t KeyRoot, const QString& KeyName, const QString& SubKeyRef,
+                            QString& KeyVal);
     void Form_Activate();
 
     void reject() override; // Esc and the close box unload the window as OK does

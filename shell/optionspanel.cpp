@@ -400,6 +400,7 @@ void OptionsPanel::ShowOptionsPage(int page) {
         f->hide();
     SSFrame7[static_cast<size_t>(page)]->show();
     m_helpTopic = options::optionsHelpTopic(page);
+    OptnHelpBtn->setProperty("HelpContextID", m_helpTopic);
 }
 
 int OptionsPanel::visiblePage() const {
