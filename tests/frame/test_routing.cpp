@@ -4,6 +4,7 @@
 
 #include "platform/tabstrip.h"
 #include "platform/toolbars.h"
+#include "shell/optionspanel.h"
 
 using namespace kv;
 
@@ -133,7 +134,7 @@ TEST_F(RoutingTest, ARepresentativeRowPerTarget) {
         {"ID_mnuFind", {}, "", "FindFileRoutine", ""},
         {"ID_Select", {}, "", "mnuSelect_Click", ""},
         {"ID_Receive", {}, "", "SendEMailBtn_Click", "R"},
-        {"ID_mnuSetApplicationOptions", {}, "", "ShowOptionsPage 1", ""},
+        {"ID_mnuSetApplicationOptions", {}, "", "", ""}, // the general options page: checked below
         // A member the window lacks is ignored.
         {"ID_mnuHue", {}, "", "", ""},
     };
@@ -149,6 +150,8 @@ TEST_F(RoutingTest, ARepresentativeRowPerTarget) {
         EXPECT_EQ(window->WKSENTRECVD, QString::fromLatin1(r.mailMode)) << r.id;
     }
     EXPECT_EQ(G().SELECT_MODE, "O");
+    EXPECT_EQ(window->options->visiblePage(), 1);
+    EXPECT_EQ(window->TabStrip1->selectedIndex(), 7);
     EXPECT_TRUE(dialogs->messageTexts().isEmpty());
 }
 
