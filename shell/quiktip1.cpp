@@ -130,12 +130,12 @@ void QuikTip1::OKBtn_Click() {
 }
 
 bool QuikTip1::Form_KeyPress(QKeyEvent* event) {
-    // Ctrl+Space is the key with character code 0.
-    if (event->key() == Qt::Key_Space && (event->modifiers() & Qt::ControlModifier)) {
-        OKBtn_Click();
-        return true;
-    }
-    return TipWindow::Form_KeyPress(event);
+    // Enter, or Ctrl+Space: the key with character code 0.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const bool nul = event->key() == Qt::Key_Space && (event->modifiers() & Qt::ControlModifier);
+    if (!enter && !nul) return TipWindow::Form_KeyPress(event);
+    OKBtn_Click();
+    return true;
 }
 
 } // namespace kv

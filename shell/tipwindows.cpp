@@ -71,7 +71,7 @@ TipWindow::TipWindow(QWidget* parent, const QString& name, int width, int height
     OKBtn = design::captioned<TextButton>(Frame1, QStringLiteral("OKBtn"), buttonLeft, 120, buttonW, 375,
                                           QStringLiteral("OK"));
     NextTipBtn = design::captioned<TextButton>(Frame1, QStringLiteral("NextTipBtn"), buttonLeft, 600, buttonW,
-                                               375, QStringLiteral("&Next Tip"));
+                                               375, QStringLiteral("Next Tip"));
     for (TextButton* b : {OKBtn, NextTipBtn})
         b->setAutoDefault(false);
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtn_Click(); });
@@ -98,11 +98,7 @@ void TipWindow::setTipText(const QString& text) {
     lblTipText->repaint();
 }
 
-bool TipWindow::Form_KeyPress(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        OKBtn_Click();
-        return true;
-    }
+bool TipWindow::Form_KeyPress(QKeyEvent*) {
     return false;
 }
 

@@ -44,7 +44,7 @@ class TipWindow : public QDialog {
     // Clears the window's open flag and instance; run once, at close or at destruction.
     virtual void Form_Unload() = 0;
     void closeEvent(QCloseEvent* event) override;
-    // A key the window sees before its controls; true when it was used.
+    // A key the window sees before its controls; true when it was used (none by default).
     virtual bool Form_KeyPress(QKeyEvent* event);
 
     QStringList m_tips;
