@@ -123,6 +123,8 @@ public:
     bool closeShellWindow(const QString& name);
     void ShowOptionsPage(int page);
     void ShowOptionsHelp();
+    // The e-mail tab's sender and recipients, and the favourite boxes, from the options (the Options tab's).
+    void LoadEMailAddressFields();
     int FrameChildWindowCount();
     void UnloadFrameActiveWindow();
     void PlayMedia();

@@ -40,4 +40,8 @@ void Kolvanex1::ShowOptionsHelp() {
     options->ShowOptionsHelp();
 }
 
+void Kolvanex1::LoadEMailAddressFields() {
+    options->LoadEMailAddressFields();
+}
+
 } // namespace kv

@@ -308,7 +308,7 @@ TEST_F(OptionsTabTest, FavouritesFillTheEMailTab) {
     // A changed favourite reaches the e-mail tab through Apply and the tab's own refill.
     type(p.Text6[7], "z@c.org");
     QTest::mouseClick(p.OptnApplyBtn, Qt::LeftButton);
-    p.LoadEMailAddressFields();
+    w.LoadEMailAddressFields();
     EXPECT_TRUE(w.email->Text3_1->toPlainText().contains("z@c.org"));
 }
 

@@ -166,6 +166,8 @@ TEST_F(TipWindowTest, OkKeepsTheStartUpChoiceAtOnce) {
     ASSERT_NE(QuikTip1::openWindow(), nullptr) << "tips on: the window comes at start-up";
     QuikTip1* q = QuikTip1::openWindow();
     EXPECT_FALSE(q->chkLoadTipsAtStartup->isChecked());
+    w.Form_Activate();
+    EXPECT_EQ(QuikTip1::openWindow(), q) << "later activations of the main window leave the open one";
     ASSERT_EQ(flagItems(path("Options.INI")).value(3), "1");
     QTest::mouseClick(q->chkLoadTipsAtStartup, Qt::LeftButton);
     QTest::mouseClick(q->OKBtn, Qt::LeftButton);
