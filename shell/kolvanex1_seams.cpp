@@ -10,11 +10,6 @@ namespace kv {
 // The disk search's computer name.
 void Kolvanex1::GetLocalComputerName() {}
 
-// The quick-tip window.
-void Kolvanex1::ShowQuickTips() {
-    seamReached(QStringLiteral("ShowQuickTips"));
-}
-
 // Modeless windows (find, selection, quick folders, address book, internet address, tips, about, new
 // picture).
 void Kolvanex1::UnloadModelessWindow(const QString& name) {
@@ -26,6 +21,7 @@ void Kolvanex1::UnloadModelessWindow(const QString& name) {
         if (Select1* select = Select1::openWindow()) select->unloadNow();
         return;
     }
+    if (closeShellWindow(name)) return;
     // The other windows arrive with their own work.
 }
 
@@ -75,19 +71,6 @@ void Kolvanex1::TwainAcquire() {
 }
 void Kolvanex1::TwainSelectSource() {
     seamReached(QStringLiteral("TwainSelectSource"));
-}
-
-// The About window.
-void Kolvanex1::ShowAbout() {
-    seamReached(QStringLiteral("ShowAbout"));
-}
-
-// The Options tab's pages and help.
-void Kolvanex1::ShowOptionsPage(int page) {
-    seamReached(QStringLiteral("ShowOptionsPage %1").arg(page));
-}
-void Kolvanex1::ShowOptionsHelp() {
-    seamReached(QStringLiteral("ShowOptionsHelp"));
 }
 
 // The media tab's player.

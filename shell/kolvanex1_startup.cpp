@@ -1,5 +1,6 @@
 // The main window's start-up sequence, activations and shut-down.
 #include "shell/kolvanex1.h"
+#include "shell/tipwindows.h"
 
 #include "browse/explorerpanel.h"
 #include "mail/emailpanel.h"
@@ -165,7 +166,8 @@ void Kolvanex1::Form_Activate() {
         PTxShList1_GotFocus();
     });
     guarded([&] {
-        if (g.QUIKTIP_FLG && g.STARTTIPS_FLG) ShowQuickTips();
+        // Only a window not yet open is shown: raising the open one would take every activation away.
+        if (g.QUIKTIP_FLG && g.STARTTIPS_FLG && !QuikTip1::openWindow()) ShowQuickTips();
     });
     guarded([&] {
         if (TabStrip1->selectedIndex() == 4) print->update();

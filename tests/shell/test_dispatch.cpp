@@ -11,7 +11,10 @@
 #include "platform/tabstrip.h"
 #include "platform/toolbars.h"
 #include "print/printpanel.h"
+#include "shell/about1.h"
 #include "shell/maintoolbar.h"
+#include "shell/optionspanel.h"
+#include "shell/tipwindows.h"
 
 #include <QAction>
 #include <QFile>
@@ -43,7 +46,6 @@ const SeamRow SEAM_ROWS[] = {
     {"ID_OpenBtn", "ShowOpenFileDialog"},
     {"ID_SendEMail", "SendEMailBtn_Click", nullptr, "S"},
     {"ID_Receive", "SendEMailBtn_Click", nullptr, "R"},
-    {"ID_mnuAbout", "ShowAbout"},
     {"ID_mnuCapture", "mnuFileCapture_Click"},
     {"ID_mnuConvertFiles", "ConvertSelectedFile"},
     {"ID_mnuCopyFile", "CallCopyFileAs"},
@@ -55,7 +57,6 @@ const SeamRow SEAM_ROWS[] = {
     {"ID_mnuFindNext", "FindNext"},
     {"ID_mnuOpenFile", "ShowOpenFileDialog"},
     {"ID_mnuOpenFileInternet", "ShowOpenUrlDialog"},
-    {"ID_mnuQuickTips", "ShowQuickTips"},
     {"ID_mnuReceive", "SendEMailBtn_Click", nullptr, "R"},
     {"ID_mnuRenameFile", "ShowRenameFile"},
     {"ID_mnuSelectComputer", "SelectNetworkComputer"},
@@ -93,11 +94,6 @@ const SeamRow SEAM_ROWS[] = {
     {"ID_DstOpen", "AddRenBtn_Click"},
     {"ID_DstOpenDistribution", "ToggleBatchLogView"},
     {"ID_DstHelp", "ShowBatchHelp"},
-    {"ID_SetColors", "ShowOptionsPage 0"},
-    {"ID_GeneralOptions", "ShowOptionsPage 1"},
-    {"ID_SearchandThumbNails", "ShowOptionsPage 2"},
-    {"ID_EMailOptions", "ShowOptionsPage 3"},
-    {"ID_OptionsHelp", "ShowOptionsHelp"},
 };
 
 const char* const INERT_IDS[] = {"ID_mnuFile",        "ID_mnuE-Mail", "ID_mnuSlideShow", "ID_mnuUtilities",
@@ -142,6 +138,29 @@ TEST_F(DispatchTest, SelectionToolsOpenTheSelectionWindow) {
     G().SELECT_MODE = "x";
     w.media->SelectMPlayList->click();
     EXPECT_EQ(G().SELECT_MODE, "M");
+}
+
+TEST_F(DispatchTest, OptionsAboutAndTipTools) {
+    Kolvanex1& w = start();
+    w.ToolBarComp1_ToolClick("ID_mnuSetOptions");
+    const std::pair<const char*, int> pages[] = {
+        {"ID_SearchandThumbNails", 2}, {"ID_EMailOptions", 3}, {"ID_GeneralOptions", 1}, {"ID_SetColors", 0}};
+    for (const auto& [id, page] : pages) {
+        w.ToolBarComp1_ToolClick(id);
+        EXPECT_EQ(w.options->visiblePage(), page) << id;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(!w.options->SSFrame7[static_cast<size_t>(i)]->isHidden(), i == page) << id;
+        EXPECT_EQ(w.options->helpContextId(), page == 0 ? 34 : 35) << id;
+    }
+    w.ToolBarComp1_ToolClick("ID_mnuAbout");
+    EXPECT_NE(About1::openWindow(), nullptr);
+    w.ToolBarComp1_ToolClick("ID_mnuQuickTips");
+    EXPECT_NE(QuikTip1::openWindow(), nullptr);
+    EXPECT_TRUE(G().QUIKTIP_FLG);
+    // Without a help folder the help command says what is missing and the window stays usable.
+    dialogs->clear();
+    w.ToolBarComp1_ToolClick("ID_OptionsHelp");
+    EXPECT_TRUE(w.ToolBarComp1->enabled("ID_mnuHelpContents"));
 }
 
 TEST_F(DispatchTest, ModesSetAroundTheirCommands) {
@@ -193,7 +212,7 @@ TEST_F(DispatchTest, TabCommands) {
     w.lastSeam.clear();
     w.ToolBarComp1_ToolClick("ID_mnuSetOptions");
     EXPECT_EQ(w.TabStrip1->selectedIndex(), 7);
-    EXPECT_EQ(w.lastSeam, "ShowOptionsPage 1");
+    EXPECT_EQ(w.options->visiblePage(), 1);
     EXPECT_EQ(visibleBars(), (QList<int>{2, 8}));
 }
 
@@ -204,7 +223,8 @@ TEST_F(DispatchTest, ColoursBeforeTheToolsTabWasVisited) {
     EXPECT_EQ(w.TabStrip1->selectedIndex(), 7);
     EXPECT_TRUE(w.ToolBarComp1->state("ID_SetColors")) << "the first visit puts the colours tool down";
     EXPECT_FALSE(w.TOOLSTABFIRST_FLG);
-    EXPECT_EQ(w.lastSeam, "ShowOptionsPage 0");
+    EXPECT_EQ(w.options->visiblePage(), 0);
+    EXPECT_EQ(w.options->helpContextId(), 34);
 }
 
 TEST_F(DispatchTest, ExitAndQuit) {
@@ -254,7 +274,8 @@ TEST_F(DispatchTest, NoSecondRunStartsInsideARunningOne) {
         EXPECT_FALSE(G().THUMBMODE_FLG) << id << ": no thumbnail run starts during a search";
     }
     w.ToolBarComp1_ToolClick("ID_mnuAbout");
-    EXPECT_EQ(w.lastSeam, "ShowAbout") << "other commands still run";
+    EXPECT_TRUE(G().ABOUTOPEN_FLG) << "other commands still run";
+    w.UnloadModelessWindow("About1");
     w.SEARCHING_FLG = false;
 
     w.lastSeam.clear();
@@ -274,7 +295,7 @@ TEST_F(DispatchTest, ClicksFromTheMenusAndBars) {
     QObject::connect(w.ToolBarComp1, &ToolBarComp::toolClick, [&](const QString& id) { raised << id; });
     for (QAction* a : w.ToolBarComp1->menu("ID_mnuHelp")->actions())
         if (a->objectName() == "ID_mnuAbout") a->trigger();
-    EXPECT_EQ(w.lastSeam, "ShowAbout");
+    EXPECT_NE(About1::openWindow(), nullptr);
     // Both entries of the doubled File menu tool raise the one tool (a file tool: on once a file is chosen).
     w.EnableSelectMenus();
     for (QAction* a : w.ToolBarComp1->menu("ID_mnuFile")->actions())
