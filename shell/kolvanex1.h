@@ -71,6 +71,7 @@ public:
     void GetLocalComputerName();
     void CloseThumbnailView();
     void ShowQuickTips();
+    void ShowStartTips();
     void UnloadFrameWindow();
     void UnloadModelessWindow(const QString& name);
     void QuitHelp();

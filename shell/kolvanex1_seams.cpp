@@ -9,6 +9,9 @@ namespace kv {
 // The disk search's computer name.
 void Kolvanex1::GetLocalComputerName() {}
 
+// The Getting Started tips window (topic TIPTOPIC_CODE), shown without blocking.
+void Kolvanex1::ShowStartTips() { seamReached(QStringLiteral("ShowStartTips")); }
+
 // The quick-tip window.
 void Kolvanex1::ShowQuickTips() {
     seamReached(QStringLiteral("ShowQuickTips"));
