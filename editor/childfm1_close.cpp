@@ -10,8 +10,8 @@ namespace kv {
 bool ChildFm1::AskToSaveChanges() {
     if (!MODIFIED_FLG) return true;
     if (DRAWMODE_FLG) guarded([&] { mnuDrawDisable_Click(); });
-    const int answer = MsgBox(QStringLiteral("Do You want to Save Changes to the Picture - ") + windowTitle() +
-                                  QLatin1Char('?'),
+    const int answer = MsgBox(QStringLiteral("Do You want to Save Changes to the Picture - ") +
+                                  windowTitle() + QLatin1Char('?'),
                               dialogs::YesNo);
     if (answer != dialogs::AnswerYes) return true;
     SaveOutcome outcome = SaveOutcome::Failed;

@@ -98,7 +98,8 @@ void ChildFm1::mnuEditPaste_Click() {
         else
             MsgBox(QStringLiteral("Error: %1 - %2").arg(e.number()).arg(e.description()));
     } catch (const std::bad_alloc&) {
-        MsgBox(QStringLiteral("Error: %1 - %2").arg(ERR_OUT_OF_MEMORY).arg(errorDescription(ERR_OUT_OF_MEMORY)));
+        MsgBox(
+            QStringLiteral("Error: %1 - %2").arg(ERR_OUT_OF_MEMORY).arg(errorDescription(ERR_OUT_OF_MEMORY)));
     }
 }
 

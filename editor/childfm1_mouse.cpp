@@ -110,8 +110,8 @@ void ChildFm1::Image1_MouseDown(int button, int shift, double x, double y) {
                                 Image2->bitmap().image(), QPoint(0, 0));
             });
             guarded([&] {
-                Image1->RepaintRect(Image1->FloaterDstLeft(), Image1->FloaterDstTop(), Image1->FloaterDstWidth(),
-                                    Image1->FloaterDstHeight());
+                Image1->RepaintRect(Image1->FloaterDstLeft(), Image1->FloaterDstTop(),
+                                    Image1->FloaterDstWidth(), Image1->FloaterDstHeight());
                 Image1->setFloaterVisible(true);
                 DRAGGING_FLG = true;
             });

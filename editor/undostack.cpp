@@ -242,7 +242,8 @@ void UndoFileStack::removeStale(const QString& programPath) {
         const qint64 pid = words[0].toLongLong(&okPid);
         const quint64 start = words[1].toULongLong(&okStart);
         if (!okPid || !okStart || pid <= 0) continue;
-        const bool alive = QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)) && processStartTime(pid) == start;
+        const bool alive =
+            QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)) && processStartTime(pid) == start;
         if (!alive) QDir(dir.filePath()).removeRecursively();
     }
 }

@@ -18,7 +18,7 @@ class UndoFileStack {
     // Limits shared by every window; tests set smaller ones.
     struct Limits {
         int maxSnapshots = MAX_SNAPSHOTS;
-        qint64 budgetBytes = qint64(2) << 30; // snapshot files per window
+        qint64 budgetBytes = qint64(2) << 30;  // snapshot files per window
         qint64 minFreeBytes = qint64(1) << 30; // free space a snapshot must leave
     };
     static Limits& limits();

@@ -61,7 +61,8 @@ ImageRegion ImageRegion::shape(int kind, const QRect& box, const QPolygon& freeh
 ImageRegion ImageRegion::fromMask(const QImage& mask, const QPoint& topLeft) {
     ImageRegion region;
     if (mask.isNull() || mask.width() <= 0 || mask.height() <= 0) return region;
-    region.m_mask = mask.format() == QImage::Format_Alpha8 ? mask : mask.convertToFormat(QImage::Format_Alpha8);
+    region.m_mask =
+        mask.format() == QImage::Format_Alpha8 ? mask : mask.convertToFormat(QImage::Format_Alpha8);
     region.m_topLeft = topLeft;
     region.m_kind = RGN_FREEHAND;
     return region;

@@ -16,7 +16,13 @@
 namespace kv {
 
 // Marking modes of the picture control (also the region's kind).
-enum RegionKinds : int { RGN_NONE = 0, RGN_RECTANGLE = 1, RGN_ROUNDRECT = 2, RGN_ELLIPSE = 3, RGN_FREEHAND = 4 };
+enum RegionKinds : int {
+    RGN_NONE = 0,
+    RGN_RECTANGLE = 1,
+    RGN_ROUNDRECT = 2,
+    RGN_ELLIPSE = 3,
+    RGN_FREEHAND = 4
+};
 
 class ImageRegion {
   public:

@@ -59,7 +59,8 @@ class EditingTest : public FrameTest {
         send(vp(w), QEvent::MouseButtonRelease, p, b, Qt::NoButton, mods);
     }
     // A left drag through the given points, as a user's hand gives it.
-    static void drag(kv::ChildFm1* w, const QList<QPoint>& points, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    static void drag(kv::ChildFm1* w, const QList<QPoint>& points,
+                     Qt::KeyboardModifiers mods = Qt::NoModifier) {
         press(w, points.first(), Qt::LeftButton, mods);
         for (int i = 1; i < points.size(); ++i) {
             const QPoint a = points[i - 1], b = points[i];

@@ -82,7 +82,8 @@ TEST_F(CopyPasteTest, AnEmptyClipboardGivesTheErrorMessage) {
     dialogs->clear();
     w->mnuEditPaste_Click();
     ASSERT_EQ(dialogs->messageTexts().size(), 1);
-    EXPECT_TRUE(dialogs->messageTexts()[0].startsWith("Error: 20002 - ")) << dialogs->messageTexts()[0].toStdString();
+    EXPECT_TRUE(dialogs->messageTexts()[0].startsWith("Error: 20002 - "))
+        << dialogs->messageTexts()[0].toStdString();
 }
 
 TEST_F(CopyPasteTest, APastePointInsideTheRegionLandsAtTheMouseOutsideAtItsCorner) {

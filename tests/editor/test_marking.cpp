@@ -111,7 +111,7 @@ TEST_F(MarkingTest, AnEllipseDropsOnlyItsOwnPixels) {
     for (int y = 0; y < 40; ++y)
         for (int x = 0; x < 60; ++x) {
             const QRgb expected = ellipse.contains({10 + x, 10 + y}) ? original.pixel(10 + x, 10 + y)
-                                                                      : original.pixel(110 + x, 110 + y);
+                                                                     : original.pixel(110 + x, 110 + y);
             ASSERT_EQ(now.pixel(110 + x, 110 + y), expected) << x << "," << y;
         }
 }

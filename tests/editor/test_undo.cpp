@@ -14,9 +14,7 @@ namespace {
 
 class UndoTest : public EditingTest {
   protected:
-    QStringList undoFolders() {
-        return QDir(path("Temp")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    }
+    QStringList undoFolders() { return QDir(path("Temp")).entryList(QDir::Dirs | QDir::NoDotAndDotDot); }
 };
 
 TEST_F(UndoTest, ThreeChangesUndoStepByStepAndAFourthUndoStaysAtTheOldest) {

@@ -1,7 +1,7 @@
 // The region and combine without a window: the shapes and their boxes, the traced outline, clipping,
 // and combines into every depth with clipping at the picture's edges and to a region.
-#include "platform/imageregion.h"
 #include "platform/errors.h"
+#include "platform/imageregion.h"
 
 #include <gtest/gtest.h>
 
@@ -47,9 +47,11 @@ TEST(ImageRegion, TheOutlineTracesTheMask) {
     const ImageRegion r = ImageRegion::shape(RGN_RECTANGLE, QRect(3, 4, 5, 2));
     QVector<QLine> lines = r.outline();
     std::sort(lines.begin(), lines.end(), [](const QLine& a, const QLine& b) {
-        return std::tie(a.p1().rx(), a.p1().ry(), a.p2().rx()) < std::tie(b.p1().rx(), b.p1().ry(), b.p2().rx());
+        return std::tie(a.p1().rx(), a.p1().ry(), a.p2().rx()) <
+               std::tie(b.p1().rx(), b.p1().ry(), b.p2().rx());
     });
-    const QVector<QLine> expected = {QLine(0, 0, 0, 2), QLine(0, 0, 5, 0), QLine(0, 2, 5, 2), QLine(5, 0, 5, 2)};
+    const QVector<QLine> expected = {QLine(0, 0, 0, 2), QLine(0, 0, 5, 0), QLine(0, 2, 5, 2),
+                                     QLine(5, 0, 5, 2)};
     EXPECT_EQ(lines, expected) << "four edges relative to the box";
     EXPECT_GT(ImageRegion::shape(RGN_ELLIPSE, QRect(0, 0, 50, 40)).outline().size(), 20);
 }
@@ -74,9 +76,12 @@ TEST(Combine, ConvertsToEveryDepthAndClipsToThePictureAndRegion) {
         const char* name;
         QImage::Format format;
         int bits;
-    } targets[] = {{"1-bit", QImage::Format_Mono, 1},          {"8-bit palette", QImage::Format_Indexed8, 8},
-                   {"8-bit grey", QImage::Format_Grayscale8, 8}, {"16-bit grey", QImage::Format_Grayscale16, 16},
-                   {"16-bit", QImage::Format_RGB555, 16},       {"24-bit", QImage::Format_RGB32, 24},
+    } targets[] = {{"1-bit", QImage::Format_Mono, 1},
+                   {"8-bit palette", QImage::Format_Indexed8, 8},
+                   {"8-bit grey", QImage::Format_Grayscale8, 8},
+                   {"16-bit grey", QImage::Format_Grayscale16, 16},
+                   {"16-bit", QImage::Format_RGB555, 16},
+                   {"24-bit", QImage::Format_RGB32, 24},
                    {"32-bit", QImage::Format_ARGB32, 32}};
     for (const auto& t : targets) {
         ImagingBitmap dst;
@@ -98,10 +103,12 @@ TEST(Combine, ConvertsToEveryDepthAndClipsToThePictureAndRegion) {
         // Limited to an ellipse: outside it nothing changes.
         dst.setPage({before, t.bits});
         const ImageRegion oval = ImageRegion::shape(RGN_ELLIPSE, QRect(2, 2, 20, 14));
-        combinePicture(dst, QRect(0, 0, 30, 20), solid(30, 20, QImage::Format_RGB32, qRgb(0, 0, 0)), {0, 0}, &oval);
+        combinePicture(dst, QRect(0, 0, 30, 20), solid(30, 20, QImage::Format_RGB32, qRgb(0, 0, 0)), {0, 0},
+                       &oval);
         for (int y = 0; y < 20; ++y)
             for (int x = 0; x < 30; ++x)
-                ASSERT_EQ(qGray(dst.image().pixel(x, y)), oval.contains({x, y}) ? 0 : 255) << t.name << x << "," << y;
+                ASSERT_EQ(qGray(dst.image().pixel(x, y)), oval.contains({x, y}) ? 0 : 255)
+                    << t.name << x << "," << y;
     }
 }
 
