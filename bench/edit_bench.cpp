@@ -3,10 +3,11 @@
 // pixels as a .v file, the floor (one write() and one read() of the same bytes), and the steps of a
 // floater drag of a 4000 x 3000 region over a fitted 1920 x 1080 view. Medians (and the drag's 95th
 // percentile) are printed.
+// libvips before Qt: glib names a member "signals", which Qt defines as a keyword.
+#include <vips/vips8>
+
 #include "editor/undostack.h"
 #include "platform/imageview.h"
-
-#include <vips/vips8>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -14,7 +15,9 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
@@ -89,7 +92,7 @@ int main(int argc, char** argv) {
     kv::UndoFileStack stack;
     if (!stack.create(dir.path(), "/pictures/photo.jpg", false)) return 1;
 
-    std::vector<double> snap, load, vipsWrite, vipsRead, floorWrite, floorRead;
+    std::vector<double> snap, load, vipsWrite, vipsRead, floorWrite, floorRead, floorFresh;
     QElapsedTimer t;
     const QByteArray floorPath = (dir.path() + "/floor.raw").toLocal8Bit();
     const std::string vPath = (dir.path() + "/same.v").toStdString();
@@ -126,6 +129,14 @@ int main(int argc, char** argv) {
         t.start();
         if (!readFloor(floorPath, buffer.data(), bytes)) return 1;
         floorRead.push_back(t.nsecsElapsed() / 1e6);
+        // The same read into new memory, as loading a picture needs (2 MB aligned, huge pages).
+        t.start();
+        void* fresh = nullptr;
+        if (posix_memalign(&fresh, size_t(2) << 20, bytes) != 0) return 1;
+        madvise(fresh, bytes, MADV_HUGEPAGE);
+        if (!readFloor(floorPath, static_cast<uchar*>(fresh), bytes)) return 1;
+        floorFresh.push_back(t.nsecsElapsed() / 1e6);
+        free(fresh);
     }
 
     // The drag: a 4000 x 3000 floater over the fitted picture in a 1920 x 1080 view, one step a repaint.
@@ -152,13 +163,18 @@ int main(int argc, char** argv) {
         steps.push_back(t.nsecsElapsed() / 1e6);
     }
 
+    if (qEnvironmentVariableIsSet("KV_BENCH_VERBOSE"))
+        for (int i = 0; i < runs; ++i)
+            std::printf("run %d: snap %.1f load %.1f vips %.1f/%.1f floor %.1f/%.1f/%.1f\n", i, snap[i],
+                        load[i], vipsWrite[i], vipsRead[i], floorWrite[i], floorRead[i], floorFresh[i]);
     std::printf("24-MP picture, %zu bytes, %d runs (medians)\n", bytes, runs);
     std::printf("%-28s %9.1f ms\n", "undo snapshot (write)", median(snap));
     std::printf("%-28s %9.1f ms\n", "undo load (read)", median(load));
     std::printf("%-28s %9.1f ms\n", "libvips .v write", median(vipsWrite));
     std::printf("%-28s %9.1f ms\n", "libvips .v read", median(vipsRead));
     std::printf("%-28s %9.1f ms\n", "floor write()", median(floorWrite));
-    std::printf("%-28s %9.1f ms\n", "floor read()", median(floorRead));
+    std::printf("%-28s %9.1f ms\n", "floor read(), reused memory", median(floorRead));
+    std::printf("%-28s %9.1f ms\n", "floor read(), new memory", median(floorFresh));
     std::printf("%-28s %9.2f ms (median %.2f ms, %zu steps)\n", "drag step 95th percentile",
                 percentile(steps, 0.95), median(steps), steps.size());
     stack.cleanup();

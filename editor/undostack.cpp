@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <cstdlib>
+#include <sys/mman.h>
 #include <sys/statvfs.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -92,6 +94,25 @@ bool readAll(int fd, void* buffer, size_t size) {
         size -= size_t(n);
     }
     return true;
+}
+
+// Pixel memory for a snapshot read back: aligned to 2 MB and marked for huge pages, so the kernel fills
+// it in a few large pages instead of faulting in tens of thousands of small ones (the larger part of a
+// big picture's read otherwise).
+uchar* allocatePixels(size_t size) {
+    constexpr size_t HUGE_PAGE = size_t(2) << 20;
+    void* p = nullptr;
+    if (size >= HUGE_PAGE) {
+        if (::posix_memalign(&p, HUGE_PAGE, size) != 0) return nullptr;
+        ::madvise(p, size, MADV_HUGEPAGE);
+    } else {
+        p = std::malloc(size);
+    }
+    return static_cast<uchar*>(p);
+}
+
+void freePixels(void* p) {
+    std::free(p);
 }
 
 } // namespace
@@ -291,9 +312,23 @@ bool UndoFileStack::readSnapshot(const QString& path, ImagingPage& page) {
             break;
         QList<QRgb> table(h.colorCount);
         if (h.colorCount > 0 && !readAll(fd, table.data(), size_t(h.colorCount) * sizeof(QRgb))) break;
-        QImage img(h.width, h.height, static_cast<QImage::Format>(h.format));
-        if (img.isNull() || img.bytesPerLine() != h.bytesPerLine || img.sizeInBytes() != h.dataBytes) break;
-        if (!readAll(fd, img.bits(), size_t(h.dataBytes))) break;
+        const QImage::Format format = static_cast<QImage::Format>(h.format);
+        // The row length Qt itself would give such an image, so the rows stay as any other image's.
+        const QImage probe(h.width, 1, format);
+        if (probe.isNull() || probe.bytesPerLine() != h.bytesPerLine ||
+            qint64(h.bytesPerLine) * h.height != h.dataBytes)
+            break;
+        uchar* pixels = allocatePixels(size_t(h.dataBytes));
+        if (!pixels) break;
+        if (!readAll(fd, pixels, size_t(h.dataBytes))) {
+            freePixels(pixels);
+            break;
+        }
+        QImage img(pixels, h.width, h.height, h.bytesPerLine, format, freePixels, pixels);
+        if (img.isNull()) {
+            freePixels(pixels);
+            break;
+        }
         if (h.colorCount > 0) img.setColorTable(table);
         img.setDotsPerMeterX(h.dpmX);
         img.setDotsPerMeterY(h.dpmY);
