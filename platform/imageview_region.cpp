@@ -252,7 +252,20 @@ void ImageView::paintOverlays(QPainter& p) {
         mapped.reserve(lines.size());
         for (const QLine& line : lines)
             mapped.push_back(full.map(QLineF(line)));
-        dashed([&] { p.drawLines(mapped); });
+        // The dashes follow the position on the screen, not each edge's start, so the many short edges
+        // of a curve still show a dashed line.
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(QPen(Qt::white, 0));
+        p.drawLines(mapped);
+        QPen ants(Qt::black, 0, Qt::CustomDashLine);
+        ants.setDashPattern({4, 4});
+        for (const QLineF& line : mapped) {
+            ants.setDashOffset(std::fmod(line.x1() + line.y1(), 8.0));
+            p.setPen(ants);
+            p.drawLine(line);
+        }
+        p.restore();
     }
 }
 
