@@ -4,6 +4,7 @@
 #include "editingtest.h"
 
 #include <QFileInfo>
+#include <QPointer>
 
 using namespace kv;
 
@@ -52,14 +53,15 @@ TEST_F(ClosingTest, YesWithASaveThatDoesNotHappenKeepsTheWindow) {
 }
 
 TEST_F(ClosingTest, AKeptWindowStopsTheFrameThere) {
-    ChildFm1* first = openPicture(patterned("one.png"));
+    // The answered boxes run pending events, in which a closed window may already be deleted.
+    QPointer<ChildFm1> first = openPicture(patterned("one.png"));
     ChildFm1* changed = openPicture(patterned("two.png"));
     ChildFm1* third = openPicture(patterned("three.png"));
     change(changed, qRgb(255, 0, 0));
     G().FRAMEOPEN_FLG = true;
     dialogs->answerMessage(dialogs::AnswerYes);
     EXPECT_FALSE(frame().close());
-    EXPECT_TRUE(first->isUnloaded()) << "windows already closed stay closed";
+    EXPECT_TRUE(!first || first->isUnloaded()) << "windows already closed stay closed";
     EXPECT_FALSE(changed->isUnloaded());
     EXPECT_FALSE(third->isUnloaded()) << "nothing after the kept window closes";
     EXPECT_EQ(frame().NUM_CHILDWINDOWS, 2);

@@ -181,7 +181,10 @@ TEST_F(UndoTest, TwoWindowsOfOneFileKeepTheirSnapshotsApart) {
     change(a, qRgb(255, 0, 0));
     change(b, qRgb(0, 255, 0));
     const QString bFolder = b->undo.UNDO_FOLDER;
+    const QString aFolder = a->undo.UNDO_FOLDER;
+    a->MODIFIED_FLG = false;
     a->mnuFileClose_Click();
+    EXPECT_FALSE(QFileInfo::exists(aFolder));
     EXPECT_TRUE(QFileInfo::exists(bFolder + "/twice@1.png")) << "closing one window leaves the other's files";
     const QImage bBefore = pixels(b).copy();
     b->mnuEditUndo_Click();
