@@ -109,13 +109,14 @@ int main(int argc, char** argv) {
         load.push_back(t.nsecsElapsed() / 1e6);
 
         t.start();
-        vips::VImage in = vips::VImage::new_from_memory(const_cast<uchar*>(photo.constBits()), bytes, photo.width(),
-                                                        photo.height(), 4, VIPS_FORMAT_UCHAR);
+        vips::VImage in = vips::VImage::new_from_memory(const_cast<uchar*>(photo.constBits()), bytes,
+                                                        photo.width(), photo.height(), 4, VIPS_FORMAT_UCHAR);
         in.write_to_file(vPath.c_str());
         vipsWrite.push_back(t.nsecsElapsed() / 1e6);
         t.start();
         {
-            vips::VImage v = vips::VImage::new_from_file(vPath.c_str(), vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
+            vips::VImage v = vips::VImage::new_from_file(
+                vPath.c_str(), vips::VImage::option()->set("access", VIPS_ACCESS_SEQUENTIAL));
             size_t size = 0;
             void* mem = v.write_to_memory(&size);
             std::copy_n(static_cast<uchar*>(mem), std::min(size, bytes), buffer.data());

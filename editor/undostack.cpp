@@ -8,9 +8,9 @@
 #include <QRegularExpression>
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <cstdlib>
 #include <sys/mman.h>
 #include <sys/statvfs.h>
 #include <sys/uio.h>
