@@ -191,6 +191,8 @@ bool Kolvanex1::Form_Unload() {
     guarded([&] {
         if (g.FRAMEOPEN_FLG) UnloadFrameWindow();
     });
+    // A picture window kept open (its changes not saved) keeps the program running.
+    if (g.FRAMEOPEN_FLG && FrameChildWindowCount() > 0) return true;
     guarded([&] {
         if (g.THUMBRUN_FLG && g.THUMBMODE_FLG) {
             g.THUMBSTOP_FLG = true;
