@@ -50,9 +50,9 @@ Rect slotFor(int rows, int columns, double slotTop, double columnLeft) {
     Rect r;
     r.height = (PAGE_HEIGHT - FIRST_SLOT_TOP) / rows;
     r.height = r.height + r.height * 0.005;
-    r.width = PAGE_WIDTH / columns - 0.07 * PAGE_WIDTH;
+    r.width = PAGE_WIDTH / columns - SLOT_MARGIN;
     r.top = slotTop;
-    r.left = columnLeft + 0.07 * PAGE_WIDTH / 2;
+    r.left = columnLeft + SLOT_MARGIN / 2;
     return r;
 }
 

@@ -13,6 +13,9 @@ namespace kv::printlayout {
 inline constexpr double PAGE_WIDTH = 2175;
 inline constexpr double PAGE_HEIGHT = 2625;
 inline constexpr double FIRST_SLOT_TOP = 300;
+// 7 % of the preview width, taken from every slot's width; half of it is the left margin. Written so it is
+// exact in binary.
+inline constexpr double SLOT_MARGIN = PAGE_WIDTH * 7 / 100;
 
 // Largest whole number not above v.
 double down(double v);

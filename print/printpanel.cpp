@@ -38,7 +38,6 @@ using printlayout::Rect;
 
 namespace {
 
-constexpr double PAGE_W = printlayout::PAGE_WIDTH;
 
 // A preview place in twips as whole pixels of the screen.
 QRect pixelRect(const Rect& r) {
@@ -500,7 +499,9 @@ void PrintPanel::LayoutPrintPicture(int i, int bitmapWidth, int bitmapHeight, in
         Text1[3]->setText(number(l.left));
         PRTPICT_TOP = static_cast<int>(l.pictTop);
         PRTPICT_LEFT = l.pictLeft;
-        Text1[4]->setText(PRTPICT_PATH.trimmed());
+        // While labels are being edited the field shows the picture's own label, so that leaving the
+        // picture does not store the default over it.
+        Text1[4]->setText(LABELEDIT_FLG ? PRT_LABEL[k].trimmed() : PRTPICT_PATH.trimmed());
         Text1[5]->setText(number(l.labelTop));
         Text1[6]->setText(number(l.labelLeft));
         PRTLABEL_TOP = l.labelTop;
@@ -604,7 +605,7 @@ void PrintPanel::LoadPrintPictureSettings(int i) {
         setLabelPlace(down(fieldValue(Text1[6]->text())), down(fieldValue(Text1[5]->text())),
                       100.0 * Text1[4]->text().size());
         // The slot's left of this picture's column, also while another picture's slot is shown.
-        const double slotLeft = 0.07 * PAGE_W / 2 + columnOffset(i);
+        const double slotLeft = printlayout::SLOT_MARGIN / 2 + columnOffset(i);
         Rect r;
         r.height = down(fieldValue(Text1[0]->text()));
         r.width = down(fieldValue(Text1[1]->text()));
@@ -644,7 +645,7 @@ void PrintPanel::StorePrintPictureSettings(int i) {
 void PrintPanel::PlacePrintSlot(int i) {
     Rect r = slotRect;
     r.top = PRT_SLOTTOP[static_cast<size_t>(std::clamp(i, 0, ENTRIES - 1))];
-    r.left = 0.07 * PAGE_W / 2 + columnOffset(i);
+    r.left = printlayout::SLOT_MARGIN / 2 + columnOffset(i);
     setSlotRect(r);
     PlacePrintScrollBars(i);
 }
