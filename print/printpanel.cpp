@@ -467,6 +467,8 @@ void PrintPanel::InitPrint() {
         PRTVScroll1->show();
         PRTHScroll1->show();
         PRTCUR_INDEX = List3->count() - 1;
+        // The fields' frame names the current picture, whose path a later store takes from it.
+        SSFrame1_0->setTitle(framedPath(List3->item(PRTCUR_INDEX)->text()));
         {
             Raised off(PREVIEWCLICKOFF_FLG);
             Image5[static_cast<size_t>(PRTCUR_INDEX)]->setHighlighted(true);
