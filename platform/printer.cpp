@@ -31,8 +31,8 @@ void PagePrinter::begin() {
         m_printer.setOutputFileName(m_partial);
     }
     const bool ok = m_painter.begin(&m_printer);
-    if (!m_target.isEmpty()) m_printer.setOutputFileName(m_target);
     if (!ok) {
+        if (!m_target.isEmpty()) m_printer.setOutputFileName(m_target);
         if (!m_partial.isEmpty()) QFile::remove(m_partial);
         const int n = m_target.isEmpty() ? ERR_PATH_FILE_ACCESS : ERR_PERMISSION_DENIED;
         const QString where = m_target.isEmpty() ? m_printer.printerName() : m_target;
@@ -78,6 +78,8 @@ void PagePrinter::endDoc() {
     if (!m_active) throw KvError(ERR_PATH_FILE_ACCESS, errorDescription(ERR_PATH_FILE_ACCESS));
     m_active = false;
     const bool ok = m_painter.end();
+    // The printer keeps naming the user's file.
+    if (!m_target.isEmpty()) m_printer.setOutputFileName(m_target);
     if (m_target.isEmpty()) {
         if (!ok) throw KvError(ERR_PATH_FILE_ACCESS, errorDescription(ERR_PATH_FILE_ACCESS));
         return;
@@ -100,6 +102,7 @@ void PagePrinter::abort() {
         m_active = false;
         m_printer.abort();
         if (m_painter.isActive()) m_painter.end();
+        if (!m_target.isEmpty()) m_printer.setOutputFileName(m_target);
     }
     if (!m_partial.isEmpty()) {
         QFile::remove(m_partial);

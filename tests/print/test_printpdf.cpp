@@ -69,6 +69,7 @@ TEST_F(PrintPdfTest, OneRedPictureLandsWhereThePreviewHasIt) {
     EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join("|").toStdString();
     ASSERT_TRUE(QFileInfo::exists(pdf()));
     EXPECT_FALSE(QFileInfo::exists(pdf() + ".part"));
+    EXPECT_EQ(dialogs::setupPrinter().outputFileName(), pdf()) << "the printer keeps the user's file";
     EXPECT_TRUE(run("pdfinfo", {pdf()}).contains("612 x 792 pts (letter)"));
     EXPECT_DOUBLE_EQ(page().PRTSCALE_X, 2175.0 / 2550);
     EXPECT_DOUBLE_EQ(page().PRTSCALE_Y, 2625.0 / 3300);
@@ -96,7 +97,7 @@ TEST_F(PrintPdfTest, A4SheetHasItsOwnSize) {
     putOnPage({picture("red.png", 800, 600)});
     page().PrintPictsBtn_Click();
     const QString info = run("pdfinfo", {pdf()});
-    EXPECT_TRUE(info.contains(QRegularExpression("595\\.2\\d* x 841\\.89 pts \\(A4\\)"))) << info.toStdString();
+    EXPECT_TRUE(info.contains("595 x 842 pts (A4)")) << info.toStdString();
     EXPECT_DOUBLE_EQ(page().PRTSCALE_X, 2175.0 / dialogs::setupPrinter().paperRect(QPrinter::DevicePixel).width());
 }
 
