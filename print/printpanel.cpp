@@ -140,6 +140,8 @@ PrintPanel::PrintPanel(QWidget* parent) : GradientPanel(parent) {
         Image5[static_cast<size_t>(i)] = picture;
         connect(picture, &ImageView::Click, this, [this, i] { Image5_Click(i); });
     }
+    // The title preview stays readable over a first picture that reaches up to it.
+    Label4[12]->raise();
     PRTVScroll1 = make<QScrollBar>(this, QStringLiteral("PRTVScroll1"), 225, 975, 195, 2625, Qt::Vertical);
     PRTHScroll1 = make<QScrollBar>(this, QStringLiteral("PRTHScroll1"), 450, 3630, 2175, 195, Qt::Horizontal);
     for (QScrollBar* bar : {PRTVScroll1, PRTHScroll1}) {
@@ -224,8 +226,9 @@ PrintPanel::PrintPanel(QWidget* parent) : GradientPanel(parent) {
         connect(PrtTFontBtn[static_cast<size_t>(i)], &QToolButton::clicked, this, [this, i] { PrtTFontBtn_Click(i); });
         connect(PrtTColrBtn[static_cast<size_t>(i)], &QToolButton::clicked, this, [this, i] { PrtTColrBtn_Click(i); });
     }
+    // Below the buttons, wide enough for its whole caption.
     CHKADJSIZE = captioned<StyledCheckBox>(
-        this, QStringLiteral("CHKADJSIZE"), 5325, 5325, 2775, 420,
+        this, QStringLiteral("CHKADJSIZE"), 3000, 5355, 5100, 300,
         QStringLiteral("Adjust for Image Aspect Ratio and Position"),
         QStringLiteral("Change Size and Position when changing Width or Height of Image"));
     for (QLineEdit* f : Text1) f->installEventFilter(this);
@@ -572,9 +575,8 @@ void PrintPanel::SelectPrintPicture(int i) {
     if (i < 0 || i >= List3->count() || i >= MAX_PICTURES) return;
     try {
         SSFrame1_0->setTitle(framedPath(List3->item(i)->text()));
-        if (PRTCUR_INDEX >= 0 && PRTCUR_INDEX < MAX_PICTURES)
-            Image5[static_cast<size_t>(PRTCUR_INDEX)]->setHighlighted(false);
-        Image5[static_cast<size_t>(i)]->setHighlighted(true);
+        // Only the current picture is framed, whichever was framed before.
+        for (int j = 0; j < MAX_PICTURES; ++j) Image5[static_cast<size_t>(j)]->setHighlighted(j == i);
         PlacePrintSlot(i);
         LoadPrintPictureSettings(i);
         applyLabelVisibility(i);
