@@ -44,6 +44,7 @@ Kolvanex1::Kolvanex1(const QStringList& arguments, QWidget* parent)
     connectTabStrip();
     connectLayout();
     connectPrintTab();
+    connectSelection();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
