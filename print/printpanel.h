@@ -45,7 +45,7 @@ class PrintPanel : public GradientPanel {
 
     static constexpr int MAX_PICTURES = 8;
     static constexpr int ENTRIES = 9; // the arrays hold one entry more than the page
-    static constexpr int HELP_TOPIC = 50;
+    static constexpr int HELP_TOPIC = 60;
 
     QListWidget* List3;                              // paths on the page, at most eight
     std::array<PreviewPicture*, MAX_PICTURES> Image5; // the page's pictures
