@@ -138,9 +138,12 @@ public:
     void SSOpenBtn_Click();
     void SSOpenPictBtn_Click();
     void SSHelpBtn_Click();
+    // The print tab (kolvanex1_print.cpp): the layout pass, emptying the page, the open command and help.
     void InitPrint();
+    void InitPrintArrays();
     void AddPrintPicture();
     void PrintHelpBtn_Click();
+    void connectPrintTab();
     void SendEMailBtn_Click();
     void SetEMailMode();
     void ReceiveFirst();

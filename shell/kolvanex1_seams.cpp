@@ -113,17 +113,6 @@ void Kolvanex1::SSHelpBtn_Click() {
     seamReached(QStringLiteral("SSHelpBtn_Click"));
 }
 
-// The print page's layout, its open command and its help.
-void Kolvanex1::InitPrint() {
-    seamReached(QStringLiteral("InitPrint"));
-}
-void Kolvanex1::AddPrintPicture() {
-    seamReached(QStringLiteral("AddPrintPicture"));
-}
-void Kolvanex1::PrintHelpBtn_Click() {
-    seamReached(QStringLiteral("PrintHelpBtn_Click"));
-}
-
 // The e-mail tab and the address book.
 void Kolvanex1::SendEMailBtn_Click() {
     seamReached(QStringLiteral("SendEMailBtn_Click"));

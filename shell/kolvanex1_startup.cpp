@@ -118,7 +118,7 @@ void Kolvanex1::Form_Load() {
         for (int bar = 3; bar <= 8; ++bar) ToolBarComp1->setBarVisible(bar, false);
     });
     guarded([&] {
-        for (QLabel* picture : print->Image5) picture->hide();
+        for (auto* picture : print->Image5) picture->hide();
         print->CHKADJSIZE->setChecked(true);
     });
     guarded([&] { ApplyAppearance(); });

@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QFile>
 #include <QGroupBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -77,8 +78,6 @@ const SeamRow SEAM_ROWS[] = {
     {"ID_MediaControls", "ToggleMediaControls"},
     {"ID_MediaStatus", "ToggleMediaStatusBar"},
     {"ID_MediaHelp", "ShowMediaHelp"},
-    {"ID_OpenPrint", "AddPrintPicture"},
-    {"ID_PrintHelp", "PrintHelpBtn_Click"},
     {"ID_ReceiveFirst", "ReceiveFirst"},
     {"ID_ReceiveNext", "ReceiveNext"},
     {"ID_ReadAll-UnRead", "ToggleReadAllUnread"},
@@ -343,17 +342,25 @@ TEST_F(DispatchTest, FileToolsFollowTheSelection) {
     EXPECT_TRUE(w.lastSeam.isEmpty());
 }
 
+// A small real picture, so the page's layout pass can load it.
+static void writePicture(const QString& file) {
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(file));
+}
+
 TEST_F(DispatchTest, PrintEntryPutsTheFileOnThePage) {
     Kolvanex1& w = start();
     const QString file = path("sea side.jpg");
+    writePicture(file);
     G().CURFILE_PATH = file;
     w.ToolBarComp1_ToolClick("ID_Print");
     EXPECT_EQ(w.CURFILE_EXT, "JPG");
     ASSERT_EQ(w.print->List3->count(), 1);
     EXPECT_EQ(w.print->List3->item(0)->text(), file);
-    EXPECT_EQ(w.print->PRINTPICT_PATH, file);
+    EXPECT_EQ(w.print->PRTPICT_PATH, file);
     EXPECT_EQ(w.print->SSFrame1_0->title(), "  " + file + "  ");
-    EXPECT_EQ(w.lastSeam, "InitPrint");
+    EXPECT_FALSE(w.print->Image5[0]->isHidden()) << "the page was laid out";
     EXPECT_EQ(w.TabStrip1->selectedIndex(), 4);
     EXPECT_EQ(visibleBars(), (QList<int>{2, 5}));
     EXPECT_TRUE(dialogs->messageTexts().isEmpty());
@@ -375,6 +382,7 @@ TEST_F(DispatchTest, PrintEntryWithAFullPage) {
     Kolvanex1& w = start();
     for (int i = 1; i <= 8; ++i) {
         G().CURFILE_PATH = path(QStringLiteral("p%1.png").arg(i));
+        writePicture(G().CURFILE_PATH);
         w.mnuFilePrint_Click();
     }
     ASSERT_EQ(w.print->List3->count(), 8);
@@ -384,14 +392,14 @@ TEST_F(DispatchTest, PrintEntryWithAFullPage) {
 
     const QString ninth = path("p9.png");
     G().CURFILE_PATH = ninth;
-    w.lastSeam.clear();
+    w.print->Label4[2]->clear();
     w.mnuFilePrint_Click();
     EXPECT_EQ(w.print->List3->count(), 8) << "the page keeps its eight pictures";
     EXPECT_EQ(w.print->List3->item(7)->text(), eighth);
     EXPECT_EQ(w.print->SSFrame1_0->title(), "  " + eighth + "  ")
         << "the caption stays on the page's picture";
-    EXPECT_EQ(w.print->PRINTPICT_PATH, eighth);
-    EXPECT_EQ(w.lastSeam, "InitPrint") << "the page is laid out again";
+    EXPECT_EQ(w.print->PRTPICT_PATH, eighth);
+    EXPECT_FALSE(w.print->Label4[2]->text().isEmpty()) << "the page is laid out again";
     EXPECT_EQ(w.TabStrip1->selectedIndex(), 4);
     EXPECT_EQ(dialogs->messageTexts(), QStringList{Kolvanex1::printPageFullText(ninth)});
     EXPECT_EQ(dialogs->messageTexts().value(0),

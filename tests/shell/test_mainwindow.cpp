@@ -82,7 +82,7 @@ TEST_F(StartUpTest, StartValuesAfterStartUp) {
     for (int i = 0; i < 36; ++i)
         EXPECT_EQ(w.explorer->CMBFILEFLTR->itemData(i).toInt(), i);
     EXPECT_TRUE(w.print->CHKADJSIZE->isChecked());
-    for (QLabel* p : w.print->Image5)
+    for (auto* p : w.print->Image5)
         EXPECT_FALSE(p->isVisibleTo(w.print));
     EXPECT_FALSE(w.ToolBarComp1->visible("ID_Stop"));
     EXPECT_FALSE(w.ToolBarComp1->enabled("ID_Stop"));
