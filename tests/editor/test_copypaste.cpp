@@ -4,6 +4,7 @@
 #include "editingtest.h"
 
 #include "shell/kolvanex1.h"
+#include "shell/tipwindows.h"
 
 using namespace kv;
 
@@ -250,7 +251,7 @@ TEST_F(CopyPasteTest, EditingTipsOpenAtTheirTopic) {
     ChildFm1* w = openPicture(patterned("tips.png"));
     w->mnuEditQuikTips_Click();
     EXPECT_EQ(G().TIPTOPIC_CODE, "EC");
-    EXPECT_EQ(window->lastSeam, "ShowStartTips");
+    EXPECT_NE(StartTip1::openWindow(), nullptr);
 }
 
 TEST_F(CopyPasteTest, TheFrameToolsReachTheCommands) {
