@@ -1,5 +1,5 @@
 // Calls of the picture window into work that arrives with its own issue: the undo file stack, the save
-// question at closing, conversion, screen capture, animation playback and the internet-address list. Each
+// question at closing, animation playback and the internet-address list. Each
 // notes that it was reached until that work fills it.
 #include "editor/childfm1.h"
 
@@ -16,12 +16,6 @@ void ChildFm1::DeleteUndoFiles() {
 }
 void ChildFm1::AskToSaveChanges() {
     seamReached(QStringLiteral("AskToSaveChanges"));
-}
-void ChildFm1::ConvertPictureFile(const QString& path) {
-    seamReached(QStringLiteral("ConvertPictureFile ") + path);
-}
-void ChildFm1::ScreenCapture() {
-    seamReached(QStringLiteral("ScreenCapture"));
 }
 void ChildFm1::StartAnimation() {
     seamReached(QStringLiteral("StartAnimation"));

@@ -110,6 +110,8 @@ public:
     void DeleteCurrentFile();
     void ShowFileProperties();
     void ShowRenameFile();
+    // Moves one file to the desktop's trash after the user confirms it (file-commands work).
+    void DeleteFile(const QString& wrkFileName);
     void mnuSelect_Click();
     void ToggleQuickPicturePreview();
     void ToggleThumbnails();

@@ -60,6 +60,9 @@ void Kolvanex1::ShowFileProperties() {
 void Kolvanex1::ShowRenameFile() {
     seamReached(QStringLiteral("ShowRenameFile"));
 }
+void Kolvanex1::DeleteFile(const QString& wrkFileName) {
+    seamReached(QStringLiteral("DeleteFile ") + wrkFileName);
+}
 
 // The selection window and its hand-off.
 void Kolvanex1::mnuSelect_Click() {

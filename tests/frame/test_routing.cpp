@@ -127,9 +127,8 @@ TEST_F(RoutingTest, ARepresentativeRowPerTarget) {
         {"ID_Print", {"mnuFilePrint_Click"}, "", "", ""},
         {"ID_Send", {"mnuFileSend_Click"}, "", "", "S"},
         {"ID_mnuMagnifyingGlass", {"MagnifyingGlass"}, "", "", ""},
-        {"ID_Open", {}, "mnuFileOpen_Click", "", ""},
-        {"ID_mnuCascade", {}, "ArrangeCascade", "", ""},
-        {"ID_NextPicture", {}, "ShowNextPictureWindow", "", ""},
+        {"ID_mnuCascade", {}, "", "", ""},
+        {"ID_NextPicture", {}, "", "", ""},
         {"ID_mnuFind", {}, "", "FindFileRoutine", ""},
         {"ID_Select", {}, "", "mnuSelect_Click", ""},
         {"ID_Receive", {}, "", "SendEMailBtn_Click", "R"},
@@ -150,6 +149,19 @@ TEST_F(RoutingTest, ARepresentativeRowPerTarget) {
     }
     EXPECT_EQ(G().SELECT_MODE, "O");
     EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+
+    // The frame's own commands, by their effects: next window keeps the only window, cascading puts it
+    // at the corner, Open shows its dialog (unanswered, so cancelled: no window).
+    w->subWindow()->move(40, 30);
+    tools().click("ID_mnuCascade");
+    EXPECT_EQ(w->subWindow()->pos(), QPoint(0, 0));
+    tools().click("ID_NextPicture");
+    EXPECT_EQ(frame().ActiveForm(), w);
+    dialogs->clear();
+    tools().click("ID_Open");
+    ASSERT_EQ(dialogs->events().size(), 1u);
+    EXPECT_EQ(dialogs->events()[0].title, "Open Image or Picture File");
+    EXPECT_EQ(frame().NUM_CHILDWINDOWS, 1);
 }
 
 TEST_F(RoutingTest, ClickGuards) {
