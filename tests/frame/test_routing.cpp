@@ -2,6 +2,7 @@
 // and the tool states of a document window. Stand-in windows record which of their members ran.
 #include "frame/frametest.h"
 
+#include "browse/select1.h"
 #include "platform/tabstrip.h"
 #include "platform/toolbars.h"
 
@@ -130,7 +131,6 @@ TEST_F(RoutingTest, ARepresentativeRowPerTarget) {
         {"ID_mnuCascade", {}, "", "", ""},
         {"ID_NextPicture", {}, "", "", ""},
         {"ID_mnuFind", {}, "", "FindFileRoutine", ""},
-        {"ID_Select", {}, "", "mnuSelect_Click", ""},
         {"ID_Receive", {}, "", "SendEMailBtn_Click", "R"},
         {"ID_mnuSetApplicationOptions", {}, "", "ShowOptionsPage 1", ""},
         // A member the window lacks is ignored.
@@ -147,7 +147,6 @@ TEST_F(RoutingTest, ARepresentativeRowPerTarget) {
         EXPECT_EQ(window->lastSeam, QString::fromLatin1(r.mainSeam)) << r.id;
         EXPECT_EQ(window->WKSENTRECVD, QString::fromLatin1(r.mailMode)) << r.id;
     }
-    EXPECT_EQ(G().SELECT_MODE, "O");
     EXPECT_TRUE(dialogs->messageTexts().isEmpty());
 
     // The frame's own commands, by their effects: next window keeps the only window, cascading puts it
@@ -162,6 +161,12 @@ TEST_F(RoutingTest, ARepresentativeRowPerTarget) {
     ASSERT_EQ(dialogs->events().size(), 1u);
     EXPECT_EQ(dialogs->events()[0].title, "Open Image or Picture File");
     EXPECT_EQ(frame().NUM_CHILDWINDOWS, 1);
+
+    // The frame's Select opens the selection window for picture windows.
+    G().SELECT_MODE = QStringLiteral("x");
+    tools().click(QStringLiteral("ID_Select"));
+    EXPECT_EQ(G().SELECT_MODE, "O");
+    EXPECT_NE(Select1::openWindow(), nullptr);
 }
 
 TEST_F(RoutingTest, ClickGuards) {
