@@ -513,6 +513,7 @@ TEST_F(ConvertTest, TheMainWindowsConvertRunsAtTheFirstActivation) {
     ChildFm1* w = openPicture(file);
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(window->MAINCONVERT_FLG);
+    EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(path("first.tif")); }, 5000));
     EXPECT_EQ(formatOf(path("first.tif")), "tiff");
 }
 

@@ -205,8 +205,9 @@ TEST_F(PictureWindowTest, PendingConversionAndScreenCaptureRunAtTheFirstActivati
     G().CURFILE_PATH = file;
     ChildFm1* w = openPicture(file);
     ASSERT_NE(w, nullptr);
-    // The conversion's open dialog came up (unanswered, so cancelled, which ends it silently).
-    ASSERT_FALSE(dialogs->events().empty());
+    // The conversion's open dialog came up once the window was shown (unanswered, so cancelled, which
+    // ends it silently).
+    ASSERT_TRUE(waitUntil([&] { return !dialogs->events().empty(); }, 5000));
     EXPECT_EQ(dialogs->events().front().title, "Convert From..." + file);
     EXPECT_FALSE(window->MAINCONVERT_FLG);
     EXPECT_TRUE(dialogs->messageTexts().isEmpty());
