@@ -5,6 +5,7 @@
 #include "browse/select1.h"
 #include "platform/tabstrip.h"
 #include "platform/toolbars.h"
+#include "shell/optionspanel.h"
 
 using namespace kv;
 
@@ -132,7 +133,7 @@ TEST_F(RoutingTest, ARepresentativeRowPerTarget) {
         {"ID_NextPicture", {}, "", "", ""},
         {"ID_mnuFind", {}, "", "FindFileRoutine", ""},
         {"ID_Receive", {}, "", "SendEMailBtn_Click", "R"},
-        {"ID_mnuSetApplicationOptions", {}, "", "ShowOptionsPage 1", ""},
+        {"ID_mnuSetApplicationOptions", {}, "", "", ""}, // the general options page: checked below
         // A member the window lacks is ignored.
         {"ID_mnuHue", {}, "", "", ""},
     };
@@ -147,6 +148,8 @@ TEST_F(RoutingTest, ARepresentativeRowPerTarget) {
         EXPECT_EQ(window->lastSeam, QString::fromLatin1(r.mainSeam)) << r.id;
         EXPECT_EQ(window->WKSENTRECVD, QString::fromLatin1(r.mailMode)) << r.id;
     }
+    EXPECT_EQ(window->options->visiblePage(), 1);
+    EXPECT_EQ(window->TabStrip1->selectedIndex(), 7);
     EXPECT_TRUE(dialogs->messageTexts().isEmpty());
 
     // The frame's own commands, by their effects: next window keeps the only window, cascading puts it
