@@ -528,7 +528,7 @@ TEST_F(FileCommandsTest, PrintAndSendAskOnlyWhenChangedAndHandOnTheRealPath) {
 
     w->mnuFilePrint_Click();
     EXPECT_TRUE(dialogs->messageTexts().isEmpty());
-    EXPECT_EQ(window->print->PRINTPICT_PATH, file) << "the real path, not the caption";
+    EXPECT_EQ(window->print->PRTPICT_PATH, file) << "the real path, not the caption";
 
     w->MODIFIED_FLG = true;
     dialogs->answerMessage(dialogs::AnswerNo);
@@ -570,7 +570,7 @@ TEST_F(FileCommandsTest, TheFramesToolsReachTheCommands) {
     EXPECT_EQ(formatOf(path("t.png")), "png");
     EXPECT_EQ(w->CURFILE_NAME, path("t.png"));
     tools().click("ID_mnuPrint");
-    EXPECT_EQ(window->print->PRINTPICT_PATH, path("t.png"));
+    EXPECT_EQ(window->print->PRTPICT_PATH, path("t.png"));
 }
 
 } // namespace
