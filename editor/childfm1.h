@@ -1,6 +1,7 @@
 // The picture window: one per open picture inside the frame. Its class is spread over files by concern:
 // opening and loading (childfm1.cpp), activation and the frame's status (childfm1_activate.cpp), loading
-// from an internet address (childfm1_urlload.cpp) and the calls into work that arrives later
+// from an internet address (childfm1_urlload.cpp), the File commands (childfm1_file.cpp), screen capture
+// (childfm1_capture.cpp) and the calls into work that arrives later
 // (childfm1_seams.cpp).
 #pragma once
 
@@ -159,6 +160,27 @@ class ChildFm1 : public FrameChild {
     void StartAnimation();
     void RemoveFailedAddress(const QString& address);
 
+    // --- File commands (childfm1_file.cpp) ---
+    // (SaveOutcome and SavePictureAs are declared with closing below.)
+    Q_INVOKABLE void mnuFileSaveAs_Click();
+    Q_INVOKABLE void mnuFileConvert_Click();
+    Q_INVOKABLE void mnuFilePrint_Click();
+    Q_INVOKABLE void mnuFileSend_Click();
+    Q_INVOKABLE void mnuFileRename_Click();
+    Q_INVOKABLE void mnuFileDelete_Click();
+    // The next conversion's load fails with this imaging error (0: no fault), for tests.
+    static void injectConvertError(int number);
+
+    // --- Screen capture and the window snapped to its picture (childfm1_capture.cpp) ---
+    Q_INVOKABLE void mnuFileCapture_Click();
+    // The client area takes the picture's size in pixels (only in the window's normal state).
+    Q_INVOKABLE void ViewSnap();
+    // How long the capture lets the desktop repaint once the windows are hidden (one second).
+    static void setCaptureWait(std::chrono::milliseconds wait);
+    // For tests: the capture result becomes this error number (0: none); the probe grab gives nothing.
+    static void injectCaptureError(int number);
+    static void injectGrabRefused(bool refused);
+
     // --- Marking, copy, crop and paste, the edit protocol with its undo files, and closing
     // (childfm1_mouse.cpp, childfm1_edit.cpp, childfm1_undo.cpp, childfm1_close.cpp) ---
 
@@ -231,6 +253,14 @@ class ChildFm1 : public FrameChild {
     void Form_OLEDragDrop(const QStringList& files);
 
   private:
+    void ShowMainWindow();
+    void CloseFrameWindow();
+    // The question before print and send; Yes saves first.
+    void askToSaveBeforeHandingOn();
+    // False when another window shows the target and the user does not want it replaced.
+    bool confirmTargetOfOtherWindow(const QString& target) const;
+    // After a successful Save As: the new caption everywhere the window is found by it.
+    void takeSavedName(const QString& path);
     void startUrlLoad();
     void setPointers(bool busy);
     void centreLoadingPanel();

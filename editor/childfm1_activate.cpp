@@ -19,6 +19,7 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QTime>
+#include <QTimer>
 #include <QToolBar>
 
 namespace kv {
@@ -178,8 +179,10 @@ void ChildFm1::Form_Activate() {
     guarded([&] {
         Kolvanex1* main = Kolvanex1::instance();
         if (!main || !main->MAINCONVERT_FLG) return;
-        ConvertPictureFile(CURFILE_NAME);
         main->MAINCONVERT_FLG = false;
+        // The first activation runs while the frame is being shown: the conversion's dialogs come up once
+        // that has finished.
+        QTimer::singleShot(0, this, [this] { guarded([&] { ConvertPictureFile(CURFILE_NAME); }); });
     });
     guarded([&] {
         if (!f.SCREENCAPTURE_FLG) return;

@@ -1,23 +1,11 @@
-// Calls of the picture window into work that arrives with its own issue: the save dialog, view modes,
-// drawing, conversion, screen capture, animation playback and the internet-address list. Each
-// notes that it was reached until that work fills it.
+// Calls of the picture window into work that arrives with its own issue: view modes, drawing, animation
+// playback and the internet-address list. Each notes that it was reached until that work fills it.
 #include "editor/childfm1.h"
 
 namespace kv {
 
-void ChildFm1::ConvertPictureFile(const QString& path) {
-    seamReached(QStringLiteral("ConvertPictureFile ") + path);
-}
-void ChildFm1::ScreenCapture() {
-    seamReached(QStringLiteral("ScreenCapture"));
-}
 void ChildFm1::StartAnimation() {
     seamReached(QStringLiteral("StartAnimation"));
-}
-// The save dialog (picture file commands).
-ChildFm1::SaveOutcome ChildFm1::SavePictureAs() {
-    seamReached(QStringLiteral("SavePictureAs"));
-    return SaveOutcome::Cancelled;
 }
 // View modes.
 void ChildFm1::MagnifyingGlass() {

@@ -99,6 +99,22 @@ void FrameChild::leaveWindowList() {
     guarded([&] { retreatCascade(G()); });
 }
 
+QString FrameChild::renameInWindowList(const QString& path) {
+    ChildWindowLists& lists = childWindowLists();
+    const int count = m_frame.NUM_CHILDWINDOWS;
+    QStringList others = lists.CHILDWIN_CAPTIONS.mid(0, count);
+    const qsizetype own = lists.CHILDWIN_HANDLES.mid(0, count).indexOf(m_handle);
+    // Its own old caption does not count against the new one.
+    if (own >= 0) others[own].clear();
+    const QString caption = makeUniqueCaption(path, others, count).caption;
+    if (own >= 0) lists.CHILDWIN_CAPTIONS[own] = caption;
+    const QString old = m_listCaption;
+    m_listCaption = caption;
+    setWindowTitle(caption);
+    if (m_registered) m_frame.RenameWindowListTool(old, caption);
+    return caption;
+}
+
 QString FrameChild::GetChildWindowCaptions() const {
     const ChildWindowLists& lists = childWindowLists();
     QStringList titles;

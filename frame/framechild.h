@@ -46,6 +46,10 @@ class FrameChild : public QWidget {
     // The caption this window was entered in the window list with (its Windows-menu tool's id).
     QString listCaption() const { return m_listCaption; }
 
+    // The window takes a new caption, made unique among the other windows, in its window-list entry, its
+    // Windows-menu tool (same place) and its title; returns the caption it got.
+    QString renameInWindowList(const QString& path);
+
     // The window-list operations, run on this window.
     QString GetChildWindowCaptions() const;
     void SendWindowBack(int index);

@@ -80,6 +80,8 @@ class MDIForm1 : public QMainWindow {
     bool MakeUniqueCaption(const QString& path);
     // Enters a window in the Windows menu.
     void AddWindowListTool(const QString& caption);
+    // A window's Windows-menu tool takes a new caption at the same place.
+    void RenameWindowListTool(const QString& oldCaption, const QString& newCaption);
 
     // The click of every band button and menu item.
     void ToolBarComp1_ToolClick(const QString& id);

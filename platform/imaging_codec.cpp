@@ -1069,6 +1069,8 @@ int encode(const std::vector<ImagingPage>& pages, int format, int bits, int qfac
         return magickEncode(ready, coder, 0, out);
     }
     if (ready.size() > 1 && format == 3) return magickEncode(ready, "TIFF", 0, out);
+    if (vipsWrites(format, static_cast<unsigned>(mask)))
+        return vipsEncode(ready.front(), format, qfactor, out);
     return qtEncode(ready.front(), *spec, mask, qfactor, out);
 }
 

@@ -116,6 +116,10 @@ Decoded magickDecode(const QByteArray& bytes, const QByteArray& coder, int page,
 Info magickPing(const QByteArray& bytes, const QByteArray& coder, int page);
 int magickEncode(const std::vector<ImagingPage>& pages, const QByteArray& coder, int bits, QByteArray& out);
 
+// libvips writes JPEG (10), PNG (75) and TIFF (3) pages of true colour (D24) or grey (G8).
+bool vipsWrites(int format, unsigned mask);
+int vipsEncode(const ImagingPage& page, int format, int qfactor, QByteArray& out);
+
 Decoded epsDecode(const QByteArray& bytes);
 Info epsPing(const QByteArray& bytes);
 int epsEncode(const ImagingPage& page, QByteArray& out);

@@ -145,6 +145,11 @@ struct Globals : ColorScheme, ProgramOptions {
     double CHILDWIN_LEFT = 0;
     double CHILDWIN_TOP = 0;
     QString NEWWIN_MODE = QStringLiteral("S");
+    // Folder of the last conversion target, the convert save dialog's start folder.
+    QString LASTCONVERT_FOLDER;
+    // The folder a name without one is taken to be in: the working folder at start ("" until then),
+    // then the folder the user last chose in a Save As dialog. The process's own folder never changes.
+    QString CURRENT_FOLDER;
     bool PASTEPOINT_FLG = false;
     QString TIPTOPIC_CODE;
 

@@ -112,6 +112,8 @@ public:
     void DeleteCurrentFile();
     void ShowFileProperties();
     void ShowRenameFile();
+    // Moves one file to the desktop's trash after the user confirms it (file-commands work).
+    void DeleteFile(const QString& wrkFileName);
     void ToggleQuickPicturePreview();
     void ToggleThumbnails();
     void mnuFileCapture_Click();

@@ -61,6 +61,9 @@ void Kolvanex1::ShowFileProperties() {
 void Kolvanex1::ShowRenameFile() {
     seamReached(QStringLiteral("ShowRenameFile"));
 }
+void Kolvanex1::DeleteFile(const QString& wrkFileName) {
+    seamReached(QStringLiteral("DeleteFile ") + wrkFileName);
+}
 
 // Scanner import and screen capture.
 void Kolvanex1::mnuFileCapture_Click() {

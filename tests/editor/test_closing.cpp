@@ -43,7 +43,9 @@ TEST_F(ClosingTest, YesWithASaveThatDoesNotHappenKeepsTheWindow) {
     dialogs->answerMessage(dialogs::AnswerYes);
     // The close box of the window, as the user closes it.
     EXPECT_FALSE(w->unloadSelf());
-    EXPECT_TRUE(w->seams.contains("SavePictureAs"));
+    // The save dialog came up and was cancelled (unanswered).
+    ASSERT_EQ(dialogs->fileRequests.size(), 1u);
+    EXPECT_TRUE(dialogs->fileRequests[0].title.startsWith("Enter New File Name for - "));
     EXPECT_FALSE(w->isUnloaded());
     EXPECT_EQ(frame().NUM_CHILDWINDOWS, 1);
     EXPECT_TRUE(w->MODIFIED_FLG);

@@ -204,14 +204,24 @@ TEST_F(PictureWindowTest, BlankAndMemoryPicturesLoadNothingAndStartChanged) {
 TEST_F(PictureWindowTest, PendingConversionAndScreenCaptureRunAtTheFirstActivation) {
     window->MAINCONVERT_FLG = true;
     const QString file = picture("a.png");
+    G().CURFILE_PATH = file;
     ChildFm1* w = openPicture(file);
-    EXPECT_TRUE(w->seams.contains("ConvertPictureFile " + file));
+    ASSERT_NE(w, nullptr);
+    // The conversion's open dialog came up once the window was shown (unanswered, so cancelled, which
+    // ends it silently).
+    ASSERT_TRUE(waitUntil([&] { return !dialogs->events().empty(); }, 5000));
+    EXPECT_EQ(dialogs->events().front().title, "Convert From..." + file);
     EXPECT_FALSE(window->MAINCONVERT_FLG);
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
 
+    // Here no screen can be grabbed: the capture says so and the window keeps its blank picture.
+    ChildFm1::injectGrabRefused(true);
     frame().SCREENCAPTURE_FLG = true;
     frame().NEWWINDOW_FLG = true;
     ChildFm1* capture = openPicture(path("Capture1"));
-    EXPECT_TRUE(capture->seams.contains("ScreenCapture"));
+    ChildFm1::injectGrabRefused(false);
+    ASSERT_EQ(dialogs->messages().size(), 1u);
+    EXPECT_EQ(dialogs->messages()[0].title, "Capture Error");
     EXPECT_FALSE(frame().SCREENCAPTURE_FLG);
     EXPECT_EQ(capture->CURFILE_NAME, path("Capture1") + ".JPG");
     EXPECT_TRUE(capture->MODIFIED_FLG);

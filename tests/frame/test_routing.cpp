@@ -129,9 +129,8 @@ TEST_F(RoutingTest, ARepresentativeRowPerTarget) {
         {"ID_Print", {"mnuFilePrint_Click"}, "", "", ""},
         {"ID_Send", {"mnuFileSend_Click"}, "", "", "S"},
         {"ID_mnuMagnifyingGlass", {"MagnifyingGlass"}, "", "", ""},
-        {"ID_Open", {}, "mnuFileOpen_Click", "", ""},
-        {"ID_mnuCascade", {}, "ArrangeCascade", "", ""},
-        {"ID_NextPicture", {}, "ShowNextPictureWindow", "", ""},
+        {"ID_mnuCascade", {}, "", "", ""},
+        {"ID_NextPicture", {}, "", "", ""},
         {"ID_mnuFind", {}, "", "FindFileRoutine", ""},
         {"ID_Receive", {}, "", "SendEMailBtn_Click", "R"},
         {"ID_mnuSetApplicationOptions", {}, "", "", ""}, // the general options page: checked below
@@ -152,6 +151,19 @@ TEST_F(RoutingTest, ARepresentativeRowPerTarget) {
     EXPECT_EQ(window->options->visiblePage(), 1);
     EXPECT_EQ(window->TabStrip1->selectedIndex(), 7);
     EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+
+    // The frame's own commands, by their effects: next window keeps the only window, cascading puts it
+    // at the corner, Open shows its dialog (unanswered, so cancelled: no window).
+    w->subWindow()->move(40, 30);
+    tools().click("ID_mnuCascade");
+    EXPECT_EQ(w->subWindow()->pos(), QPoint(0, 0));
+    tools().click("ID_NextPicture");
+    EXPECT_EQ(frame().ActiveForm(), w);
+    dialogs->clear();
+    tools().click("ID_Open");
+    ASSERT_EQ(dialogs->events().size(), 1u);
+    EXPECT_EQ(dialogs->events()[0].title, "Open Image or Picture File");
+    EXPECT_EQ(frame().NUM_CHILDWINDOWS, 1);
 
     // The frame's Select opens the selection window for picture windows.
     G().SELECT_MODE = QStringLiteral("x");

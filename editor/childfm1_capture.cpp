@@ -1,0 +1,155 @@
+// Screen capture into a new picture window, and the window snapped to its picture's size.
+#include "editor/childfm1.h"
+
+#include "browse/decodeerror.h"
+#include "frame/mdiform1.h"
+#include "platform/imageview.h"
+#include "shell/globals.h"
+#include "shell/guard.h"
+#include "shell/kolvanex1.h"
+#include "shell/msgbox.h"
+
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPixmap>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+
+namespace kv {
+
+namespace {
+
+std::chrono::milliseconds& captureWait() {
+    static std::chrono::milliseconds wait{1000};
+    return wait;
+}
+int& captureFault() {
+    static int number = 0;
+    return number;
+}
+bool& grabRefused() {
+    static bool refused = false;
+    return refused;
+}
+
+QString captureErrorText(int number) {
+    return QStringLiteral("Error '%1, %2' was generated.").arg(number).arg(DecodeError(number));
+}
+
+// Whether the desktop hands out screen pixels at all (Wayland sessions do not).
+bool screenCanBeGrabbed() {
+    if (grabRefused()) return false;
+    QScreen* screen = QGuiApplication::primaryScreen();
+    return screen && !screen->grabWindow(0, 0, 0, 1, 1).isNull();
+}
+
+// The windows a capture hides, shown again however the capture ends.
+class HiddenWindows {
+  public:
+    void hide(QWidget* w) {
+        if (!w || !w->isVisible()) return;
+        m_hidden << QPointer<QWidget>(w);
+        w->hide();
+    }
+    void showAgain() {
+        // The picture window was hidden first: it comes back last, on top.
+        for (auto it = m_hidden.crbegin(); it != m_hidden.crend(); ++it)
+            if (QWidget* w = *it) guarded([&] { w->show(); });
+        m_hidden.clear();
+    }
+    ~HiddenWindows() { showAgain(); }
+
+  private:
+    QList<QPointer<QWidget>> m_hidden;
+};
+
+} // namespace
+
+void ChildFm1::setCaptureWait(std::chrono::milliseconds wait) {
+    captureWait() = wait;
+}
+void ChildFm1::injectCaptureError(int number) {
+    captureFault() = number;
+}
+void ChildFm1::injectGrabRefused(bool refused) {
+    grabRefused() = refused;
+}
+
+void ChildFm1::mnuFileCapture_Click() {
+    MDIForm1& f = frame();
+    f.SCREENCAPTURE_FLG = true;
+    if (Kolvanex1* main = Kolvanex1::instance()) main->TEXTFILE_FLG = false;
+    G().NEWWIN_MODE = QStringLiteral("S");
+    f.ShowNewPictureDialog();
+}
+
+void ChildFm1::ScreenCapture() {
+    MDIForm1& f = frame();
+    QPointer<ChildFm1> self(this);
+    QPointer<QMdiSubWindow> sub = subWindow();
+
+    // Where the desktop refuses grabs, nothing is hidden and the window keeps its blank picture.
+    if (!screenCanBeGrabbed()) {
+        MsgBox(captureErrorText(IMG_ERR_GENERAL) +
+                   QStringLiteral("\nThis Desktop does not allow Programs to Capture the Screen"),
+               dialogs::OKOnly, QStringLiteral("Capture Error"));
+        return;
+    }
+
+    int result = IMG_ERR_GENERAL;
+    {
+        HiddenWindows hidden;
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        guarded([&] { Image1->setMousePointer(POINTER_HOURGLASS); });
+        try {
+            hidden.hide(sub ? static_cast<QWidget*>(sub.data()) : this);
+            if (!G().CAPTUREWIN_FLG) hidden.hide(&f);
+            hidden.hide(Kolvanex1::instance());
+
+            // The desktop repaints what the windows covered while events run.
+            QEventLoop wait;
+            QTimer::singleShot(captureWait(), &wait, &QEventLoop::quit);
+            wait.exec();
+
+            if (self) {
+                QScreen* screen = QGuiApplication::primaryScreen();
+                const QRect area = screen ? screen->geometry() : QRect();
+                result = std::exchange(captureFault(), 0);
+                if (result == IMG_SUCCESS)
+                    result = Image1->bitmap().CaptureScreen(0, 0, area.width(), area.height());
+            }
+        } catch (...) {
+            result = IMG_ERR_GENERAL;
+        }
+        QGuiApplication::restoreOverrideCursor();
+        if (self) guarded([&] { Image1->setMousePointer(POINTER_DEFAULT); });
+        hidden.showAgain();
+    }
+    if (!self) return;
+    if (sub && f.mdiArea->currentSubWindow() != sub) guarded([&] { f.mdiArea->setActiveSubWindow(sub); });
+
+    if (result == IMG_SUCCESS) {
+        guarded([&] { f.callActive("ViewSnap"); });
+        guarded([&] { SetMDILabels(); });
+        f.SCREENCAPTURE_FLG = false;
+        return;
+    }
+    MsgBox(captureErrorText(result), dialogs::OKOnly, QStringLiteral("Capture Error"));
+}
+
+void ChildFm1::ViewSnap() {
+    try {
+        const QMdiSubWindow* sub = subWindow();
+        if (sub && (sub->isMinimized() || sub->isMaximized())) return;
+        const ImagingBitmap& b = Image1->bitmap();
+        if (!b.hasBitmap()) return;
+        setClientSize(QSize(b.BitmapWidth(), b.BitmapHeight()));
+    } catch (...) {
+        // Sizing is a courtesy: the picture stays as it is.
+    }
+}
+
+} // namespace kv

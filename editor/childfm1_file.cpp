@@ -1,0 +1,399 @@
+// The picture window's File commands: Save As (a picture written in the format its new name asks for, or a
+// file of another kind copied), converting any picture file, print, send, rename and delete, each handing
+// the window's real path to the main window's services.
+#include "editor/childfm1.h"
+
+#include "browse/explorerpanel.h"
+#include "browse/openfile.h"
+#include "frame/mdiform1.h"
+#include "platform/errors.h"
+#include "platform/imageview.h"
+#include "platform/units.h"
+#include "shell/filetypes.h"
+#include "shell/globals.h"
+#include "shell/guard.h"
+#include "shell/kolvanex1.h"
+#include "shell/msgbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTemporaryFile>
+#include <QUrl>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace kv {
+
+namespace {
+
+int& convertFault() {
+    static int number = 0;
+    return number;
+}
+
+// An http or https address (as the window loads it), not a file.
+bool isInternetAddress(const QString& name) {
+    const QString t = name.trimmed();
+    return t.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) ||
+           t.startsWith(QLatin1String("https://"), Qt::CaseInsensitive) ||
+           t.startsWith(QLatin1String("www."), Qt::CaseInsensitive);
+}
+
+// The file name an address offers: its last path part without query or fragment, with no character that
+// could leave the folder or confuse a file dialog; "" when the address names no file.
+QString addressFileName(const QString& address) {
+    QString text = address.trimmed();
+    if (text.startsWith(QLatin1String("www."), Qt::CaseInsensitive)) text.prepend(QStringLiteral("http://"));
+    QString name = QUrl(text).fileName();
+    for (QChar& c : name)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.category() == QChar::Other_Control)
+            c = QLatin1Char('_');
+    if (name == QLatin1String(".") || name == QLatin1String("..")) name.clear();
+    return name;
+}
+
+// The working folder a name without a folder belongs to.
+QString currentFolder() {
+    const QString folder = G().CURRENT_FOLDER;
+    return folder.isEmpty() ? QDir::currentPath() : folder;
+}
+
+QString folderOf(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : path.left(slash);
+}
+
+// Both names the same file: by canonical path where both exist, else by absolute clean path.
+bool sameFile(const QString& a, const QString& b) {
+    if (a.trimmed().isEmpty() || b.trimmed().isEmpty() || isInternetAddress(a) || isInternetAddress(b))
+        return false;
+    const QFileInfo fa(a);
+    const QFileInfo fb(b);
+    if (fa.exists() && fb.exists()) return fa.canonicalFilePath() == fb.canonicalFilePath();
+    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
+}
+
+enum class CopyResult { Copied, TargetExists, Failed };
+
+// Copies a file to a new name without ever replacing a file there: the bytes go to a temporary file beside
+// the target, which is then renamed into place only while the name is free, so a failure leaves no part.
+CopyResult copyWithoutReplacing(const QString& from, const QString& to) {
+    const QFileInfo target(to);
+    if (target.exists() || target.isSymLink()) return CopyResult::TargetExists;
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly)) return CopyResult::Failed;
+    QTemporaryFile part(target.absolutePath() + QStringLiteral("/.kolvane-copy-XXXXXX"));
+    if (!part.open()) return CopyResult::Failed;
+    QByteArray block;
+    while (!source.atEnd()) {
+        block = source.read(1 << 20);
+        if (block.isEmpty() && source.error() != QFileDevice::NoError) return CopyResult::Failed;
+        if (part.write(block) != block.size()) return CopyResult::Failed;
+    }
+    if (!part.flush() || ::fsync(part.handle()) != 0) return CopyResult::Failed;
+    part.setPermissions(source.permissions());
+    const QByteArray partName = QFile::encodeName(part.fileName());
+    const QByteArray targetName = QFile::encodeName(target.absoluteFilePath());
+    int rc = ::renameat2(AT_FDCWD, partName.constData(), AT_FDCWD, targetName.constData(), RENAME_NOREPLACE);
+    if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        // A file system without the no-replace rename: a hard link also refuses an existing name.
+        rc = ::link(partName.constData(), targetName.constData());
+    }
+    if (rc != 0) return errno == EEXIST ? CopyResult::TargetExists : CopyResult::Failed;
+    return CopyResult::Copied; // the temporary name goes with `part`
+}
+
+// The window and picture pointers are busy for the length of a scope.
+class BusyPointers {
+  public:
+    explicit BusyPointers(std::function<void(bool)> set) : m_set(std::move(set)) { m_set(true); }
+    ~BusyPointers() { m_set(false); }
+    BusyPointers(const BusyPointers&) = delete;
+    BusyPointers& operator=(const BusyPointers&) = delete;
+
+  private:
+    std::function<void(bool)> m_set;
+};
+
+} // namespace
+
+void ChildFm1::injectConvertError(int number) {
+    convertFault() = number;
+}
+
+// ------------------------------------------------------------------------------------------------ Save As
+
+void ChildFm1::mnuFileSaveAs_Click() {
+    SavePictureAs();
+}
+
+ChildFm1::SaveOutcome ChildFm1::SavePictureAs() {
+    Globals& g = G();
+    MDIForm1& f = frame();
+    // A quality outside 1..100 gives 10 for this save; the option keeps the user's value.
+    const int quality = g.JPEG_QUALITY < 1 || g.JPEG_QUALITY > 100 ? 10 : g.JPEG_QUALITY;
+
+    QString folder;
+    QString name;
+    const bool address = isInternetAddress(CURFILE_NAME);
+    if (address) {
+        name = addressFileName(CURFILE_NAME);
+        folder = currentFolder();
+        FILE_EXT = browse::GetFileExt(name);
+    } else {
+        FILE_EXT = browse::GetFileExt(CURFILE_NAME);
+        const qsizetype slash = CURFILE_NAME.lastIndexOf(QLatin1Char('/'));
+        name = slash < 0 ? CURFILE_NAME : CURFILE_NAME.mid(slash + 1);
+        folder = slash < 0 ? currentFolder() : CURFILE_NAME.left(slash);
+        if (slash == 0) folder = QStringLiteral("/");
+    }
+    if (FILE_EXT.trimmed().isEmpty()) FILE_EXT = QStringLiteral("JPG");
+    if (address && name.isEmpty()) name = QStringLiteral("Picture.") + FILE_EXT;
+    if (f.LASTSAVE_FOLDER.trimmed().isEmpty()) f.LASTSAVE_FOLDER = folder;
+
+    const int kind = fileExtIndex(FILE_EXT);
+    const bool picture = kind < 0 || kind <= EXT_PICTURE_LAST;
+
+    CommonDialog1.DialogTitle = QStringLiteral("Enter New File Name for - ") + CURFILE_NAME;
+    CommonDialog1.InitDir = f.LASTSAVE_FOLDER;
+    CommonDialog1.FileName = name;
+    CommonDialog1.DefaultExt = FILE_EXT;
+    CommonDialog1.Filter = QStringLiteral("*.%1|*.%1").arg(FILE_EXT);
+    CommonDialog1.FilterIndex = 1;
+    // The copy road never replaces a file, so it asks no replace question.
+    CommonDialog1.OverwritePrompt = picture;
+    CommonDialog1.CancelError = true;
+    try {
+        CommonDialog1.ShowSave();
+    } catch (...) {
+        return SaveOutcome::Cancelled;
+    }
+    const QString chosen = CommonDialog1.FileName;
+    if (chosen.trimmed().isEmpty()) return SaveOutcome::Cancelled;
+    // The working folder follows the folder the user chose.
+    if (const QString chosenFolder = folderOf(chosen); !chosenFolder.isEmpty())
+        g.CURRENT_FOLDER = chosenFolder;
+
+    BusyPointers busy(
+        [this](bool on) { guarded([&] { Image1->setMousePointer(on ? POINTER_HOURGLASS : 0); }); });
+    Kolvanex1* main = Kolvanex1::instance();
+
+    if (picture) {
+        if (chosen.contains(QLatin1Char('/'))) f.LASTSAVE_FOLDER = folderOf(chosen);
+        if (!confirmTargetOfOtherWindow(chosen)) return SaveOutcome::Cancelled;
+        // The chosen name's extension decides the format; the current file's only when it names none.
+        int format = GetImageFileFormat(browse::GetFileExt(chosen));
+        if (format == 0) format = GetImageFileFormat(FILE_EXT);
+        int result = IMG_ERR_GENERAL;
+        try {
+            result = Image1->bitmap().Save(chosen, format, 0, quality, false);
+        } catch (...) {
+            result = IMG_ERR_GENERAL;
+        }
+        SaveOutcome outcome = SaveOutcome::Saved;
+        if (result == IMG_SUCCESS) {
+            CURFILE_NAME = chosen;
+            guarded([&] { takeSavedName(chosen); });
+            MODIFIED_FLG = false;
+        } else {
+            MsgBox(QStringLiteral("Error Saving File - ") + chosen);
+            outcome = SaveOutcome::Failed;
+        }
+        guarded([&] {
+            if (main) main->RefreshExplorer();
+        });
+        return outcome;
+    }
+
+    if (chosen.trimmed() == CURFILE_NAME.trimmed() && QFileInfo::exists(CURFILE_NAME)) {
+        MsgBox(QStringLiteral("Cannot Replace Same File if not a Picture - ") + chosen);
+        return SaveOutcome::Failed;
+    }
+    switch (copyWithoutReplacing(CURFILE_NAME, chosen)) {
+    case CopyResult::Copied:
+        return SaveOutcome::Saved;
+    case CopyResult::TargetExists:
+        MsgBox(
+            QStringLiteral("Error Copying File - %1\nA File with this Name already exists - %1").arg(chosen));
+        return SaveOutcome::Failed;
+    case CopyResult::Failed:
+        break;
+    }
+    MsgBox(QStringLiteral("Error Copying File - ") + chosen);
+    return SaveOutcome::Failed;
+}
+
+bool ChildFm1::confirmTargetOfOtherWindow(const QString& target) const {
+    for (FrameChild* other : frame().childWindows()) {
+        if (other == this) continue;
+        QString shown = other->property("CURFILE_NAME").toString();
+        if (shown.isEmpty())
+            if (const auto* picture = qobject_cast<const ChildFm1*>(other)) shown = picture->filePath();
+        if (!sameFile(shown, target)) continue;
+        return MsgBox(target + QStringLiteral(" is open in another Window - Replace it?"), dialogs::YesNo) ==
+               dialogs::AnswerYes;
+    }
+    return true;
+}
+
+void ChildFm1::takeSavedName(const QString& path) {
+    MDIForm1& f = frame();
+    const QString caption = renameInWindowList(path);
+    HOLD_CAPTION = caption;
+    if (f.ActiveForm() != this) return;
+    f.setWindowTitle(APP_CAPTION + QStringLiteral(" - ") + caption);
+    f.setStatusText(0, caption);
+    f.Label1[0]->setToolTip(caption);
+    updateStatusPanel();
+}
+
+// ------------------------------------------------------------------------------------------------ Convert
+
+void ChildFm1::mnuFileConvert_Click() {
+    ConvertPictureFile(CURFILE_NAME);
+}
+
+void ChildFm1::ConvertPictureFile(const QString& path) {
+    Globals& g = G();
+    MDIForm1& f = frame();
+    Kolvanex1* main = Kolvanex1::instance();
+    const int frameLeft = f.x();
+    bool frameMoved = false;
+    auto restoreFrame = [&] {
+        if (!frameMoved) return;
+        frameMoved = false;
+        guarded([&] { f.move(frameLeft, f.y()); });
+    };
+    auto pointers = [this](bool busy) { setPointers(busy); };
+    bool busy = false;
+    auto endBusy = [&] {
+        if (busy) pointers(false);
+        busy = false;
+    };
+    try {
+        // The frame stands aside while the two dialogs are open.
+        f.move(twipsToPixels(10), f.y());
+        frameMoved = true;
+
+        const QString filter = PictureFilterList();
+        LEADDlg1.InitialDir = main ? main->explorer->currentFolder() : QString();
+        LEADDlg1.FileName = path;
+        LEADDlg1.Filter = filter;
+        LEADDlg1.FilterIndex = GetFilterIndex(QStringLiteral("*.") + browse::GetFileExt(path));
+        LEADDlg1.DialogTitle = QStringLiteral("Convert From...") + g.CURFILE_PATH;
+        LEADDlg1.PageNumber = 1;
+        LEADDlg1.ShowOpenDlg(this);
+        const QString source = LEADDlg1.FileName;
+        if (!source.trimmed().isEmpty()) g.LOAD_PAGE = LEADDlg1.PageNumber;
+        const qsizetype dot = source.lastIndexOf(QLatin1Char('.'));
+        const QString base = dot < 0 ? source : source.left(dot);
+
+        LEADDlg1.FileName = base;
+        if (!g.LASTCONVERT_FOLDER.trimmed().isEmpty()) {
+            // The last conversion's folder, with the source's name in it: a preset path's own folder
+            // would otherwise win over the start folder.
+            LEADDlg1.InitialDir = g.LASTCONVERT_FOLDER;
+            LEADDlg1.FileName = QFileInfo(base).fileName();
+        }
+        LEADDlg1.Filter = filter;
+        LEADDlg1.DialogTitle = QStringLiteral("Save File");
+        LEADDlg1.ShowSaveDlg(this);
+        const QString target = LEADDlg1.FileName; // given the format's extension when it has none
+        restoreFrame();
+        if (target.isEmpty()) return;
+
+        pointers(true);
+        busy = true;
+        if (target.indexOf(QLatin1Char('/'), 1) > 0) g.LASTCONVERT_FOLDER = folderOf(target);
+        const int format = LEADDlg1.SaveFormat;
+        const int bits = LEADDlg1.SaveBits;
+        const int qfactor = LEADDlg1.SaveQFactor;
+        const bool multi = LEADDlg1.SaveMulti;
+
+        if (confirmTargetOfOtherWindow(target)) {
+            ImagingBitmap& work = Image3->bitmap();
+            work.setBitmap(0);
+            if (const int fault = std::exchange(convertFault(), 0)) throwImagingError(fault);
+            work.Load(source, 0, g.LOAD_PAGE, ALL_PAGES);
+            const int saved = work.Save(target, format, bits, qfactor, multi);
+            // The work area gives its memory back at once.
+            work.setBitmap(0);
+            if (saved != IMG_SUCCESS) throwImagingError(saved);
+        }
+        endBusy();
+        guarded([&] {
+            if (main) main->RefreshExplorer();
+        });
+    } catch (const std::exception& e) {
+        guarded([&] { Image3->bitmap().setBitmap(0); });
+        endBusy();
+        restoreFrame();
+        const auto* kvError = dynamic_cast<const KvError*>(&e);
+        const int number = kvError ? kvError->number() : 0;
+        if (number == IMG_ERR_DIALOG_CANCEL) return;
+        if (number == IMG_ERR_LZW)
+            MsgBox(QStringLiteral("GIF/TIFF - LZW Format not Supported"));
+        else
+            MsgBox(QStringLiteral("Error Occurred for File - ") + path +
+                   QStringLiteral(" during Conversion"));
+    }
+}
+
+// ------------------------------------------------------------------------- print, send, rename, delete
+
+void ChildFm1::askToSaveBeforeHandingOn() {
+    if (!MODIFIED_FLG) return;
+    const int answer = MsgBox(QStringLiteral("Do You want to Save Changes to the Picture - ") +
+                                  windowTitle() + QStringLiteral("?"),
+                              dialogs::YesNo);
+    if (answer == dialogs::AnswerYes) SavePictureAs();
+}
+
+void ChildFm1::mnuFilePrint_Click() {
+    askToSaveBeforeHandingOn();
+    G().CURFILE_PATH = CURFILE_NAME;
+    if (Kolvanex1* main = Kolvanex1::instance()) main->mnuFilePrint_Click();
+    ShowMainWindow();
+}
+
+void ChildFm1::mnuFileSend_Click() {
+    askToSaveBeforeHandingOn();
+    G().SENDFILE_MODE = QStringLiteral("C");
+    G().CURFILE_PATH = CURFILE_NAME;
+    if (Kolvanex1* main = Kolvanex1::instance()) main->SendEMailBtn_Click();
+}
+
+void ChildFm1::mnuFileRename_Click() {
+    // An internet picture has no file to rename.
+    if (isInternetAddress(CURFILE_NAME)) return;
+    G().CURFILE_PATH = CURFILE_NAME;
+    if (Kolvanex1* main = Kolvanex1::instance()) main->ShowRenameFile();
+}
+
+void ChildFm1::mnuFileDelete_Click() {
+    if (isInternetAddress(CURFILE_NAME)) return;
+    Kolvanex1* main = Kolvanex1::instance();
+    if (!main) return;
+    guarded([&] { main->DeleteFile(CURFILE_NAME); });
+    guarded([&] { main->RefreshExplorer(); });
+}
+
+void ChildFm1::ShowMainWindow() {
+    Kolvanex1* main = Kolvanex1::instance();
+    if (!main) return;
+    guarded([&] {
+        main->raise();
+        main->activateWindow();
+        main->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void ChildFm1::CloseFrameWindow() {
+    frame().close();
+}
+
+} // namespace kv

@@ -1,0 +1,209 @@
+// libvips start-up, zero-copy wrapping of QImage pixels, results back into QImages and encoding into
+// memory through a custom target.
+#include "platform/vipsbridge.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+namespace kv::vipsbridge {
+
+namespace {
+
+bool g_started = false;
+
+// A growable file in memory for an encoder: writes at the position, which TIFF moves back to patch its
+// directory offsets.
+struct MemoryFile {
+    QByteArray* bytes;
+    qint64 position = 0;
+};
+
+gint64 memoryWrite(VipsTargetCustom*, const void* data, gint64 length, void* user) {
+    auto* f = static_cast<MemoryFile*>(user);
+    try {
+        const qint64 end = f->position + length;
+        if (end > f->bytes->size()) f->bytes->resize(end);
+        std::memcpy(f->bytes->data() + f->position, data, static_cast<size_t>(length));
+        f->position = end;
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    return length;
+}
+
+gint64 memoryRead(VipsTargetCustom*, void* buffer, gint64 length, void* user) {
+    auto* f = static_cast<MemoryFile*>(user);
+    const qint64 n = std::clamp<qint64>(f->bytes->size() - f->position, 0, length);
+    std::memcpy(buffer, f->bytes->constData() + f->position, static_cast<size_t>(n));
+    f->position += n;
+    return n;
+}
+
+gint64 memorySeek(VipsTargetCustom*, gint64 offset, int whence, void* user) {
+    auto* f = static_cast<MemoryFile*>(user);
+    const qint64 base = whence == SEEK_CUR ? f->position : whence == SEEK_END ? f->bytes->size() : 0;
+    if (base + offset < 0) return -1;
+    f->position = base + offset;
+    return f->position;
+}
+
+} // namespace
+
+bool start() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (VIPS_INIT("kolvanex") != 0) {
+            vips_error_clear();
+            return;
+        }
+        // Wrapped pictures belong to their QImage: no operation may outlive a call in a cache, or it
+        // would read memory the picture has given back.
+        vips_cache_set_max(0);
+        vips_cache_set_max_mem(0);
+        g_started = true;
+    });
+    return g_started;
+}
+
+vips::VImage wrap(const QImage& image) {
+    if (!start()) throw vips::VError("libvips could not start");
+    if (image.isNull()) throw vips::VError("no picture");
+    int bytesPerPixel = 0;
+    std::vector<int> order; // source band of each result band
+    VipsInterpretation interpretation = VIPS_INTERPRETATION_sRGB;
+    switch (image.format()) {
+    case QImage::Format_Grayscale8:
+        bytesPerPixel = 1;
+        order = {0};
+        interpretation = VIPS_INTERPRETATION_B_W;
+        break;
+    case QImage::Format_RGB32:
+        // 0xffRRGGBB words: B, G, R, X in memory on a little-endian machine.
+        bytesPerPixel = 4;
+        order = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? std::vector<int>{2, 1, 0} : std::vector<int>{1, 2, 3};
+        break;
+    case QImage::Format_ARGB32:
+        bytesPerPixel = 4;
+        order = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? std::vector<int>{2, 1, 0, 3} : std::vector<int>{1, 2, 3, 0};
+        break;
+    case QImage::Format_RGB888:
+        bytesPerPixel = 3;
+        order = {0, 1, 2};
+        break;
+    case QImage::Format_RGBX8888:
+        bytesPerPixel = 4;
+        order = {0, 1, 2};
+        break;
+    case QImage::Format_RGBA8888:
+        bytesPerPixel = 4;
+        order = {0, 1, 2, 3};
+        break;
+    default:
+        throw vips::VError("picture format not taken by libvips");
+    }
+    // Rows as one band of bytes, the padding cut off, then folded into pixels: nothing is copied.
+    const qsizetype stride = image.bytesPerLine();
+    vips::VImage in = vips::VImage::new_from_memory(
+        const_cast<uchar*>(image.constBits()), static_cast<size_t>(image.sizeInBytes()),
+        static_cast<int>(stride), image.height(), 1, VIPS_FORMAT_UCHAR);
+    const int rowBytes = image.width() * bytesPerPixel;
+    if (rowBytes != stride) in = in.extract_area(0, 0, rowBytes, image.height());
+    if (bytesPerPixel > 1) in = in.bandfold(vips::VImage::option()->set("factor", bytesPerPixel));
+    vips::VImage out;
+    bool identity = static_cast<int>(order.size()) == bytesPerPixel;
+    for (size_t i = 0; identity && i < order.size(); ++i)
+        identity = order[i] == static_cast<int>(i);
+    if (identity) {
+        out = in;
+    } else if (order.size() == 1) {
+        out = in[order[0]];
+    } else {
+        std::vector<vips::VImage> bands;
+        for (int b : order)
+            bands.push_back(in[b]);
+        out = vips::VImage::bandjoin(bands);
+    }
+    vips::VOption* meta = vips::VImage::option()->set("interpretation", interpretation);
+    // The resolution travels with the pixels (vips counts pixels per millimetre).
+    if (image.dotsPerMeterX() > 0) meta->set("xres", image.dotsPerMeterX() / 1000.0);
+    if (image.dotsPerMeterY() > 0) meta->set("yres", image.dotsPerMeterY() / 1000.0);
+    return out.copy(meta);
+}
+
+QImage toQImage(const vips::VImage& source) {
+    if (!start()) return {};
+    try {
+        vips::VImage img = source;
+        if (img.format() != VIPS_FORMAT_UCHAR) img = img.cast(VIPS_FORMAT_UCHAR);
+        const int bands = img.bands();
+        if (bands == 2) img = img[0];
+        if (bands > 4) img = img.extract_band(0, vips::VImage::option()->set("n", 3));
+        const int w = img.width();
+        const int h = img.height();
+        const int n = img.bands();
+        const qsizetype lineBytes = qsizetype(w) * n;
+        const size_t size = static_cast<size_t>(lineBytes) * static_cast<size_t>(h);
+        auto* buffer = static_cast<uchar*>(std::malloc(size ? size : 1));
+        if (!buffer) return {};
+        QImage out(
+            buffer, w, h, lineBytes,
+            n == 1   ? QImage::Format_Grayscale8
+            : n == 3 ? QImage::Format_RGB888
+                     : QImage::Format_RGBA8888,
+            [](void* p) { std::free(p); }, buffer);
+        if (out.isNull()) {
+            std::free(buffer);
+            return {};
+        }
+        // The pipeline computes once, on vips' threads, straight into the picture's memory.
+        img.write(vips::VImage::new_from_memory(buffer, size, w, h, n, VIPS_FORMAT_UCHAR));
+        // The layer's own formats for true colour.
+        if (n == 3) return out.convertToFormat(QImage::Format_RGB32);
+        if (n == 4) return out.convertToFormat(QImage::Format_ARGB32);
+        // Rows padded to whole words, as the rest of the program's grey pictures have them.
+        return lineBytes % 4 ? out.copy() : out;
+    } catch (const vips::VError&) {
+        vips_error_clear();
+        return {};
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+}
+
+bool encode(const QImage& image, const char* suffix, const EncodeOptions& options, QByteArray& out,
+            QString* error) {
+    out.clear();
+    try {
+        vips::VImage in = wrap(image);
+        VipsTargetCustom* custom = vips_target_custom_new();
+        if (!custom) throw vips::VError("no output target");
+        vips::VTarget target(VIPS_TARGET(custom)); // takes the reference
+        MemoryFile file{&out};
+        g_signal_connect(custom, "write", G_CALLBACK(memoryWrite), &file);
+        g_signal_connect(custom, "read", G_CALLBACK(memoryRead), &file);
+        g_signal_connect(custom, "seek", G_CALLBACK(memorySeek), &file);
+        vips::VOption* opts = vips::VImage::option();
+        const QByteArray kind = QByteArray(suffix).toLower();
+        if (kind == ".jpg" || kind == ".jpeg") {
+            opts->set("Q", std::clamp(options.quality, 1, 100));
+        } else if (kind == ".png") {
+            opts->set("compression", std::clamp(options.compression, 0, 9));
+        }
+        opts->set("strip", true);
+        in.write_to_target(suffix, target, opts);
+        return true;
+    } catch (const vips::VError& e) {
+        if (error) *error = QString::fromUtf8(e.what());
+        vips_error_clear();
+    } catch (const std::bad_alloc&) {
+        if (error) *error = QStringLiteral("out of memory");
+    }
+    out.clear();
+    return false;
+}
+
+} // namespace kv::vipsbridge

@@ -1,0 +1,44 @@
+// The one bridge between the program's pictures and libvips: starting the library, reading a QImage's
+// pixels as a vips image without copying them, turning a vips result back into a QImage, and encoding a
+// picture to bytes in memory. The picture writers, the colour and effect commands and the batch conversion
+// all go through here.
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+// glib names struct members "signals", which Qt defines as a keyword.
+#pragma push_macro("signals")
+#undef signals
+#include <vips/vips8>
+#pragma pop_macro("signals")
+
+namespace kv::vipsbridge {
+
+// Starts libvips once (any thread). False when it cannot start; callers then keep their Qt path.
+bool start();
+
+// A vips image that reads the picture's own memory: Grayscale8 gives one B_W band, RGB32 three sRGB bands,
+// ARGB32 four, RGB888 and RGBX8888/RGBA8888 likewise. Row padding and Qt's byte order are undone lazily,
+// so nothing is copied until an operation pulls the pixels. The QImage must stay alive and unchanged for
+// as long as any image made from the result is used. Throws vips::VError for other formats.
+vips::VImage wrap(const QImage& image);
+
+// The pixels of a vips image (its whole pipeline computed once) as a new QImage: one band gives
+// Grayscale8, three RGB32, four ARGB32; other band formats are cast to 8 bits first. A null QImage when
+// the result cannot be computed or memory runs out.
+QImage toQImage(const vips::VImage& image);
+
+// Encoder settings. quality 1..100 (JPEG); compression 0..9 (PNG).
+struct EncodeOptions {
+    int quality = 91;
+    int compression = 6;
+};
+
+// Encodes a picture as JPEG (".jpg"), PNG (".png") or TIFF (".tif") straight into out, streaming the
+// rows through the encoder. False with out cleared on failure; error then says why.
+bool encode(const QImage& image, const char* suffix, const EncodeOptions& options, QByteArray& out,
+            QString* error = nullptr);
+
+} // namespace kv::vipsbridge

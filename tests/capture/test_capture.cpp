@@ -1,0 +1,159 @@
+// Screen capture on a real X server: the picture has the screen's size, shows what lay under the hidden
+// windows, keeps the frame with the option on, reports a failure with every window back, and hides
+// nothing where the desktop gives no pixels.
+#include "frame/frametest.h"
+
+#include "browse/decodeerror.h"
+#include "platform/imageview.h"
+
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+
+using namespace kv;
+
+namespace kvtest {
+namespace {
+
+const QColor BACKDROP(255, 0, 255);
+const QRect MAIN_RECT(20, 20, 520, 420);
+const QRect FRAME_RECT(640, 60, 600, 700);
+
+// Counts the hide events of the windows it watches.
+class HideCounter : public QObject {
+  public:
+    int hides = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Hide) ++hides;
+        return false;
+    }
+};
+
+class CaptureTest : public FrameTest {
+  protected:
+    void SetUp() override {
+        FrameTest::SetUp();
+        ChildFm1::setCaptureWait(std::chrono::milliseconds(500));
+        // A window of the test's own colour under the main window.
+        backdrop = std::make_unique<QWidget>();
+        backdrop->setWindowFlag(Qt::FramelessWindowHint);
+        backdrop->setAutoFillBackground(true);
+        QPalette pal = backdrop->palette();
+        pal.setColor(QPalette::Window, BACKDROP);
+        backdrop->setPalette(pal);
+        backdrop->setGeometry(MAIN_RECT);
+        backdrop->show();
+        window->setGeometry(MAIN_RECT);
+        window->show();
+        window->raise();
+        frame().setGeometry(FRAME_RECT);
+        frame().show();
+        settle();
+    }
+    void TearDown() override {
+        ChildFm1::setCaptureWait(std::chrono::milliseconds(1000));
+        ChildFm1::injectCaptureError(0);
+        ChildFm1::injectGrabRefused(false);
+        backdrop.reset();
+        FrameTest::TearDown();
+    }
+    void settle() {
+        waitUntil([] { return false; }, 300);
+    }
+    // A new picture window whose first activation captures the screen, as the new-picture dialog opens it.
+    ChildFm1* capture() {
+        frame().SCREENCAPTURE_FLG = true;
+        frame().NEWWINDOW_FLG = true;
+        return qobject_cast<ChildFm1*>(open(path("Capture1")));
+    }
+    static QColor at(const ChildFm1* w, const QPoint& p) { return w->Image1->bitmap().image().pixelColor(p); }
+    QPoint mdiCentre() {
+        QWidget* vp = frame().mdiArea->viewport();
+        return vp->mapToGlobal(QPoint(vp->width() - 40, vp->height() - 30));
+    }
+    void expectAllVisible(ChildFm1* w) {
+        EXPECT_TRUE(window->isVisible());
+        EXPECT_TRUE(frame().isVisible());
+        ASSERT_NE(w->subWindow(), nullptr);
+        EXPECT_TRUE(w->subWindow()->isVisible());
+    }
+    std::unique_ptr<QWidget> backdrop;
+};
+
+TEST_F(CaptureTest, ThePictureIsTheWholeScreenWithoutTheProgramsWindows) {
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    ASSERT_EQ(screen, QSize(1280, 1024));
+    const QPoint inFrame = mdiCentre();
+    ChildFm1* w = capture();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+    EXPECT_EQ(w->Image1->BitmapWidth(), 1280);
+    EXPECT_EQ(w->Image1->BitmapHeight(), 1024);
+    EXPECT_EQ(at(w, MAIN_RECT.center()), BACKDROP) << "where the main window stood";
+    EXPECT_NE(at(w, inFrame), toQColor(G().PICTWINBACK_COLOR)) << "the frame was hidden";
+    EXPECT_FALSE(frame().SCREENCAPTURE_FLG);
+    EXPECT_TRUE(w->MODIFIED_FLG);
+    EXPECT_EQ(w->CURFILE_NAME, path("Capture1") + ".JPG");
+    EXPECT_EQ(w->size(), screen) << "the window is snapped to the picture";
+    expectAllVisible(w);
+}
+
+TEST_F(CaptureTest, WithTheOptionOnTheFrameIsInThePicture) {
+    G().CAPTUREWIN_FLG = true;
+    const QPoint inFrame = mdiCentre();
+    ChildFm1* w = capture();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(at(w, inFrame), toQColor(G().PICTWINBACK_COLOR));
+    EXPECT_EQ(at(w, MAIN_RECT.center()), BACKDROP) << "the main window is always hidden";
+    expectAllVisible(w);
+}
+
+TEST_F(CaptureTest, AFailureIsReportedWithEveryWindowBack) {
+    ChildFm1::injectCaptureError(20001);
+    ChildFm1* w = capture();
+    ASSERT_NE(w, nullptr);
+    const auto msgs = dialogs->messages();
+    ASSERT_EQ(msgs.size(), 1u);
+    EXPECT_EQ(msgs[0].text, "Error '20001, " + DecodeError(20001) + "' was generated.");
+    EXPECT_EQ(msgs[0].title, "Capture Error");
+    EXPECT_EQ(msgs[0].style, 0);
+    expectAllVisible(w);
+    EXPECT_TRUE(w->MODIFIED_FLG);
+}
+
+TEST_F(CaptureTest, ADesktopThatGivesNoPixelsHidesNoWindow) {
+    ChildFm1::injectGrabRefused(true);
+    HideCounter counter;
+    window->installEventFilter(&counter);
+    frame().installEventFilter(&counter);
+    ChildFm1* w = capture();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(counter.hides, 0);
+    ASSERT_EQ(dialogs->messageTexts().size(), 1);
+    EXPECT_EQ(dialogs->messageTexts()[0],
+              "Error '20000, " + DecodeError(20000) +
+                  "' was generated.\nThis Desktop does not allow Programs to Capture "
+                  "the Screen");
+    EXPECT_FALSE(w->Image1->BitmapWidth() == 1280) << "the window keeps its blank picture";
+    expectAllVisible(w);
+    window->removeEventFilter(&counter);
+    frame().removeEventFilter(&counter);
+}
+
+TEST_F(CaptureTest, TheWindowsOwnCaptureCommandOpensTheNewPictureDialog) {
+    ChildFm1* w = qobject_cast<ChildFm1*>(open(picture("p.png")));
+    ASSERT_NE(w, nullptr);
+    G().NEWWIN_MODE = "B";
+    window->TEXTFILE_FLG = true;
+    w->mnuFileCapture_Click();
+    EXPECT_TRUE(frame().SCREENCAPTURE_FLG);
+    EXPECT_FALSE(window->TEXTFILE_FLG);
+    EXPECT_EQ(G().NEWWIN_MODE, "S");
+    EXPECT_TRUE(frame().seams.contains("ShowNewPictureDialog"));
+}
+
+} // namespace
+} // namespace kvtest

@@ -1,0 +1,577 @@
+// The picture window's File commands with real files: Save As (formats by the chosen name, captions
+// found again afterwards, addresses, odd names, failures that keep the old file, another window's file, the
+// copy road), Convert (titles, filter entries, cancels, failures, the first-activation run) and the
+// commands that hand the window's path to the main window.
+#include "frame/frametest.h"
+#include "httpserver.h"
+
+#include "frame/frametoolbar.h"
+#include "platform/imageview.h"
+#include "platform/imaging_codec.h"
+#include "platform/imagingdialogs.h"
+#include "platform/toolbars.h"
+#include "print/printpanel.h"
+#include "shell/filetypes.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileDialog>
+#include <QImageReader>
+#include <QMdiArea>
+#include <unistd.h>
+
+using namespace kv;
+
+namespace kvtest {
+namespace {
+
+QByteArray formatOf(const QString& file) {
+    QImageReader r(file);
+    r.setDecideFormatFromContent(true);
+    return r.canRead() ? r.format() : QByteArray();
+}
+
+class FileCommandsTest : public FrameTest {
+  protected:
+    void TearDown() override {
+        ChildFm1::injectConvertError(0);
+        FrameTest::TearDown();
+    }
+    ChildFm1* openPicture(const QString& file) { return qobject_cast<ChildFm1*>(open(file)); }
+    // A JPEG photo-like picture.
+    QString jpeg(const QString& name, int w = 80, int h = 60) {
+        QImage img(w, h, QImage::Format_RGB32);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                img.setPixel(x, y, qRgb(x * 3, y * 4, (x + y) & 255));
+        const QString file = path(name);
+        EXPECT_TRUE(img.save(file, "JPEG")) << file.toStdString();
+        return file;
+    }
+    // The save dialog's request of the last Save As.
+    const dialogs::FileRequest& lastSaveRequest() {
+        EXPECT_FALSE(dialogs->fileRequests.empty());
+        return dialogs->fileRequests.back();
+    }
+    QStringList windowsMenu() { return tools().menuEntries(WINDOWS_MENU); }
+};
+
+// ------------------------------------------------------------------------------------------------ Save As
+
+TEST_F(FileCommandsTest, SaveAsWritesTheChosenFormatAndTheWindowIsFoundByItsNewName) {
+    const QString original = jpeg("photo.jpg");
+    ChildFm1* w = openPicture(original);
+    ChildFm1* other = openPicture(picture("other.png"));
+    frame().focusChild(w);
+    w->MODIFIED_FLG = true;
+    QDir().mkpath(path("out"));
+    const QString target = path("out/x.TIF");
+    dialogs->answerFile(target);
+
+    EXPECT_EQ(w->SavePictureAs(), ChildFm1::SaveOutcome::Saved);
+    const dialogs::FileRequest& r = lastSaveRequest();
+    EXPECT_EQ(r.kind, dialogs::FileRequest::Save);
+    EXPECT_EQ(r.title, "Enter New File Name for - " + original);
+    EXPECT_EQ(r.filter, "*.JPG|*.JPG");
+    EXPECT_EQ(r.defaultExt, "JPG");
+    EXPECT_EQ(r.fileName, "photo.jpg");
+    EXPECT_EQ(r.initDir, programDir());
+    EXPECT_TRUE(r.overwritePrompt);
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+
+    EXPECT_EQ(formatOf(target), "tiff") << "the chosen extension decides the format";
+    EXPECT_EQ(QImage(target).size(), QSize(80, 60));
+    EXPECT_EQ(w->CURFILE_NAME, target);
+    EXPECT_EQ(w->windowTitle(), target);
+    EXPECT_FALSE(w->MODIFIED_FLG);
+    EXPECT_EQ(frame().LASTSAVE_FOLDER, path("out"));
+    EXPECT_EQ(frame().windowTitle(), "Kolvane 3.6 - " + target);
+    EXPECT_EQ(frame().statusText(0), target);
+    EXPECT_TRUE(QFileInfo::exists(original)) << "the old file stays";
+
+    // The Windows menu holds the new caption at the old place; next-window and closing find it.
+    EXPECT_EQ(listCaptions(), (QStringList{target, path("other.png")}));
+    const QStringList menu = windowsMenu();
+    EXPECT_FALSE(menu.contains(original));
+    EXPECT_LT(menu.indexOf(target), menu.indexOf(path("other.png")));
+    frame().ShowNextPictureWindow();
+    EXPECT_EQ(frame().ActiveForm(), other);
+    frame().ShowNextPictureWindow();
+    EXPECT_EQ(frame().ActiveForm(), w);
+    tools().click(target);
+    EXPECT_EQ(frame().ActiveForm(), w);
+    w->unloadSelf();
+    EXPECT_FALSE(windowsMenu().contains(target));
+    EXPECT_EQ(listCaptions(), QStringList{path("other.png")});
+}
+
+TEST_F(FileCommandsTest, SavingUnderTheNameOfAnotherOpenCaptionGetsAUniqueOne) {
+    const QString a = picture("a.png");
+    ChildFm1* first = openPicture(a);
+    ChildFm1* second = openPicture(picture("b.png"));
+    ASSERT_NE(first, second);
+    // The second window saves over the first one's file: asked first, then made unique.
+    dialogs->answerFile(a);
+    dialogs->answerMessage(dialogs::AnswerYes);
+    EXPECT_EQ(second->SavePictureAs(), ChildFm1::SaveOutcome::Saved);
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{a + " is open in another Window - Replace it?"});
+    EXPECT_EQ(second->windowTitle(), a + "@1");
+    EXPECT_EQ(second->CURFILE_NAME, a);
+    EXPECT_EQ(first->Image1->BitmapWidth(), 64) << "the other window keeps its picture";
+}
+
+TEST_F(FileCommandsTest, AnotherWindowsFileIsOnlyWrittenAfterYes) {
+    const QString a = picture("a.png", 30, 20);
+    ChildFm1* first = openPicture(a);
+    ChildFm1* second = openPicture(jpeg("b.jpg"));
+    const QByteArray before = readFile(a);
+    dialogs->answerFile(a);
+    dialogs->answerMessage(dialogs::AnswerNo);
+    EXPECT_EQ(second->SavePictureAs(), ChildFm1::SaveOutcome::Cancelled);
+    EXPECT_EQ(readFile(a), before);
+    EXPECT_EQ(second->CURFILE_NAME, path("b.jpg"));
+    EXPECT_EQ(first->Image1->BitmapWidth(), 30);
+}
+
+TEST_F(FileCommandsTest, ANewPictureIsOfferedInTheWorkingFolder) {
+    ChildFm1* w = openPicture(picture("blank.png"));
+    QDir().mkpath(path("work"));
+    G().CURRENT_FOLDER = path("work");
+    w->CURFILE_NAME = "New Picture.JPG";
+    dialogs->cancelFile();
+    EXPECT_EQ(w->SavePictureAs(), ChildFm1::SaveOutcome::Cancelled);
+    const dialogs::FileRequest& r = lastSaveRequest();
+    EXPECT_EQ(r.title, "Enter New File Name for - New Picture.JPG");
+    EXPECT_EQ(r.filter, "*.JPG|*.JPG");
+    EXPECT_EQ(r.fileName, "New Picture.JPG");
+    EXPECT_EQ(r.initDir, path("work"));
+    EXPECT_EQ(frame().LASTSAVE_FOLDER, path("work"));
+
+    // The working folder follows the folder chosen in the dialog.
+    QDir().mkpath(path("elsewhere"));
+    dialogs->answerFile(path("elsewhere/New Picture.JPG"));
+    EXPECT_EQ(w->SavePictureAs(), ChildFm1::SaveOutcome::Saved);
+    EXPECT_EQ(G().CURRENT_FOLDER, path("elsewhere"));
+    EXPECT_EQ(formatOf(path("elsewhere/New Picture.JPG")), "jpeg");
+}
+
+TEST_F(FileCommandsTest, CancelChangesNothing) {
+    const QString file = jpeg("keep.jpg");
+    ChildFm1* w = openPicture(file);
+    w->MODIFIED_FLG = true;
+    const QStringList before = QDir(programDir()).entryList(QDir::Files);
+    dialogs->cancelFile();
+    EXPECT_EQ(w->SavePictureAs(), ChildFm1::SaveOutcome::Cancelled);
+    EXPECT_EQ(w->CURFILE_NAME, file);
+    EXPECT_EQ(w->windowTitle(), file);
+    EXPECT_TRUE(w->MODIFIED_FLG);
+    EXPECT_EQ(QDir(programDir()).entryList(QDir::Files), before);
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+}
+
+TEST_F(FileCommandsTest, QualityOutsideItsRangeSavesAtTenAndTheOptionKeepsItsValue) {
+    ChildFm1* w = openPicture(jpeg("q.jpg", 120, 90));
+    QByteArray expected;
+    ASSERT_EQ(imaging::encode({w->Image1->bitmap().page(0)}, 10, 0, 10, false, expected), 0);
+    for (int option : {0, 101}) {
+        G().JPEG_QUALITY = option;
+        const QString target = path(QStringLiteral("q%1.jpg").arg(option));
+        dialogs->answerFile(target);
+        EXPECT_EQ(w->SavePictureAs(), ChildFm1::SaveOutcome::Saved);
+        EXPECT_EQ(readFile(target), expected) << option;
+        EXPECT_EQ(G().JPEG_QUALITY, option);
+    }
+}
+
+TEST_F(FileCommandsTest, NamesAreWrittenAsTyped) {
+    ChildFm1* w = openPicture(picture("src.png", 20, 10));
+    for (const QString& name :
+         {QStringLiteral("with blanks.png"), QStringLiteral("hash#1.png"), QStringLiteral("per%20cent.png"),
+          QStringLiteral("grüß.png"), QStringLiteral("semi;colon.png"), QStringLiteral("-leading.png")}) {
+        const QString target = path(name);
+        dialogs->answerFile(target);
+        EXPECT_EQ(w->SavePictureAs(), ChildFm1::SaveOutcome::Saved) << name.toStdString();
+        EXPECT_EQ(formatOf(target), "png") << name.toStdString();
+        EXPECT_EQ(w->CURFILE_NAME, target);
+    }
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+}
+
+TEST_F(FileCommandsTest, ATargetThatCannotBeWrittenKeepsTheOldFile) {
+    ChildFm1* w = openPicture(jpeg("src.jpg"));
+    w->MODIFIED_FLG = true;
+    const QString regular = picture("plain.png");
+    const QString existing = path("old.CMP");
+    writeFile(existing, "old bytes");
+    struct Case {
+        const char* what;
+        QString target;
+    } cases[] = {
+        {"a path below a regular file", regular + "/x.png"},
+        {"a format nothing here writes", existing},
+    };
+    for (const Case& c : cases) {
+        dialogs->clear();
+        dialogs->answerFile(c.target);
+        EXPECT_EQ(w->SavePictureAs(), ChildFm1::SaveOutcome::Failed) << c.what;
+        EXPECT_EQ(dialogs->messageTexts(), QStringList{"Error Saving File - " + c.target}) << c.what;
+        EXPECT_EQ(w->CURFILE_NAME, path("src.jpg")) << c.what;
+        EXPECT_TRUE(w->MODIFIED_FLG) << c.what;
+    }
+    EXPECT_EQ(readFile(existing), "old bytes");
+    EXPECT_EQ(frame().LASTSAVE_FOLDER, programDir()) << "set before saving, also when it fails";
+    if (::geteuid() != 0) {
+        // Permissions hold for an ordinary user: a read-only folder.
+        QDir().mkpath(path("ro"));
+        writeFile(path("ro/there.png"), "kept");
+        QFile::setPermissions(path("ro"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        dialogs->answerFile(path("ro/there.png"));
+        dialogs->answerMessage(dialogs::AnswerOK);
+        EXPECT_EQ(w->SavePictureAs(), ChildFm1::SaveOutcome::Failed);
+        EXPECT_EQ(readFile(path("ro/there.png")), "kept");
+        QFile::setPermissions(path("ro"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+}
+
+TEST_F(FileCommandsTest, APictureFromAnAddressOffersItsFileNameAndKeepsTheAddressOnCancel) {
+    TinyHttpServer server;
+    server.respond("/p/a.jpg?x=1", okResponse(pngBytes()));
+    const QString address = server.url("/p/a.jpg") + "?x=1";
+    G().URLLOAD_FLG = true;
+    ChildFm1* w = qobject_cast<ChildFm1*>(open(address));
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !w->URLPENDING_FLG; }));
+    w->Form_Activate();
+    ASSERT_EQ(w->CURFILE_NAME, address);
+    QDir().mkpath(path("here"));
+    G().CURRENT_FOLDER = path("here");
+
+    dialogs->cancelFile();
+    EXPECT_EQ(w->SavePictureAs(), ChildFm1::SaveOutcome::Cancelled);
+    EXPECT_EQ(lastSaveRequest().fileName, "a.jpg");
+    EXPECT_EQ(lastSaveRequest().initDir, path("here"));
+    EXPECT_EQ(lastSaveRequest().filter, "*.JPG|*.JPG");
+    EXPECT_EQ(w->CURFILE_NAME, address);
+
+    // Delete and rename have no file to work on.
+    window->lastSeam.clear();
+    w->mnuFileDelete_Click();
+    w->mnuFileRename_Click();
+    EXPECT_TRUE(window->lastSeam.isEmpty());
+
+    dialogs->answerFile(path("here/a.jpg"));
+    EXPECT_EQ(w->SavePictureAs(), ChildFm1::SaveOutcome::Saved);
+    EXPECT_EQ(w->CURFILE_NAME, path("here/a.jpg"));
+    EXPECT_EQ(formatOf(path("here/a.jpg")), "jpeg");
+}
+
+TEST_F(FileCommandsTest, AnAddressWithoutAFileNameOffersPicture) {
+    ChildFm1* w = openPicture(picture("x.png"));
+    for (const char* address :
+         {"http://127.0.0.1:9/", "http://127.0.0.1:9/dir/..", "https://127.0.0.1:9/a%2Fb"}) {
+        w->CURFILE_NAME = QString::fromLatin1(address);
+        dialogs->cancelFile();
+        w->SavePictureAs();
+        const QString offered = lastSaveRequest().fileName;
+        EXPECT_FALSE(offered.contains('/')) << address;
+        EXPECT_FALSE(offered.isEmpty()) << address;
+    }
+    w->CURFILE_NAME = "http://127.0.0.1:9/";
+    dialogs->cancelFile();
+    w->SavePictureAs();
+    EXPECT_EQ(lastSaveRequest().fileName, "Picture.JPG");
+}
+
+TEST_F(FileCommandsTest, TheCopyRoadNeverReplacesAFile) {
+    ChildFm1* w = openPicture(picture("shown.png"));
+    // A window whose file is of a sound class takes the copy road.
+    const QString sound = path("tune.WAV");
+    writeFile(sound, "RIFF sound bytes");
+    w->CURFILE_NAME = sound;
+
+    dialogs->answerFile(sound);
+    EXPECT_EQ(w->SavePictureAs(), ChildFm1::SaveOutcome::Failed);
+    EXPECT_FALSE(lastSaveRequest().overwritePrompt) << "no replace question on the copy road";
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{"Cannot Replace Same File if not a Picture - " + sound});
+
+    const QString existing = path("there.WAV");
+    writeFile(existing, "someone else's");
+    dialogs->clear();
+    dialogs->answerFile(existing);
+    EXPECT_EQ(w->SavePictureAs(), ChildFm1::SaveOutcome::Failed);
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{"Error Copying File - " + existing +
+                                                   "\nA File with this Name already exists - " + existing});
+    EXPECT_EQ(readFile(existing), "someone else's");
+
+    dialogs->clear();
+    const QString fresh = path("copy.WAV");
+    dialogs->answerFile(fresh);
+    EXPECT_EQ(w->SavePictureAs(), ChildFm1::SaveOutcome::Saved);
+    EXPECT_EQ(readFile(fresh), "RIFF sound bytes");
+    EXPECT_EQ(w->CURFILE_NAME, sound) << "a copy changes nothing of the window";
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+    // No temporary file is left beside the copies.
+    EXPECT_TRUE(QDir(programDir()).entryList({".kolvane-copy-*"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// ------------------------------------------------------------------------------------------------ Convert
+
+struct ConvertScript {
+    QString source;
+    int page = 1;
+    QString target;
+    int format = 3;
+    QString openTitle, saveTitle;
+    int openIndex = 0;
+    QString saveDir;
+    int frameLeftDuringDialogs = -1;
+};
+
+class ConvertTest : public FileCommandsTest {
+  protected:
+    // Answers the two dialogs of one conversion; an empty source or target cancels that dialog.
+    void script(ConvertScript& s) {
+        dialogs->answerModal([this, &s](QDialog& d) {
+            auto& open = dynamic_cast<ImagingOpenDialog&>(d);
+            s.openTitle = open.windowTitle();
+            s.openIndex = open.filterIndex();
+            s.frameLeftDuringDialogs = frame().x();
+            if (s.source.isEmpty()) return int(QDialog::Rejected);
+            open.setFileName(s.source);
+            open.setPage(s.page);
+            return int(QDialog::Accepted);
+        });
+        if (s.source.isEmpty()) return; // the open dialog's cancel ends the command
+        dialogs->answerModal([&s](QDialog& d) {
+            auto& save = dynamic_cast<ImagingSaveDialog&>(d);
+            s.saveTitle = save.windowTitle();
+            s.saveDir = save.browser()->directory().absolutePath();
+            if (s.target.isEmpty()) return int(QDialog::Rejected);
+            save.setFormat(s.format);
+            save.setFileName(s.target);
+            return int(QDialog::Accepted);
+        });
+    }
+};
+
+TEST_F(ConvertTest, BmpToTiffWithBothTitlesAndTheWindowUntouched) {
+    const QString shown = jpeg("shown.jpg");
+    ChildFm1* w = openPicture(shown);
+    w->MODIFIED_FLG = true;
+    const qint64 handle = w->Image1->Bitmap();
+    const QString bmp = picture("src.bmp", 40, 30);
+    frame().move(300, 40);
+    ConvertScript s;
+    s.source = bmp;
+    QDir().mkpath(path("conv"));
+    s.target = path("conv/out.tif");
+    script(s);
+    G().CURFILE_PATH = shown;
+    w->mnuFileConvert_Click();
+
+    EXPECT_EQ(s.openTitle, "Convert From..." + shown);
+    EXPECT_EQ(s.saveTitle, "Save File");
+    EXPECT_EQ(s.openIndex, 1) << "the JPEG entry for a .jpg file";
+    EXPECT_LE(s.frameLeftDuringDialogs, 1) << "the frame stands at the left while the dialogs are open";
+    EXPECT_EQ(frame().x(), 300);
+    EXPECT_EQ(formatOf(s.target), "tiff");
+    EXPECT_EQ(QImage(s.target).size(), QSize(40, 30));
+    EXPECT_EQ(G().LASTCONVERT_FOLDER, path("conv"));
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+    EXPECT_EQ(w->Image1->Bitmap(), handle);
+    EXPECT_EQ(w->CURFILE_NAME, shown);
+    EXPECT_TRUE(w->MODIFIED_FLG);
+    EXPECT_FALSE(w->Image3->bitmap().hasBitmap()) << "the work area gives its memory back";
+
+    // The next conversion's save dialog starts in the last conversion's folder.
+    ConvertScript again; // the save dialog cancelled
+    again.source = bmp;
+    script(again);
+    w->mnuFileConvert_Click();
+    EXPECT_EQ(QDir(again.saveDir), QDir(path("conv")));
+}
+
+TEST_F(ConvertTest, TheFilterEntryFollowsTheExtension) {
+    EXPECT_EQ(GetFilterIndex("*.TIF"), 2);
+    EXPECT_EQ(GetFilterIndex("*.XYZ"), 1);
+    for (const auto& [name, index] : {std::pair{"a.TIF", 2}, std::pair{"a.xyz", 1}, std::pair{"a.png", 15}}) {
+        ChildFm1* w = openPicture(picture("plain.png"));
+        ConvertScript s;
+        script(s);
+        w->ConvertPictureFile(path(name));
+        EXPECT_EQ(s.openIndex, index) << name;
+    }
+}
+
+TEST_F(ConvertTest, BothDialogsCancelledWriteNothing) {
+    ChildFm1* w = openPicture(picture("p.png"));
+    frame().move(250, 30);
+    const QStringList before = QDir(programDir()).entryList(QDir::Files);
+    ConvertScript first; // the open dialog cancelled
+    script(first);
+    w->mnuFileConvert_Click();
+    ConvertScript second; // the save dialog cancelled
+    second.source = path("p.png");
+    script(second);
+    w->mnuFileConvert_Click();
+    EXPECT_EQ(second.saveTitle, "Save File");
+    EXPECT_EQ(QDir(programDir()).entryList(QDir::Files), before);
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+    EXPECT_EQ(frame().x(), 250);
+}
+
+TEST_F(ConvertTest, ATargetWithoutExtensionGetsTheChosenFormats) {
+    ChildFm1* w = openPicture(jpeg("p.jpg"));
+    ConvertScript s;
+    s.source = path("p.jpg");
+    s.target = path("noext");
+    s.format = 75;
+    script(s);
+    w->mnuFileConvert_Click();
+    EXPECT_EQ(formatOf(path("noext.PNG")), "png");
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+}
+
+TEST_F(ConvertTest, FailuresNameTheWindowsFile) {
+    const QString shown = picture("shown.png");
+    ChildFm1* w = openPicture(shown);
+    writeFile(path("damaged.jpg"), QByteArray("\xFF\xD8\xFF\xE0 not really", 16));
+    // A PNG header that claims 100000 x 100000 pixels.
+    QByteArray huge = QByteArray::fromHex("89504E470D0A1A0A0000000D49484452000186A0000186A00802000000");
+    huge += QByteArray(4, '\0');
+    writeFile(path("huge.png"), huge);
+    struct Case {
+        const char* what;
+        QString source;
+        QString target;
+    } cases[] = {
+        {"damaged", path("damaged.jpg"), path("o1.tif")},
+        {"missing", path("missing.bmp"), path("o2.tif")},
+        {"huge", path("huge.png"), path("o3.tif")},
+        {"target folder missing", shown, path("no/such/folder/o4.tif")},
+    };
+    for (const Case& c : cases) {
+        dialogs->clear();
+        ConvertScript s;
+        s.source = c.source;
+        s.target = c.target;
+        script(s);
+        w->mnuFileConvert_Click();
+        EXPECT_EQ(dialogs->messageTexts(),
+                  QStringList{"Error Occurred for File - " + shown + " during Conversion"})
+            << c.what;
+        EXPECT_FALSE(QFileInfo::exists(c.target)) << c.what;
+    }
+}
+
+TEST_F(ConvertTest, LzwFailureHasItsOwnMessage) {
+    ChildFm1* w = openPicture(picture("p.png"));
+    ChildFm1::injectConvertError(IMG_ERR_LZW);
+    ConvertScript s;
+    s.source = path("p.png");
+    s.target = path("o.tif");
+    script(s);
+    w->mnuFileConvert_Click();
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{"GIF/TIFF - LZW Format not Supported"});
+}
+
+TEST_F(ConvertTest, ThePageChosenIsConvertedWithTheRest) {
+    // A three-page TIFF written through the layer.
+    ImagingBitmap pages;
+    pages.CreateBitmap(10, 10, 24);
+    ImagingBitmap second;
+    second.CreateBitmap(20, 20, 24);
+    ImagingBitmap third;
+    third.CreateBitmap(30, 30, 24);
+    const QString multi = path("multi.tif");
+    {
+        std::vector<ImagingPage> all{pages.page(0), second.page(0), third.page(0)};
+        QByteArray bytes;
+        ASSERT_EQ(imaging::encode(all, 3, 0, 0, true, bytes), 0);
+        writeFile(multi, bytes);
+    }
+    ChildFm1* w = openPicture(picture("p.png"));
+    ConvertScript s;
+    s.source = multi;
+    s.page = 3;
+    s.target = path("page3.png");
+    s.format = 75;
+    script(s);
+    w->mnuFileConvert_Click();
+    EXPECT_EQ(G().LOAD_PAGE, 3);
+    EXPECT_EQ(QImage(path("page3.png")).size(), QSize(30, 30));
+}
+
+TEST_F(ConvertTest, TheMainWindowsConvertRunsAtTheFirstActivation) {
+    const QString file = picture("first.png", 12, 8);
+    window->MAINCONVERT_FLG = true;
+    ConvertScript s;
+    s.source = file;
+    s.target = path("first.tif");
+    script(s);
+    ChildFm1* w = openPicture(file);
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(window->MAINCONVERT_FLG);
+    EXPECT_TRUE(waitUntil([&] { return QFileInfo::exists(path("first.tif")); }, 5000));
+    EXPECT_EQ(formatOf(path("first.tif")), "tiff");
+}
+
+// ------------------------------------------------------------------------- print, send, rename, delete
+
+TEST_F(FileCommandsTest, PrintAndSendAskOnlyWhenChangedAndHandOnTheRealPath) {
+    const QString file = picture("P.png");
+    ChildFm1* first = openPicture(file);
+    ChildFm1* w = openPicture(file); // captioned "<path>@1"
+    ASSERT_NE(first, w);
+    ASSERT_EQ(w->windowTitle(), file + "@1");
+
+    w->mnuFilePrint_Click();
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+    EXPECT_EQ(window->print->PRTPICT_PATH, file) << "the real path, not the caption";
+
+    w->MODIFIED_FLG = true;
+    dialogs->answerMessage(dialogs::AnswerNo);
+    window->lastSeam.clear();
+    w->mnuFileSend_Click();
+    EXPECT_EQ(dialogs->messageTexts(),
+              QStringList{"Do You want to Save Changes to the Picture - " + file + "@1?"});
+    EXPECT_EQ(G().SENDFILE_MODE, "C");
+    EXPECT_EQ(G().CURFILE_PATH, file);
+    EXPECT_EQ(window->lastSeam, "SendEMailBtn_Click");
+
+    // Yes saves first; the send goes on under the new path.
+    dialogs->clear();
+    dialogs->answerMessage(dialogs::AnswerYes);
+    dialogs->answerFile(path("saved.png"));
+    w->mnuFileSend_Click();
+    EXPECT_EQ(G().CURFILE_PATH, path("saved.png"));
+    EXPECT_FALSE(w->MODIFIED_FLG);
+}
+
+TEST_F(FileCommandsTest, RenameAndDeleteHandOnTheRealPathAndTheWindowStays) {
+    const QString file = picture("R.png");
+    openPicture(file);
+    ChildFm1* w = openPicture(file);
+    ASSERT_EQ(w->windowTitle(), file + "@1");
+    w->mnuFileRename_Click();
+    EXPECT_EQ(G().CURFILE_PATH, file);
+    EXPECT_EQ(window->lastSeam, "ShowRenameFile");
+    w->mnuFileDelete_Click();
+    EXPECT_EQ(window->lastSeam, "DeleteFile " + file);
+    EXPECT_FALSE(w->isUnloaded());
+    EXPECT_EQ(w->CURFILE_NAME, file);
+}
+
+TEST_F(FileCommandsTest, TheFramesToolsReachTheCommands) {
+    ChildFm1* w = openPicture(jpeg("t.jpg"));
+    dialogs->answerFile(path("t.png"));
+    tools().click("ID_Save");
+    EXPECT_EQ(formatOf(path("t.png")), "png");
+    EXPECT_EQ(w->CURFILE_NAME, path("t.png"));
+    tools().click("ID_mnuPrint");
+    EXPECT_EQ(window->print->PRTPICT_PATH, path("t.png"));
+}
+
+} // namespace
+} // namespace kvtest

@@ -1,0 +1,228 @@
+// The frame's own commands with real picture windows: the Open dialog and what it keeps, the next window,
+// back to the main window, the arranged windows and help.
+#include "frame/frametest.h"
+
+#include "browse/explorerpanel.h"
+#include "platform/help.h"
+#include "platform/imageview.h"
+#include "platform/imaging_codec.h"
+#include "platform/imagingdialogs.h"
+#include "platform/tabstrip.h"
+#include "platform/toolbars.h"
+#include "shell/filetypes.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+
+using namespace kv;
+
+namespace kvtest {
+namespace {
+
+struct OpenSeen {
+    QString title;
+    int filterIndex = -1;
+    QString folder;
+};
+
+class FrameCommandsTest : public FrameTest {
+  protected:
+    ChildFm1* openPicture(const QString& file) { return qobject_cast<ChildFm1*>(open(file)); }
+    // Answers the frame's Open dialog; an empty path cancels it.
+    void answerOpen(OpenSeen& seen, const QString& file, int page = 1, int filterIndex = 0) {
+        dialogs->answerModal([&seen, file, page, filterIndex](QDialog& d) {
+            auto& open = dynamic_cast<ImagingOpenDialog&>(d);
+            seen.title = open.windowTitle();
+            seen.filterIndex = open.filterIndex();
+            seen.folder = open.browser()->directory().absolutePath();
+            if (file.isEmpty()) return int(QDialog::Rejected);
+            open.setFileName(file);
+            open.setPage(page);
+            if (filterIndex > 0) open.setFilter(PictureFilterList(), filterIndex);
+            return int(QDialog::Accepted);
+        });
+    }
+};
+
+TEST_F(FrameCommandsTest, OpenCancelledKeepsTheRequestPageAndFilter) {
+    G().OPENNEWWIN_FLG = false;
+    G().LOAD_PAGE = 4;
+    G().OPENFILTER_INDEX = 7;
+    OpenSeen seen;
+    answerOpen(seen, {});
+    frame().mnuFileOpen_Click();
+    EXPECT_EQ(seen.title, "Open Image or Picture File");
+    EXPECT_EQ(seen.filterIndex, 7);
+    EXPECT_FALSE(G().OPENNEWWIN_FLG);
+    EXPECT_EQ(G().LOAD_PAGE, 4);
+    EXPECT_EQ(G().OPENFILTER_INDEX, 7);
+    EXPECT_EQ(frame().NUM_CHILDWINDOWS, 0);
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+}
+
+TEST_F(FrameCommandsTest, OpenShowsThePictureAndItsFilterSurvivesToTheNextOpen) {
+    const QString file = picture("open me.png", 50, 40);
+    G().IMAGEDIALOG_FOLDER = programDir();
+    G().URLLOAD_FLG = true; // left over from an address: the chosen file is still a file
+    OpenSeen seen;
+    answerOpen(seen, file, 1, 5);
+    tools().click("ID_Open");
+    EXPECT_EQ(QDir(seen.folder), QDir(programDir()));
+    ChildFm1* w = qobject_cast<ChildFm1*>(frame().ActiveForm());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->CURFILE_NAME, file);
+    EXPECT_EQ(w->Image1->BitmapWidth(), 50);
+    EXPECT_FALSE(G().URLLOAD_FLG);
+    EXPECT_EQ(G().OPENFILTER_INDEX, 5);
+    EXPECT_EQ(window->explorer->CMBFILE->currentText(), file) << "the recent-files box";
+
+    OpenSeen next;
+    answerOpen(next, {});
+    frame().mnuFileOpen_Click();
+    EXPECT_EQ(next.filterIndex, 5);
+
+    // A window opened some other way starts the next Open at the first entry.
+    open(picture("explorer.png"));
+    EXPECT_EQ(G().OPENFILTER_INDEX, 0);
+}
+
+TEST_F(FrameCommandsTest, OpenLoadsThePageChosen) {
+    std::vector<ImagingPage> pages;
+    for (int size : {10, 20, 30}) {
+        ImagingBitmap b;
+        b.CreateBitmap(size, size, 24);
+        pages.push_back(b.page(0));
+    }
+    QByteArray bytes;
+    ASSERT_EQ(imaging::encode(pages, 3, 0, 0, true, bytes), 0);
+    writeFile(path("three.tif"), bytes);
+    OpenSeen seen;
+    answerOpen(seen, path("three.tif"), 3);
+    frame().mnuFileOpen_Click();
+    EXPECT_EQ(G().LOAD_PAGE, 3);
+    auto* w = qobject_cast<ChildFm1*>(frame().ActiveForm());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->Image1->BitmapWidth(), 30);
+}
+
+TEST_F(FrameCommandsTest, NextWindowTakesTurnsInOpeningOrder) {
+    ChildFm1* a = openPicture(picture("A.png"));
+    ChildFm1* b = openPicture(picture("B.png"));
+    ChildFm1* c = openPicture(picture("C.png"));
+    frame().focusChild(b);
+    const struct {
+        ChildFm1* from;
+        ChildFm1* to;
+    } steps[] = {{b, c}, {c, a}, {a, b}};
+    for (const auto& s : steps) {
+        frame().focusChild(s.from);
+        tools().click("ID_NextPicture");
+        EXPECT_EQ(frame().ActiveForm(), s.to) << s.from->windowTitle().toStdString();
+    }
+    EXPECT_FALSE(frame().IGNORECLICK_FLG);
+    // A caption missing from the list: the first window.
+    frame().focusChild(c);
+    c->setWindowTitle("not in the list");
+    frame().ShowNextPictureWindow();
+    EXPECT_EQ(frame().ActiveForm(), a);
+}
+
+TEST_F(FrameCommandsTest, NextWindowWithOneWindowKeepsIt) {
+    ChildFm1* only = openPicture(picture("only.png"));
+    frame().ShowNextPictureWindow();
+    EXPECT_EQ(frame().ActiveForm(), only);
+}
+
+TEST_F(FrameCommandsTest, BackGoesToTheRecentFilesBoxOnlyWhenTheMainWindowWasLeftLast) {
+    window->show();
+    openPicture(picture("p.png"));
+    window->TabStrip1->selectTab(1);
+    G().LASTFORM_TAG = "MDIForm";
+    frame().activateWindow();
+    frame().BackToMainWindow();
+    EXPECT_NE(QApplication::focusWidget(), window->explorer->CMBFILE) << "came from a dialog window";
+    G().LASTFORM_TAG = "";
+    tools().click("ID_Back");
+    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == window->explorer->CMBFILE; }, 2000));
+}
+
+TEST_F(FrameCommandsTest, TilesInWindowListOrderLeavingMinimisedWindowsAlone) {
+    frame().resize(900, 700);
+    frame().show();
+    ChildFm1* a = openPicture(picture("a.png", 100, 80));
+    ChildFm1* b = openPicture(picture("b.png", 120, 90));
+    ChildFm1* c = openPicture(picture("c.png", 140, 70));
+    ChildFm1* d = openPicture(picture("d.png", 60, 60));
+    d->subWindow()->showMinimized();
+    const QRect minimised = d->subWindow()->geometry();
+    const QRect area = frame().mdiArea->viewport()->rect();
+    const int w = area.width();
+    const int h = area.height();
+
+    frame().ArrangeTileHorizontal();
+    const QRect stacked[] = {QRect(0, 0, w, h / 3), QRect(0, h / 3, w, 2 * h / 3 - h / 3),
+                             QRect(0, 2 * h / 3, w, h - 2 * h / 3)};
+    ChildFm1* order[] = {a, b, c};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(order[i]->subWindow()->geometry(), stacked[i]) << i;
+
+    tools().click("ID_mnuTileVertical");
+    const QRect sideBySide[] = {QRect(0, 0, w / 3, h), QRect(w / 3, 0, 2 * w / 3 - w / 3, h),
+                                QRect(2 * w / 3, 0, w - 2 * w / 3, h)};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(order[i]->subWindow()->geometry(), sideBySide[i]) << i;
+    EXPECT_TRUE(d->subWindow()->isMinimized());
+    EXPECT_EQ(d->subWindow()->geometry(), minimised);
+
+    // A maximised window is tiled too.
+    b->subWindow()->showMaximized();
+    frame().ArrangeTileHorizontal();
+    EXPECT_FALSE(b->subWindow()->isMaximized());
+    EXPECT_EQ(b->subWindow()->geometry(), stacked[1]);
+
+    tools().click("ID_mnuCascade");
+    EXPECT_LT(a->subWindow()->geometry().top(), b->subWindow()->geometry().top());
+}
+
+TEST_F(FrameCommandsTest, HelpContentsSearchAndAMissingHelpFile) {
+    // No help file: the frame reports the failure as the main window does.
+    frame().ShowHelpContents();
+    ASSERT_EQ(dialogs->messageTexts().size(), 1);
+    EXPECT_TRUE(dialogs->messageTexts()[0].startsWith("Cannot open the Help file"));
+
+    QDir().mkpath(path("Help"));
+    for (const QString& name : QDir(KV_SOURCE_DIR "/data/Help").entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KV_SOURCE_DIR "/data/Help/") + name, path("Help/" + name)));
+    G().HELP_FILE = path("Help/index.html");
+    dialogs->clear();
+    tools().click("ID_mnuHelpContents");
+    help::HelpWindow* hw = help::openWindow();
+    ASSERT_NE(hw, nullptr);
+    EXPECT_EQ(hw->currentPage(), path("Help/index.html"));
+    tools().click("ID_mnuSearchHelp");
+    EXPECT_EQ(hw->keywordBox()->text(), QString());
+    hw->keywordBox()->setText("Save As");
+    EXPECT_EQ(hw->indexTexts().value(0), "Save As");
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+    hw->close();
+}
+
+TEST_F(FrameCommandsTest, NewInternetAndPropertiesHandOver) {
+    openPicture(picture("p.png"));
+    G().PROPSOURCE_MODE.clear();
+    tools().click("ID_mnuFileProperties");
+    EXPECT_EQ(G().PROPSOURCE_MODE, "C");
+    EXPECT_EQ(window->lastSeam, "ShowFileProperties");
+    tools().click("ID_mnuOpenInternet");
+    EXPECT_EQ(window->lastSeam, "ShowOpenUrlDialog");
+    G().NEWWIN_MODE = "S";
+    tools().click("ID_New");
+    EXPECT_EQ(G().NEWWIN_MODE, "B");
+    EXPECT_TRUE(frame().seams.contains("ShowNewPictureDialog"));
+}
+
+} // namespace
+} // namespace kvtest
