@@ -110,6 +110,8 @@ public:
     void DeleteCurrentFile();
     void ShowFileProperties();
     void ShowRenameFile();
+    // Moves one file to the trash after the desktop's confirmation; failures are ignored.
+    void DeleteFile(const QString& wrkFileName);
     void mnuSelect_Click();
     void ToggleQuickPicturePreview();
     void ToggleThumbnails();

@@ -3,6 +3,7 @@
 #include "shell/kolvanex1.h"
 
 #include "browse/setfoldr1.h"
+#include "frame/geturl1.h"
 
 namespace kv {
 
@@ -19,6 +20,11 @@ void Kolvanex1::ShowQuickTips() {
 void Kolvanex1::UnloadModelessWindow(const QString& name) {
     if (name == QLatin1String("SetFoldr1")) {
         if (SetFoldr1* editor = SetFoldr1::openEditor()) editor->close();
+        return;
+    }
+    if (name == QLatin1String("GetURL1")) {
+        // Its unload writes the address list.
+        if (GetURL1* dialog = GetURL1::instance()) dialog->unload();
         return;
     }
     // The other windows arrive with their own work.
@@ -40,7 +46,7 @@ void Kolvanex1::ShowOpenFileDialog() {
     seamReached(QStringLiteral("ShowOpenFileDialog"));
 }
 void Kolvanex1::ShowOpenUrlDialog() {
-    seamReached(QStringLiteral("ShowOpenUrlDialog"));
+    GetURL1::showDialog();
 }
 void Kolvanex1::ConvertSelectedFile() {
     seamReached(QStringLiteral("ConvertSelectedFile"));
@@ -59,6 +65,9 @@ void Kolvanex1::ShowFileProperties() {
 }
 void Kolvanex1::ShowRenameFile() {
     seamReached(QStringLiteral("ShowRenameFile"));
+}
+void Kolvanex1::DeleteFile(const QString& wrkFileName) {
+    seamReached(QStringLiteral("DeleteFile ") + wrkFileName);
 }
 
 // The selection window and its hand-off.
