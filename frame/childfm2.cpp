@@ -119,12 +119,16 @@ ChildFm2::ChildFm2(MDIForm1& frame) : FrameChild(frame) {
     setFocusPolicy(Qt::StrongFocus);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    inner = new QMainWindow(this, Qt::Widget);
+    inner = new QMainWindow(this);
+    // A main window is always made a window of its own: this one lives inside the document window.
+    inner->setWindowFlags(Qt::Widget);
     inner->setObjectName(QStringLiteral("ChildFm2Inner"));
     layout->addWidget(inner);
     auto* central = new QWidget(inner);
     central->setObjectName(QStringLiteral("ChildFm2Client"));
     inner->setCentralWidget(central);
+    central->show();
+    inner->show();
 
     WebBrowser1 = new WebView(central);
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
