@@ -679,6 +679,25 @@ bool ToolBarComp::barFloating(int number) const {
     return b && b->toolBar && b->toolBar->isFloating();
 }
 
+void ToolBarComp::setBarFloating(int number, bool floating) {
+    Bar* b = bar(number);
+    if (!b || !b->toolBar || b->toolBar->isFloating() == floating) return;
+    QToolBar* tb = b->toolBar;
+    if (floating) {
+        const QPoint at = tb->mapToGlobal(QPoint(0, 0));
+        tb->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+        tb->move(at + QPoint(0, tb->height()));
+        tb->adjustSize();
+        tb->setVisible(b->visible);
+    } else {
+        tb->setWindowFlags(Qt::Widget);
+        m_host->addToolBar(Qt::TopToolBarArea, tb);
+        tb->setVisible(b->visible);
+    }
+    // Qt reports only its own drags; a change made here is reported the same way.
+    if (!QObject::signalsBlocked()) emit bandFloat(number);
+}
+
 void ToolBarComp::raise(const QString& id) {
     emit toolClick(id);
 }

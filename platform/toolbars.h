@@ -119,6 +119,8 @@ class ToolBarComp : public QObject {
 
     // A bar torn off its window (floating); false for a docked bar and an unknown one.
     bool barFloating(int number) const;
+    // Floats a bar beside its window or docks it again at the top, as the user's drag does; raises bandFloat.
+    void setBarFloating(int number, bool floating);
 
     // Colours and font of every bar and the menu bar (the caller resolves the scheme's colours).
     void setColors(const QColor& back, const QColor& text);

@@ -40,14 +40,33 @@ bool isShownScheme(const QUrl& url) {
            s == QLatin1String("data") || s == QLatin1String("blob");
 }
 
-// A local page's requests stay on the disk: nothing it loads comes from the network.
+// What a local page may load from the disk: what it shows, never what a script could read.
+bool isShownResource(QWebEngineUrlRequestInfo::ResourceType type) {
+    switch (type) {
+    case QWebEngineUrlRequestInfo::ResourceTypeMainFrame:
+    case QWebEngineUrlRequestInfo::ResourceTypeImage:
+    case QWebEngineUrlRequestInfo::ResourceTypeStylesheet:
+    case QWebEngineUrlRequestInfo::ResourceTypeScript:
+    case QWebEngineUrlRequestInfo::ResourceTypeFontResource:
+    case QWebEngineUrlRequestInfo::ResourceTypeMedia:
+    case QWebEngineUrlRequestInfo::ResourceTypeFavicon:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A local page's requests stay on the disk: nothing it loads comes from the network. Its scripts read no
+// file: this Chromium refuses a local page even its own pictures when file access is switched off, so
+// the access stays on and the requests a script could read (XHR, fetch, frames, workers) are blocked here.
 class LocalPageGuard : public QWebEngineUrlRequestInterceptor {
   public:
     using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
     void interceptRequest(QWebEngineUrlRequestInfo& info) override {
         if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame) return;
         const bool fromLocal = isFileScheme(info.firstPartyUrl()) || isFileScheme(info.initiator());
-        if (fromLocal && !isFileScheme(info.requestUrl())) info.block(true);
+        if (!fromLocal) return;
+        if (!isFileScheme(info.requestUrl()) || !isShownResource(info.resourceType())) info.block(true);
     }
 };
 
@@ -169,7 +188,8 @@ QWebEngineProfile* WebView::profile() {
         shared->setSpellCheckEnabled(false);
         QWebEngineSettings* s = shared->settings();
         s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-        s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, false);
+        // Needed for a local page's own pictures; LocalPageGuard keeps its scripts from reading files.
+        s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
         s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
         s->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
         s->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, false);

@@ -46,6 +46,7 @@ void Kolvanex1::ShowOpenFileDialog() {
     seamReached(QStringLiteral("ShowOpenFileDialog"));
 }
 void Kolvanex1::ShowOpenUrlDialog() {
+    seamReached(QStringLiteral("ShowOpenUrlDialog"));
     GetURL1::showDialog();
 }
 void Kolvanex1::ConvertSelectedFile() {
