@@ -2,6 +2,7 @@
 // over a worker pool and the grid's items.
 #include "browse/thumbnails.h"
 
+#include "platform/imagescale.h"
 #include "platform/imaging.h"
 #include "platform/imaging_codec.h"
 #include "shell/filetypes.h"
@@ -229,7 +230,11 @@ ThumbnailResult makeThumbnail(const QString& path, QSize box, int bits) {
         const QSize target = fitThumbnail(full, box);
         // JPEG (and any reader that can) decodes straight at the thumbnail's size; the others decode
         // the whole picture, which counts against the budget.
-        const bool scaledRead = reader.supportsOption(QImageIOHandler::ScaledSize);
+        // A reader scales a palette picture in its palette, which loses the colours: those decode whole.
+        const QImage::Format format = reader.imageFormat();
+        const bool palette = format == QImage::Format_Mono || format == QImage::Format_MonoLSB ||
+                             format == QImage::Format_Indexed8;
+        const bool scaledRead = reader.supportsOption(QImageIOHandler::ScaledSize) && !palette;
         std::optional<BudgetHold> hold;
         if (!scaledRead) {
             const qint64 pixels = full.isValid() ? qint64(full.width()) * full.height() * 4 : size * 4;
@@ -239,7 +244,7 @@ ThumbnailResult makeThumbnail(const QString& path, QSize box, int bits) {
             }
             hold.emplace(pixels);
         }
-        if (full.isValid() && target != full) reader.setScaledSize(target);
+        if (scaledRead && full.isValid() && target != full) reader.setScaledSize(target);
         if (!reader.read(&img) || img.isNull()) {
             r.status = readerStatus(reader);
             return r;
@@ -261,7 +266,7 @@ ThumbnailResult makeThumbnail(const QString& path, QSize box, int bits) {
         img = std::move(d.pages.front().image);
     }
     const QSize target = fitThumbnail(img.size(), box);
-    if (target != img.size()) img = img.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (target != img.size()) img = imaging::smoothScaled(img, target);
     r.image = toDepth(std::move(img), bits);
     if (r.image.isNull()) r.status = IMG_ERR_NO_MEMORY;
     return r;
