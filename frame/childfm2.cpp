@@ -25,6 +25,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QTextEdit>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWebEngineView>
@@ -129,6 +130,8 @@ ChildFm2::ChildFm2(MDIForm1& frame) : FrameChild(frame) {
     inner->setCentralWidget(central);
     central->show();
     inner->show();
+    // The client area changes size after the window (the band docks, floats or wraps).
+    central->installEventFilter(this);
 
     WebBrowser1 = new WebView(central);
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
@@ -168,6 +171,7 @@ void ChildFm2::Form_Load() {
     guarded([&] { frame().CLOSECHILD_FLG = false; });
     // Its place at the cascade position, the count and the window list.
     guarded([&] { enterWindowList(); });
+    if (QMdiSubWindow* sub = subWindow()) sub->installEventFilter(this);
     guarded([&] { ToolBarComp1->setCaption(STATUS_TOOL, QString(36, QLatin1Char(' '))); });
     guarded([&] {
         Text1->show();
@@ -312,7 +316,7 @@ void ChildFm2::Form_Activate() {
             if (WEBVIEW_FLG) {
                 TOOLBAR_SPACE = ToolBarComp1->barFloating(1) ? 0 : 450;
                 if (!SOURCEVIEW_FLG) WebBrowser1->show();
-                WebBrowser1->resize(px(Width() - 160), px(pageViewHeight()));
+                placePageView();
                 WebBrowser1->setOffline(true);
             }
         });
@@ -360,6 +364,15 @@ void ChildFm2::updateStatusPanel() {
     }
 }
 
+void ChildFm2::placePageView() {
+    // A maximised window has no title bar or border of its own: the page takes the whole client area.
+    if (QMdiSubWindow* sub = subWindow(); sub && sub->isMaximized()) {
+        if (QWidget* client = inner->centralWidget()) WebBrowser1->resize(client->size());
+        return;
+    }
+    WebBrowser1->resize(std::max(0, px(Width() - 160)), std::max(0, px(pageViewHeight())));
+}
+
 int ChildFm2::pageViewHeight() const {
     return static_cast<int>(Height()) - (TOOLBAR_SPACE + 430);
 }
@@ -369,13 +382,28 @@ int ChildFm2::pageViewHeight() const {
 void ChildFm2::Form_Resize() {
     guarded([&] {
         const int w = static_cast<int>(Width());
-        if (WEBVIEW_FLG) WebBrowser1->resize(std::max(0, px(w - 160)), std::max(0, px(pageViewHeight())));
+        Q_UNUSED(w);
+        if (WEBVIEW_FLG) placePageView();
     });
     guarded([&] {
         const int w = static_cast<int>(Width());
         const int h = static_cast<int>(Height());
+        if (QMdiSubWindow* sub = subWindow(); sub && sub->isMaximized()) {
+            // No title bar or border of its own: the text fills the client area inside its margin.
+            if (QWidget* client = inner->centralWidget())
+                Text1->setGeometry(client->rect().adjusted(px(10), px(10), -px(10), -px(10)));
+            return;
+        }
         Text1->resize(std::max(0, px(w - 170)), std::max(0, px(h - 450)));
     });
+}
+
+bool ChildFm2::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && watched == inner->centralWidget()) Form_Resize();
+    // Maximised or restored: the views follow once the frame has laid the window out.
+    if (event->type() == QEvent::WindowStateChange && watched == subWindow())
+        QTimer::singleShot(0, this, [this] { Form_Resize(); });
+    return FrameChild::eventFilter(watched, event);
 }
 
 void ChildFm2::resizeEvent(QResizeEvent* event) {

@@ -82,6 +82,7 @@ class ChildFm2 : public FrameChild {
     void Form_Unload() override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void OpenDocument(const QString& path);
@@ -92,6 +93,7 @@ class ChildFm2 : public FrameChild {
     void placeViews();
     void updateStatusPanel();
     int pageViewHeight() const; // twips
+    void placePageView();
 
     QString m_filePath;
     qint64 m_textLength = 0;

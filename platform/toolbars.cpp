@@ -558,7 +558,7 @@ QWidget* ToolBarComp::placeCombo(Tool& t, QToolBar* bar) {
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    box->setMinimumContentsLength(28);
+    box->setMinimumContentsLength(20);
     box->addItems(t.items);
     box->setCurrentIndex(t.selected - 1);
     box->setEditText(t.text);

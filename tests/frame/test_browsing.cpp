@@ -153,7 +153,9 @@ TEST_F(BrowsingTest, BackForwardHistoryTitlesAndFailures) {
     EXPECT_EQ(frame().statusText(0), QString(100, 'T'));
     EXPECT_EQ(w->ToolBarComp1->caption("ID_Status"), QString(100, 'T'));
 
-    // The band floated and docked again: the page view takes the space the band leaves.
+    // The band floated and docked again: the page view takes the space the band leaves (in a window that is
+    // not maximised; a maximised one gives the page its whole client area).
+    w->subWindow()->showNormal();
     w->ToolBarComp1->setBarFloating(1, true);
     EXPECT_EQ(w->TOOLBAR_SPACE, 0);
     EXPECT_EQ(w->WebBrowser1->height(), twipsToPixels(w->Height() - 430));
