@@ -175,7 +175,8 @@ TEST_F(DocumentWindowTest, AFailedOpeningIsReportedOnceAndTheWindowCloses) {
         dialogs->clear();
         open(c.path, true);
         EXPECT_EQ(dialogs->messageTexts(), QStringList{c.message});
-        EXPECT_EQ(frame().NUM_CHILDWINDOWS, 0);
+        // The first activation closes it (at once, or when a busy desktop gets round to activating it).
+        EXPECT_TRUE(waitUntil([&] { return frame().NUM_CHILDWINDOWS == 0; }));
         EXPECT_TRUE(frame().childWindows().isEmpty());
         EXPECT_FALSE(frame().CLOSECHILD_FLG);
         EXPECT_EQ(frame().windowTitle(), "Kolvane 3.6");
