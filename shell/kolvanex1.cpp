@@ -43,6 +43,7 @@ Kolvanex1::Kolvanex1(const QStringList& arguments, QWidget* parent)
     buildTabs();
     connectTabStrip();
     connectLayout();
+    connectSelection();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

@@ -112,7 +112,6 @@ public:
     void ShowRenameFile();
     // Moves one file to the trash after the desktop's confirmation; failures are ignored.
     void DeleteFile(const QString& wrkFileName);
-    void mnuSelect_Click();
     void ToggleQuickPicturePreview();
     void ToggleThumbnails();
     void mnuFileCapture_Click();
@@ -156,6 +155,19 @@ public:
     void AddRenBtn_Click();
     void ToggleBatchLogView();
     void ShowBatchHelp();
+    // --- The selection window and the destinations of its hand-off (kolvanex1_select.cpp) ---
+    // Focuses the loaded selection window, or shows a new one; the caller has set SELECT_MODE.
+    void mnuSelect_Click();
+    // The frame opens CURFILE_PATH in a new picture or document window.
+    void NewWindowFile();
+    // The media tab's open play list takes a path, kept sorted, and is marked changed.
+    void AppendPlayListEntry(const QString& path);
+    // The slide show takes a picture or a sound, music or video file.
+    void AddFile(const QString& WkFile);
+    // The batch list takes a path it does not hold yet, case ignored; the result is never set.
+    bool AddtoDistList(const QString& wrkFileName);
+    // Connects the tab buttons that open the selection window.
+    void connectSelection();
     // The last seam a command reached (the seam's name); lets the dispatch be followed until the
     // subsystems fill their commands.
     QString lastSeam;

@@ -2,6 +2,7 @@
 // it only notes that it was reached until that subsystem fills it.
 #include "shell/kolvanex1.h"
 
+#include "browse/select1.h"
 #include "browse/setfoldr1.h"
 #include "frame/geturl1.h"
 
@@ -25,6 +26,10 @@ void Kolvanex1::UnloadModelessWindow(const QString& name) {
     if (name == QLatin1String("GetURL1")) {
         // Its unload writes the address list.
         if (GetURL1* dialog = GetURL1::instance()) dialog->unload();
+        return;
+    }
+    if (name == QLatin1String("Select1")) {
+        if (Select1* select = Select1::openWindow()) select->unloadNow();
         return;
     }
     // The other windows arrive with their own work.
@@ -69,11 +74,6 @@ void Kolvanex1::ShowRenameFile() {
 }
 void Kolvanex1::DeleteFile(const QString& wrkFileName) {
     seamReached(QStringLiteral("DeleteFile ") + wrkFileName);
-}
-
-// The selection window and its hand-off.
-void Kolvanex1::mnuSelect_Click() {
-    seamReached(QStringLiteral("mnuSelect_Click"));
 }
 
 // Scanner import and screen capture.

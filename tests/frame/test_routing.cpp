@@ -2,6 +2,7 @@
 // and the tool states of a document window. Stand-in windows record which of their members ran.
 #include "frame/frametest.h"
 
+#include "browse/select1.h"
 #include "platform/tabstrip.h"
 #include "platform/toolbars.h"
 
@@ -131,7 +132,6 @@ TEST_F(RoutingTest, ARepresentativeRowPerTarget) {
         {"ID_mnuCascade", {}, "ArrangeCascade", "", ""},
         {"ID_NextPicture", {}, "ShowNextPictureWindow", "", ""},
         {"ID_mnuFind", {}, "", "FindFileRoutine", ""},
-        {"ID_Select", {}, "", "mnuSelect_Click", ""},
         {"ID_Receive", {}, "", "SendEMailBtn_Click", "R"},
         {"ID_mnuSetApplicationOptions", {}, "", "ShowOptionsPage 1", ""},
         // A member the window lacks is ignored.
@@ -148,8 +148,13 @@ TEST_F(RoutingTest, ARepresentativeRowPerTarget) {
         EXPECT_EQ(window->lastSeam, QString::fromLatin1(r.mainSeam)) << r.id;
         EXPECT_EQ(window->WKSENTRECVD, QString::fromLatin1(r.mailMode)) << r.id;
     }
-    EXPECT_EQ(G().SELECT_MODE, "O");
     EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+
+    // The frame's Select opens the selection window for picture windows.
+    G().SELECT_MODE = QStringLiteral("x");
+    tools().click(QStringLiteral("ID_Select"));
+    EXPECT_EQ(G().SELECT_MODE, "O");
+    EXPECT_NE(Select1::openWindow(), nullptr);
 }
 
 TEST_F(RoutingTest, ClickGuards) {

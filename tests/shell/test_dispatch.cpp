@@ -3,6 +3,8 @@
 #include "startedwindow.h"
 
 #include "batch/distributepanel.h"
+#include "browse/select1.h"
+#include "media/mediapanel.h"
 #include "media/slideshowpanel.h"
 #include "platform/errors.h"
 #include "platform/help.h"
@@ -19,6 +21,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QToolButton>
 
 using namespace kv;
 
@@ -38,7 +41,6 @@ const SeamRow SEAM_ROWS[] = {
     {"ID_FindBtn", "FindFileRoutine"},
     {"ID_FindNextBtn", "FindNext"},
     {"ID_OpenBtn", "ShowOpenFileDialog"},
-    {"ID_Select", "mnuSelect_Click", "O"},
     {"ID_SendEMail", "SendEMailBtn_Click", nullptr, "S"},
     {"ID_Receive", "SendEMailBtn_Click", nullptr, "R"},
     {"ID_mnuAbout", "ShowAbout"},
@@ -65,10 +67,8 @@ const SeamRow SEAM_ROWS[] = {
     {"ID_mnuRunSlideShowonCurrentFolder", "ShowSlideShowRunner"},
     {"ID_SSOpen", "SSOpenBtn_Click"},
     {"ID_SSOpenFile", "SSOpenPictBtn_Click"},
-    {"ID_SSSelect", "mnuSelect_Click", "S"},
     {"ID_SSHelp", "SSHelpBtn_Click"},
     {"ID_MediaOpen", "ShowOpenFileDialog"},
-    {"ID_MediaSelect", "mnuSelect_Click", "M"},
     {"ID_MediaClose", "HideMediaControls"},
     {"ID_MediaPlay", "PlayMedia"},
     {"ID_MediaStop", "StopMedia"},
@@ -77,13 +77,11 @@ const SeamRow SEAM_ROWS[] = {
     {"ID_MediaStatus", "ToggleMediaStatusBar"},
     {"ID_MediaHelp", "ShowMediaHelp"},
     {"ID_OpenPrint", "AddPrintPicture"},
-    {"ID_PrintSelect", "mnuSelect_Click", "P"},
     {"ID_PrintHelp", "PrintHelpBtn_Click"},
     {"ID_ReceiveFirst", "ReceiveFirst"},
     {"ID_ReceiveNext", "ReceiveNext"},
     {"ID_ReadAll-UnRead", "ToggleReadAllUnread"},
     {"ID_EMailStatus", "SetEMailMode"},
-    {"ID_EMailSelect", "mnuSelect_Click", "E"},
     {"ID_Send", "SendEMail"},
     {"ID_Addresses", "ShowAddressBook"},
     {"ID_AddAddresses", "AddSenderToAddressBook"},
@@ -93,7 +91,6 @@ const SeamRow SEAM_ROWS[] = {
     {"ID_Forward", "ForwardMessage"},
     {"ID_EMailHelp", "ShowEMailHelp"},
     {"ID_DstOpen", "AddRenBtn_Click"},
-    {"ID_DstSelect", "mnuSelect_Click", "D"},
     {"ID_DstOpenDistribution", "ToggleBatchLogView"},
     {"ID_DstHelp", "ShowBatchHelp"},
     {"ID_SetColors", "ShowOptionsPage 0"},
@@ -124,6 +121,27 @@ TEST_F(DispatchTest, EachToolReachesItsCommand) {
             EXPECT_EQ(w.WKSENTRECVD, row.sendMode) << row.id;
         }
     }
+}
+
+// The tools that open the selection window, with the mode each sets first.
+TEST_F(DispatchTest, SelectionToolsOpenTheSelectionWindow) {
+    Kolvanex1& w = start();
+    const std::pair<const char*, const char*> tools[] = {{"ID_Select", "O"},      {"ID_SSSelect", "S"},
+                                                         {"ID_MediaSelect", "M"}, {"ID_PrintSelect", "P"},
+                                                         {"ID_EMailSelect", "E"}, {"ID_DstSelect", "D"}};
+    for (const auto& [id, mode] : tools) {
+        G().SELECT_MODE = "x";
+        w.ToolBarComp1_ToolClick(id);
+        EXPECT_EQ(G().SELECT_MODE, mode) << id;
+        ASSERT_NE(Select1::openWindow(), nullptr) << id;
+        EXPECT_TRUE(G().SELECTOPEN_FLG) << id;
+    }
+    // One window serves every command: a second command only changes the mode.
+    EXPECT_EQ(w.findChildren<Select1*>().size(), 1);
+    // The media tab's own button sets the media mode.
+    G().SELECT_MODE = "x";
+    w.media->SelectMPlayList->click();
+    EXPECT_EQ(G().SELECT_MODE, "M");
 }
 
 TEST_F(DispatchTest, ModesSetAroundTheirCommands) {
