@@ -165,6 +165,9 @@ ChildFm2::~ChildFm2() = default;
 void ChildFm2::Form_Load() {
     Globals& g = G();
     m_filePath = g.CURFILE_PATH;
+    // A message box of the loading lets pending events run, which may activate this window already: that
+    // activation waits until the load is done.
+    m_loading = true;
     SOURCEVIEW_FLG = false;
     LOADFAILED_FLG = false;
     FIRSTSHOW_FLG = true;
@@ -181,6 +184,13 @@ void ChildFm2::Form_Load() {
     g.OPENNEWWIN_FLG = false;
     SHUTOFFCLICK_FLG = false;
     FIRSTSHOW_FLG = true;
+    m_loading = false;
+    if (m_activateAfterLoad) {
+        m_activateAfterLoad = false;
+        QTimer::singleShot(0, this, [this] {
+            if (!isUnloaded() && frame().ActiveForm() == this) Form_Activate();
+        });
+    }
 }
 
 void ChildFm2::OpenDocument(const QString& path) {
@@ -287,6 +297,10 @@ void ChildFm2::setPointerBusy(bool busy) {
 // ------------------------------------------------------------------------------------------------ activation
 
 void ChildFm2::Form_Activate() {
+    if (m_loading) {
+        m_activateAfterLoad = true;
+        return;
+    }
     MDIForm1& f = frame();
     Globals& g = G();
     if (f.CLOSECHILD_FLG) {

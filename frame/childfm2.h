@@ -97,6 +97,8 @@ class ChildFm2 : public FrameChild {
 
     QString m_filePath;
     qint64 m_textLength = 0;
+    bool m_loading = false;
+    bool m_activateAfterLoad = false;
 };
 
 // Where a document opens: the page view for pages and addresses, else the text view.

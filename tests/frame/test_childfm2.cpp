@@ -29,8 +29,12 @@ namespace {
 
 class DocumentWindowTest : public FrameTest {
   protected:
+    // Opens a document and waits for its first activation (it may come after the load's own message box).
     ChildFm2* openDocument(const QString& p) {
         auto* w = qobject_cast<ChildFm2*>(open(p, true));
+        if (w) {
+            EXPECT_TRUE(waitUntil([&] { return !w->FIRSTSHOW_FLG; }));
+        }
         return w;
     }
     QString file(const QString& name, const QByteArray& bytes) {
@@ -176,7 +180,9 @@ TEST_F(DocumentWindowTest, AFailedOpeningIsReportedOnceAndTheWindowCloses) {
         open(c.path, true);
         EXPECT_EQ(dialogs->messageTexts(), QStringList{c.message});
         // The first activation closes it (at once, or when a busy desktop gets round to activating it).
-        EXPECT_TRUE(waitUntil([&] { return frame().NUM_CHILDWINDOWS == 0; }));
+        EXPECT_TRUE(waitUntil([&] {
+            return frame().NUM_CHILDWINDOWS == 0 && frame().childWindows().isEmpty() && !frame().CLOSECHILD_FLG;
+        }));
         EXPECT_TRUE(frame().childWindows().isEmpty());
         EXPECT_FALSE(frame().CLOSECHILD_FLG);
         EXPECT_EQ(frame().windowTitle(), "Kolvane 3.6");
