@@ -276,10 +276,22 @@ void SetFoldr1::ApplyWindowColorTheme() {
          themeMember(QStringLiteral("PTxShTree1"), ThemeKind::List).only(ThemeBack | ThemeText | ThemeBold),
          themeMember(QStringLiteral("List1"), ThemeKind::List).only(ThemeBack | ThemeText | ThemeBold),
          themeMember(QStringLiteral("RDEXT"), ThemeKind::OptionButton).without(ThemeStyle3D),
+         // The arrows are drawn in the buttons' text colour, which the panel's white would otherwise give.
+         themeMember(QStringLiteral("RightBtn"), ThemeKind::TextButton).only(ThemeBack | ThemeText),
+         themeMember(QStringLiteral("LefttBtn"), ThemeKind::TextButton).only(ThemeBack | ThemeText),
+         themeMember(QStringLiteral("UpBtn"), ThemeKind::TextButton).only(ThemeBack | ThemeText),
+         themeMember(QStringLiteral("DownBtn"), ThemeKind::TextButton).only(ThemeBack | ThemeText),
          themeMember(QStringLiteral("OKBtn"), ThemeKind::TextButton).without(ThemeGradientEnd),
          themeMember(QStringLiteral("CancelBtn"), ThemeKind::TextButton).without(ThemeGradientEnd),
          themeMember(QStringLiteral("HelpBtn"), ThemeKind::TextButton).without(ThemeGradientEnd)},
         [this] {
+            // The style draws a tool button's arrow in the window-text colour: the buttons' text colour.
+            for (QToolButton* b : {RightBtn, LefttBtn, UpBtn, DownBtn}) {
+                QPalette p = b->palette();
+                for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+                    p.setColor(group, QPalette::WindowText, p.color(group, QPalette::ButtonText));
+                b->setPalette(p);
+            }
             Frame2->update();
             PTxShTree1->update();
         });

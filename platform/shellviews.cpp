@@ -7,10 +7,13 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QListView>
+#include <QMimeDatabase>
 #include <QSet>
 #include <QStackedLayout>
+#include <QStandardPaths>
 #include <QStorageInfo>
 #include <QTableView>
 #include <algorithm>
@@ -47,19 +50,55 @@ bool isEsc(const QKeyEvent* e) {
     return e->key() == Qt::Key_Escape;
 }
 
-// The desktop's icon theme where there is one, the style's folder and file icons where there is none.
+// Without a desktop (no theme, or only the bare "hicolor" one) files would all get the style's blank
+// icon: the freedesktop theme the system installs takes its place.
+void ensureIconTheme() {
+    static const bool done = [] {
+        const QString current = QIcon::themeName();
+        if (!current.isEmpty() && current != QLatin1String("hicolor")) return true;
+        // Without a desktop Qt may not even look in the system's icon folders.
+        QStringList paths = QIcon::themeSearchPaths();
+        for (const QString& data : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation)) {
+            const QString icons = data + QStringLiteral("/icons");
+            if (!paths.contains(icons) && QFileInfo(icons).isDir()) paths << icons;
+        }
+        QIcon::setThemeSearchPaths(paths);
+        for (const QString& dir : paths)
+            if (QFileInfo::exists(dir + QStringLiteral("/Adwaita/index.theme"))) {
+                QIcon::setThemeName(QStringLiteral("Adwaita"));
+                break;
+            }
+        return true;
+    }();
+    (void)done;
+}
+
+// A file's icon is its type's from the icon theme (its own type's, else its family's: picture, sound,
+// video, text), folders the theme's folder; the style's icons where the theme has none.
 class ShellIconProvider : public QFileIconProvider {
   public:
+    ShellIconProvider() { ensureIconTheme(); }
     QIcon icon(IconType type) const override {
         const QIcon i = QFileIconProvider::icon(type);
         if (!i.isNull()) return i;
         return QApplication::style()->standardIcon(type == File ? QStyle::SP_FileIcon : QStyle::SP_DirIcon);
     }
     QIcon icon(const QFileInfo& info) const override {
+        if (!info.isDir()) {
+            // By the name only: the list shows many files and reads none of them for an icon.
+            const QMimeType type = m_types.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+            for (const QString& name : {type.iconName(), type.genericIconName()}) {
+                const QIcon themed = QIcon::fromTheme(name);
+                if (!themed.isNull()) return themed;
+            }
+        }
         const QIcon i = QFileIconProvider::icon(info);
         if (!i.isNull()) return i;
         return QApplication::style()->standardIcon(info.isDir() ? QStyle::SP_DirIcon : QStyle::SP_FileIcon);
     }
+
+  private:
+    QMimeDatabase m_types;
 };
 
 QAbstractFileIconProvider* iconProvider() {
@@ -322,10 +361,11 @@ void ShellList::buildModel() {
     m_icons->setModel(model);
     m_details->setModel(model);
     m_details->setSelectionModel(m_icons->selectionModel());
-    connect(m_icons->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& cur) {
-                if (!m_silent && cur.isValid() && cur.parent() == rootIndex()) emit selectionChange();
-            });
+    // The notice follows the selection, not the current item: a view that gets the focus makes its first
+    // item current with only a focus frame, and that item is not chosen.
+    connect(m_icons->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!m_silent && !selectedItemPath().isEmpty()) emit selectionChange();
+    });
     applyPattern();
     if (!m_folder.isEmpty()) {
         const QModelIndex root = model->setRootPath(m_folder);
@@ -431,9 +471,16 @@ void ShellList::setGridLines(bool on) {
 }
 
 QString ShellList::selectedItemPath() const {
-    const QModelIndex cur = m_icons->selectionModel()->currentIndex();
-    if (!cur.isValid() || m_folder.isEmpty() || cur.parent() != rootIndex()) return {};
-    return m_model->filePath(cur.siblingAtColumn(0));
+    if (m_folder.isEmpty()) return {};
+    const QItemSelectionModel* sel = m_icons->selectionModel();
+    const QModelIndex root = rootIndex();
+    // The current item when it is selected, else the first selected one of this folder.
+    const QModelIndex cur = sel->currentIndex();
+    if (cur.isValid() && cur.parent() == root && sel->isSelected(cur.siblingAtColumn(0)))
+        return m_model->filePath(cur.siblingAtColumn(0));
+    for (const QModelIndex& i : sel->selectedIndexes())
+        if (i.parent() == root) return m_model->filePath(i.siblingAtColumn(0));
+    return {};
 }
 
 bool ShellList::selectItem(const QString& path) {

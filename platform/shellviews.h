@@ -108,7 +108,8 @@ class ShellList : public QWidget {
     bool gridLines() const;
     void setGridLines(bool on); // the details view's grid
 
-    // Full path of the selected item; "" when none.
+    // Full path of the selected item; "" when none. An item that is only current (a focus frame) is not
+    // selected.
     QString selectedItemPath() const;
     // Selects an item from code (raises selectionChange). False when the item is not listed.
     bool selectItem(const QString& path);

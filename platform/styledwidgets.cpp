@@ -485,8 +485,10 @@ Roles rolesFor(const QWidget* w) {
     if (qobject_cast<const QAbstractScrollArea*>(w) || qobject_cast<const QLineEdit*>(w) ||
         qobject_cast<const QAbstractSpinBox*>(w))
         return {{QPalette::Base}, {QPalette::Text}, false};
+    // A button fills its background in the Button role: both roles, or its caption stands on the style's
+    // grey instead of the colour it was given.
     if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w))
-        return {{QPalette::Window}, {QPalette::WindowText}, true};
+        return {{QPalette::Window, QPalette::Button}, {QPalette::WindowText}, true};
     if (qobject_cast<const QAbstractButton*>(w)) return {{QPalette::Button}, {QPalette::ButtonText}, false};
     if (qobject_cast<const QTabBar*>(w) || qobject_cast<const QToolBar*>(w) ||
         qobject_cast<const QMenuBar*>(w))

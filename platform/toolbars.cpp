@@ -17,6 +17,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QResizeEvent>
+#include <QStyle>
+#include <QStyleOptionMenuItem>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWidgetAction>
@@ -79,6 +82,72 @@ QString findPicture(const QString& folder, const QString& name) {
         if (entry.compare(fi.fileName(), Qt::CaseInsensitive) == 0) return parent.filePath(entry);
     return {};
 }
+
+// Keeps every menu of a narrow menu bar in sight: the fields at its right end give way first, the gaps
+// between them, then the fields from the left, so that no menu goes into the overflow while a field
+// could make room. The last field (the clock) stays.
+class MenuBarFit : public QObject {
+  public:
+    MenuBarFit(QMenuBar* bar, QWidget* corner) : QObject(corner), m_bar(bar), m_corner(corner) {
+        bar->installEventFilter(this);
+    }
+
+    void fit(int width) {
+        auto* layout = m_corner->layout();
+        if (!layout) return;
+        std::vector<QWidget*> gaps, fields;
+        for (int i = 0; i < layout->count(); ++i) {
+            QWidget* w = layout->itemAt(i)->widget();
+            if (!w) continue;
+            w->setMaximumWidth(QWIDGETSIZE_MAX);
+            auto* button = qobject_cast<QToolButton*>(w);
+            const bool gap = qobject_cast<QFrame*>(w) && !qobject_cast<QLabel*>(w);
+            if (gap || (button && button->text().isEmpty() && button->icon().isNull()))
+                gaps.push_back(w);
+            else
+                fields.push_back(w);
+        }
+        if (!fields.empty()) fields.pop_back();
+        std::vector<QWidget*> order = gaps;
+        order.insert(order.end(), fields.begin(), fields.end());
+        const int menus = menusWidth();
+        for (QWidget* w : order) {
+            layout->invalidate();
+            if (menus + m_corner->sizeHint().width() <= width) break;
+            w->setMaximumWidth(0);
+        }
+        layout->invalidate();
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // Before the bar lays out its menus for the new width.
+        if (watched == m_bar && event->type() == QEvent::Resize)
+            fit(static_cast<QResizeEvent*>(event)->size().width());
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    int menusWidth() const {
+        const QStyle* st = m_bar->style();
+        const int spacing = st->pixelMetric(QStyle::PM_MenuBarItemSpacing, nullptr, m_bar);
+        int width = 2 * (st->pixelMetric(QStyle::PM_MenuBarHMargin, nullptr, m_bar) +
+                         st->pixelMetric(QStyle::PM_MenuBarPanelWidth, nullptr, m_bar));
+        for (QAction* a : m_bar->actions()) {
+            if (!a->isVisible() || a->isSeparator()) continue;
+            QStyleOptionMenuItem opt;
+            opt.initFrom(m_bar);
+            opt.menuItemType = QStyleOptionMenuItem::Normal;
+            opt.text = a->text();
+            const QSize text = m_bar->fontMetrics().size(Qt::TextShowMnemonic, a->text());
+            width += st->sizeFromContents(QStyle::CT_MenuBarItem, &opt, text, m_bar).width() + spacing;
+        }
+        return width + 4;
+    }
+
+    QMenuBar* m_bar;
+    QWidget* m_corner;
+};
 
 } // namespace
 
@@ -359,6 +428,7 @@ void ToolBarComp::buildBar(Bar& b) {
             }
         }
         mb->setCornerWidget(corner, Qt::TopRightCorner);
+        (new MenuBarFit(mb, corner))->fit(mb->width());
         b.corner = corner;
         corner->show();
         mb->setVisible(b.visible);

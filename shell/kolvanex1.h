@@ -71,6 +71,8 @@ public:
     void GetLocalComputerName();
     void CloseThumbnailView();
     void ShowQuickTips();
+    // The getting-started window for TIPTOPIC_CODE, or the open one brought forward unchanged.
+    void ShowStartTips();
     void UnloadFrameWindow();
     void UnloadModelessWindow(const QString& name);
     void QuitHelp();
@@ -118,8 +120,12 @@ public:
     void TwainAcquire();
     void TwainSelectSource();
     void ShowAbout();
+    // Closes the About or a tip window by name; false for any other name (kolvanex1_options.cpp).
+    bool closeShellWindow(const QString& name);
     void ShowOptionsPage(int page);
     void ShowOptionsHelp();
+    // The e-mail tab's sender and recipients, and the favourite boxes, from the options (the Options tab's).
+    void LoadEMailAddressFields();
     int FrameChildWindowCount();
     void UnloadFrameActiveWindow();
     void PlayMedia();
@@ -134,9 +140,12 @@ public:
     void SSOpenBtn_Click();
     void SSOpenPictBtn_Click();
     void SSHelpBtn_Click();
+    // The print tab (kolvanex1_print.cpp): the layout pass, emptying the page, the open command and help.
     void InitPrint();
+    void InitPrintArrays();
     void AddPrintPicture();
     void PrintHelpBtn_Click();
+    void connectPrintTab();
     void SendEMailBtn_Click();
     void SetEMailMode();
     void ReceiveFirst();

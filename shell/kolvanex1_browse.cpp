@@ -6,6 +6,7 @@
 #include "browse/explorerrules.h"
 #include "browse/openfile.h"
 #include "browse/setfoldr1.h"
+#include "platform/enterkey.h"
 #include "platform/shellviews.h"
 #include "platform/tabstrip.h"
 #include "platform/toolbars.h"
@@ -48,33 +49,6 @@ const QString OPEN_FAILED = QStringLiteral(
 const QString LAUNCH_REFUSED =
     QStringLiteral("Programs, Scripts and Program Launchers are not Opened by this Software - ");
 
-// Enter in an editable combo box goes to the key handler instead of the box's own completion.
-class EnterKeyFilter : public QObject {
-  public:
-    EnterKeyFilter(QObject* parent, std::function<void()> onEnter)
-        : QObject(parent), m_onEnter(std::move(onEnter)) {}
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                m_onEnter();
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-  private:
-    std::function<void()> m_onEnter;
-};
-
-void filterEnter(QComboBox* box, std::function<void()> onEnter) {
-    if (QLineEdit* edit = box->lineEdit())
-        edit->installEventFilter(new EnterKeyFilter(box, std::move(onEnter)));
-}
-
 } // namespace
 
 // ------------------------------------------------------------------------------------------ linking
@@ -88,9 +62,9 @@ void Kolvanex1::LinkExplorer(ExplorerPanel& panel) {
     connect(p->PTxShTree1, &ShellTree::nodeSelected, this, [this] { PTxShTree1_SelectionChange(); });
     connect(p, &ExplorerPanel::panesResized, this, [this] { Splitter1_PanesResized(); });
     connect(p->CMBFILE, &QComboBox::activated, this, [this] { CMBFILE_Click(); });
-    filterEnter(p->CMBFILE, [this] { CMBFILE_KeyPress(KEY_ENTER); });
+    onEnterKey(p->CMBFILE, [this] { CMBFILE_KeyPress(KEY_ENTER); });
     connect(p->CMBFILEFLTR, &QComboBox::activated, this, [this] { CMBFILEFLTR_Click(); });
-    filterEnter(p->CMBFILEFLTR, [this] { CMBFILEFLTR_KeyPress(KEY_ENTER); });
+    onEnterKey(p->CMBFILEFLTR, [this] { CMBFILEFLTR_KeyPress(KEY_ENTER); });
     connect(p->CollapseBtn, &QToolButton::clicked, this, [this] { CollapseBtn_Click(); });
     connect(p->PicturesBtn, &QToolButton::clicked, this, [this] { PicturesBtn_Click(); });
     connect(p->SoundBtn, &QToolButton::clicked, this, [this] { SoundBtn_Click(); });

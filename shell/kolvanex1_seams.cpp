@@ -11,11 +11,6 @@ namespace kv {
 // The disk search's computer name.
 void Kolvanex1::GetLocalComputerName() {}
 
-// The quick-tip window.
-void Kolvanex1::ShowQuickTips() {
-    seamReached(QStringLiteral("ShowQuickTips"));
-}
-
 // Modeless windows (find, selection, quick folders, address book, internet address, tips, about, new
 // picture).
 void Kolvanex1::UnloadModelessWindow(const QString& name) {
@@ -32,6 +27,7 @@ void Kolvanex1::UnloadModelessWindow(const QString& name) {
         if (Select1* select = Select1::openWindow()) select->unloadNow();
         return;
     }
+    if (closeShellWindow(name)) return;
     // The other windows arrive with their own work.
 }
 
@@ -87,19 +83,6 @@ void Kolvanex1::TwainSelectSource() {
     seamReached(QStringLiteral("TwainSelectSource"));
 }
 
-// The About window.
-void Kolvanex1::ShowAbout() {
-    seamReached(QStringLiteral("ShowAbout"));
-}
-
-// The Options tab's pages and help.
-void Kolvanex1::ShowOptionsPage(int page) {
-    seamReached(QStringLiteral("ShowOptionsPage %1").arg(page));
-}
-void Kolvanex1::ShowOptionsHelp() {
-    seamReached(QStringLiteral("ShowOptionsHelp"));
-}
-
 // The media tab's player.
 void Kolvanex1::PlayMedia() {
     seamReached(QStringLiteral("PlayMedia"));
@@ -138,17 +121,6 @@ void Kolvanex1::SSOpenPictBtn_Click() {
 }
 void Kolvanex1::SSHelpBtn_Click() {
     seamReached(QStringLiteral("SSHelpBtn_Click"));
-}
-
-// The print page's layout, its open command and its help.
-void Kolvanex1::InitPrint() {
-    seamReached(QStringLiteral("InitPrint"));
-}
-void Kolvanex1::AddPrintPicture() {
-    seamReached(QStringLiteral("AddPrintPicture"));
-}
-void Kolvanex1::PrintHelpBtn_Click() {
-    seamReached(QStringLiteral("PrintHelpBtn_Click"));
 }
 
 // The e-mail tab and the address book.

@@ -163,7 +163,7 @@ TEST_F(HandoffTest, PrintTakesTheFirstEightPicturesAndLaysThePageOutOnce) {
     expected << "InitPrint"
              << "Caption   " + pics[7] + "  ";
     EXPECT_EQ(targets.calls, expected);
-    EXPECT_EQ(window->lastSeam, "InitPrint");
+    EXPECT_FALSE(window->print->Image5[7]->isHidden()) << "the page is laid out";
     EXPECT_EQ(window->print->SSFrame1_0->title(), "  " + pics[7] + "  ");
 }
 

@@ -8,6 +8,7 @@
 #include "platform/toolbars.h"
 #include "platform/units.h"
 
+#include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -43,6 +44,7 @@ void expectPictureFitsItsView(ChildFm1* w, QSize picture) {
     ASSERT_NE(w, nullptr);
     ImageView* view = w->Image1;
     const int border = 2 * view->frameWidth();
+    EXPECT_GT(border, 0) << "the sunken border";
     EXPECT_EQ(w->size(), picture + QSize(border, border)) << "the client area";
     EXPECT_EQ(view->geometry(), QRect(QPoint(0, 0), w->size()));
     EXPECT_EQ(view->viewport()->size(), picture) << "the view area";
@@ -85,7 +87,7 @@ TEST_F(PictureWindowTest, APictureOpensWithItsViewExactlyItsSize) {
     EXPECT_EQ(G().PROPSOURCE_MODE, "C");
     EXPECT_EQ(w->Image4->BitmapWidth(), 640) << "the copy before the first change";
     EXPECT_TRUE(w->Image4->Bitmap() != w->Image1->Bitmap());
-    EXPECT_TRUE(w->seams.contains("CreateUndoFolder"));
+    EXPECT_TRUE(QFileInfo(w->undo.UNDO_FOLDER).isDir()) << "the window's undo folder";
     EXPECT_TRUE(f.Frame1->isVisibleTo(&f));
 
     // The next window stands 200 twips right and 150 lower; its own size gives the labels.

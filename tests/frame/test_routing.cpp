@@ -5,6 +5,7 @@
 #include "browse/select1.h"
 #include "platform/tabstrip.h"
 #include "platform/toolbars.h"
+#include "shell/optionspanel.h"
 
 using namespace kv;
 
@@ -133,7 +134,7 @@ TEST_F(RoutingTest, ARepresentativeRowPerTarget) {
         {"ID_NextPicture", {}, "ShowNextPictureWindow", "", ""},
         {"ID_mnuFind", {}, "", "FindFileRoutine", ""},
         {"ID_Receive", {}, "", "SendEMailBtn_Click", "R"},
-        {"ID_mnuSetApplicationOptions", {}, "", "ShowOptionsPage 1", ""},
+        {"ID_mnuSetApplicationOptions", {}, "", "", ""}, // the general options page: checked below
         // A member the window lacks is ignored.
         {"ID_mnuHue", {}, "", "", ""},
     };
@@ -148,6 +149,8 @@ TEST_F(RoutingTest, ARepresentativeRowPerTarget) {
         EXPECT_EQ(window->lastSeam, QString::fromLatin1(r.mainSeam)) << r.id;
         EXPECT_EQ(window->WKSENTRECVD, QString::fromLatin1(r.mailMode)) << r.id;
     }
+    EXPECT_EQ(window->options->visiblePage(), 1);
+    EXPECT_EQ(window->TabStrip1->selectedIndex(), 7);
     EXPECT_TRUE(dialogs->messageTexts().isEmpty());
 
     // The frame's Select opens the selection window for picture windows.

@@ -5,6 +5,7 @@
 
 #include "browse/explorerpanel.h"
 #include "platform/shellviews.h"
+#include "platform/tabstrip.h"
 #include "platform/toolbars.h"
 
 #include <QApplication>
@@ -12,6 +13,8 @@
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenuBar>
+#include <QTabBar>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -51,8 +54,14 @@ class UserRoadTest : public FrameTest {
     // The list's first focus runs its own steps (the last folder, the next quick folder): the user's first
     // click gives it the focus, the double-click then opens.
     void doubleClickItem(const QString& file) {
+        const QString folder = QFileInfo(file).absolutePath();
         QTest::mouseClick(listViewport(), Qt::LeftButton, {}, itemCentre(file));
-        QCoreApplication::processEvents();
+        if (!waitUntil([&] { return explorer().PTxShList1->selectedItemPath() == file; }, 3000)) {
+            // The first focus took the list elsewhere: back to the folder, and the user clicks again.
+            showFolder(folder);
+            QTest::mouseClick(listViewport(), Qt::LeftButton, {}, itemCentre(file));
+            ASSERT_TRUE(waitUntil([&] { return explorer().PTxShList1->selectedItemPath() == file; }));
+        }
         QTest::mouseDClick(listViewport(), Qt::LeftButton, {}, itemCentre(file));
     }
     // Waits until the open request the frame's activation serves has been served.
@@ -86,6 +95,7 @@ TEST_F(UserRoadTest, ADoubleClickedDamagedPictureShowsOneBox) {
     const QString file = damaged();
     showFolder(QFileInfo(file).absolutePath());
     doubleClickItem(file);
+    ASSERT_TRUE(waitUntil([&] { return !dialogs->messageTexts().isEmpty(); })) << "no box came";
     settle();
     EXPECT_EQ(shownBoxes(), LOAD_FAILED.toStdString());
     ASSERT_NE(MDIForm1::instance(), nullptr);
@@ -101,6 +111,126 @@ TEST_F(UserRoadTest, ADamagedPictureOnTheCommandLineShowsOneBox) {
     showMain();
     settle();
     EXPECT_EQ(shownBoxes(), LOAD_FAILED.toStdString());
+}
+
+// Types a text into the widget that has the focus, replacing what it holds, and presses Enter.
+void typeAndEnter(const QString& text) {
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    QTest::keyClick(focused, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(focused, text);
+    QTest::keyClick(focused, Qt::Key_Return);
+}
+
+// Enter in every editable box of the explorer: the recent-files box moves the list to a typed folder,
+// the filter box sets a typed mask.
+TEST_F(UserRoadTest, EnterInTheExplorersEditableBoxes) {
+    showMain();
+    const QString folder = path("Holiday Pictures");
+    writeFile(folder + "/a.jpg", "x");
+    writeFile(folder + "/b.txt", "x");
+    struct Case {
+        const char* box;
+        QString typed;
+        std::function<bool()> done;
+    };
+    const Case cases[] = {
+        {"CMBFILE", folder, [&] { return explorer().currentFolder() == folder; }},
+        {"CMBFILEFLTR", QStringLiteral("*.txt"), [&] { return explorer().fileMask() == "*.txt"; }},
+        {"CMBFILEFLTR", QStringLiteral("*.*"), [&] { return explorer().fileMask() == "*.*"; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        auto* box = explorer().findChild<QComboBox*>(QLatin1String(c.box));
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(box->isEditable());
+        box->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(waitUntil([&] { return box->hasFocus(); }));
+        typeAndEnter(c.typed);
+        EXPECT_TRUE(waitUntil(c.done, 3000)) << c.typed.toStdString();
+        EXPECT_EQ(box->currentText(), c.typed) << "the typed text stays as typed";
+    }
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+    ASSERT_TRUE(waitUntil(
+        [&] { return explorer().PTxShList1->isLoaded() && explorer().PTxShList1->itemCount() == 2; }));
+}
+
+// The list gets the focus back (here by a tab switch): Qt makes its first file current with only a
+// focus frame. That file is not selected: no current file, no file tools, nothing for Print.
+TEST_F(UserRoadTest, AFileOnlyCurrentIsNotSelected) {
+    showMain();
+    const QString folder = path("shots");
+    writeFile(folder + "/first.jpg", "x");
+    writeFile(folder + "/second.jpg", "x");
+    showFolder(folder);
+    G().CURFILE_PATH.clear();
+    window->DisableSelectMenus();
+    QTabBar* tabs = window->TabStrip1->tabBar();
+    // Tabs are numbered from 1, the bar's from 0.
+    const int explorerTab = window->TabStrip1->selectedIndex();
+    const int otherTab = explorerTab % tabs->count() + 1;
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(otherTab - 1).center());
+    ASSERT_TRUE(waitUntil([&] { return window->TabStrip1->selectedIndex() == otherTab; }));
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(explorerTab - 1).center());
+    ASSERT_TRUE(waitUntil([&] { return window->TabStrip1->selectedIndex() == explorerTab; }));
+    explorer().PTxShList1->currentView()->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(waitUntil([&] { return explorer().PTxShList1->currentView()->hasFocus(); }));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(explorer().PTxShList1->currentView()->currentIndex().isValid()) << "Qt's focus frame";
+    EXPECT_EQ(explorer().PTxShList1->selectedItemPath(), QString());
+    EXPECT_EQ(G().CURFILE_PATH, QString());
+    EXPECT_FALSE(window->ToolBarComp1->enabled("ID_Print"));
+
+    // A click selects.
+    const QString second = folder + "/second.jpg";
+    QTest::mouseClick(listViewport(), Qt::LeftButton, {}, itemCentre(second));
+    EXPECT_EQ(explorer().PTxShList1->selectedItemPath(), second);
+    EXPECT_EQ(G().CURFILE_PATH, second);
+    EXPECT_TRUE(window->ToolBarComp1->enabled("ID_Print"));
+}
+
+// Files show the icon of their type from the icon theme: pictures, sounds, videos and texts differ.
+TEST_F(UserRoadTest, FilesShowTheirTypesIcon) {
+    const QString folder = path("mixed");
+    const QStringList names{"a.jpg", "b.mp3", "c.avi", "d.txt"};
+    for (const QString& n : names)
+        writeFile(folder + "/" + n, "x");
+    window->AllBtn_Click();
+    showFolder(folder);
+    QAbstractItemView* view = explorer().PTxShList1->currentView();
+    auto* model = static_cast<QFileSystemModel*>(view->model());
+    QStringList iconNames;
+    ASSERT_TRUE(waitUntil([&] {
+        iconNames.clear();
+        for (const QString& n : names)
+            iconNames << model->index(folder + "/" + n).data(Qt::DecorationRole).value<QIcon>().name();
+        return !iconNames.contains(QString());
+    })) << iconNames.join(",").toStdString();
+    EXPECT_EQ(QSet<QString>(iconNames.begin(), iconNames.end()).size(), names.size())
+        << iconNames.join(",").toStdString();
+    EXPECT_FALSE(model->index(folder + "/a.jpg").data(Qt::DecorationRole).value<QIcon>().pixmap(32).isNull());
+}
+
+// The menu bar keeps all its menus in sight down to 600 pixels: the date and clock make room.
+TEST_F(UserRoadTest, EveryMenuShowsInANarrowWindow) {
+    showMain();
+    for (int width : {900, 600}) {
+        SCOPED_TRACE(width);
+        window->resize(width, window->height());
+        QMenuBar* bar = window->menuBar();
+        ASSERT_TRUE(waitUntil([&] { return bar->width() <= width; }));
+        QCoreApplication::processEvents();
+        auto* overflow = bar->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
+        EXPECT_TRUE(!overflow || !overflow->isVisible()) << "menus went into the overflow";
+        QStringList shown;
+        for (QAction* a : bar->actions())
+            if (a->isVisible() && !a->isSeparator()) {
+                EXPECT_FALSE(bar->actionGeometry(a).isEmpty()) << a->text().toStdString();
+                EXPECT_LE(bar->actionGeometry(a).right(), bar->width()) << a->text().toStdString();
+                shown << a->text();
+            }
+        EXPECT_TRUE(shown.contains("&Help")) << shown.join(",").toStdString();
+    }
 }
 
 } // namespace

@@ -1,0 +1,47 @@
+#include "platform/enterkey.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+namespace kv {
+
+namespace {
+
+class EnterKeyFilter : public QObject {
+  public:
+    EnterKeyFilter(QObject* parent, std::function<void()> onEnter)
+        : QObject(parent), m_onEnter(std::move(onEnter)) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !key->isAutoRepeat()) {
+                if (m_onEnter) m_onEnter();
+                return true;
+            }
+        }
+        // The box's own shortcut handling must not take Enter first either.
+        if (event->type() == QEvent::ShortcutOverride) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) event->accept();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    std::function<void()> m_onEnter;
+};
+
+} // namespace
+
+void onEnterKey(QComboBox* box, std::function<void()> onEnter) {
+    if (!box) return;
+    auto* filter = new EnterKeyFilter(box, std::move(onEnter));
+    box->installEventFilter(filter);
+    if (QLineEdit* edit = box->lineEdit()) edit->installEventFilter(filter);
+}
+
+} // namespace kv

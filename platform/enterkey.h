@@ -1,0 +1,15 @@
+// Enter typed in an editable combo box, handed to the program instead of the box's own completion.
+#pragma once
+
+#include <functional>
+
+class QComboBox;
+
+namespace kv {
+
+// Calls onEnter for Return and Enter typed in the box. Keys reach the box itself while it has the focus
+// (its line edit forwards the focus to it), and its line edit when sent there directly: both are watched,
+// and a key is handled once.
+void onEnterKey(QComboBox* box, std::function<void()> onEnter);
+
+} // namespace kv

@@ -1,0 +1,415 @@
+// The built program in its own X server, driven by key presses and clicks sent to the server (XTest) as
+// a user's would be: a damaged picture on the command line gives one message box; a folder typed into
+// the recent-files box with Enter, then the thumbnail tool clicked, shows that folder's thumbnails.
+#include "shell/globals.h"
+#include "shell/settingsfiles.h"
+#include "shell/startup.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <functional>
+#include <gtest/gtest.h>
+#include <optional>
+#include <unistd.h>
+#include <vector>
+
+// Xlib last: its macros clash with names in the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace {
+
+class XServer {
+  public:
+    bool start() {
+        m_proc.setProgram(QStringLiteral("Xvfb"));
+        int fds[2];
+        if (pipe(fds) != 0) return false;
+        m_proc.setArguments(
+            {"-displayfd", QString::number(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        m_proc.setChildProcessModifier([fd = fds[0]] { ::close(fd); });
+        m_proc.start();
+        ::close(fds[1]);
+        if (!m_proc.waitForStarted(10000)) return false;
+        QFile pipeIn;
+        if (!pipeIn.open(fds[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return false;
+        const QByteArray line = pipeIn.readLine().trimmed(); // blocks until Xvfb is ready
+        if (line.isEmpty()) return false;
+        m_display = QStringLiteral(":") + QString::fromLatin1(line);
+        return true;
+    }
+    ~XServer() {
+        m_proc.terminate();
+        m_proc.waitForFinished(5000);
+    }
+    QString display() const { return m_display; }
+
+  private:
+    QProcess m_proc;
+    QString m_display;
+};
+
+struct Shown {
+    Window window = 0;
+    QString title;
+    QRect geometry; // on the screen
+    bool dialog = false;
+};
+
+QString windowName(Display* d, Window w) {
+    Atom netName = XInternAtom(d, "_NET_WM_NAME", False);
+    Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+    Atom type;
+    int format;
+    unsigned long n, after;
+    unsigned char* data = nullptr;
+    QString s;
+    if (XGetWindowProperty(d, w, netName, 0, 4096, False, utf8, &type, &format, &n, &after, &data) ==
+            Success &&
+        data)
+        s = QString::fromUtf8(reinterpret_cast<char*>(data), static_cast<int>(n));
+    if (data) XFree(data);
+    return s;
+}
+
+bool isDialog(Display* d, Window w) {
+    Atom windowType = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
+    Atom dialogType = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+    Atom type;
+    int format;
+    unsigned long n, after;
+    unsigned char* data = nullptr;
+    bool found = false;
+    if (XGetWindowProperty(d, w, windowType, 0, 32, False, XA_ATOM, &type, &format, &n, &after, &data) ==
+            Success &&
+        data) {
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        for (unsigned long i = 0; i < n; ++i)
+            found = found || atoms[i] == dialogType;
+    }
+    if (data) XFree(data);
+    return found;
+}
+
+// The program's viewable top-level windows whose title starts with "Kolvane 3.6".
+std::vector<Shown> programWindows(Display* d) {
+    std::vector<Shown> out;
+    Window root = DefaultRootWindow(d), r, parent, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(d, root, &r, &parent, &children, &count)) return out;
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
+        const QString name = windowName(d, children[i]);
+        if (!name.startsWith(QLatin1String("Kolvane 3.6"))) continue;
+        int x = 0, y = 0;
+        Window child;
+        XTranslateCoordinates(d, children[i], root, 0, 0, &x, &y, &child);
+        out.push_back({children[i], name, QRect(x, y, a.width, a.height), isDialog(d, children[i])});
+    }
+    if (children) XFree(children);
+    return out;
+}
+
+// The keyboard goes to the window or one of its children.
+bool hasFocus(Display* d, Window w) {
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(d, &focus, &revert);
+    while (focus != 0 && focus != PointerRoot && focus != w) {
+        Window root, parent, *children = nullptr;
+        unsigned int n = 0;
+        if (!XQueryTree(d, focus, &root, &parent, &children, &n)) return false;
+        if (children) XFree(children);
+        if (parent == root) return false;
+        focus = parent;
+    }
+    return focus == w;
+}
+
+std::vector<Shown> dialogs(Display* d) {
+    std::vector<Shown> out;
+    for (const Shown& s : programWindows(d))
+        if (s.dialog) out.push_back(s);
+    return out;
+}
+
+std::optional<Shown> mainWindow(Display* d) {
+    for (const Shown& s : programWindows(d))
+        if (!s.dialog && s.title.startsWith(QLatin1String("Kolvane 3.6"))) return s;
+    return std::nullopt;
+}
+
+// The user's hand: pointer moves, clicks and keys through XTest.
+class Hand {
+  public:
+    explicit Hand(Display* d) : m_d(d) {}
+    void moveTo(QPoint p) {
+        XTestFakeMotionEvent(m_d, DefaultScreen(m_d), p.x(), p.y(), CurrentTime);
+        XFlush(m_d);
+    }
+    void click(QPoint p) {
+        moveTo(p);
+        XTestFakeButtonEvent(m_d, 1, True, CurrentTime);
+        XTestFakeButtonEvent(m_d, 1, False, CurrentTime);
+        XFlush(m_d);
+    }
+    void key(KeySym sym, KeySym modifier = NoSymbol) {
+        const KeyCode mod = modifier == NoSymbol ? 0 : XKeysymToKeycode(m_d, modifier);
+        const KeyCode code = XKeysymToKeycode(m_d, sym);
+        if (mod) XTestFakeKeyEvent(m_d, mod, True, CurrentTime);
+        XTestFakeKeyEvent(m_d, code, True, CurrentTime);
+        XTestFakeKeyEvent(m_d, code, False, CurrentTime);
+        if (mod) XTestFakeKeyEvent(m_d, mod, False, CurrentTime);
+        XFlush(m_d);
+    }
+    // Plain ASCII text: letters, digits, "/", "-", "_", "." and blanks.
+    void type(const QString& text) {
+        for (QChar c : text) {
+            const char ch = c.toLatin1();
+            const bool upper = c.isUpper();
+            KeySym sym = NoSymbol;
+            switch (ch) {
+            case '/':
+                sym = XK_slash;
+                break;
+            case '-':
+                sym = XK_minus;
+                break;
+            case '.':
+                sym = XK_period;
+                break;
+            case ' ':
+                sym = XK_space;
+                break;
+            case '_':
+                key(XK_minus, XK_Shift_L);
+                continue;
+            default:
+                sym = XStringToKeysym(QByteArray(1, static_cast<char>(c.toLower().toLatin1())).constData());
+            }
+            key(sym, upper ? XK_Shift_L : NoSymbol);
+        }
+    }
+
+  private:
+    Display* m_d;
+};
+
+// Polls the X server until the condition holds; false when the bound passes first.
+bool waitFor(QProcess& app, const std::function<bool()>& condition, int boundMs) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!condition()) {
+        if (waited.elapsed() > boundMs || app.state() != QProcess::Running) return false;
+        app.waitForFinished(50); // the program keeps running meanwhile
+    }
+    return true;
+}
+
+QImage grab(Display* d, const QRect& r) {
+    XImage* x = XGetImage(d, DefaultRootWindow(d), r.x(), r.y(), static_cast<unsigned>(r.width()),
+                          static_cast<unsigned>(r.height()), AllPlanes, ZPixmap);
+    if (!x) return {};
+    QImage img(r.size(), QImage::Format_RGB32);
+    for (int y = 0; y < r.height(); ++y)
+        for (int xx = 0; xx < r.width(); ++xx)
+            img.setPixel(xx, y, static_cast<QRgb>(XGetPixel(x, xx, y)) | 0xff000000u);
+    XDestroyImage(x);
+    return img;
+}
+
+// Where a tool's picture stands in a screen image: its opaque pixels matched within a tolerance.
+std::optional<QPoint> findPicture(const QImage& screen, const QImage& picture) {
+    const QImage icon = picture.convertToFormat(QImage::Format_ARGB32);
+    std::vector<std::pair<QPoint, QRgb>> opaque;
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x)
+            if (qAlpha(icon.pixel(x, y)) == 255) opaque.push_back({{x, y}, icon.pixel(x, y)});
+    if (opaque.empty()) return std::nullopt;
+    auto near = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) <= 24 && std::abs(qGreen(a) - qGreen(b)) <= 24 &&
+               std::abs(qBlue(a) - qBlue(b)) <= 24;
+    };
+    for (int y = 0; y + icon.height() <= screen.height(); ++y)
+        for (int x = 0; x + icon.width() <= screen.width(); ++x) {
+            size_t misses = 0;
+            for (const auto& [p, c] : opaque) {
+                if (!near(screen.pixel(x + p.x(), y + p.y()), c) && ++misses > opaque.size() / 20) break;
+            }
+            if (misses <= opaque.size() / 20) return QPoint(x + icon.width() / 2, y + icon.height() / 2);
+        }
+    return std::nullopt;
+}
+
+int countColour(const QImage& img, QRgb colour) {
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if ((img.pixel(x, y) & 0xffffff) == (colour & 0xffffff)) ++n;
+    return n;
+}
+
+// The program copied into a folder of its own with its settings files, started in its own X server.
+class ProgramRun : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(x.start()) << "Xvfb could not be started";
+        ASSERT_TRUE(root.isValid());
+        prog = root.path() + "/Kolvanex36";
+        QDir().mkpath(prog);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KV_PROGRAM_DIR "/Kolvanex"), prog + "/Kolvanex"));
+        QFile::setPermissions(prog + "/Kolvanex",
+                              QFileDevice::ExeOwner | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        // The tool pictures beside the program, as an installation has them.
+        QDir().mkpath(prog + "/Bmps");
+        const QDir bmps(QStringLiteral(KV_PROGRAM_DIR "/Bmps"));
+        for (const QString& f : bmps.entryList(QDir::Files))
+            QFile::copy(bmps.filePath(f), prog + "/Bmps/" + f);
+        kv::ColorScheme colors;
+        kv::ProgramOptions options;
+        kv::settings::setDefaultOptions(options, prog);
+        options.STARTTIPS_FLG = false;
+        kv::settings::writeColorsFile(prog + "/Colors.INI", colors);
+        kv::settings::writeOptionsFile(prog + "/Options.INI", options);
+        // Started once before from its folder: the remembered folder is the program folder. Written into
+        // the program's own settings file, as this process's settings object keeps the first folder it used.
+        QSettings store(root.path() + "/config/Kolvanex/Kolvanex.conf", QSettings::IniFormat);
+        store.beginGroup(QStringLiteral("Settings"));
+        store.setValue(kv::startup::REMEMBERED_KEY, prog);
+        store.endGroup();
+        store.sync();
+        ASSERT_EQ(store.status(), QSettings::NoError);
+    }
+    void TearDown() override {
+        if (d) XCloseDisplay(d);
+        if (app.state() != QProcess::NotRunning) {
+            app.kill();
+            app.waitForFinished(5000);
+        }
+    }
+    void startProgram(const QStringList& args) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", x.display());
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("HOME", root.path());
+        env.insert("XDG_CONFIG_HOME", root.path() + "/config");
+        env.insert("XDG_DATA_HOME", root.path() + "/data");
+        env.insert("XDG_RUNTIME_DIR", root.path());
+        app.setProcessEnvironment(env);
+        app.setWorkingDirectory(prog);
+        app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        app.start(prog + "/Kolvanex", args);
+        ASSERT_TRUE(app.waitForStarted(10000));
+        d = XOpenDisplay(x.display().toLatin1().constData());
+        ASSERT_NE(d, nullptr);
+        int event, error, major, minor;
+        ASSERT_TRUE(XTestQueryExtension(d, &event, &error, &major, &minor)) << "no XTest in the X server";
+    }
+    // The folder of real pictures the user looks at.
+    QString pictureFolder() {
+        const QString dir = root.path() + "/Holiday";
+        QDir().mkpath(dir);
+        for (const char* name : {"beach.png", "sunset.jpg", "sea.bmp"}) {
+            QImage img(160, 120, QImage::Format_RGB32);
+            img.fill(qRgb(255, 0, 255));
+            EXPECT_TRUE(img.save(dir + "/" + name, nullptr, 100)) << name;
+        }
+        return dir;
+    }
+
+    XServer x;
+    QTemporaryDir root;
+    QString prog;
+    QProcess app;
+    Display* d = nullptr;
+};
+
+TEST_F(ProgramRun, ADamagedPictureOnTheCommandLineGivesOneMessageBox) {
+    const QString broken = root.path() + "/broken.JPG";
+    {
+        QFile f(broken);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("This is a text file with a picture's name.\n").repeated(20));
+    }
+    startProgram({broken});
+    Hand hand(d);
+    std::vector<Shown> boxes;
+    ASSERT_TRUE(waitFor(
+        app, [&] { return !(boxes = dialogs(d)).empty(); }, 30000))
+        << "no message box came";
+    EXPECT_EQ(boxes.size(), 1u);
+    const Window first = boxes.front().window;
+    hand.moveTo(boxes.front().geometry.center());
+    // Enter once the box has the keyboard; pressed again only while that same box is still up (a key that
+    // came before the box was ready is lost, as a user's would be).
+    auto sameBoxUp = [&] {
+        boxes = dialogs(d);
+        return !boxes.empty() && boxes.front().window == first;
+    };
+    QElapsedTimer answering;
+    answering.start();
+    while (sameBoxUp() && answering.elapsed() < 10000) {
+        waitFor(
+            app, [&] { return hasFocus(d, first); }, 1000);
+        hand.key(XK_Return);
+        waitFor(
+            app, [&] { return !sameBoxUp(); }, 1000);
+    }
+    ASSERT_FALSE(sameBoxUp()) << "Enter did not answer the box";
+    // A second box for the same request comes at once when it comes; give it ample time.
+    const bool another = waitFor(
+        app, [&] { return !dialogs(d).empty(); }, 3000);
+    EXPECT_FALSE(another) << "a second message box appeared";
+    EXPECT_EQ(app.state(), QProcess::Running);
+}
+
+TEST_F(ProgramRun, AFolderTypedWithEnterThenTheThumbnailToolShowsItsThumbnails) {
+    const QString folder = pictureFolder();
+    startProgram({});
+    Hand hand(d);
+    std::optional<Shown> main;
+    ASSERT_TRUE(waitFor(
+        app, [&] { return (main = mainWindow(d)).has_value(); }, 30000))
+        << "no main window";
+    ASSERT_TRUE(dialogs(d).empty()) << "the start showed a message";
+    // The tool bar has painted once its tool pictures are on the screen.
+    const QImage toolPicture(QStringLiteral(KV_PROGRAM_DIR "/Bmps/ThumbNails.png"));
+    ASSERT_FALSE(toolPicture.isNull());
+    std::optional<QPoint> tool;
+    ASSERT_TRUE(waitFor(
+        app,
+        [&] {
+            main = mainWindow(d);
+            const QRect top(main->geometry.topLeft(), QSize(main->geometry.width(), 120));
+            tool = findPicture(grab(d, top), toolPicture);
+            return tool.has_value();
+        },
+        15000))
+        << "the thumbnail tool is not on the screen";
+
+    // The recent-files box: the right half of the row under the tabs, left of its arrow.
+    const QRect w = main->geometry;
+    const QImage before = grab(d, w);
+    EXPECT_LT(countColour(before, qRgb(255, 0, 255)), 200) << "no thumbnails before the tool";
+    hand.click(QPoint(w.left() + w.width() * 3 / 4, w.top() + 98));
+    hand.key(XK_a, XK_Control_L);
+    hand.type(folder);
+    hand.key(XK_Return);
+    hand.click(main->geometry.topLeft() + *tool);
+    // Three magenta thumbnails fill a good part of the grid.
+    ASSERT_TRUE(waitFor(
+        app, [&] { return countColour(grab(d, w), qRgb(255, 0, 255)) > 3 * 2000; }, 20000))
+        << "the folder's thumbnails did not show";
+    EXPECT_TRUE(dialogs(d).empty()) << "a message box came (No Thumbnails to Display?)";
+}
+
+} // namespace
