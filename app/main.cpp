@@ -1,9 +1,11 @@
 // Kolvane: the program starts with its main window, which runs the whole start-up.
+#include "platform/webview.h"
 #include "shell/kolvanex1.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    kv::prepareWebEngine();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Kolvanex"));
     QApplication::setOrganizationName(QStringLiteral("Kolvanex"));

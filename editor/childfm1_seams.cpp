@@ -2,6 +2,8 @@
 // playback and the internet-address list. Each notes that it was reached until that work fills it.
 #include "editor/childfm1.h"
 
+#include "frame/geturl1.h"
+
 namespace kv {
 
 void ChildFm1::StartAnimation() {
@@ -30,6 +32,12 @@ void ChildFm1::mnuDrawDisable_Click() {
 }
 void ChildFm1::RemoveFailedAddress(const QString& address) {
     seamReached(QStringLiteral("RemoveFailedAddress ") + address);
+    // The list is there only through its dialog: loaded unseen when it is not open.
+    GetURL1& dialog = GetURL1::load();
+    if (dialog.entries().isEmpty()) return;
+    dialog.removeAddress(address);
+    // Unloading writes the list back.
+    dialog.unload();
 }
 
 } // namespace kv

@@ -4,6 +4,7 @@
 
 #include "browse/openfile.h"
 #include "editor/childfm1.h"
+#include "frame/childfm2.h"
 #include "frame/framechild.h"
 #include "frame/frametoolbar.h"
 #include "frame/waitcursor.h"
@@ -314,9 +315,7 @@ void MDIForm1::dropEvent(QDropEvent* e) {
 // ------------------------------------------------------------------------------------------ child windows
 
 FrameChild* MDIForm1::createDocumentWindow() {
-    // The document window arrives with its own work.
-    seamReached(QStringLiteral("ChildFm2"));
-    return nullptr;
+    return new ChildFm2(*this);
 }
 
 FrameChild* MDIForm1::makeChild(bool document) {

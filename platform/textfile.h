@@ -13,6 +13,8 @@ namespace kv::textfile {
 
 // UTF-8 when the bytes are valid UTF-8, else Windows-1252.
 QString decode(const QByteArray& bytes);
+// Windows-1252, byte for byte.
+QString decodeWindows1252(const QByteArray& bytes);
 
 // Whole file as lines; accepts CR LF or LF, a final line end adds no empty line.
 // Throws KvError: 53 when the file does not exist, 75 when it cannot be read.

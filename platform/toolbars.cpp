@@ -5,6 +5,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
@@ -31,6 +34,7 @@ struct ToolBarComp::Tool {
         QPointer<QLabel> label;
         QPointer<QWidget> widget; // shown and hidden directly (menu-bar corner)
         QWidget* container = nullptr;
+        QPointer<QComboBox> combo;
     };
 
     ToolDef def;
@@ -42,6 +46,9 @@ struct ToolBarComp::Tool {
     bool actionPlaced = false;
     QPointer<QMenu> menu; // Menu tools
     QStringList entries;  // Menu tools
+    QStringList items;    // ComboBox tools
+    int selected = 0;     // ComboBox tools, 1-based
+    QString text;         // ComboBox tools
     std::vector<Appearance> appearances;
 };
 
@@ -273,14 +280,14 @@ QAction* ToolBarComp::placeAction(Tool& t, QObject* container) {
         const QString id = t.def.id;
         connect(a, &QAction::triggered, this, [this, id] { click(id); });
     }
-    t.appearances.push_back({a, nullptr, nullptr, qobject_cast<QWidget*>(container)});
+    t.appearances.push_back({a, nullptr, nullptr, qobject_cast<QWidget*>(container), nullptr});
     return a;
 }
 
 QWidget* ToolBarComp::placeLabel(Tool& t, QObject* container, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setObjectName(t.def.id);
-    t.appearances.push_back({nullptr, label, label, qobject_cast<QWidget*>(container)});
+    t.appearances.push_back({nullptr, label, label, qobject_cast<QWidget*>(container), nullptr});
     return label;
 }
 
@@ -352,6 +359,8 @@ void ToolBarComp::buildBar(Bar& b) {
     if (!b.isMenuBar) {
         if (!b.toolBar) {
             b.toolBar = m_host->addToolBar(b.name);
+            const int number = static_cast<int>(std::find(m_bars.begin(), m_bars.end(), &b) - m_bars.begin()) + 1;
+            connect(b.toolBar, &QToolBar::topLevelChanged, this, [this, number] { emit bandFloat(number); });
         } else {
             clearContainer(b.toolBar);
             b.toolBar->setWindowTitle(b.name);
@@ -364,14 +373,16 @@ void ToolBarComp::buildBar(Bar& b) {
             }
             Tool* t = find(item);
             if (!t) continue;
-            if (showsAsLabel(t->def.kind)) {
+            if (t->def.kind == ToolKind::ComboBox) {
+                placeCombo(*t, b.toolBar);
+            } else if (showsAsLabel(t->def.kind)) {
                 auto* wa = new QWidgetAction(this);
                 wa->setObjectName(t->def.id);
                 auto* label = new QLabel;
                 label->setObjectName(t->def.id);
                 wa->setDefaultWidget(label);
                 b.toolBar->addAction(wa);
-                t->appearances.push_back({wa, label, nullptr, b.toolBar});
+                t->appearances.push_back({wa, label, nullptr, b.toolBar, nullptr});
             } else {
                 QAction* a = placeAction(*t, b.toolBar);
                 b.toolBar->addAction(a);
@@ -609,6 +620,154 @@ QAction* ToolBarComp::action(const QString& id) const {
     return t ? t->action.data() : nullptr;
 }
 
+QWidget* ToolBarComp::placeCombo(Tool& t, QToolBar* bar) {
+    auto* wa = new QWidgetAction(this);
+    wa->setObjectName(t.def.id);
+    auto* box = new QComboBox;
+    box->setObjectName(t.def.id);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(20);
+    box->addItems(t.items);
+    box->setCurrentIndex(t.selected - 1);
+    box->setEditText(t.text);
+    // Enter is the tool's own notice, not the box's (which would also pick a matching item).
+    box->lineEdit()->installEventFilter(this);
+    const QString id = t.def.id;
+    connect(box, &QComboBox::editTextChanged, this, [this, id](const QString& text) {
+        if (Tool* tool = find(id)) tool->text = text;
+    });
+    connect(box, &QComboBox::activated, this, [this, id, box](int index) {
+        if (Tool* tool = find(id)) {
+            tool->selected = index + 1;
+            tool->text = box->currentText();
+        }
+        emit comboSelChange(id);
+    });
+    wa->setDefaultWidget(box);
+    bar->addAction(wa);
+    t.appearances.push_back({wa, nullptr, nullptr, bar, box});
+    return box;
+}
+
+bool ToolBarComp::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    auto* box = edit ? qobject_cast<QComboBox*>(edit->parentWidget()) : nullptr;
+    if (!box) return QObject::eventFilter(watched, event);
+    const QString id = box->objectName();
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+        if (Tool* t = find(id)) t->text = box->currentText();
+        emit comboTextConfirmed(id);
+        return true;
+    }
+    const QString text = key->text();
+    const int ascii = text.size() == 1 && text[0].unicode() < 256 ? text[0].unicode() : 0;
+    // The box takes the key first, so the notice sees the text with it.
+    QMetaObject::invokeMethod(this, [this, id, ascii] { emit comboKeyPress(id, ascii); }, Qt::QueuedConnection);
+    return QObject::eventFilter(watched, event);
+}
+
+QStringList ToolBarComp::comboItems(const QString& id) const {
+    const Tool* t = find(id);
+    return t ? t->items : QStringList();
+}
+
+void ToolBarComp::setComboItems(const QString& id, const QStringList& items) {
+    Tool* t = find(id);
+    if (!t || t->def.kind != ToolKind::ComboBox) return;
+    t->items = items;
+    if (t->selected > items.size()) t->selected = 0;
+    for (auto& ap : t->appearances)
+        if (ap.combo) {
+            const QSignalBlocker block(ap.combo);
+            ap.combo->clear();
+            ap.combo->addItems(items);
+            ap.combo->setCurrentIndex(t->selected - 1);
+            ap.combo->setEditText(t->text);
+        }
+}
+
+void ToolBarComp::addComboItem(const QString& id, const QString& item) {
+    Tool* t = find(id);
+    if (!t || t->def.kind != ToolKind::ComboBox) return;
+    t->items << item;
+    for (auto& ap : t->appearances)
+        if (ap.combo) {
+            const QSignalBlocker block(ap.combo);
+            ap.combo->addItem(item);
+            ap.combo->setEditText(t->text);
+        }
+}
+
+int ToolBarComp::comboSelected(const QString& id) const {
+    const Tool* t = find(id);
+    return t ? t->selected : 0;
+}
+
+void ToolBarComp::setComboSelected(const QString& id, int position) {
+    Tool* t = find(id);
+    if (!t || t->def.kind != ToolKind::ComboBox) return;
+    t->selected = position >= 1 && position <= t->items.size() ? position : 0;
+    if (t->selected > 0) t->text = t->items[t->selected - 1];
+    for (auto& ap : t->appearances)
+        if (ap.combo) {
+            const QSignalBlocker block(ap.combo);
+            ap.combo->setCurrentIndex(t->selected - 1);
+            ap.combo->setEditText(t->text);
+        }
+}
+
+QString ToolBarComp::comboText(const QString& id) const {
+    const Tool* t = find(id);
+    return t ? t->text : QString();
+}
+
+void ToolBarComp::setComboText(const QString& id, const QString& text) {
+    Tool* t = find(id);
+    if (!t || t->def.kind != ToolKind::ComboBox) return;
+    t->text = text;
+    for (auto& ap : t->appearances)
+        if (ap.combo) {
+            const QSignalBlocker block(ap.combo);
+            ap.combo->setEditText(text);
+        }
+}
+
+QComboBox* ToolBarComp::comboBox(const QString& id) const {
+    const Tool* t = find(id);
+    if (!t) return nullptr;
+    for (const auto& ap : t->appearances)
+        if (ap.combo) return ap.combo;
+    return nullptr;
+}
+
+bool ToolBarComp::barFloating(int number) const {
+    const Bar* b = bar(number);
+    return b && b->toolBar && b->toolBar->isFloating();
+}
+
+void ToolBarComp::setBarFloating(int number, bool floating) {
+    Bar* b = bar(number);
+    if (!b || !b->toolBar || b->toolBar->isFloating() == floating) return;
+    QToolBar* tb = b->toolBar;
+    if (floating) {
+        const QPoint at = tb->mapToGlobal(QPoint(0, 0));
+        tb->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+        tb->move(at + QPoint(0, tb->height()));
+        tb->adjustSize();
+        tb->setVisible(b->visible);
+    } else {
+        tb->setWindowFlags(Qt::Widget);
+        m_host->addToolBar(Qt::TopToolBarArea, tb);
+        tb->setVisible(b->visible);
+    }
+    // Qt reports only its own drags; a change made here is reported the same way.
+    if (!QObject::signalsBlocked()) emit bandFloat(number);
+}
+
 void ToolBarComp::raise(const QString& id) {
     emit toolClick(id);
 }
@@ -634,7 +793,11 @@ void ToolBarComp::applyState(Tool& t) {
     };
     if (t.action) sync(t.action);
     for (auto& ap : t.appearances) {
-        if (ap.label) {
+        if (ap.combo) {
+            ap.combo->setToolTip(t.def.toolTip);
+            ap.combo->setEnabled(t.enabled);
+            if (ap.action) ap.action->setVisible(t.visible);
+        } else if (ap.label) {
             ap.label->setText(t.def.caption);
             ap.label->setToolTip(t.def.toolTip);
             ap.label->setEnabled(t.enabled);

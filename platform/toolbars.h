@@ -14,6 +14,7 @@
 #include <vector>
 
 class QAction;
+class QComboBox;
 class QMainWindow;
 class QMenu;
 class QToolBar;
@@ -27,6 +28,7 @@ enum class ToolKind {
     Menu,        // opens its entries
     TextEntry,   // menu entries and the text fields of a menu bar
     Label,       // text only, never clicked
+    ComboBox,    // an editable box with a drop-down list of items (tool bars only)
 };
 
 struct ToolDef {
@@ -104,6 +106,22 @@ class ToolBarComp : public QObject {
 
     QAction* action(const QString& id) const;
 
+    // Combo-box tools: the items (positions 1 to count), the selected position (0 for none) and the text
+    // in the box. Code that changes them raises no notice.
+    QStringList comboItems(const QString& id) const;
+    void setComboItems(const QString& id, const QStringList& items);
+    void addComboItem(const QString& id, const QString& item);
+    int comboSelected(const QString& id) const;
+    void setComboSelected(const QString& id, int position);
+    QString comboText(const QString& id) const;
+    void setComboText(const QString& id, const QString& text);
+    QComboBox* comboBox(const QString& id) const; // the box on its bar, or null
+
+    // A bar torn off its window (floating); false for a docked bar and an unknown one.
+    bool barFloating(int number) const;
+    // Floats a bar beside its window or docks it again at the top, as the user's drag does; raises bandFloat.
+    void setBarFloating(int number, bool floating);
+
     // Colours and font of every bar and the menu bar (the caller resolves the scheme's colours).
     void setColors(const QColor& back, const QColor& text);
     void setBarFont(const QFont& font);
@@ -118,6 +136,13 @@ class ToolBarComp : public QObject {
 
   signals:
     void toolClick(const QString& id);
+    // A combo-box tool: Enter confirmed the text in the box; the user picked an item of its list; any
+    // other key was pressed in the box (its character code, 0 for a key without one).
+    void comboTextConfirmed(const QString& id);
+    void comboSelChange(const QString& id);
+    void comboKeyPress(const QString& id, int keyAscii);
+    // A bar was floated or docked.
+    void bandFloat(int number);
 
   private:
     struct Tool;
@@ -135,6 +160,8 @@ class ToolBarComp : public QObject {
     void buildBar(Bar& b);
     void buildMenu(Tool& menuTool);
     void applyLook();
+    QWidget* placeCombo(Tool& t, QToolBar* bar);
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     QMainWindow* m_host;
     QString m_pictureFolder;

@@ -4,6 +4,7 @@
 
 #include "browse/select1.h"
 #include "browse/setfoldr1.h"
+#include "frame/geturl1.h"
 
 namespace kv {
 
@@ -15,6 +16,11 @@ void Kolvanex1::GetLocalComputerName() {}
 void Kolvanex1::UnloadModelessWindow(const QString& name) {
     if (name == QLatin1String("SetFoldr1")) {
         if (SetFoldr1* editor = SetFoldr1::openEditor()) editor->close();
+        return;
+    }
+    if (name == QLatin1String("GetURL1")) {
+        // Its unload writes the address list.
+        if (GetURL1* dialog = GetURL1::instance()) dialog->unload();
         return;
     }
     if (name == QLatin1String("Select1")) {
@@ -42,6 +48,7 @@ void Kolvanex1::ShowOpenFileDialog() {
 }
 void Kolvanex1::ShowOpenUrlDialog() {
     seamReached(QStringLiteral("ShowOpenUrlDialog"));
+    GetURL1::showDialog();
 }
 void Kolvanex1::ConvertSelectedFile() {
     seamReached(QStringLiteral("ConvertSelectedFile"));

@@ -112,4 +112,7 @@ ActivationWatcher* onEveryActivation(QWidget* window, std::function<void()> hand
 // Watches a window's activations and applies the theme with its row at each one.
 ActivationWatcher* installWindowTheme(QWidget* form, ThemeMembers row);
 
+// The rows of the dialogs that paint themselves by this theme.
+ThemeMembers GetURL1ThemeRow();
+
 } // namespace kv

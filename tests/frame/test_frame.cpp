@@ -240,14 +240,14 @@ TEST_F(FrameTest, DropsOpenTheFirstFileOnlyAndIgnoreDropsWithoutFiles) {
     frame().MDIForm_OLEDragDrop({a, b, c});
     EXPECT_EQ(windowCaptions(), QStringList{a});
 
-    // A text file dropped opens in a document window (its seam until that window exists).
+    // A text file dropped opens in a document window.
     const QString text = path("notes.txt");
     writeFile(text, "hello");
     frame().MDIForm_OLEDragDrop({text});
-    EXPECT_TRUE(frame().seams.contains("ChildFm2"));
+    EXPECT_EQ(frame().ActiveForm()->metaObject()->className(), QByteArray("kv::ChildFm2"));
     EXPECT_FALSE(G().OPENNEWWIN_FLG);
     EXPECT_FALSE(window->TEXTFILE_FLG);
-    EXPECT_EQ(frame().NUM_CHILDWINDOWS, 1);
+    EXPECT_EQ(frame().NUM_CHILDWINDOWS, 2);
 }
 
 TEST_F(FrameTest, MainWindowCountsFocusesAndClosesFrameWindows) {

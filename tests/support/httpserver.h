@@ -8,6 +8,7 @@
 #include <QHostAddress>
 #include <QImage>
 #include <QImageWriter>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QTcpServer>
@@ -50,6 +51,8 @@ class TinyHttpServer : public QObject {
     // The whole response (status line, headers and body) for a path.
     void respond(const QByteArray& path, const QByteArray& response) { m_responses[path] = response; }
     int requests = 0;
+    // Every path asked, in order.
+    QList<QByteArray> paths;
 
   private:
     void serve(QTcpSocket* s) {
@@ -58,6 +61,7 @@ class TinyHttpServer : public QObject {
         if (!buffer.contains("\r\n\r\n")) return;
         ++requests;
         const QByteArray path = buffer.split(' ').value(1);
+        paths << path;
         buffer.clear();
         const auto it = m_responses.find(path);
         if (it == m_responses.end()) return;

@@ -1,6 +1,8 @@
 // Test entry: a private HOME and XDG tree per process, an offscreen QApplication, then GoogleTest.
 #include "testenv.h"
 
+#include "platform/webview.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -26,6 +28,7 @@ int main(int argc, char** argv) {
     QFile::setPermissions(r + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
 
+    kv::prepareWebEngine();
     QApplication app(argc, argv);
     ::testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,0 +1,481 @@
+// The document window's opening, activation, sizing, file commands and closing.
+#include "frame/childfm2.h"
+
+#include "browse/openfile.h"
+#include "editor/childfm1.h"
+#include "frame/mdiform1.h"
+#include "frame/windowlist.h"
+#include "platform/errors.h"
+#include "platform/richtext.h"
+#include "platform/styledwidgets.h"
+#include "platform/textfile.h"
+#include "platform/toolbars.h"
+#include "platform/units.h"
+#include "platform/webview.h"
+#include "shell/globals.h"
+#include "shell/guard.h"
+#include "shell/kolvanex1.h"
+#include "shell/msgbox.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <QWebEngineView>
+#include <new>
+
+namespace kv {
+
+namespace {
+
+int px(double twips) {
+    return twipsToPixels(twips);
+}
+
+const QString HISTORY_TOOL = QStringLiteral("ID_URLHISTORY");
+const QString STATUS_TOOL = QStringLiteral("ID_Status");
+
+bool isAddress(const QString& path) {
+    const QString head = path.left(4).toLower();
+    return head == QLatin1String("http") || head == QLatin1String("www.");
+}
+
+bool isOneOf(const QString& ext, std::initializer_list<const char*> list) {
+    for (const char* e : list)
+        if (ext == QLatin1String(e)) return true;
+    return false;
+}
+
+void defineHtmlToolbar(ToolBarComp& bar) {
+    const QString general = QStringLiteral("General");
+    bar.addTool({QStringLiteral("ID_Previous"), QStringLiteral("Previous"), ToolKind::Button, general, {},
+                 QStringLiteral("Go Back one Page"), {}});
+    bar.addTool({QStringLiteral("ID_Next"), QStringLiteral("Next"), ToolKind::Button, general, {},
+                 QStringLiteral("Go to Next Page"), {}});
+    bar.addTool({QStringLiteral("ID_ToggleSource"), QStringLiteral("Source"), ToolKind::Button, general, {},
+                 QStringLiteral("Display HTML Source"), {}});
+    bar.addTool({HISTORY_TOOL, QStringLiteral("URL History"), ToolKind::ComboBox, general, {},
+                 QStringLiteral("Select from Surfing History"), {}});
+    bar.addTool({QStringLiteral("ID_GotoURL"), QStringLiteral("Go to URL"), ToolKind::Button, general, {},
+                 QStringLiteral("Go to Clicked URL"), {}});
+    bar.addTool({STATUS_TOOL, QStringLiteral("Status"), ToolKind::Label, general, {}, {}, {}});
+    bar.defineBar(1, QStringLiteral("HTMLToolbar"),
+                  {QStringLiteral("ID_Previous"), QStringLiteral("ID_Next"), QStringLiteral("ID_ToggleSource"),
+                   BAR_SEPARATOR, HISTORY_TOOL, QStringLiteral("ID_GotoURL"), BAR_SEPARATOR, STATUS_TOOL});
+    if (QToolBar* band = bar.toolBar(1)) {
+        band->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        band->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
+    }
+}
+
+} // namespace
+
+QString ChildFm2::refusalText(const QString& what) {
+    return QStringLiteral("This Document cannot be Displayed - ") + what;
+}
+
+DocumentView chooseDocumentView(const QString& path, const QString& ext, bool textSource) {
+    DocumentView v;
+    v.address = isAddress(path);
+    if (ext == QLatin1String("RTF")) {
+        v.rich = true;
+        return v;
+    }
+    // The option shows local sources as text; an address has no source to show, so it stays a page.
+    if (textSource && !v.address) return v;
+    if (v.address || isOneOf(ext, {"DOC", "HTM", "HTML", "SHTM", "SHTML", "WPS", "ASP", "COM", "PHP", "PDF"})) {
+        v.page = true;
+        v.maximised = v.address || isOneOf(ext, {"HTM", "HTML", "SHTM", "SHTML", "PDF", "COM", "PHP"});
+    }
+    return v;
+}
+
+QByteArray readDocumentFile(const QString& path) {
+    const QFileInfo fi(path);
+    if (path.isEmpty() || !fi.exists()) throw KvError(ERR_FILE_NOT_FOUND, errorDescription(ERR_FILE_NOT_FOUND), path);
+    if (fi.isDir()) throw KvError(ERR_PATH_FILE_ACCESS, errorDescription(ERR_PATH_FILE_ACCESS), path);
+    if (fi.size() > MAX_DOCUMENT_BYTES) throw KvError(ERR_OUT_OF_MEMORY, errorDescription(ERR_OUT_OF_MEMORY), path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (file.error() == QFileDevice::PermissionsError || !fi.isReadable())
+            throw KvError(ERR_PERMISSION_DENIED, errorDescription(ERR_PERMISSION_DENIED), path);
+        throw KvError(ERR_PATH_FILE_ACCESS, errorDescription(ERR_PATH_FILE_ACCESS), path);
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw KvError(ERR_PATH_FILE_ACCESS, errorDescription(ERR_PATH_FILE_ACCESS), path);
+    return bytes;
+}
+
+ChildFm2::ChildFm2(MDIForm1& frame) : FrameChild(frame) {
+    setObjectName(QStringLiteral("ChildFm2"));
+    setWindowTitle(QStringLiteral("ChildForm2"));
+    setFocusPolicy(Qt::StrongFocus);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    inner = new QMainWindow(this);
+    // A main window is always made a window of its own: this one lives inside the document window.
+    inner->setWindowFlags(Qt::Widget);
+    inner->setObjectName(QStringLiteral("ChildFm2Inner"));
+    layout->addWidget(inner);
+    auto* central = new QWidget(inner);
+    central->setObjectName(QStringLiteral("ChildFm2Client"));
+    inner->setCentralWidget(central);
+    central->show();
+    inner->show();
+    // The client area changes size after the window (the band docks, floats or wraps).
+    central->installEventFilter(this);
+
+    WebBrowser1 = new WebView(central);
+    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
+    WebBrowser1->setToolTip(QStringLiteral("View Document or Hyper Text"));
+    WebBrowser1->hide();
+    Text1 = new QTextEdit(central);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setReadOnly(true);
+    Text1->setAcceptRichText(true);
+    Text1->hide();
+
+    ToolBarComp1 = new ToolBarComp(inner, QStringLiteral("ToolBarComp1"));
+    defineHtmlToolbar(*ToolBarComp1);
+
+    connect(ToolBarComp1, &ToolBarComp::toolClick, this, &ChildFm2::ToolBarComp1_ToolClick);
+    connect(ToolBarComp1, &ToolBarComp::comboTextConfirmed, this, &ChildFm2::ToolBarComp1_TextChange);
+    connect(ToolBarComp1, &ToolBarComp::comboSelChange, this, &ChildFm2::ToolBarComp1_SelChange);
+    connect(ToolBarComp1, &ToolBarComp::comboKeyPress, this, &ChildFm2::ToolBarComp1_KeyPress);
+    connect(ToolBarComp1, &ToolBarComp::bandFloat, this, &ChildFm2::ToolBarComp1_BandFloat);
+    connect(WebBrowser1, &WebView::BeforeNavigate2, this, &ChildFm2::WebBrowser1_BeforeNavigate2);
+    connect(WebBrowser1, &WebView::NavigateComplete2, this, &ChildFm2::WebBrowser1_NavigateComplete2);
+    connect(WebBrowser1, &WebView::NavigateFailed, this, &ChildFm2::WebBrowser1_NavigateFailed);
+    connect(WebBrowser1, &WebView::TitleChange, this, &ChildFm2::WebBrowser1_TitleChange);
+    connect(WebBrowser1, &WebView::DocumentRefused, this, &ChildFm2::WebBrowser1_DocumentRefused);
+}
+
+ChildFm2::~ChildFm2() = default;
+
+// ------------------------------------------------------------------------------------------------ loading
+
+void ChildFm2::Form_Load() {
+    Globals& g = G();
+    m_filePath = g.CURFILE_PATH;
+    // A message box of the loading lets pending events run, which may activate this window already: that
+    // activation waits until the load is done.
+    m_loading = true;
+    SOURCEVIEW_FLG = false;
+    LOADFAILED_FLG = false;
+    FIRSTSHOW_FLG = true;
+    guarded([&] { frame().CLOSECHILD_FLG = false; });
+    // Its place at the cascade position, the count and the window list.
+    guarded([&] { enterWindowList(); });
+    if (QMdiSubWindow* sub = subWindow()) sub->installEventFilter(this);
+    guarded([&] { ToolBarComp1->setCaption(STATUS_TOOL, QString(36, QLatin1Char(' '))); });
+    guarded([&] {
+        Text1->show();
+        WebBrowser1->setSilent(true);
+    });
+    guarded([&] { OpenDocument(m_filePath); });
+    g.OPENNEWWIN_FLG = false;
+    SHUTOFFCLICK_FLG = false;
+    FIRSTSHOW_FLG = true;
+    m_loading = false;
+    if (m_activateAfterLoad) {
+        m_activateAfterLoad = false;
+        QTimer::singleShot(0, this, [this] {
+            if (!isUnloaded() && frame().ActiveForm() == this) Form_Activate();
+        });
+    }
+}
+
+void ChildFm2::OpenDocument(const QString& path) {
+    try {
+        WEBVIEW_FLG = false;
+        WebBrowser1->hide();
+        FILE_EXT = browse::GetFileExt(path);
+        if (QMdiSubWindow* sub = subWindow()) sub->resize(px(6500), px(4000));
+        Text1->setGeometry(px(10), px(10), px(Width() - 160), px(Height() - 430));
+        const DocumentView view = chooseDocumentView(path, FILE_EXT, G().TEXTSOURCE_FLG);
+        if (view.rich) {
+            WebBrowser1->hide();
+            loadRichText(path);
+        } else if (view.page) {
+            openPageView(path, view.address);
+            if (view.maximised)
+                if (QMdiSubWindow* sub = subWindow()) sub->setWindowState(sub->windowState() | Qt::WindowMaximized);
+            setPointerBusy(false);
+        } else {
+            Text1->show();
+            loadPlainText(path);
+        }
+        frame().EnableTextButtons();
+    } catch (const std::exception& e) {
+        setPointerBusy(false);
+        int number = 0;
+        QString description;
+        if (const auto* kv = dynamic_cast<const KvError*>(&e)) {
+            number = kv->number();
+            description = kv->description();
+        } else if (dynamic_cast<const std::bad_alloc*>(&e)) {
+            number = ERR_OUT_OF_MEMORY;
+            description = errorDescription(ERR_OUT_OF_MEMORY);
+        } else {
+            description = QString::fromLocal8Bit(e.what());
+        }
+        if (number == ERR_PATH_FILE_ACCESS)
+            MsgBox(QStringLiteral("Document currently in use"));
+        else
+            MsgBox(QStringLiteral("Error - %1 - %2").arg(number).arg(description));
+        LOADFAILED_FLG = true;
+        frame().CLOSECHILD_FLG = true;
+    }
+}
+
+void ChildFm2::openPageView(const QString& path, bool address) {
+    WEBVIEW_FLG = true;
+    setPointerBusy(true);
+    Text1->hide();
+    ToolBarComp1->setEnabled(HISTORY_TOOL, false);
+    // A local page's source is what the Source tool shows.
+    if (!address) loadPlainText(path);
+    WebBrowser1->move(0, 0);
+    if (address) {
+        ToolBarComp1->setEnabled(HISTORY_TOOL, true);
+        WebBrowser1->setOffline(false);
+        WebBrowser1->setSilent(false);
+        HLDURL = path;
+        // As the picture window does: "www." is an http address.
+        const QUrl url = path.left(4).compare(QLatin1String("www."), Qt::CaseInsensitive) == 0
+                             ? QUrl(QStringLiteral("http://") + path)
+                             : QUrl(path);
+        WebBrowser1->navigate(url);
+        return;
+    }
+    WebBrowser1->setOffline(true);
+    WebBrowser1->setSilent(true);
+    // No download is ever saved, opened or run: these types are refused rather than handed on.
+    if (isOneOf(FILE_EXT, {"DOC", "WPS", "COM"})) {
+        MsgBox(refusalText(path));
+        return;
+    }
+    // The path as it is: "#", "?" and "%" in a name are part of the file's name.
+    WebBrowser1->navigate(QUrl::fromLocalFile(path));
+}
+
+void ChildFm2::loadPlainText(const QString& path) {
+    const QByteArray bytes = readDocumentFile(path);
+    const QString text = textfile::decode(bytes);
+    m_textLength = text.size();
+    Text1->setPlainText(text);
+}
+
+void ChildFm2::loadRichText(const QString& path) {
+    const QByteArray bytes = readDocumentFile(path);
+    if (!richtext::isRtf(bytes)) {
+        // Not rich text after all: the file as it is.
+        const QString text = textfile::decode(bytes);
+        m_textLength = text.size();
+        Text1->setPlainText(text);
+        return;
+    }
+    richtext::read(bytes, *Text1->document());
+    m_textLength = richtext::countAsFile(*Text1->document());
+}
+
+void ChildFm2::setPointerBusy(bool busy) {
+    if (busy)
+        setCursor(Qt::WaitCursor);
+    else
+        unsetCursor();
+}
+
+// ------------------------------------------------------------------------------------------------ activation
+
+void ChildFm2::Form_Activate() {
+    if (m_loading) {
+        m_activateAfterLoad = true;
+        return;
+    }
+    MDIForm1& f = frame();
+    Globals& g = G();
+    if (f.CLOSECHILD_FLG) {
+        unloadSelf();
+        f.CLOSECHILD_FLG = false;
+        return;
+    }
+    guarded([&] { style::setBackColor(this, g.PICTWINBACK_COLOR); });
+    if (LOADFAILED_FLG) {
+        unloadSelf();
+        return;
+    }
+    guarded([&] {
+        f.setStatusText(0, windowTitle());
+        f.setStatusText(1, QString());
+        f.setStatusText(2, QString());
+        f.setStatusText(3, byteCountText(m_textLength));
+        f.VISIBLE_FLG = false;
+        f.EnableTextButtons();
+    });
+    guarded([&] { f.setWindowTitle(APP_CAPTION + QStringLiteral(" - ") + windowTitle()); });
+    if (FIRSTSHOW_FLG) {
+        guarded([&] {
+            // File commands use the path; the caption's "@n" is for display only.
+            CURFILE_NAME = m_filePath;
+            TOOLBAR_SPACE = 0;
+            if (WEBVIEW_FLG) {
+                TOOLBAR_SPACE = ToolBarComp1->barFloating(1) ? 0 : 450;
+                if (!SOURCEVIEW_FLG) WebBrowser1->show();
+                placePageView();
+                WebBrowser1->setOffline(true);
+            }
+        });
+        guarded([&] {
+            ToolBarComp1->setColors(toQColor(g.TOOLBACK_COLOR), toQColor(g.TOOLTEXT_COLOR));
+            ToolBarComp1->setTextStyle3D(1, g.MENUTYPE_INDEX);
+        });
+        FIRSTSHOW_FLG = false;
+    } else {
+        guarded([&] {
+            SHUTOFFCLICK_FLG = true;
+            f.SetToolStateQuietly(listCaption(), true);
+            SHUTOFFCLICK_FLG = false;
+        });
+        SHUTOFFCLICK_FLG = false;
+        guarded([&] {
+            if (WEBVIEW_FLG) {
+                if (!SOURCEVIEW_FLG) WebBrowser1->show();
+                WebBrowser1->setOffline(true);
+            } else {
+                Text1->resize(Text1->width(), px(Height() - (TOOLBAR_SPACE + 450)));
+            }
+        });
+    }
+    guarded([&] { updateStatusPanel(); });
+    guarded([&] {
+        f.Label1[0]->setToolTip(windowTitle());
+        g.PROPSOURCE_MODE = QStringLiteral("C");
+    });
+    guarded([&] {
+        f.NEWWINDOW_FLG = false;
+        if (QToolBar* band = f.ToolBarComp1->toolBar(1)) band->setEnabled(true);
+        f.menuBar()->setEnabled(true);
+    });
+}
+
+void ChildFm2::updateStatusPanel() {
+    MDIForm1& f = frame();
+    const QString text = f.statusText(0);
+    if (text.size() > STATUS_CAPTION_FIT) {
+        f.setStatusText(0, breakLongCaption(text));
+        f.setStatusHeights(STATUS_PANEL_TALL_HEIGHT, STATUS_LABEL_TALL_HEIGHT);
+    } else {
+        f.setStatusHeights(STATUS_PANEL_HEIGHT, STATUS_LABEL_HEIGHT);
+    }
+}
+
+void ChildFm2::placePageView() {
+    // A maximised window has no title bar or border of its own: the page takes the whole client area.
+    if (QMdiSubWindow* sub = subWindow(); sub && sub->isMaximized()) {
+        if (QWidget* client = inner->centralWidget()) WebBrowser1->resize(client->size());
+        return;
+    }
+    WebBrowser1->resize(std::max(0, px(Width() - 160)), std::max(0, px(pageViewHeight())));
+}
+
+int ChildFm2::pageViewHeight() const {
+    return static_cast<int>(Height()) - (TOOLBAR_SPACE + 430);
+}
+
+// ------------------------------------------------------------------------------------------------ sizing
+
+void ChildFm2::Form_Resize() {
+    guarded([&] {
+        const int w = static_cast<int>(Width());
+        Q_UNUSED(w);
+        if (WEBVIEW_FLG) placePageView();
+    });
+    guarded([&] {
+        const int w = static_cast<int>(Width());
+        const int h = static_cast<int>(Height());
+        if (QMdiSubWindow* sub = subWindow(); sub && sub->isMaximized()) {
+            // No title bar or border of its own: the text fills the client area inside its margin.
+            if (QWidget* client = inner->centralWidget())
+                Text1->setGeometry(client->rect().adjusted(px(10), px(10), -px(10), -px(10)));
+            return;
+        }
+        Text1->resize(std::max(0, px(w - 170)), std::max(0, px(h - 450)));
+    });
+}
+
+bool ChildFm2::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && watched == inner->centralWidget()) Form_Resize();
+    // Maximised or restored: the views follow once the frame has laid the window out.
+    if (event->type() == QEvent::WindowStateChange && watched == subWindow())
+        QTimer::singleShot(0, this, [this] { Form_Resize(); });
+    return FrameChild::eventFilter(watched, event);
+}
+
+void ChildFm2::resizeEvent(QResizeEvent* event) {
+    FrameChild::resizeEvent(event);
+    Form_Resize();
+}
+
+void ChildFm2::keyPressEvent(QKeyEvent* event) {
+    if (event->text() == QLatin1String(" ")) {
+        Form_KeyPress(' ');
+        return;
+    }
+    FrameChild::keyPressEvent(event);
+}
+
+void ChildFm2::Form_KeyPress(int keyAscii) {
+    if (keyAscii != ' ') return;
+    if (Kolvanex1* main = Kolvanex1::instance()) {
+        main->raise();
+        main->activateWindow();
+        main->setFocus();
+    }
+}
+
+// ------------------------------------------------------------------------------------------------ file commands
+
+void ChildFm2::mnuFileSend_Click() {
+    Globals& g = G();
+    g.SENDFILE_MODE = QStringLiteral("C");
+    g.CURFILE_PATH = CURFILE_NAME;
+    if (Kolvanex1* main = Kolvanex1::instance()) main->SendEMailBtn_Click();
+}
+
+void ChildFm2::mnuFileDelete_Click() {
+    // A window showing an address has no file to delete.
+    if (isAddress(CURFILE_NAME)) return;
+    Kolvanex1* main = Kolvanex1::instance();
+    if (!main) return;
+    guarded([&] { main->DeleteFile(CURFILE_NAME); });
+    guarded([&] { main->RefreshExplorer(); });
+}
+
+void ChildFm2::mnuFileRename_Click() {
+    if (isAddress(CURFILE_NAME)) return;
+    G().CURFILE_PATH = CURFILE_NAME;
+    if (Kolvanex1* main = Kolvanex1::instance()) main->ShowRenameFile();
+}
+
+void ChildFm2::mnuFileClose_Click() {
+    unloadSelf();
+}
+
+// ------------------------------------------------------------------------------------------------ closing
+
+void ChildFm2::Form_Unload() {
+    // The page stops before the window goes.
+    guarded([&] { WebBrowser1->engineView()->stop(); });
+    leaveWindowList();
+}
+
+} // namespace kv

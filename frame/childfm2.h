@@ -1,0 +1,118 @@
+// The document window: one per opened document or internet address inside the frame. It shows its
+// document in the page view (web pages, addresses) or in the read-only text view (rich text, plain text,
+// a local page's source), with its own tool band "HTMLToolbar" for browsing. Opening, activation and the
+// file commands are in childfm2.cpp, browsing in childfm2_browse.cpp.
+#pragma once
+
+#include "frame/framechild.h"
+
+#include <QString>
+
+class QMainWindow;
+class QTextEdit;
+
+namespace kv {
+
+class ToolBarComp;
+class WebView;
+
+class ChildFm2 : public FrameChild {
+    Q_OBJECT
+    Q_PROPERTY(QString FILE_EXT MEMBER FILE_EXT)
+    Q_PROPERTY(QString CURFILE_NAME MEMBER CURFILE_NAME)
+    Q_PROPERTY(QString HLDURL MEMBER HLDURL)
+  public:
+    explicit ChildFm2(MDIForm1& frame);
+    ~ChildFm2() override;
+
+    // Window events.
+    void Form_Load() override;
+    void Form_Activate() override;
+    void Form_Resize();
+    // A blank gives the main window the focus.
+    void Form_KeyPress(int keyAscii);
+
+    // File commands the frame's tool band calls by name.
+    Q_INVOKABLE void mnuFileSend_Click();
+    Q_INVOKABLE void mnuFileDelete_Click();
+    Q_INVOKABLE void mnuFileRename_Click();
+    Q_INVOKABLE void mnuFileClose_Click();
+
+    // Browsing: the band's notices and the page view's.
+    void ToolBarComp1_ToolClick(const QString& id);
+    void ToolBarComp1_TextChange(const QString& id);
+    void ToolBarComp1_SelChange(const QString& id);
+    void ToolBarComp1_KeyPress(const QString& id, int keyCode);
+    void ToolBarComp1_BandFloat(int band);
+    void WebBrowser1_BeforeNavigate2(const QString& url);
+    void WebBrowser1_NavigateComplete2(const QString& url);
+    void WebBrowser1_NavigateFailed(const QString& url);
+    void WebBrowser1_TitleChange(const QString& title);
+    void WebBrowser1_DocumentRefused(const QString& what);
+    void AddUrlToHistory(const QString& address);
+    void ToggleSourceView();
+
+    // The path or address the window opened (the caption may carry "@n" for display only).
+    QString filePath() const { return m_filePath; }
+    // The length of the loaded text as the file holds it (Label1(3)).
+    qint64 textLength() const { return m_textLength; }
+
+    // Public fields.
+    QString FILE_EXT;
+    QString CURFILE_NAME;
+    QString HLDURL;
+
+    // State the window's parts share.
+    int TOOLBAR_SPACE = 0; // twips
+    bool FIRSTSHOW_FLG = true;
+    bool WEBVIEW_FLG = false;
+    bool SOURCEVIEW_FLG = false;
+    bool LOADFAILED_FLG = false;
+
+    // Controls.
+    QMainWindow* inner; // holds the band so that it can float
+    WebView* WebBrowser1;
+    QTextEdit* Text1;
+    ToolBarComp* ToolBarComp1;
+
+    // The refusal of a document the page view cannot show.
+    static QString refusalText(const QString& what);
+
+  protected:
+    void Form_Unload() override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void OpenDocument(const QString& path);
+    void openPageView(const QString& path, bool address);
+    void loadPlainText(const QString& path);
+    void loadRichText(const QString& path);
+    void setPointerBusy(bool busy);
+    void placeViews();
+    void updateStatusPanel();
+    int pageViewHeight() const; // twips
+    void placePageView();
+
+    QString m_filePath;
+    qint64 m_textLength = 0;
+    bool m_loading = false;
+    bool m_activateAfterLoad = false;
+};
+
+// Where a document opens: the page view for pages and addresses, else the text view.
+struct DocumentView {
+    bool rich = false;    // the text view as rich text
+    bool page = false;    // the page view
+    bool address = false; // an internet address, not a local file
+    bool maximised = false;
+};
+DocumentView chooseDocumentView(const QString& path, const QString& ext, bool textSource);
+
+// The bytes of a document for the text view. Throws KvError: 53 missing, 75 a folder, 70 no permission,
+// 7 larger than the text view takes.
+QByteArray readDocumentFile(const QString& path);
+inline constexpr qint64 MAX_DOCUMENT_BYTES = 256LL * 1024 * 1024;
+
+} // namespace kv

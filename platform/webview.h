@@ -1,0 +1,81 @@
+// The page view of the document window, over Qt WebEngine: navigation, back and forward, an online flag,
+// silent mode, and the notices before a navigation, when its main frame has loaded and when the title
+// changes. Every view shares one off-the-record profile, so nothing of a page is kept on disk.
+//
+// What a page may do:
+// - a local page (file:) makes no request to the network and no script of it reads other files; its main
+//   frame moves to http(s) only on a link the user clicks, a form the user submits or an address the
+//   program is given (never on a redirect or a meta refresh);
+// - a page from an address runs its scripts as a browser does; it moves to a file: URL only when the
+//   program asks for it; certificate errors and permission requests are refused; a new window opens in
+//   the same view;
+// - nothing is ever downloaded: what the view cannot show is refused with a notice.
+#pragma once
+
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+
+class QWebEngineView;
+class QWebEngineProfile;
+
+namespace kv {
+
+// What a program using the page view must do before it creates its QApplication: contexts shared for
+// the renderer, and Chromium's sandbox dropped when the program runs as root (Chromium refuses it then).
+void prepareWebEngine();
+
+class WebPage;
+
+class WebView : public QWidget {
+    Q_OBJECT
+  public:
+    explicit WebView(QWidget* parent = nullptr);
+    ~WebView() override;
+
+    // Opens an address as the user's own choice (a typed address: file: included).
+    void navigate(const QUrl& url);
+    // A text as typed: "www." gets "http://" in front, a path becomes a file: URL; an empty text does
+    // nothing (false).
+    bool navigateText(const QString& text);
+    bool goBack();    // false when there is nothing to go back to
+    bool goForward(); // false when there is nothing ahead
+    bool canGoBack() const;
+    bool canGoForward() const;
+
+    // The address shown and the page's title.
+    QUrl url() const;
+    QString title() const;
+
+    // The online flag as the document window sets it. It never cuts a page from an address off its
+    // server; a local page reaches no network whatever it says.
+    bool offline() const { return m_offline; }
+    void setOffline(bool offline) { m_offline = offline; }
+    // A silent view shows no dialog of a page's own: alerts are dropped, confirm and prompt answer no.
+    bool silent() const { return m_silent; }
+    void setSilent(bool silent) { m_silent = silent; }
+
+    QWebEngineView* engineView() const { return m_view; }
+    // The one profile of every page view.
+    static QWebEngineProfile* profile();
+
+  signals:
+    // Before the main frame moves to an address (the move is not cancelled here).
+    void BeforeNavigate2(const QString& url);
+    // The main frame has loaded; the address reached.
+    void NavigateComplete2(const QString& url);
+    // A navigation ended without its page (refused, unreachable, stopped).
+    void NavigateFailed(const QString& url);
+    void TitleChange(const QString& title);
+    // The view was asked for something it cannot show (a download); nothing was saved.
+    void DocumentRefused(const QString& url);
+
+  private:
+    friend class WebPage;
+    QWebEngineView* m_view;
+    WebPage* m_page;
+    bool m_offline = false;
+    bool m_silent = false;
+};
+
+} // namespace kv

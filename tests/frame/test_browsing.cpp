@@ -1,0 +1,274 @@
+// Browsing in a document window with the real page view: pages served by the test's HTTP server on
+// 127.0.0.1 and local pages in the program folder. Each test starts a renderer, so the cases are grouped.
+#include "frame/frametest.h"
+#include "httpserver.h"
+
+#include "frame/childfm2.h"
+#include "platform/toolbars.h"
+#include "platform/units.h"
+#include "platform/webview.h"
+
+#include <QComboBox>
+#include <QDirIterator>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolBar>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineView>
+
+using namespace kv;
+
+namespace kvtest {
+namespace {
+
+constexpr int PAGE_WAIT_MS = 30000;
+
+QByteArray html(const QByteArray& title, const QByteArray& body = {}) {
+    return "<html><head><title>" + title + "</title></head><body>" + body + "</body></html>";
+}
+
+class BrowsingTest : public FrameTest {
+  protected:
+    ChildFm2* openDocument(const QString& p) { return qobject_cast<ChildFm2*>(open(p, true)); }
+    // Waits for the window to show a page at an address (its navigation complete and the pointer back).
+    bool reached(ChildFm2* w, const QString& address) {
+        const bool ok = waitUntil(
+            [&] {
+                return w->ToolBarComp1->comboText("ID_URLHISTORY") == address && w->HLDURL == address &&
+                       w->cursor().shape() != Qt::WaitCursor;
+            },
+            PAGE_WAIT_MS);
+        if (!ok) ADD_FAILURE() << "not reached " << address.toStdString() << " but "
+                               << w->ToolBarComp1->comboText("ID_URLHISTORY").toStdString();
+        return ok;
+    }
+    // Runs a script in the page and waits for its result.
+    QVariant script(ChildFm2* w, const QString& code) {
+        QVariant result;
+        bool done = false;
+        w->WebBrowser1->engineView()->page()->runJavaScript(code, [&](const QVariant& v) {
+            result = v;
+            done = true;
+        });
+        EXPECT_TRUE(waitUntil([&] { return done; }, PAGE_WAIT_MS)) << code.toStdString();
+        return result;
+    }
+    // A user's click on an element of the page, by its id.
+    void clickElement(ChildFm2* w, const QString& id) {
+        const QVariantList at = script(w, QStringLiteral("(function(){var r=document.getElementById('%1')"
+                                                         ".getBoundingClientRect();return [r.left+r.width/2,"
+                                                         "r.top+r.height/2];})()")
+                                              .arg(id))
+                                    .toList();
+        ASSERT_EQ(at.size(), 2);
+        QWidget* target = w->WebBrowser1->engineView()->focusProxy();
+        ASSERT_NE(target, nullptr);
+        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(at[0].toInt(), at[1].toInt()));
+    }
+    void typeInHistoryBox(ChildFm2* w, const QString& text) {
+        QComboBox* box = w->ToolBarComp1->comboBox("ID_URLHISTORY");
+        ASSERT_NE(box, nullptr);
+        box->lineEdit()->clear();
+        box->lineEdit()->setFocus();
+        QTest::keyClicks(box->lineEdit(), text);
+        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    }
+    // The frame's caption; Qt adds " - [window caption]" while a window is maximised, as MDI frames do.
+    bool captionIs(const QString& caption) {
+        const QString t = frame().windowTitle();
+        return t == caption || t.startsWith(caption + " - [");
+    }
+    TinyHttpServer server;
+};
+
+TEST_F(BrowsingTest, BackForwardHistoryTitlesAndFailures) {
+    const QString one = server.url("/one.htm"), two = server.url("/two.htm");
+    server.respond("/one.htm", okResponse(html("One"), "text/html"));
+    server.respond("/two.htm", okResponse(html("Two"), "text/html"));
+    server.respond("/blank.htm", okResponse(html("   "), "text/html"));
+    const QByteArray longTitle(130, 'T');
+    server.respond("/long.htm", okResponse(html(longTitle), "text/html"));
+
+    ChildFm2* w = openDocument(one);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(reached(w, one));
+    EXPECT_TRUE(captionIs("Kolvane 3.6 - " + one)) << frame().windowTitle().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return frame().statusText(0) == "One"; }, PAGE_WAIT_MS));
+    EXPECT_EQ(w->ToolBarComp1->caption("ID_Status"), "One");
+    EXPECT_EQ(w->ToolBarComp1->comboItems("ID_URLHISTORY"), QStringList{one});
+    EXPECT_FALSE(w->WebBrowser1->offline());
+
+    // An address typed in the history box and confirmed with Enter.
+    typeInHistoryBox(w, two);
+    ASSERT_TRUE(reached(w, two));
+    EXPECT_TRUE(captionIs("Kolvane 3.6 - " + two)) << frame().windowTitle().toStdString();
+    EXPECT_EQ(w->ToolBarComp1->comboItems("ID_URLHISTORY"), (QStringList{one, two}));
+
+    // Previous and Next: no new history entries, even for a stored entry with blanks around it.
+    w->ToolBarComp1->setComboItems("ID_URLHISTORY", {" " + one + " ", two});
+    w->ToolBarComp1->click("ID_Previous");
+    ASSERT_TRUE(reached(w, one));
+    w->ToolBarComp1->click("ID_Next");
+    ASSERT_TRUE(reached(w, two));
+    EXPECT_EQ(w->ToolBarComp1->comboItems("ID_URLHISTORY"), (QStringList{" " + one + " ", two}));
+    EXPECT_EQ(w->ToolBarComp1->comboText("ID_URLHISTORY"), two);
+
+    // Picking the entry shown now does not navigate; an empty box with Go to URL neither, and silently.
+    QSignalSpy before(w->WebBrowser1, &WebView::BeforeNavigate2);
+    w->ToolBarComp1->setComboSelected("ID_URLHISTORY", 2);
+    w->ToolBarComp1_SelChange("ID_URLHISTORY");
+    w->ToolBarComp1->setComboText("ID_URLHISTORY", "");
+    w->ToolBarComp1->click("ID_GotoURL");
+    // Picking another entry does.
+    w->ToolBarComp1->setComboSelected("ID_URLHISTORY", 1);
+    w->ToolBarComp1_SelChange("ID_URLHISTORY");
+    ASSERT_TRUE(reached(w, one));
+    ASSERT_EQ(before.size(), 1);
+    EXPECT_EQ(before[0][0].toString(), one);
+
+    // An address nobody answers at: address, caption and pointer as they were.
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
+    const QString dead = QStringLiteral("http://127.0.0.1:%1/dead.htm").arg(closed.serverPort());
+    closed.close();
+    QSignalSpy failed(w->WebBrowser1, &WebView::NavigateFailed);
+    typeInHistoryBox(w, dead);
+    ASSERT_TRUE(waitUntil([&] { return !failed.isEmpty(); }, PAGE_WAIT_MS));
+    EXPECT_EQ(w->HLDURL, one);
+    EXPECT_TRUE(captionIs("Kolvane 3.6 - " + one)) << frame().windowTitle().toStdString();
+    EXPECT_NE(w->cursor().shape(), Qt::WaitCursor);
+
+    // A blank title shows the address; a long one its first 100 characters.
+    w->WebBrowser1->navigate(QUrl(server.url("/blank.htm")));
+    ASSERT_TRUE(reached(w, server.url("/blank.htm")));
+    ASSERT_TRUE(waitUntil([&] { return frame().statusText(0).contains("/blank.htm"); }, PAGE_WAIT_MS))
+        << frame().statusText(0).toStdString();
+    w->WebBrowser1->navigate(QUrl(server.url("/long.htm")));
+    ASSERT_TRUE(reached(w, server.url("/long.htm")));
+    ASSERT_TRUE(waitUntil([&] { return frame().statusText(0).startsWith("TTT"); }, PAGE_WAIT_MS));
+    EXPECT_EQ(frame().statusText(0), QString(100, 'T'));
+    EXPECT_EQ(w->ToolBarComp1->caption("ID_Status"), QString(100, 'T'));
+
+    // The band floated and docked again: the page view takes the space the band leaves (in a window that is
+    // not maximised; a maximised one gives the page its whole client area).
+    w->subWindow()->showNormal();
+    w->ToolBarComp1->setBarFloating(1, true);
+    EXPECT_EQ(w->TOOLBAR_SPACE, 0);
+    EXPECT_EQ(w->WebBrowser1->height(), twipsToPixels(w->Height() - 430));
+    w->ToolBarComp1->setBarFloating(1, false);
+    EXPECT_EQ(w->TOOLBAR_SPACE, 450);
+    EXPECT_EQ(w->WebBrowser1->height(), twipsToPixels(w->Height() - 880));
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join('|').toStdString();
+}
+
+TEST_F(BrowsingTest, LocalPagesStayLocalAndAddressPagesStayOffTheDisk) {
+    server.respond("/web.htm", okResponse(html("Web"), "text/html"));
+    server.respond("/script.htm",
+                   okResponse(html("Script", "<a id=f href='file:///etc/hostname'>f</a>"
+                                             "<script>document.title = 'ran';</script>"),
+                              "text/html"));
+    server.respond("/dl.bin", "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                              "Content-Disposition: attachment; filename=dl.bin\r\nContent-Length: 4\r\n"
+                              "Connection: close\r\n\r\nDATA");
+    writeFile(path("pic.png"), pngBytes());
+    writeFile(path("secret.txt"), "secret");
+    writeFile(path("b.htm"), html("Beside"));
+    const QByteArray local =
+        "<html><head><title>Local</title>"
+        "<meta http-equiv='refresh' content='0;url=" + server.url("/refresh.htm").toUtf8() + "'></head><body>"
+        "<img id=near src='pic.png'><img id=far src='" + server.url("/remote.png").toUtf8() + "'>"
+        "<a id=web href='" + server.url("/web.htm").toUtf8() + "'>web</a> <a id=loc href='b.htm'>loc</a>"
+        "<script>"
+        "function read(u){try{var x=new XMLHttpRequest();x.open('GET',u,false);x.send();return 'read:'+x.responseText;}"
+        "catch(e){return 'blocked';}}"
+        "</script></body></html>";
+    const QString page = path("local.htm");
+    writeFile(page, local);
+    const QString localUrl = QUrl::fromLocalFile(page).toString();
+
+    ChildFm2* w = openDocument(page);
+    ASSERT_NE(w, nullptr);
+    QSignalSpy refused(w->WebBrowser1, &WebView::NavigateFailed);
+    ASSERT_TRUE(reached(w, localUrl));
+    EXPECT_TRUE(w->WebBrowser1->offline());
+    // The meta refresh is refused, and nothing was asked of the server.
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto& call : refused)
+            if (call[0].toString().contains("/refresh.htm")) return true;
+        return false;
+    }, PAGE_WAIT_MS));
+    EXPECT_EQ(script(w, "document.getElementById('near').naturalWidth").toInt(), 24) << "its own picture shows";
+    EXPECT_EQ(script(w, "read('secret.txt')").toString(), "blocked");
+    EXPECT_EQ(script(w, "read('file:///etc/hostname')").toString(), "blocked");
+    EXPECT_EQ(script(w, "document.getElementById('far').naturalWidth").toInt(), 0);
+    EXPECT_TRUE(server.paths.isEmpty()) << server.paths.join(' ').toStdString();
+    EXPECT_EQ(w->HLDURL, localUrl);
+
+    // A link to a local file keeps it offline; a link to the network turns it online.
+    clickElement(w, "loc");
+    ASSERT_TRUE(reached(w, QUrl::fromLocalFile(path("b.htm")).toString()));
+    EXPECT_TRUE(w->WebBrowser1->offline());
+    w->WebBrowser1->navigate(QUrl(localUrl));
+    ASSERT_TRUE(reached(w, localUrl));
+    EXPECT_FALSE(w->ToolBarComp1->enabled("ID_URLHISTORY"));
+    clickElement(w, "web");
+    ASSERT_TRUE(reached(w, server.url("/web.htm")));
+    EXPECT_FALSE(w->WebBrowser1->offline());
+    EXPECT_TRUE(w->ToolBarComp1->enabled("ID_URLHISTORY"));
+    ASSERT_FALSE(server.paths.isEmpty());
+    EXPECT_EQ(server.paths.first(), "/web.htm");
+    EXPECT_FALSE(server.paths.contains("/remote.png"));
+    EXPECT_FALSE(server.paths.contains("/refresh.htm"));
+
+    // An address page runs its script; its link to a local file is not followed.
+    w->WebBrowser1->navigate(QUrl(server.url("/script.htm")));
+    ASSERT_TRUE(reached(w, server.url("/script.htm")));
+    EXPECT_EQ(script(w, "document.title").toString(), "ran");
+    QSignalSpy moves(w->WebBrowser1, &WebView::BeforeNavigate2);
+    clickElement(w, "f");
+    // Then a move of the user's own, to know the click has had its effect.
+    w->WebBrowser1->navigate(QUrl(server.url("/web.htm")));
+    ASSERT_TRUE(reached(w, server.url("/web.htm")));
+    for (const auto& call : moves)
+        EXPECT_FALSE(call[0].toString().startsWith("file:")) << call[0].toString().toStdString();
+
+    // A download is refused and writes nothing.
+    const QString downloads = WebView::profile()->downloadPath();
+    w->WebBrowser1->navigate(QUrl(server.url("/dl.bin")));
+    ASSERT_TRUE(waitUntil([&] { return !dialogs->messageTexts().isEmpty(); }, PAGE_WAIT_MS));
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{"This Document cannot be Displayed - " + server.url("/dl.bin")});
+    EXPECT_FALSE(QFileInfo::exists(downloads + "/dl.bin"));
+    EXPECT_NE(w->cursor().shape(), Qt::WaitCursor);
+
+    // A name holding "#", "%" and a blank opens that very file.
+    const QString odd = path("a#b%20c.htm");
+    writeFile(odd, html("Itself"));
+    ChildFm2* o = openDocument(odd);
+    ASSERT_TRUE(reached(o, QUrl::fromLocalFile(odd).toString()));
+    EXPECT_EQ(script(o, "document.title").toString(), "Itself");
+}
+
+TEST_F(BrowsingTest, TheSourceToolSwapsTheViewsOfATextDocument) {
+    writeFile(path("notes.txt"), "some text");
+    ChildFm2* w = openDocument(path("notes.txt"));
+    ASSERT_NE(w, nullptr);
+    w->ToolBarComp1->click("ID_ToggleSource");
+    EXPECT_TRUE(w->Text1->isVisibleTo(w)) << "the first click changes nothing visible";
+    EXPECT_FALSE(w->WebBrowser1->isVisibleTo(w));
+    w->ToolBarComp1->click("ID_ToggleSource");
+    EXPECT_FALSE(w->Text1->isVisibleTo(w));
+    EXPECT_TRUE(w->WebBrowser1->isVisibleTo(w));
+    w->ToolBarComp1->click("ID_ToggleSource");
+    EXPECT_TRUE(w->Text1->isVisibleTo(w));
+    EXPECT_FALSE(w->WebBrowser1->isVisibleTo(w));
+    // The band notice changes nothing without the page view.
+    w->ToolBarComp1->setBarFloating(1, true);
+    EXPECT_EQ(w->TOOLBAR_SPACE, 0);
+}
+
+} // namespace
+} // namespace kvtest

@@ -1,0 +1,307 @@
+// The document window: which view a document gets, the failures of opening, activation and the frame's
+// status, and the file commands, with real files in the test's program folder.
+#include "frame/frametest.h"
+#include "httpserver.h"
+
+#include "browse/openfile.h"
+#include "frame/childfm2.h"
+#include "platform/textfile.h"
+#include "platform/toolbars.h"
+#include "platform/units.h"
+#include "platform/webview.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryFile>
+#include <QTest>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextBlock>
+#include <QWebEnginePage>
+#include <QWebEngineView>
+#include <unistd.h>
+
+using namespace kv;
+
+namespace kvtest {
+namespace {
+
+class DocumentWindowTest : public FrameTest {
+  protected:
+    // Opens a document and waits for its first activation (it may come after the load's own message box).
+    ChildFm2* openDocument(const QString& p) {
+        auto* w = qobject_cast<ChildFm2*>(open(p, true));
+        if (w) {
+            EXPECT_TRUE(waitUntil([&] { return !w->FIRSTSHOW_FLG; }));
+        }
+        return w;
+    }
+    QString file(const QString& name, const QByteArray& bytes) {
+        const QString p = path(name);
+        writeFile(p, bytes);
+        return p;
+    }
+    static bool maximised(ChildFm2* w) { return w->subWindow()->isMaximized(); }
+};
+
+const QByteArray RTF = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}plain {\\b bold} text\\par second}";
+
+TEST_F(DocumentWindowTest, TextDocumentsOpenInTheTextView) {
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool textSource;
+        bool rich;
+        qint64 count;
+    };
+    const Case cases[] = {
+        {"memo.RTF", RTF, false, true, 23},
+        {"memo.RTF", RTF, true, true, 23}, // rich text even with the source option
+        {"notes.txt", "caf\xc3\xa9\r\nline two\r\n", false, false, 16},
+        {"setup.INI", "[a]\r\nb=1\r\n", false, false, 10},
+        {"run.LOG", "w\xe9 ok", false, false, 5}, // Windows-1252
+        {"fake.RTF", "not rich at all", false, false, 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        G().TEXTSOURCE_FLG = c.textSource;
+        const QString p = file(QLatin1String(c.name), c.bytes);
+        ChildFm2* w = openDocument(p);
+        ASSERT_NE(w, nullptr);
+        EXPECT_FALSE(w->WEBVIEW_FLG);
+        EXPECT_TRUE(w->Text1->isVisibleTo(w));
+        EXPECT_FALSE(w->WebBrowser1->isVisibleTo(w));
+        EXPECT_TRUE(w->Text1->isReadOnly());
+        EXPECT_EQ(w->FILE_EXT, QFileInfo(p).suffix().toUpper());
+        EXPECT_EQ(frame().statusText(3), byteCountText(c.count));
+        EXPECT_EQ(frame().statusText(1), "");
+        EXPECT_EQ(w->CURFILE_NAME, p);
+        EXPECT_FALSE(maximised(w));
+        EXPECT_EQ(w->subWindow()->width(), twipsToPixels(6500));
+        EXPECT_EQ(w->subWindow()->height(), twipsToPixels(4000));
+        if (c.rich) {
+            // A bold run stays bold.
+            const QTextBlock first = w->Text1->document()->begin();
+            bool boldSeen = false;
+            for (auto it = first.begin(); !it.atEnd(); ++it)
+                if (it.fragment().text() == "bold") boldSeen = it.fragment().charFormat().fontWeight() == QFont::Bold;
+            EXPECT_TRUE(boldSeen);
+            EXPECT_EQ(w->Text1->toPlainText(), "plain bold text\nsecond");
+        } else {
+            EXPECT_EQ(w->Text1->toPlainText().remove('\r'), kv::textfile::decode(c.bytes).remove('\r'));
+        }
+        w->mnuFileClose_Click();
+    }
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join('|').toStdString();
+}
+
+TEST_F(DocumentWindowTest, PagesDocumentsAndAddressesOpenInThePageView) {
+    TinyHttpServer server;
+    server.respond("/page.htm", okResponse("<html><title>P</title><body>p</body></html>", "text/html"));
+    const QByteArray html = "<html><head><title>Local</title></head><body>local</body></html>";
+    const QString page = file("a.HTM", html);
+
+    // A document the view cannot show is refused in a window of the design size (opened first: after a
+    // maximised window every new one is maximised too, as in any MDI frame).
+    const QString doc = file("a.DOC", "binary");
+    ChildFm2* d = openDocument(doc);
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->WEBVIEW_FLG);
+    EXPECT_FALSE(maximised(d));
+    EXPECT_EQ(d->subWindow()->width(), twipsToPixels(6500));
+    EXPECT_EQ(d->subWindow()->height(), twipsToPixels(4000));
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{"This Document cannot be Displayed - " + doc});
+    dialogs->clear();
+
+    // A local page: offline, maximised, its source in the hidden text view.
+    ChildFm2* w = openDocument(page);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->WEBVIEW_FLG);
+    EXPECT_TRUE(maximised(w));
+    EXPECT_TRUE(w->WebBrowser1->isVisibleTo(w));
+    EXPECT_FALSE(w->Text1->isVisibleTo(w));
+    EXPECT_EQ(w->Text1->toPlainText(), QString::fromLatin1(html));
+    EXPECT_TRUE(w->WebBrowser1->offline());
+    EXPECT_TRUE(w->WebBrowser1->silent());
+    EXPECT_FALSE(w->ToolBarComp1->enabled("ID_URLHISTORY"));
+    EXPECT_EQ(w->TOOLBAR_SPACE, 450);
+    EXPECT_EQ(w->WebBrowser1->engineView()->page()->requestedUrl(), QUrl::fromLocalFile(page));
+    EXPECT_EQ(frame().statusText(3), byteCountText(html.size()));
+
+    // An address: online, maximised, nothing in the text view.
+    const QString address = server.url("/page.htm");
+    ChildFm2* a = openDocument(address);
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(a->WEBVIEW_FLG);
+    EXPECT_TRUE(maximised(a));
+    EXPECT_EQ(a->HLDURL, address);
+    EXPECT_TRUE(a->ToolBarComp1->enabled("ID_URLHISTORY"));
+    EXPECT_FALSE(a->WebBrowser1->silent());
+    EXPECT_EQ(frame().statusText(3), "0  Bytes");
+
+    // With the source option a local page is text, an address stays a page.
+    G().TEXTSOURCE_FLG = true;
+    ChildFm2* s = openDocument(page);
+    EXPECT_FALSE(s->WEBVIEW_FLG);
+    EXPECT_TRUE(s->Text1->isVisibleTo(s));
+    EXPECT_EQ(s->Text1->toPlainText(), QString::fromLatin1(html));
+    ChildFm2* s2 = openDocument(address);
+    EXPECT_TRUE(s2->WEBVIEW_FLG);
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join('|').toStdString();
+    EXPECT_EQ(frame().NUM_CHILDWINDOWS, 5);
+}
+
+TEST_F(DocumentWindowTest, AFailedOpeningIsReportedOnceAndTheWindowCloses) {
+    const QString folder = path("folder.txt");
+    QDir().mkpath(folder);
+    const QString huge = path("huge.txt");
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(MAX_DOCUMENT_BYTES + 1)); // sparse: no real disk use
+    }
+    struct Case {
+        QString path;
+        QString message;
+    };
+    std::vector<Case> cases{
+        {path("missing.txt"), "Error - 53 - File not found"},
+        {folder, "Document currently in use"},
+        {huge, "Error - 7 - Out of memory"},
+        {path("gone.htm"), "Error - 53 - File not found"},
+    };
+    const QString locked = file("locked.txt", "secret");
+    QFile::setPermissions(locked, QFileDevice::WriteOwner);
+    if (::geteuid() != 0) cases.push_back({locked, "Error - 70 - Permission denied"}); // root reads anything
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        dialogs->clear();
+        open(c.path, true);
+        EXPECT_EQ(dialogs->messageTexts(), QStringList{c.message});
+        // The first activation closes it (at once, or when a busy desktop gets round to activating it).
+        EXPECT_TRUE(waitUntil([&] {
+            return frame().NUM_CHILDWINDOWS == 0 && frame().childWindows().isEmpty() && !frame().CLOSECHILD_FLG;
+        }));
+        EXPECT_TRUE(frame().childWindows().isEmpty());
+        EXPECT_FALSE(frame().CLOSECHILD_FLG);
+        EXPECT_EQ(frame().windowTitle(), "Kolvane 3.6");
+    }
+}
+
+TEST_F(DocumentWindowTest, ActivationWritesTheFrameAndMarksItsWindowsMenuEntry) {
+    const QString a = file("a.txt", "alpha");
+    const QString b = file("b.txt", "bravo!");
+    ChildFm2* wa = openDocument(a);
+    ChildFm2* wb = openDocument(b);
+    EXPECT_EQ(frame().windowTitle(), "Kolvane 3.6 - " + b);
+    EXPECT_EQ(frame().statusText(3), byteCountText(6));
+    EXPECT_EQ(G().PROPSOURCE_MODE, "C");
+    // The frame's tools for a document.
+    EXPECT_TRUE(tools().enabled("ID_Close"));
+    EXPECT_FALSE(tools().enabled("ID_Print"));
+    EXPECT_FALSE(tools().enabled("ID_Normal"));
+    EXPECT_FALSE(window->ToolBarComp1->enabled("ID_mnuConvertFiles"));
+
+    // Back to the first: its caption, its count, its entry in the Windows menu pressed.
+    frame().focusChild(wa);
+    EXPECT_EQ(frame().ActiveForm(), wa);
+    EXPECT_EQ(frame().windowTitle(), "Kolvane 3.6 - " + a);
+    EXPECT_EQ(frame().statusText(0), a.size() > 40 ? breakLongCaption(a) : a);
+    EXPECT_EQ(frame().statusText(3), byteCountText(5));
+    EXPECT_TRUE(tools().state(a));
+    EXPECT_FALSE(wa->SHUTOFFCLICK_FLG);
+    EXPECT_EQ(frame().Label1[0]->toolTip(), a);
+    Q_UNUSED(wb);
+
+    // A long caption without "/" from the 15th character on: a leading blank and the tall panel.
+    QTemporaryFile longFile(QDir::tempPath() + "/kvdocument-with-a-rather-long-name-XXXXXX.txt");
+    ASSERT_TRUE(longFile.open());
+    longFile.write("x");
+    longFile.close();
+    const QString longPath = longFile.fileName();
+    ASSERT_GT(longPath.size(), 40);
+    openDocument(longPath);
+    EXPECT_EQ(frame().statusText(0), " " + longPath);
+    EXPECT_EQ(frame().Frame1->height(), twipsToPixels(STATUS_PANEL_TALL_HEIGHT));
+    frame().focusChild(wa);
+    EXPECT_EQ(frame().Frame1->height(), twipsToPixels(STATUS_PANEL_HEIGHT));
+}
+
+TEST_F(DocumentWindowTest, FileCommandsActOnTheRealPath) {
+    const QString p = file("P.txt", "text");
+    openDocument(p);
+    ChildFm2* second = openDocument(p);
+    ASSERT_EQ(second->windowTitle(), p + "@1");
+    EXPECT_EQ(second->CURFILE_NAME, p);
+
+    // Send from the frame's tool, as the user clicks it.
+    G().CURFILE_PATH.clear();
+    tools().click("ID_Send");
+    EXPECT_EQ(G().SENDFILE_MODE, "C");
+    EXPECT_EQ(G().CURFILE_PATH, p);
+    EXPECT_EQ(window->WKSENTRECVD, "S");
+    EXPECT_EQ(window->lastSeam, "SendEMailBtn_Click");
+
+    // Delete: the file goes to the trash through the main window; the window stays.
+    second->mnuFileDelete_Click();
+    EXPECT_EQ(window->lastSeam, "DeleteFile " + p);
+    EXPECT_FALSE(second->isUnloaded());
+    EXPECT_EQ(frame().NUM_CHILDWINDOWS, 2);
+
+    // Rename: the rename dialog for the file; the window keeps its caption.
+    G().CURFILE_PATH.clear();
+    second->mnuFileRename_Click();
+    EXPECT_EQ(G().CURFILE_PATH, p);
+    EXPECT_EQ(window->lastSeam, "ShowRenameFile");
+    EXPECT_EQ(second->windowTitle(), p + "@1");
+
+    // Close by the frame's tool; the last close empties the frame and the cascade goes back.
+    tools().click("ID_Close");
+    EXPECT_EQ(frame().NUM_CHILDWINDOWS, 1);
+    EXPECT_EQ(G().CHILDWIN_LEFT, 200);
+    tools().click("ID_Close");
+    EXPECT_EQ(frame().NUM_CHILDWINDOWS, 0);
+    EXPECT_EQ(G().CHILDWIN_LEFT, 0);
+    EXPECT_EQ(G().CHILDWIN_TOP, 0);
+    EXPECT_EQ(frame().windowTitle(), "Kolvane 3.6");
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(frame().statusText(i), "");
+    EXPECT_FALSE(frame().Frame1->isVisibleTo(&frame()));
+    EXPECT_FALSE(tools().enabled("ID_Close"));
+}
+
+TEST_F(DocumentWindowTest, AnAddressWindowHasNoFileToDeleteOrRename) {
+    ChildFm2* w = openDocument(QStringLiteral("http://127.0.0.1:9/none.htm"));
+    ASSERT_NE(w, nullptr);
+    window->lastSeam.clear();
+    w->mnuFileDelete_Click();
+    w->mnuFileRename_Click();
+    EXPECT_EQ(window->lastSeam, "");
+}
+
+TEST(DocumentView, ChoosesTheViewByTheTable) {
+    struct Case {
+        const char* path;
+        bool textSource;
+        bool rich, page, address, maximised;
+    };
+    const Case cases[] = {
+        {"/d/a.RTF", true, true, false, false, false},    {"/d/a.txt", false, false, false, false, false},
+        {"/d/a.HTM", false, false, true, false, true},    {"/d/a.HTM", true, false, false, false, false},
+        {"/d/a.DOC", false, false, true, false, false},   {"/d/a.ASP", false, false, true, false, false},
+        {"/d/a.PDF", false, false, true, false, true},    {"http://h/x", false, false, true, true, true},
+        {"www.h.org/x", true, false, true, true, true},   {"HTTPS://h/a.RTF", false, true, false, true, false},
+    };
+    for (const Case& c : cases) {
+        const QString p = QLatin1String(c.path);
+        const DocumentView v = chooseDocumentView(p, browse::GetFileExt(p), c.textSource);
+        EXPECT_EQ(v.rich, c.rich) << c.path;
+        EXPECT_EQ(v.page, c.page) << c.path;
+        EXPECT_EQ(v.address, c.address) << c.path;
+        EXPECT_EQ(v.maximised, c.maximised) << c.path;
+    }
+}
+
+} // namespace
+} // namespace kvtest
