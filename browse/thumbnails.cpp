@@ -247,9 +247,11 @@ ThumbnailResult makeThumbnail(const QString& path, QSize box, int bits) {
         if (!coder.isEmpty()) reader.setAutoDetectImageFormat(false);
         const QSize full = reader.size();
         const QSize target = fitThumbnail(full, box);
-        // JPEG (and any reader that can) decodes straight at the thumbnail's size; the others decode
-        // the whole picture, charged at what decoding and converting it holds, against the budget.
-        const bool scaledRead = reader.supportsOption(QImageIOHandler::ScaledSize);
+        // JPEG decodes straight at the thumbnail's size; the others decode the whole picture, charged
+        // at what decoding and converting it holds, against the budget.
+        // Only JPEG's reader truly decodes less (DCT scaling); Qt's PNG reader, for one, decodes the
+        // whole picture and scales it afterwards.
+        const bool scaledRead = coder == "jpeg" && reader.supportsOption(QImageIOHandler::ScaledSize);
         std::optional<BudgetHold> hold;
         if (!scaledRead) {
             const QImage::Format f = reader.imageFormat();
