@@ -610,8 +610,10 @@ int checkJbig(const QByteArray& b) {
     if (b.size() < 20) return IMG_ERR_INVALID_FORMAT;
     const int planes = byteAt(b, 2);
     const qint64 w = beAt(b, 4), h = beAt(b, 8);
-    if (planes < 1 || w == 0 || h == 0) return IMG_ERR_INVALID_FORMAT;
-    if (w > std::numeric_limits<int>::max() || h > std::numeric_limits<int>::max()) return IMG_ERR_NO_MEMORY;
+    // A side no picture of the layer can have (past 31 bits) is a header this layer cannot read.
+    if (planes < 1 || w == 0 || h == 0 || w > std::numeric_limits<int>::max() ||
+        h > std::numeric_limits<int>::max())
+        return IMG_ERR_INVALID_FORMAT;
     return pageCharge(w, h, planes == 1 ? 1 : 8) > pixelBudget() ? IMG_ERR_NO_MEMORY : IMG_SUCCESS;
 }
 
@@ -625,7 +627,7 @@ int checkMng(const QByteArray& b) {
         if ((type == "MHDR" || type == "IHDR" || type == "JHDR" || type == "BASI") && length >= 8) {
             const qint64 w = beAt(b, pos + 8), h = beAt(b, pos + 12);
             if (w > std::numeric_limits<int>::max() || h > std::numeric_limits<int>::max())
-                return IMG_ERR_NO_MEMORY;
+                return IMG_ERR_INVALID_FORMAT;
             if (pageCharge(w, h, 32) > pixelBudget()) return IMG_ERR_NO_MEMORY;
         }
         if (type == "MEND") break;
@@ -1055,7 +1057,9 @@ void convertPages(Decoded& d, int bits) {
 Info jbigHeaderInfo(const QByteArray& b) {
     Info info;
     info.format = 115;
+    // File information reports a size the budget refuses (nothing is decoded), not a broken one.
     info.error = checkJbig(b);
+    if (info.error == IMG_ERR_NO_MEMORY) info.error = 0;
     if (info.error != 0) return info;
     info.width = static_cast<int>(be32(b, 4));
     info.height = static_cast<int>(be32(b, 8));
@@ -1147,7 +1151,8 @@ Info pingHere(QIODevice& dev, const QString& suffix, int page) {
         if (info.error == 0 && page != 1) info.error = IMG_ERR_INVALID_PARAMETER;
         return info;
     }
-    if ((info.error = checkDeclaredSizes(bytes, s)) != 0) return info;
+    if ((info.error = checkDeclaredSizes(bytes, s)) == IMG_ERR_NO_MEMORY) info.error = 0;
+    if (info.error != 0) return info;
     if (s.codec == Codec::Qt) {
         QBuffer buf(&bytes);
         buf.open(QIODevice::ReadOnly);
@@ -1175,7 +1180,8 @@ Info ping(QIODevice& dev, const QString& suffix, int page) {
     info.format = s.format;
     QByteArray bytes;
     if ((info.error = readAllBytes(dev, size, bytes)) != 0) return info;
-    if ((info.error = checkDeclaredSizes(bytes, s)) != 0) return info;
+    if ((info.error = checkDeclaredSizes(bytes, s)) == IMG_ERR_NO_MEMORY) info.error = 0;
+    if (info.error != 0) return info;
     info = helperPing(bytes, suffix, page);
     if (info.error == 0 && info.format == 0) info.format = s.format;
     return info;

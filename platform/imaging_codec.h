@@ -141,8 +141,8 @@ Info pingHere(QIODevice& device, const QString& suffix, int page);
 // the decoder gives fewer (the display and the thumbnails work at 32 bits). Saturates; never overflows.
 qint64 pageCharge(qint64 width, qint64 height, int decodedBits);
 // Declared sizes of every picture inside a file that the decoder will make, read from the headers
-// before any decoding: error 0, or 20001 when one is over the budget, 20009 when the header is broken.
-// Formats it knows nothing of pass (their decoders are bounded in other ways).
+// before any decoding: error 0, 20001 when one is over the budget, 20009 when the header is broken or
+// declares a side past 31 bits. Formats it knows nothing of pass (their decoders are bounded otherwise).
 int checkDeclaredSizes(const QByteArray& bytes, const Sniffed& s);
 // Whether a BMP's uncompressed rows reach past the end of the file (64-bit arithmetic throughout).
 bool bmpLooksTruncated(const QByteArray& head, qint64 size);

@@ -43,9 +43,9 @@ struct HostileCase {
 };
 
 const HostileCase HOSTILE[] = {
-    {"huge-height.jbg", IMG_ERR_NO_MEMORY, IMG_ERR_NO_MEMORY, "JBIG header: 64 x 4,278,190,086"},
-    {"endless.jbg", IMG_ERR_NO_MEMORY, IMG_ERR_NO_MEMORY, "JBIG header: 8 x 3,099,131,650"},
-    {"inner-frame-huge.mng", IMG_ERR_NO_MEMORY, IMG_ERR_NO_MEMORY, "MNG frame 8 x 6, inner image 16 x 2.6e9"},
+    {"huge-height.jbg", IMG_ERR_INVALID_FORMAT, IMG_ERR_INVALID_FORMAT, "JBIG header: 64 x 4,278,190,086"},
+    {"endless.jbg", IMG_ERR_INVALID_FORMAT, IMG_ERR_INVALID_FORMAT, "JBIG header: 8 x 3,099,131,650"},
+    {"inner-frame-huge.mng", IMG_ERR_INVALID_FORMAT, IMG_ERR_INVALID_FORMAT, "inner image 16 x 2.6e9"},
     {"one-bit-46000.png", IMG_ERR_NO_MEMORY, 0, "1-bit 46000 x 46000, charged at 32 bits"},
     {"row-overflow.bmp", IMG_ERR_READ, IMG_ERR_INVALID_FORMAT, "rows x height past 64 bits"},
 };
@@ -75,8 +75,23 @@ INSTANTIATE_TEST_SUITE_P(Files, HostileFiles, ::testing::ValuesIn(HOSTILE),
                              return n.toStdString();
                          });
 
-// The file information of the big 1-bit picture is its header's, without decoding anything.
-TEST(HostileFilesInfo, TheBigOneBitPictureReportsItsDeclaredSize) {
+// Sizes the budget refuses but a picture can have: Load gives the memory error, the file information
+// reports the header's size without decoding anything.
+TEST(HostileFilesInfo, OverBudgetPicturesReportTheirDeclaredSize) {
+    QTemporaryDir dir;
+    // JBIG header: 1 plane, 60000 x 60000.
+    QByteArray jbig("\0\0\1\0", 4);
+    for (quint32 v : {60000u, 60000u, 128u})
+        for (int i = 3; i >= 0; --i)
+            jbig.append(char(v >> (8 * i)));
+    jbig.append("\0\0\3\x08", 4);
+    kvtest::writeFile(dir.filePath("big.jbg"), jbig);
+    ImagingBitmap big;
+    EXPECT_EQ(errorOf([&] { big.Load(dir.filePath("big.jbg")); }), IMG_ERR_NO_MEMORY);
+    EXPECT_EQ(errorOf([&] { big.GetFileInfo(dir.filePath("big.jbg")); }), 0);
+    EXPECT_EQ(big.InfoWidth, 60000);
+    EXPECT_EQ(big.InfoBits, 1);
+
     ImagingBitmap bmp;
     bmp.GetFileInfo(hostile("one-bit-46000.png"));
     EXPECT_EQ(bmp.InfoWidth, 46000);
