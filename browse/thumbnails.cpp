@@ -2,6 +2,7 @@
 // over a worker pool and the grid's items.
 #include "browse/thumbnails.h"
 
+#include "platform/imagescale.h"
 #include "platform/imaging.h"
 #include "platform/imaging_codec.h"
 #include "shell/filetypes.h"
@@ -192,7 +193,7 @@ QImage reduceForThumbnail(QImage img, QSize box) {
         img = img.scaled(near, Qt::IgnoreAspectRatio, Qt::FastTransformation);
         if (img.isNull()) return img;
     }
-    return img.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return imaging::smoothScaled(img, target);
 }
 
 } // namespace

@@ -131,14 +131,16 @@ void ChildFm1::Form_Load() {
     const bool document = main && main->TEXTFILE_FLG;
     if (!document) {
         if (g.OPENNEWWIN_FLG) {
+            // The request is taken before anything can show a box: a box's own event loop may activate
+            // the frame again, which would serve the same request a second time.
+            g.OPENNEWWIN_FLG = false;
             if (g.URLLOAD_FLG) {
                 try {
                     startUrlLoad();
                 } catch (const KvError& e) {
                     MsgBox(e.dashText());
-                    // The request is taken and the window closes at its first activation, so that a
-                    // failed address is neither retried nor left behind as an empty window.
-                    g.OPENNEWWIN_FLG = false;
+                    // The window closes at its first activation, so that a failed address is neither
+                    // retried nor left behind as an empty window.
                     g.URLLOAD_FLG = false;
                     LOADFAILED_FLG = true;
                     Frame1->hide();
@@ -147,7 +149,6 @@ void ChildFm1::Form_Load() {
                 }
             }
             if (!URLPENDING_FLG && !f.NEWWINDOW_FLG) InitImageControl();
-            g.OPENNEWWIN_FLG = false;
         } else if (f.NEWWINDOW_FLG) {
             InitImageControl();
         }
@@ -240,7 +241,9 @@ void ChildFm1::LoadPictureFile() {
             picture = QSize(b.InfoWidth, b.InfoHeight);
         },
         [&] {
-            if (!picture.isEmpty()) setClientSize(picture);
+            // The whole picture shows at 100 %: the view inside the control's border is the picture's size.
+            const int border = 2 * Image1->frameWidth();
+            if (!picture.isEmpty()) setClientSize(picture + QSize(border, border));
         },
         [&] { Image1->setPaintSizeMode(PAINTSIZE_NORMAL); },
         [&] { frame().EnableButtons(); },

@@ -30,6 +30,7 @@
 #include <QMetaMethod>
 #include <QMimeData>
 #include <QPixmap>
+#include <QScopeGuard>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <new>
@@ -180,7 +181,8 @@ void MDIForm1::MDIForm_Activate() {
         if (NUM_CHILDWINDOWS < 1) clearStatus();
     });
     guarded([&] {
-        if (!g.OPENNEWWIN_FLG) return;
+        // An activation while a window is being opened (a box that window shows) opens nothing more.
+        if (!g.OPENNEWWIN_FLG || m_openingWindow) return;
         HourGlass wait;
         // The new window clears the request; the frame leaves it.
         NewWindowFile();
@@ -315,6 +317,11 @@ FrameChild* MDIForm1::makeChild(bool document) {
 
 void MDIForm1::NewWindowFile() {
     Kolvanex1* main = Kolvanex1::instance();
+    const bool wasOpening = m_openingWindow;
+    m_openingWindow = true;
+    const auto opened = qScopeGuard([self = QPointer<MDIForm1>(this), wasOpening] {
+        if (self) self->m_openingWindow = wasOpening;
+    });
     QPointer<FrameChild> child;
     try {
         MakeUniqueCaption(G().CURFILE_PATH);

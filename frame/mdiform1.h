@@ -158,6 +158,7 @@ class MDIForm1 : public QMainWindow {
 
     bool m_firstActivate = true;
     bool m_unloading = false;
+    bool m_openingWindow = false; // NewWindowFile is running
     QPointer<FrameChild> m_lastActivated;
     std::array<QRect, 4> m_labelTwips{};
     int m_labelHeightTwips = 480;

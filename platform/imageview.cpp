@@ -3,6 +3,7 @@
 
 #include <QStyle>
 
+#include "platform/imagescale.h"
 #include "platform/units.h"
 
 #include <QKeyEvent>
@@ -319,7 +320,7 @@ void ImageView::rebuildScaled() {
         return;
     const QImage& img = m_bitmap->image();
     const QImage part = src == QRect(QPoint(0, 0), img.size()) ? img : img.copy(src);
-    QImage scaled = part.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage scaled = imaging::smoothScaled(part, target);
     if (scaled.format() != QImage::Format_RGB32 && scaled.format() != QImage::Format_ARGB32_Premultiplied)
         scaled = scaled.convertToFormat(scaled.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                                  : QImage::Format_RGB32);

@@ -1,9 +1,29 @@
 // The scripted responder: every request is recorded, answers come from the queues.
 #include "platform/scripteddialogs.h"
 
+#include <QEventLoop>
+#include <QTimer>
+
 namespace kv::dialogs {
 
 namespace {
+
+// A real box runs a nested event loop before the user answers: events waiting at that moment (an
+// activation, a queued call) are handled inside it. The loop ends once the queue has run dry; the
+// bound only guards against a queue that never does.
+void runPendingEvents() {
+    QEventLoop loop;
+    QTimer idle;
+    idle.setSingleShot(true);
+    idle.setInterval(0);
+    QObject::connect(&idle, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
+    idle.start();
+    bound.start(2000);
+    loop.exec();
+}
 
 template <typename T> bool takeFront(std::deque<T>& queue, T& out) {
     if (queue.empty()) return false;
@@ -53,6 +73,7 @@ QStringList ScriptedResponder::messageTexts() const {
 
 int ScriptedResponder::message(const MessageRequest& r) {
     m_events.push_back({QStringLiteral("message"), r.title, r.text, r.style});
+    runPendingEvents();
     int answer = 0;
     return takeFront(m_messages, answer) ? answer : firstButtonAnswer(r.style);
 }
@@ -60,6 +81,7 @@ int ScriptedResponder::message(const MessageRequest& r) {
 FileAnswer ScriptedResponder::file(const FileRequest& r) {
     m_events.push_back({QStringLiteral("file"), r.title, r.fileName, static_cast<int>(r.kind)});
     fileRequests.push_back(r);
+    runPendingEvents();
     FileAnswer a;
     if (!takeFront(m_files, a) || a.filterIndex < 1) a.filterIndex = r.filterIndex;
     return a;
@@ -67,6 +89,7 @@ FileAnswer ScriptedResponder::file(const FileRequest& r) {
 
 ColorAnswer ScriptedResponder::color(const ColorRequest& r) {
     m_events.push_back({QStringLiteral("color"), r.title, QString(), static_cast<int>(r.color)});
+    runPendingEvents();
     ColorAnswer a;
     if (!takeFront(m_colors, a)) a = {false, r.color};
     return a;
@@ -74,6 +97,7 @@ ColorAnswer ScriptedResponder::color(const ColorRequest& r) {
 
 FontAnswer ScriptedResponder::font(const FontRequest& r) {
     m_events.push_back({QStringLiteral("font"), r.title, r.font.family(), r.effects ? 1 : 0});
+    runPendingEvents();
     FontAnswer a;
     if (!takeFront(m_fonts, a)) a = {false, r.font, r.color};
     return a;
@@ -81,12 +105,14 @@ FontAnswer ScriptedResponder::font(const FontRequest& r) {
 
 bool ScriptedResponder::printer(const PrinterRequest& r) {
     m_events.push_back({QStringLiteral("printer"), r.title, QString(), r.setupOnly ? 1 : 0});
+    runPendingEvents();
     bool ok = false;
     return takeFront(m_printers, ok) && ok;
 }
 
 int ScriptedResponder::modal(QDialog& dialog) {
     m_events.push_back({QStringLiteral("modal"), dialog.windowTitle(), dialog.objectName(), 0});
+    runPendingEvents();
     std::function<int(QDialog&)> handler;
     // Never exec(): the handler plays the user and gives the result code.
     const int result = takeFront(m_modals, handler) && handler ? handler(dialog) : int(QDialog::Rejected);
@@ -96,6 +122,7 @@ int ScriptedResponder::modal(QDialog& dialog) {
 
 QString ScriptedResponder::folder(const QString& title, const QString& startDir) {
     m_events.push_back({QStringLiteral("folder"), title, startDir, 0});
+    runPendingEvents();
     QString path;
     return takeFront(m_folders, path) ? path : QString();
 }

@@ -1,5 +1,6 @@
 // A scripted dialog responder for tests: records every request and answers from queues, so no
-// test ever blocks on a dialog. An unexpected dialog is recorded and answered with a cancel.
+// test ever blocks on a dialog. An unexpected dialog is recorded and answered with a cancel. Like a real
+// modal box it first lets the events waiting at that moment run, so re-entrance a box causes happens here too.
 #pragma once
 
 #include "platform/dialogs.h"

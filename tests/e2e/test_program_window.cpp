@@ -260,14 +260,19 @@ TEST(ProgramWindow, AHostilePictureOnTheCommandLineIsReportedOnce) {
     // Windows come and go between the calls below: a vanished one is skipped, not fatal.
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     // No window manager here: the user's click on the picture frame is what activates it.
+    // One click, then time for the box to come up (a focus forced from outside would pass the modal box).
     std::optional<Window> box;
-    QElapsedTimer waited;
+    QElapsedTimer waited, sinceClick;
     waited.start();
     while (!box && waited.elapsed() < 30000 && app.state() == QProcess::Running) {
         for (const TopWindow& w : viewableWindows(d)) {
             if (w.name != QLatin1String("Kolvane 3.6")) continue;
-            if (w.transient) box = w.id;
-            else XSetInputFocus(d, w.id, RevertToParent, CurrentTime);
+            if (w.transient) {
+                box = w.id;
+            } else if (!sinceClick.isValid() || sinceClick.elapsed() > 3000) {
+                XSetInputFocus(d, w.id, RevertToParent, CurrentTime);
+                sinceClick.start();
+            }
         }
         XFlush(d);
         if (!box) app.waitForFinished(100);

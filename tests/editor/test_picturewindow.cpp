@@ -14,6 +14,7 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QToolBar>
 
@@ -37,13 +38,36 @@ class PictureWindowTest : public FrameTest {
     QLocale m_locale;
 };
 
-TEST_F(PictureWindowTest, APictureOpensWithItsClientAreaExactlyItsSize) {
+// The view inside the control's border is exactly the picture, so no scroll bar shows.
+void expectPictureFitsItsView(ChildFm1* w, QSize picture) {
+    ASSERT_NE(w, nullptr);
+    ImageView* view = w->Image1;
+    const int border = 2 * view->frameWidth();
+    EXPECT_EQ(w->size(), picture + QSize(border, border)) << "the client area";
+    EXPECT_EQ(view->geometry(), QRect(QPoint(0, 0), w->size()));
+    EXPECT_EQ(view->viewport()->size(), picture) << "the view area";
+    EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
+    EXPECT_FALSE(view->verticalScrollBar()->isVisible());
+}
+
+TEST_F(PictureWindowTest, APictureThatFitsOpensWithoutScrollBars) {
+    const QSize sizes[] = {{640, 480}, {120, 90}, {1, 1}};
+    for (const QSize& size : sizes) {
+        SCOPED_TRACE(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height()).toStdString());
+        ChildFm1* w =
+            openPicture(picture(QStringLiteral("p%1.png").arg(size.width()), size.width(), size.height()));
+        expectPictureFitsItsView(w, size);
+        EXPECT_EQ(frame().statusText(1), QStringLiteral("%1 x %2").arg(size.height()).arg(size.width()));
+    }
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+}
+
+TEST_F(PictureWindowTest, APictureOpensWithItsViewExactlyItsSize) {
     const QString file = picture("big.bmp", 640, 480);
     ChildFm1* w = openPicture(file);
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(dialogs->messageTexts().isEmpty());
-    EXPECT_EQ(w->size(), QSize(640, 480)) << "the client area";
-    EXPECT_EQ(w->Image1->geometry(), QRect(0, 0, 640, 480));
+    expectPictureFitsItsView(w, QSize(640, 480));
     EXPECT_EQ(w->Image1->PaintSizeMode(), PAINTSIZE_NORMAL) << "unscaled";
     EXPECT_TRUE(w->Image1->isVisible());
     EXPECT_EQ(w->Left(), 0);
@@ -68,7 +92,7 @@ TEST_F(PictureWindowTest, APictureOpensWithItsClientAreaExactlyItsSize) {
     ChildFm1* second = openPicture(picture("wide.png", 800, 600));
     EXPECT_EQ(second->Left(), 200);
     EXPECT_EQ(second->Top(), 150);
-    EXPECT_EQ(second->size(), QSize(800, 600));
+    expectPictureFitsItsView(second, QSize(800, 600));
     EXPECT_EQ(f.statusText(1), "600 x 800");
 }
 
