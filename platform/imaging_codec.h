@@ -120,6 +120,10 @@ struct HelperLimits {
 void setDecoderHelper(const QString& path);
 QString decoderHelper();
 void setDecoderLimits(const HelperLimits& limits);
+// A process that is itself a limited sandbox (the fuzz driver's children) may decode the risky formats
+// in place instead of starting a helper for each picture. Never set in the program.
+void setDecodeInThisProcess(bool here);
+bool decodesInThisProcess();
 HelperLimits decoderLimits();
 // Whether the caller runs on the thread of the windows (which must keep its events running while it waits).
 bool onWindowThread();

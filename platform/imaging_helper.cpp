@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QMutex>
 #include <QThread>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -37,6 +38,7 @@ constexpr quint32 kResponseMagic = 0x3152564B; // "KVR1"
 enum Op : quint32 { OpDecode = 1, OpPing = 2 };
 
 QMutex g_configLock;
+std::atomic<bool> g_decodeHere{false};
 QString g_helperPath;
 HelperLimits g_limits;
 
@@ -415,6 +417,14 @@ QString decoderHelper() {
         if (QFileInfo(beside).isExecutable()) return beside;
     }
     return {};
+}
+
+void setDecodeInThisProcess(bool here) {
+    g_decodeHere = here;
+}
+
+bool decodesInThisProcess() {
+    return g_decodeHere;
 }
 
 void setDecoderLimits(const HelperLimits& limits) {
