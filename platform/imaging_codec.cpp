@@ -1119,7 +1119,7 @@ Decoded decode(QIODevice& dev, const QString& suffix, int page, int count, int b
     initCodecs();
     const qint64 size = dev.size();
     const Sniffed s = sniff(dev.peek(4096), size, suffix);
-    if (!runsOutOfProcess(s) || decodesInThisProcess() || (bits != 0 && !validBits(bits)) || page < 1)
+    if (!runsOutOfProcess(s) || (bits != 0 && !validBits(bits)) || page < 1)
         return decodeHere(dev, suffix, page, count, bits);
     Decoded d;
     d.format = s.format;
@@ -1175,7 +1175,7 @@ Info ping(QIODevice& dev, const QString& suffix, int page) {
     const qint64 size = dev.size();
     const Sniffed s = sniff(dev.peek(4096), size, suffix);
     // A JBIG header is read here; no decoder is needed for it.
-    if (!runsOutOfProcess(s) || decodesInThisProcess() || s.coder == "JBIG") return pingHere(dev, suffix, page);
+    if (!runsOutOfProcess(s) || s.coder == "JBIG") return pingHere(dev, suffix, page);
     Info info;
     info.format = s.format;
     QByteArray bytes;

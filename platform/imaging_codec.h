@@ -120,10 +120,11 @@ struct HelperLimits {
 void setDecoderHelper(const QString& path);
 QString decoderHelper();
 void setDecoderLimits(const HelperLimits& limits);
-// A process that is itself a limited sandbox (the fuzz driver's children) may decode the risky formats
-// in place instead of starting a helper for each picture. Never set in the program.
-void setDecodeInThisProcess(bool here);
-bool decodesInThisProcess();
+// The helper as a fork of this process instead of a freshly started program: the same limits, protocol
+// and error handling without the start-up, for a tool that decodes tens of thousands of files (the fuzz
+// driver, whose process holds nothing else). Never set in the program.
+void setForkedDecoderHelper(bool forked);
+bool forkedDecoderHelper();
 HelperLimits decoderLimits();
 // Whether the caller runs on the thread of the windows (which must keep its events running while it waits).
 bool onWindowThread();

@@ -38,7 +38,7 @@ constexpr quint32 kResponseMagic = 0x3152564B; // "KVR1"
 enum Op : quint32 { OpDecode = 1, OpPing = 2 };
 
 QMutex g_configLock;
-std::atomic<bool> g_decodeHere{false};
+std::atomic<bool> g_forkHelper{false};
 QString g_helperPath;
 HelperLimits g_limits;
 
@@ -124,40 +124,11 @@ struct HelperRun {
     QByteArray response;
 };
 
-// Starts the helper, hands it the request and collects the whole response. The window's thread keeps
+// Hands the request to a started helper and collects the whole response. The window's thread keeps
 // handling its events while it waits.
-HelperRun runHelper(const QByteArray& request) {
+HelperRun waitForHelper(pid_t pid, int fd, const QByteArray& request, const HelperLimits& limits) {
     HelperRun run;
     run.error = IMG_ERR_INVALID_FORMAT;
-    const QString path = decoderHelper();
-    const HelperLimits limits = decoderLimits();
-    if (path.isEmpty()) return run;
-
-    int sv[2];
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return run;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, sv[1], 0);
-    posix_spawn_file_actions_adddup2(&actions, sv[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const QByteArray exe = QFile::encodeName(path);
-    char* argv[] = {const_cast<char*>(exe.constData()), const_cast<char*>("--decode"), nullptr};
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, exe.constData(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(sv[1]);
-    const int fd = sv[0];
-    if (spawned != 0) {
-        ::close(fd);
-        return run;
-    }
-    // The limits are in place before the helper has a byte of the file: it reads the request first.
-    const rlimit as{rlim_t(addressSpaceFor(limits, request.size())), rlim_t(addressSpaceFor(limits, request.size()))};
-    const rlimit cpu{rlim_t(limits.cpuSeconds), rlim_t(limits.cpuSeconds + 1)};
-    const rlimit core{0, 0};
-    ::prlimit(pid, RLIMIT_AS, &as, nullptr);
-    ::prlimit(pid, RLIMIT_CPU, &cpu, nullptr);
-    ::prlimit(pid, RLIMIT_CORE, &core, nullptr);
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
 
     const bool pump = onWindowThread();
@@ -246,6 +217,64 @@ HelperRun runHelper(const QByteArray& request) {
         run.error = IMG_ERR_INVALID_FORMAT;
     }
     return run;
+}
+
+// Starts the helper (a fork of this process in a sandboxed tool) and waits for its answer.
+HelperRun runHelper(const QByteArray& request) {
+    HelperRun run;
+    run.error = IMG_ERR_INVALID_FORMAT;
+    const QString path = decoderHelper();
+    const HelperLimits limits = decoderLimits();
+
+    int sv[2];
+    const bool forked = g_forkHelper;
+    if (!forked && path.isEmpty()) return run;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return run;
+    if (forked) {
+        // A sandboxed tool: the helper is a fork of this process, with the same limits and protocol.
+        const qint64 space = addressSpaceFor(limits, request.size());
+        fflush(nullptr);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::dup2(sv[1], 0);
+            ::dup2(sv[1], 1);
+            const rlimit a{rlim_t(space), rlim_t(space)};
+            const rlimit c{rlim_t(limits.cpuSeconds), rlim_t(limits.cpuSeconds + 1)};
+            ::setrlimit(RLIMIT_AS, &a);
+            ::setrlimit(RLIMIT_CPU, &c);
+            ::_exit(serveDecoderRequest(0, nullptr));
+        }
+        ::close(sv[1]);
+        if (child < 0) {
+            ::close(sv[0]);
+            return run;
+        }
+        return waitForHelper(child, sv[0], request, limits);
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, sv[1], 0);
+    posix_spawn_file_actions_adddup2(&actions, sv[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const QByteArray exe = QFile::encodeName(path);
+    char* argv[] = {const_cast<char*>(exe.constData()), const_cast<char*>("--decode"), nullptr};
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, exe.constData(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(sv[1]);
+    const int fd = sv[0];
+    if (spawned != 0) {
+        ::close(fd);
+        return run;
+    }
+    // The limits are in place before the helper has a byte of the file: it reads the request first.
+    const rlimit as{rlim_t(addressSpaceFor(limits, request.size())), rlim_t(addressSpaceFor(limits, request.size()))};
+    const rlimit cpu{rlim_t(limits.cpuSeconds), rlim_t(limits.cpuSeconds + 1)};
+    const rlimit core{0, 0};
+    ::prlimit(pid, RLIMIT_AS, &as, nullptr);
+    ::prlimit(pid, RLIMIT_CPU, &cpu, nullptr);
+    ::prlimit(pid, RLIMIT_CORE, &core, nullptr);
+    return waitForHelper(pid, fd, request, limits);
 }
 
 QByteArray makeRequest(Op op, const QByteArray& bytes, const QString& suffix, int page, int count, int bits) {
@@ -419,12 +448,12 @@ QString decoderHelper() {
     return {};
 }
 
-void setDecodeInThisProcess(bool here) {
-    g_decodeHere = here;
+void setForkedDecoderHelper(bool forked) {
+    g_forkHelper = forked;
 }
 
-bool decodesInThisProcess() {
-    return g_decodeHere;
+bool forkedDecoderHelper() {
+    return g_forkHelper;
 }
 
 void setDecoderLimits(const HelperLimits& limits) {
@@ -505,7 +534,9 @@ int serveDecoderRequest(int argc, char** argv) {
     const QString suffix = QString::fromUtf8(sfx);
     // Only SVG needs the fonts of a GUI application (and its start costs the most); never a window.
     std::unique_ptr<QCoreApplication> app;
-    if (sniff(bytes.left(4096), bytes.size(), suffix).coder == "svg") {
+    if (QCoreApplication::instance()) {
+        // A forked helper (decodeInForkedChild) has its parent's application already.
+    } else if (sniff(bytes.left(4096), bytes.size(), suffix).coder == "svg") {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         app = std::make_unique<QGuiApplication>(argc, argv);
     } else {

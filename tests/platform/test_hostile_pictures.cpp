@@ -262,18 +262,18 @@ TEST_F(DecoderHelperLimits, ACrashOrNonsenseIsTheLayersError) {
 }
 
 TEST_F(DecoderHelperLimits, MemoryRunningOutInTheHelperIsTheMemoryError) {
-    // 6000 x 6000 pixels: ImageMagick's own copy and ours cannot fit in 160 MB of address space.
+    // 3000 x 3000 pixels: ImageMagick's own copy and ours cannot fit in 60 MB of address space.
     ImagingBitmap src;
-    src.CreateBitmap(6000, 6000, 8);
+    src.CreateBitmap(3000, 3000, 8);
     const QString file = m_dir.filePath("big.gif");
     ASSERT_EQ(src.Save(file, 2, 8, 0, false), 0);
-    imaging::setDecoderLimits({std::chrono::milliseconds(60000), 30, qint64(160) << 20});
+    imaging::setDecoderLimits({std::chrono::milliseconds(60000), 30, qint64(60) << 20});
     ImagingBitmap bmp;
     const int err = errorOf([&] { bmp.Load(file); });
     EXPECT_TRUE(err == IMG_ERR_NO_MEMORY || err == IMG_ERR_INVALID_FORMAT) << err;
     imaging::setDecoderLimits(m_limits);
     EXPECT_EQ(errorOf([&] { bmp.Load(file); }), 0) << "with the budget's limit it loads";
-    EXPECT_EQ(bmp.BitmapWidth(), 6000);
+    EXPECT_EQ(bmp.BitmapWidth(), 3000);
 }
 
 TEST_F(DecoderHelperLimits, TheWindowsEventsRunWhileTheHelperWorks) {

@@ -208,8 +208,8 @@ QByteArray mutate(QByteArray b, std::mt19937_64& rng) {
 
 void runTarget(const QString& target, const QString& file) {
     if (target == QLatin1String("helper")) {
-        // Load, with every risky format going through the real decoder helper process.
-        imaging::setDecodeInThisProcess(false);
+        // Load, with every risky format going through the decoder helper program itself.
+        imaging::setForkedDecoderHelper(false);
         ImagingBitmap b;
         try {
             b.Load(file);
@@ -427,12 +427,39 @@ int main(int argc, char** argv) {
         }
     }
     imaging::setDecoderHelper(QStringLiteral(KV_PROGRAM_DIR "/") + QLatin1String(imaging::kDecoderHelperName));
+    if (args.size() >= 3 && args[1] == QLatin1String("--replay")) {
+        // Findings through the program's own road: Load, file information and thumbnail, risky decoders in
+        // the helper program under its default limits; the result and the time of each call.
+        imaging::initCodecs();
+        for (int i = 2; i < args.size(); ++i) {
+            for (const char* t : {"load", "info", "thumbnail"}) {
+                QElapsedTimer timer;
+                timer.start();
+                int error = 0;
+                if (QLatin1String(t) == QLatin1String("thumbnail")) {
+                    error = browse::makeThumbnail(args[i], QSize(105, 105), 24).status;
+                } else {
+                    ImagingBitmap b;
+                    try {
+                        if (QLatin1String(t) == QLatin1String("load")) b.Load(args[i]);
+                        else b.GetFileInfo(args[i]);
+                    } catch (const KvError& e) {
+                        error = e.number();
+                    }
+                }
+                printf("%-40s %-9s %5d %7lld ms\n", qPrintable(QFileInfo(args[i]).fileName()), t, error,
+                       static_cast<long long>(timer.elapsed()));
+                fflush(stdout);
+            }
+        }
+        return 0;
+    }
     // The helper's limits, shortened so that a hang inside it shows within the child's wall clock.
     imaging::setDecoderLimits({std::chrono::milliseconds(o.wallMs * 2 / 3), std::max(1, o.cpuSeconds - 2), 0});
     imaging::initCodecs();
-    // Each child is a sandbox with the helper's limits: the risky decoders run in it directly, so a run of
-    // 50,000 inputs does not start 50,000 processes. The "helper" target takes the real helper's road.
-    imaging::setDecodeInThisProcess(true);
+    // The risky decoders run in a fork of the child with the helper's limits and protocol, so a run of
+    // 50,000 inputs does not start the helper program 50,000 times. The "helper" target starts it.
+    imaging::setForkedDecoderHelper(true);
 
     const std::vector<Seed> pictures = pictureSeeds();
     const std::vector<Seed> texts = settingsSeeds();
