@@ -156,4 +156,12 @@ void DistributePanel::setModeButtonDown(int index) {
     }
 }
 
+bool DistributePanel::AddtoDistList(const QString& wrkFileName) {
+    const QString upper = wrkFileName.toUpper();
+    for (int i = 0; i < List8_0->count(); ++i)
+        if (List8_0->item(i)->text().toUpper() == upper) return false;
+    List8_0->addItem(wrkFileName);
+    return false; // the result is never set
+}
+
 } // namespace kv

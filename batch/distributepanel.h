@@ -61,6 +61,8 @@ class DistributePanel : public GradientPanel {
     static QStringList conversionBits();
 
     void InitFormVariables();
+    // Appends a path to the batch list unless the list holds it already, case ignored.
+    bool AddtoDistList(const QString& wrkFileName);
     // The first visit of the tab shows the rename button down, without running its click.
     void setModeButtonDown(int index);
 };

@@ -104,6 +104,7 @@ ChildFm1::ChildFm1(MDIForm1& frame) : FrameChild(frame) {
     });
     Image1->installEventFilter(preview);
     installEventFilter(preview);
+    connectEditing();
 }
 
 ChildFm1::~ChildFm1() = default;
@@ -214,6 +215,7 @@ void ChildFm1::InitImageControl() {
     guarded([&] { Image1->setBackColor(rgbColor(255, 255, 255)); });
     guarded([&] { Image1->setAutoRepaint(true); });
     guarded([&] { Image1->setPaintSizeMode(PAINTSIZE_FIT); });
+    guarded([&] { Image1->setMouseInteraction(true); });
     ZOOM_PERCENT = 100;
     if (G().MEMIMAGE_FLG) return;
     LoadPictureFile();
@@ -342,10 +344,8 @@ void ChildFm1::mnuFileClose_Click() {
 }
 
 void ChildFm1::Form_Unload() {
+    // The save question ran before (QueryUnload), so a refused close never gets here.
     guarded([&] { Image1->bitmap().CancelUrl(); });
-    guarded([&] {
-        if (MODIFIED_FLG) AskToSaveChanges();
-    });
     leaveWindowList();
     guarded([&] { DeleteUndoFiles(); });
 }

@@ -4,6 +4,7 @@
 // (childfm1_seams.cpp).
 #pragma once
 
+#include "editor/undostack.h"
 #include "frame/framechild.h"
 #include "platform/colors.h"
 #include "platform/dialogs.h"
@@ -153,11 +154,69 @@ class ChildFm1 : public FrameChild {
     void CreateUndoFolder();
     void ClearUndoNames();
     void DeleteUndoFiles();
-    void AskToSaveChanges();
     void ConvertPictureFile(const QString& path);
     void ScreenCapture();
     void StartAnimation();
     void RemoveFailedAddress(const QString& address);
+
+    // --- Marking, copy, crop and paste, the edit protocol with its undo files, and closing
+    // (childfm1_mouse.cpp, childfm1_edit.cpp, childfm1_undo.cpp, childfm1_close.cpp) ---
+
+    // The save dialog for the window's picture (picture file commands).
+    enum class SaveOutcome { Saved, Cancelled, Failed };
+    SaveOutcome SavePictureAs();
+
+    // Edit protocol: every command that changes the picture runs between these two (see ImageEdit).
+    void BeginImageEdit();
+    void EndImageEdit();
+    // Writes the picture as the next undo snapshot when one is requested (SAVEUNDO_FLG).
+    void SaveUndoSnapshot();
+    Q_INVOKABLE void mnuEditUndo_Click();
+    void SetSelectionKind(int kind);
+    // The window's undo folder, count and names (UNDO_FILE, UNDO_FOLDER, UNDO_COUNT, UNDO_NAMES).
+    UndoFileStack undo;
+
+    // Mouse on Image1 (button 1 left, 2 right; shift bit 1 Shift, bit 2 Ctrl; x, y in twips).
+    void Image1_MouseDown(int button, int shift, double x, double y);
+    void Image1_MouseMove(int button, int shift, double x, double y);
+    void Image1_MouseUp(int button, int shift, double x, double y);
+    void Image1_RegionChange();
+    void SaveSelectionArea();
+    void RestoreSelectionArea();
+    void CancelSelection();
+    Q_INVOKABLE void mnuEditSelectNone_Click();
+    Q_INVOKABLE void mnuEditSelectRectangle_Click();
+    Q_INVOKABLE void mnuEditSelectCircle_Click();
+    Q_INVOKABLE void mnuEditSelectRoundRect_Click();
+    Q_INVOKABLE void mnuEditSelectUser_Click();
+    Q_INVOKABLE void mnuEditSelectCancel_Click();
+    // The picture point (whole pixels) under a control point in twips.
+    QPoint picturePointAt(double xTwips, double yTwips) const;
+    void connectEditing();
+    void dropFloater();
+
+    // Copy, crop and paste.
+    Q_INVOKABLE void mnuEditCopy_Click();
+    Q_INVOKABLE void mnuEditCopyPict_Click();
+    Q_INVOKABLE void mnuEditCrop_Click();
+    Q_INVOKABLE void mnuEditPaste_Click();
+    Q_INVOKABLE void mnuEditQuikTips_Click();
+
+    bool DRAGGING_FLG = false;
+    double LASTMOUSE_X = 0; // twips
+    double LASTMOUSE_Y = 0;
+
+    // View modes and drawing, arriving with their own work (childfm1_seams.cpp).
+    Q_INVOKABLE void MagnifyingGlass();
+    void StopMagnifyingGlass();
+    void DrawMouseDown(int button, int shift, double x, double y);
+    void DrawMouseMove(int button, int shift, double x, double y);
+    void DrawMouseUp(int button, int shift, double x, double y);
+    Q_INVOKABLE void mnuDrawDisable_Click();
+
+    // Closing: a changed picture asks to be saved first; false keeps the window open.
+    bool AskToSaveChanges();
+    bool QueryUnload() override;
 
   protected:
     void Form_Unload() override;
@@ -180,6 +239,18 @@ class ChildFm1 : public FrameChild {
     void updateStatusPanel();
 
     QString m_filePath;
+};
+
+// The edit protocol as a scope: BeginImageEdit now, EndImageEdit however the scope is left.
+class ImageEdit {
+  public:
+    explicit ImageEdit(ChildFm1& window) : m_window(window) { m_window.BeginImageEdit(); }
+    ~ImageEdit() { m_window.EndImageEdit(); }
+    ImageEdit(const ImageEdit&) = delete;
+    ImageEdit& operator=(const ImageEdit&) = delete;
+
+  private:
+    ChildFm1& m_window;
 };
 
 // The loading panel's position (pixels) for a window's outer size in twips and the panel's size.

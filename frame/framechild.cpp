@@ -128,12 +128,22 @@ bool FrameChild::unloadSelf() {
         sub->close();
     else
         close();
-    return true;
+    return m_unloaded;
 }
 
 void FrameChild::closeEvent(QCloseEvent* event) {
-    // Closing cannot be refused; the unload steps run once.
+    // The window may refuse before anything is undone; after that the unload steps run once.
     if (!m_unloaded) {
+        bool mayClose = true;
+        try {
+            mayClose = QueryUnload();
+        } catch (...) {
+            mayClose = true;
+        }
+        if (!mayClose) {
+            event->ignore();
+            return;
+        }
         m_unloaded = true;
         guarded([&] { Form_Unload(); });
     }

@@ -50,7 +50,7 @@ class FrameChild : public QWidget {
     QString GetChildWindowCaptions() const;
     void SendWindowBack(int index);
 
-    // Closes the window (its unload steps run once); false when it is closed already.
+    // Closes the window (its unload steps run once); false when it was closed already or stays open.
     bool unloadSelf();
     bool isUnloaded() const { return m_unloaded; }
 
@@ -64,6 +64,9 @@ class FrameChild : public QWidget {
     void leaveWindowList();
     // The unload handler of the window kind; the base runs it once, at the window's closing.
     virtual void Form_Unload() = 0;
+    // Asked before the unload handler: false keeps the window open (a changed picture whose save was
+    // cancelled or failed).
+    virtual bool QueryUnload() { return true; }
 
     void closeEvent(QCloseEvent* event) override;
 

@@ -262,16 +262,23 @@ void MDIForm1::openDroppedFiles(const QStringList& files) {
     NewWindowFile();
 }
 
-void MDIForm1::MDIForm_Unload() {
-    if (m_unloading) return;
+bool MDIForm1::MDIForm_Unload() {
+    if (m_unloading) return true;
     m_unloading = true;
-    // Every window closes with its own closing steps first.
+    // Every window closes with its own closing steps first; one that stays open stops the close.
     const QList<FrameChild*> children = childWindows();
-    for (FrameChild* child : children)
-        guarded([&] { child->unloadSelf(); });
+    for (FrameChild* child : children) {
+        bool stays = false;
+        guarded([&] { stays = !child->unloadSelf() && !child->isUnloaded(); });
+        if (stays) {
+            m_unloading = false;
+            return false;
+        }
+    }
     G().FRAMEOPEN_FLG = false;
     // A later use loads a new frame.
     if (g_frame == this) g_frame = nullptr;
+    return true;
 }
 
 bool MDIForm1::event(QEvent* e) {
@@ -285,7 +292,10 @@ void MDIForm1::resizeEvent(QResizeEvent* e) {
 }
 
 void MDIForm1::closeEvent(QCloseEvent* e) {
-    MDIForm_Unload();
+    if (!MDIForm_Unload()) {
+        e->ignore();
+        return;
+    }
     e->accept();
 }
 

@@ -40,8 +40,9 @@ class MDIForm1 : public QMainWindow {
     void MDIForm_Deactivate();
     void MDIForm_Resize();
     void MDIForm_OLEDragDrop(const QStringList& files);
-    // Closes every child window, then the frame itself is unloaded.
-    void MDIForm_Unload();
+    // Closes every child window, then the frame itself is unloaded. A window that stays open (a changed
+    // picture not saved) stops it there: false, and the frame stays with the windows still open.
+    bool MDIForm_Unload();
 
     // Opens CURFILE_PATH in a new window.
     void NewWindowFile();

@@ -108,6 +108,11 @@ void MediaPanel::openPlayList(int index) {
     }
 }
 
+void MediaPanel::AppendPlayListEntry(const QString& path) {
+    List4_1->addItem(path);
+    PLAYLISTMOD_FLG = true;
+}
+
 void MediaPanel::SavePlayList(const QString& path) {
     QStringList lines;
     for (int i = 0; i < List4_1->count(); ++i)

@@ -56,6 +56,8 @@ class MediaPanel : public GradientPanel {
     void InitFormVariables();
     // Lists the play lists of PLAYLIST_FOLDER and opens the first one.
     void LoadPlayListNames();
+    // Adds a path to the open play list (kept sorted) and marks the play list changed, so it is saved.
+    void AppendPlayListEntry(const QString& path);
     // Writes the open play list, one path a line, and clears PLAYLISTMOD_FLG.
     void SavePlayList(const QString& path);
     // Folds the open panel into its corner button near the right edge of the tab panel (given in twips, in

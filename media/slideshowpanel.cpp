@@ -1,7 +1,9 @@
 #include "media/slideshowpanel.h"
 
+#include "browse/openfile.h"
 #include "platform/designform.h"
 #include "platform/imageview.h"
+#include "shell/filetypes.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -152,6 +154,19 @@ void SlideShowPanel::SetNewSlideShowDefaults() {
     // The tab's combo boxes start on their first entry.
     CMBSSTIME->setCurrentIndex(0);
     CMBSSPASS->setCurrentIndex(0);
+}
+
+void SlideShowPanel::AddFile(const QString& WkFile) {
+    const QString ext = browse::GetFileExt(WkFile);
+    const int index = ext.isEmpty() ? -1 : fileExtIndex(ext);
+    if (index >= EXT_PICTURE_FIRST && index <= EXT_PICTURE_LAST) {
+        List7_0->addItem(WkFile);
+        SSCHANGED_FLG = true;
+    } else if (index >= EXT_MEDIA_FIRST && index <= EXT_MEDIA_LAST) {
+        List7_1->addItem(WkFile);
+        SSCHANGED_FLG = true;
+    }
+    if (List7_0->count() > 0) List7_0->setCurrentRow(List7_0->count() - 1);
 }
 
 } // namespace kv

@@ -64,8 +64,14 @@ class SlideShowPanel : public GradientPanel {
     int SS_FRAME_WIDTH = 2;
     bool SS_RUNFROMCREATE_FLG = false;
 
+    // The show differs from its file.
+    bool SSCHANGED_FLG = false;
+
     void InitFormVariables();
     void SetNewSlideShowDefaults();
+    // A picture goes to the picture list, a sound, music or video file to the music list; other paths are
+    // ignored. The last picture ends selected.
+    void AddFile(const QString& WkFile);
 };
 
 } // namespace kv

@@ -331,6 +331,11 @@ void ImageView::rebuildScaled() {
 }
 
 void ImageView::paintContent(QPainter& p, const QRect& clip) {
+    paintPicture(p, clip);
+    paintOverlays(p);
+}
+
+void ImageView::paintPicture(QPainter& p, const QRect& clip) {
     const QColor back = toQColor(m_backColor, palette());
     const QImage& img = m_bitmap->image();
     const ImageViewLayout l = layout();
@@ -427,16 +432,40 @@ void ImageView::mousePressEvent(QMouseEvent* event) {
     const QPointF pos = event->position();
     emit MouseDown(buttonCode(event->button()), shiftCode(event->modifiers()), pos.x() * TWIPS_PER_PIXEL,
                    pos.y() * TWIPS_PER_PIXEL);
+    if (event->button() != Qt::LeftButton) return;
+    // The handler may just have switched marking on: the drag marks from this point.
+    if (m_markingMode != RGN_NONE && m_bitmap->hasBitmap()) {
+        beginMarking(pos);
+    } else if (m_mouseInteraction && !m_floaterVisible && m_mode == PAINTSIZE_NORMAL &&
+               !layout().scrollRange().isEmpty()) {
+        m_panning = true;
+        m_panStart = pos.toPoint();
+        m_panScroll = QPoint(horizontalScrollBar()->value(), verticalScrollBar()->value());
+    }
 }
 
 void ImageView::mouseMoveEvent(QMouseEvent* event) {
     const QPointF pos = event->position();
     emit MouseMove(buttonCode(event->buttons()), shiftCode(event->modifiers()), pos.x() * TWIPS_PER_PIXEL,
                    pos.y() * TWIPS_PER_PIXEL);
+    if (m_marking && (event->buttons() & Qt::LeftButton)) {
+        continueMarking(pos);
+    } else if (m_panning && (event->buttons() & Qt::LeftButton)) {
+        const QPoint d = pos.toPoint() - m_panStart;
+        horizontalScrollBar()->setValue(m_panScroll.x() - d.x());
+        verticalScrollBar()->setValue(m_panScroll.y() - d.y());
+    }
 }
 
 void ImageView::mouseReleaseEvent(QMouseEvent* event) {
     const QPointF pos = event->position();
+    if (event->button() == Qt::LeftButton) {
+        m_panning = false;
+        if (m_marking) {
+            continueMarking(pos);
+            finishMarking();
+        }
+    }
     emit MouseUp(buttonCode(event->button()), shiftCode(event->modifiers()), pos.x() * TWIPS_PER_PIXEL,
                  pos.y() * TWIPS_PER_PIXEL);
     if (m_pressed && rect().contains(event->position().toPoint())) emit Click();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/colors.h"
+#include "platform/imageregion.h"
 #include "platform/imaging.h"
 
 #include <QAbstractScrollArea>
@@ -115,6 +116,58 @@ class ImageView : public QAbstractScrollArea {
 
     ImageViewLayout layout() const;
 
+    // --- Region, marking and floater (imageview_region.cpp). Region coordinates are picture pixels. ---
+    // Marking mode for a left drag: 0 off, 1 rectangle, 2 rounded rectangle, 3 ellipse, 4 free-hand.
+    int RgnMarkingMode() const { return m_markingMode; }
+    void setRgnMarkingMode(int mode);
+    bool HasRgn() const { return m_region.present(); }
+    const ImageRegion& region() const { return m_region; }
+    int RgnLeft() const { return m_region.RgnLeft(); }
+    int RgnTop() const { return m_region.RgnTop(); }
+    int RgnWidth() const { return m_region.RgnWidth(); }
+    int RgnHeight() const { return m_region.RgnHeight(); }
+    bool RgnFrameShown() const { return m_regionFrame; }
+    void setRgnFrame(bool shown);
+    // Frees the region (no notice: the region is gone, nothing to back up).
+    void FreeRgn();
+    bool IsPtInRgn(int x, int y) const { return m_region.contains(QPoint(x, y)); }
+    // Setting, moving or replacing the region raises RegionChange once; the region is clipped to the
+    // picture.
+    void SetRgn(const ImageRegion& region);
+    void MoveRgn(int left, int top);
+    void SetRgnFromOutline(const ImageRegion& outline, int dx, int dy);
+
+    // The floater: the pixels under the region, drawn above the picture clipped to the region's outline.
+    // Making it hides it; its display rectangle is in scale units.
+    void FloaterFromRgn();
+    bool HasFloater() const { return !m_floater.image.isNull(); }
+    bool FloaterVisible() const { return m_floaterVisible; }
+    void setFloaterVisible(bool visible);
+    const ImagingPage& floaterPage() const { return m_floater; }
+    // The floater's outline, with its top-left corner at (0, 0).
+    const ImageRegion& FloaterOutline() const { return m_floaterOutline; }
+    int FloaterWidth() const { return m_floater.image.width(); }
+    int FloaterHeight() const { return m_floater.image.height(); }
+    double FloaterDstLeft() const { return toUnits(m_floaterDst.left()); }
+    double FloaterDstTop() const { return toUnits(m_floaterDst.top()); }
+    double FloaterDstWidth() const { return toUnits(m_floaterDst.width()); }
+    double FloaterDstHeight() const { return toUnits(m_floaterDst.height()); }
+    void SetFloaterDstRect(double left, double top, double width, double height);
+    void FreeFloater();
+
+    // Copies a source picture's rectangle into the bitmap (picture pixels): converted to the bitmap's
+    // depth, clipped to the bitmap and, while there is a region, to the region.
+    void Combine(const QRect& dst, const QImage& src, const QPoint& srcOrigin);
+
+    // The built-in mouse interaction: a left drag scrolls a picture larger than the view.
+    bool MouseInteraction() const { return m_mouseInteraction; }
+    void setMouseInteraction(bool on) { m_mouseInteraction = on; }
+
+    // A control point (scale units) as a picture point (pixels, with fraction).
+    QPointF ControlToPicture(double x, double y) const;
+    // A picture rectangle as a control rectangle (scale units).
+    QRectF PictureToControl(const QRectF& picture) const;
+
     // Windows virtual-key code of a key event (0 when it has none).
     static int vbKeyCode(int qtKey, Qt::KeyboardModifiers modifiers);
 
@@ -128,6 +181,8 @@ class ImageView : public QAbstractScrollArea {
     void KeyDown(int keyCode, int shift);
     void KeyUp(int keyCode, int shift);
     void KeyPress(int keyAscii);
+    // The region was set, moved or replaced, or a marking ended (before that mouse-up's MouseUp).
+    void RegionChange();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -145,6 +200,15 @@ class ImageView : public QAbstractScrollArea {
     void contentChanged();
     void updateScrollBars();
     void paintContent(QPainter& p, const QRect& clip);
+    void paintPicture(QPainter& p, const QRect& clip);
+    void paintOverlays(QPainter& p);
+    void beginMarking(const QPointF& pos);
+    void continueMarking(const QPointF& pos);
+    void finishMarking();
+    QRect markingBox() const;
+    QRectF floaterUpdateRect() const;
+    QRectF PictureToControlPixels(const QRectF& picture) const;
+    void regionChanged();
     void rebuildScaled();
     void refreeze();
     double toUnits(double pixels) const;
@@ -173,6 +237,24 @@ class ImageView : public QAbstractScrollArea {
     QTimer* m_rescaleTimer;
     QPixmap m_frozen;
     bool m_updatingScrollBars = false;
+
+    ImageRegion m_region;
+    bool m_regionFrame = false;
+    int m_markingMode = RGN_NONE;
+    bool m_marking = false;
+    int m_markingKind = RGN_NONE;
+    QPointF m_markStart;
+    QPointF m_markEnd;
+    QPolygon m_markPoints;
+    ImagingPage m_floater;
+    ImageRegion m_floaterOutline;
+    QRectF m_floaterDst; // pixels
+    bool m_floaterVisible = false;
+    QImage m_floaterScaled; // premultiplied, clipped to the outline, at the display size
+    bool m_mouseInteraction = false;
+    bool m_panning = false;
+    QPoint m_panStart;
+    QPoint m_panScroll;
 };
 
 } // namespace kv

@@ -191,6 +191,19 @@ void ImagingBitmap::markChanged() {
     emit bitmapChanged();
 }
 
+void ImagingBitmap::setPage(ImagingPage page) {
+    if (page.image.isNull()) {
+        replacePages({});
+        return;
+    }
+    if (page.bits == 0) page.bits = imaging::normalize(page.image).bits;
+    replacePages({std::move(page)});
+}
+
+ImagingPage ImagingBitmap::currentPage() const {
+    return m_pages.empty() ? ImagingPage{} : m_pages[static_cast<size_t>(m_active)];
+}
+
 void ImagingBitmap::CreateBitmap(int width, int height, int bits) {
     if (width <= 0 || height <= 0) throwImagingError(IMG_ERR_INVALID_SIZE);
     if (bits != 0 && !imaging::validBits(bits)) throwImagingError(IMG_ERR_INVALID_BITS);

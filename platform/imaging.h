@@ -83,6 +83,11 @@ class ImagingBitmap : public QObject {
     void setImage(const QImage& image, int bits = 0);
     // Tells the display that the pixels changed in place.
     void markChanged();
+    // Replaces the bitmap by one page exactly as given (format, palette and depth kept); a null image
+    // frees it.
+    void setPage(ImagingPage page);
+    // The active page (an empty page without a bitmap).
+    ImagingPage currentPage() const;
 
     // A blank (white) bitmap. bits 1, 4, 8, 16, 24 or 32; 0 gives 8-bit grey.
     void CreateBitmap(int width, int height, int bits);

@@ -159,6 +159,10 @@ struct Globals : ColorScheme, ProgramOptions {
     bool NEWWINOPEN_FLG = false;
     bool NEWWIN2OPEN_FLG = false;
 
+    // Tab panels: while set, the print and e-mail tabs' click, list and scroll-bar handlers do nothing, so
+    // changes made by code do not run them
+    bool SUPPRESSEVENTS_FLG = false;
+
     // Media and slide shows
     QString PLAYLIST_TYPE = QStringLiteral("0");
     bool SLSFOLDER_FLG = false;

@@ -43,6 +43,8 @@ Kolvanex1::Kolvanex1(const QStringList& arguments, QWidget* parent)
     buildTabs();
     connectTabStrip();
     connectLayout();
+    connectPrintTab();
+    connectSelection();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

@@ -71,6 +71,8 @@ public:
     void GetLocalComputerName();
     void CloseThumbnailView();
     void ShowQuickTips();
+    // The getting-started window for TIPTOPIC_CODE, or the open one brought forward unchanged.
+    void ShowStartTips();
     void UnloadFrameWindow();
     void UnloadModelessWindow(const QString& name);
     void QuitHelp();
@@ -110,15 +112,18 @@ public:
     void DeleteCurrentFile();
     void ShowFileProperties();
     void ShowRenameFile();
-    void mnuSelect_Click();
     void ToggleQuickPicturePreview();
     void ToggleThumbnails();
     void mnuFileCapture_Click();
     void TwainAcquire();
     void TwainSelectSource();
     void ShowAbout();
+    // Closes the About or a tip window by name; false for any other name (kolvanex1_options.cpp).
+    bool closeShellWindow(const QString& name);
     void ShowOptionsPage(int page);
     void ShowOptionsHelp();
+    // The e-mail tab's sender and recipients, and the favourite boxes, from the options (the Options tab's).
+    void LoadEMailAddressFields();
     int FrameChildWindowCount();
     void UnloadFrameActiveWindow();
     void PlayMedia();
@@ -133,9 +138,12 @@ public:
     void SSOpenBtn_Click();
     void SSOpenPictBtn_Click();
     void SSHelpBtn_Click();
+    // The print tab (kolvanex1_print.cpp): the layout pass, emptying the page, the open command and help.
     void InitPrint();
+    void InitPrintArrays();
     void AddPrintPicture();
     void PrintHelpBtn_Click();
+    void connectPrintTab();
     void SendEMailBtn_Click();
     void SetEMailMode();
     void ReceiveFirst();
@@ -154,6 +162,19 @@ public:
     void AddRenBtn_Click();
     void ToggleBatchLogView();
     void ShowBatchHelp();
+    // --- The selection window and the destinations of its hand-off (kolvanex1_select.cpp) ---
+    // Focuses the loaded selection window, or shows a new one; the caller has set SELECT_MODE.
+    void mnuSelect_Click();
+    // The frame opens CURFILE_PATH in a new picture or document window.
+    void NewWindowFile();
+    // The media tab's open play list takes a path, kept sorted, and is marked changed.
+    void AppendPlayListEntry(const QString& path);
+    // The slide show takes a picture or a sound, music or video file.
+    void AddFile(const QString& WkFile);
+    // The batch list takes a path it does not hold yet, case ignored; the result is never set.
+    bool AddtoDistList(const QString& wrkFileName);
+    // Connects the tab buttons that open the selection window.
+    void connectSelection();
     // The last seam a command reached (the seam's name); lets the dispatch be followed until the
     // subsystems fill their commands.
     QString lastSeam;

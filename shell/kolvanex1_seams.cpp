@@ -2,17 +2,13 @@
 // it only notes that it was reached until that subsystem fills it.
 #include "shell/kolvanex1.h"
 
+#include "browse/select1.h"
 #include "browse/setfoldr1.h"
 
 namespace kv {
 
 // The disk search's computer name.
 void Kolvanex1::GetLocalComputerName() {}
-
-// The quick-tip window.
-void Kolvanex1::ShowQuickTips() {
-    seamReached(QStringLiteral("ShowQuickTips"));
-}
 
 // Modeless windows (find, selection, quick folders, address book, internet address, tips, about, new
 // picture).
@@ -21,6 +17,11 @@ void Kolvanex1::UnloadModelessWindow(const QString& name) {
         if (SetFoldr1* editor = SetFoldr1::openEditor()) editor->close();
         return;
     }
+    if (name == QLatin1String("Select1")) {
+        if (Select1* select = Select1::openWindow()) select->unloadNow();
+        return;
+    }
+    if (closeShellWindow(name)) return;
     // The other windows arrive with their own work.
 }
 
@@ -61,11 +62,6 @@ void Kolvanex1::ShowRenameFile() {
     seamReached(QStringLiteral("ShowRenameFile"));
 }
 
-// The selection window and its hand-off.
-void Kolvanex1::mnuSelect_Click() {
-    seamReached(QStringLiteral("mnuSelect_Click"));
-}
-
 // Scanner import and screen capture.
 void Kolvanex1::mnuFileCapture_Click() {
     seamReached(QStringLiteral("mnuFileCapture_Click"));
@@ -75,19 +71,6 @@ void Kolvanex1::TwainAcquire() {
 }
 void Kolvanex1::TwainSelectSource() {
     seamReached(QStringLiteral("TwainSelectSource"));
-}
-
-// The About window.
-void Kolvanex1::ShowAbout() {
-    seamReached(QStringLiteral("ShowAbout"));
-}
-
-// The Options tab's pages and help.
-void Kolvanex1::ShowOptionsPage(int page) {
-    seamReached(QStringLiteral("ShowOptionsPage %1").arg(page));
-}
-void Kolvanex1::ShowOptionsHelp() {
-    seamReached(QStringLiteral("ShowOptionsHelp"));
 }
 
 // The media tab's player.
@@ -128,17 +111,6 @@ void Kolvanex1::SSOpenPictBtn_Click() {
 }
 void Kolvanex1::SSHelpBtn_Click() {
     seamReached(QStringLiteral("SSHelpBtn_Click"));
-}
-
-// The print page's layout, its open command and its help.
-void Kolvanex1::InitPrint() {
-    seamReached(QStringLiteral("InitPrint"));
-}
-void Kolvanex1::AddPrintPicture() {
-    seamReached(QStringLiteral("AddPrintPicture"));
-}
-void Kolvanex1::PrintHelpBtn_Click() {
-    seamReached(QStringLiteral("PrintHelpBtn_Click"));
 }
 
 // The e-mail tab and the address book.

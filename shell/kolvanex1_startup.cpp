@@ -1,5 +1,6 @@
 // The main window's start-up sequence, activations and shut-down.
 #include "shell/kolvanex1.h"
+#include "shell/tipwindows.h"
 
 #include "browse/explorerpanel.h"
 #include "mail/emailpanel.h"
@@ -117,7 +118,7 @@ void Kolvanex1::Form_Load() {
         for (int bar = 3; bar <= 8; ++bar) ToolBarComp1->setBarVisible(bar, false);
     });
     guarded([&] {
-        for (QLabel* picture : print->Image5) picture->hide();
+        for (auto* picture : print->Image5) picture->hide();
         print->CHKADJSIZE->setChecked(true);
     });
     guarded([&] { ApplyAppearance(); });
@@ -165,7 +166,8 @@ void Kolvanex1::Form_Activate() {
         PTxShList1_GotFocus();
     });
     guarded([&] {
-        if (g.QUIKTIP_FLG && g.STARTTIPS_FLG) ShowQuickTips();
+        // Only a window not yet open is shown: raising the open one would take every activation away.
+        if (g.QUIKTIP_FLG && g.STARTTIPS_FLG && !QuikTip1::openWindow()) ShowQuickTips();
     });
     guarded([&] {
         if (TabStrip1->selectedIndex() == 4) print->update();
@@ -189,6 +191,8 @@ bool Kolvanex1::Form_Unload() {
     guarded([&] {
         if (g.FRAMEOPEN_FLG) UnloadFrameWindow();
     });
+    // A picture window kept open (its changes not saved) keeps the program running.
+    if (g.FRAMEOPEN_FLG && FrameChildWindowCount() > 0) return true;
     guarded([&] {
         if (g.THUMBRUN_FLG && g.THUMBMODE_FLG) {
             g.THUMBSTOP_FLG = true;

@@ -130,7 +130,7 @@ void Kolvanex1::Frame1_Click(int index) {
 }
 
 void Kolvanex1::Frame1_MouseEvent(int index) {
-    if (index != 2 || print->SUPPRESSEVENTS_FLG) return;
+    if (index != 2 || G().SUPPRESSEVENTS_FLG) return;
     // The page title comes back in place of the print status.
     print->Label4_11->hide();
     print->Label4_0->show();

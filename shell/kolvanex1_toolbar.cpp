@@ -254,7 +254,7 @@ void Kolvanex1::mnuFilePrint_Click() {
     // A full page keeps its pictures, and the frame keeps naming the picture it shows.
     const bool full = print->List3->count() >= PrintPanel::MAX_PICTURES;
     if (!full) {
-        print->PRINTPICT_PATH = path;
+        print->PRTPICT_PATH = path;
         print->List3->addItem(path);
         print->SSFrame1_0->setTitle(QStringLiteral("  ") + path + QStringLiteral("  "));
     }

@@ -1,9 +1,30 @@
 #include "shell/optionspanel.h"
 
+#include "browse/explorerpanel.h"
+#include "mail/emailpanel.h"
 #include "platform/designform.h"
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+#include "platform/help.h"
+#include "platform/toolbars.h"
+#include "platform/units.h"
+#include "shell/globals.h"
+#include "shell/guard.h"
+#include "shell/kolvanex1.h"
+#include "shell/msgbox.h"
+#include "shell/optionsrules.h"
 
 #include <QComboBox>
+#include <QEvent>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QLocale>
+#include <QScrollBar>
+#include <QTextEdit>
+#include <QToolButton>
+#include <cmath>
+#include <exception>
+#include <limits>
 
 namespace kv {
 
@@ -129,12 +150,21 @@ OptionsPanel::OptionsPanel(QWidget* parent) : GradientPanel(parent) {
                          QStringLiteral("2 Bits"), QStringLiteral("1 Bit")});
     label(2, 29, 300, 3400, 2400, "JPeg Quality on Save ");
     label(2, 28, 2800, 3400, 900, "");
+    HJPGQLScroll1 =
+        make<QScrollBar>(SSFrame7[2], QStringLiteral("HJPGQLScroll1"), 300, 3750, 7000, 255, Qt::Horizontal);
+    HJPGQLScroll1->setRange(0, 99);
+    HJPGQLScroll1->setSingleStep(1);
+    HJPGQLScroll1->setPageStep(5);
     label(2, 26, 300, 4100, 3000, "Highest Quality and Size 0");
     label(2, 27, 4300, 4100, 3000, "Lowest Quality and Size 99");
+    Label5[27]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
     // Page 3: e-mail.
     label(3, 30, 300, 480, 3000, "Enter Default Address Book:");
-    box(3, 4, 3400, 465, 3600);
+    box(3, 4, 3400, 465, 3200);
+    OptnOpenMailBtn = make<QToolButton>(SSFrame7[3], QStringLiteral("OptnOpenMailBtn"), 6650, 465, 350, 315);
+    OptnOpenMailBtn->setText(QStringLiteral("..."));
+    OptnOpenMailBtn->setToolTip(QStringLiteral("Select E-Mail Address List to Open"));
     label(3, 31, 300, 930, 3000, "Enter your from E-Mail Address:");
     box(3, 5, 3400, 915, 3600);
     label(3, 32, 300, 1500, 6000, "Preset Send Mail to These E-Mail Addresses");
@@ -146,10 +176,258 @@ OptionsPanel::OptionsPanel(QWidget* parent) : GradientPanel(parent) {
     OptnHelpBtn =
         captioned<TextButton>(this, QStringLiteral("OptnHelpBtn"), 6610, 5355, 1500, 405,
                               QStringLiteral("Help"), QStringLiteral("Help with Options Tab Frame"));
+
+    connect(OptnApplyBtn, &QPushButton::clicked, this, &OptionsPanel::OptnApplyBtn_Click);
+    connect(OptnHelpBtn, &QPushButton::clicked, this, &OptionsPanel::OptnHelpBtn_Click);
+    for (int i = 0; i < 2; ++i)
+        connect(OptWinColorBtn[static_cast<size_t>(i)], &QPushButton::clicked, this,
+                [this, i] { OptWinColorBtn_Click(i); });
+    connect(HJPGQLScroll1, &QScrollBar::valueChanged, this, &OptionsPanel::HJPGQLScroll1_Change);
+    connect(OptnOpenMailBtn, &QToolButton::clicked, this, &OptionsPanel::OptnOpenMailBtn_Click);
+    for (QLineEdit* b : Text5) {
+        // A colour box shows only its colour: no caret, no typing; a double-click picks the colour.
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setContextMenuPolicy(Qt::NoContextMenu);
+        b->setToolTip(QStringLiteral("Double-click to Select Color"));
+        b->installEventFilter(this);
+    }
+    HJPGQLScroll1_Change();
 }
 
-// The option pages are filled by the Options tab's own work; until then the boxes stay as built.
-void OptionsPanel::LoadColorBoxes() {}
-void OptionsPanel::LoadOptionControls() {}
+Kolvanex1* OptionsPanel::mainWindow() const {
+    if (auto* w = qobject_cast<Kolvanex1*>(window())) return w;
+    return Kolvanex1::instance();
+}
+
+bool OptionsPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonDblClick)
+        for (int i = 0; i < options::COLOR_BOX_COUNT; ++i)
+            if (watched == Text5[static_cast<size_t>(i)]) {
+                Text5_DblClick(i);
+                return true;
+            }
+    return GradientPanel::eventFilter(watched, event);
+}
+
+VbColor OptionsPanel::boxColor(int box) const {
+    if (box < 0 || box >= options::COLOR_BOX_COUNT) return 0;
+    return m_boxColors[static_cast<size_t>(box)];
+}
+
+void OptionsPanel::setBoxColor(int box, VbColor color) {
+    if (box < 0 || box >= options::COLOR_BOX_COUNT) return;
+    m_boxColors[static_cast<size_t>(box)] = color;
+    guarded([&] { style::setBackColor(Text5[static_cast<size_t>(box)], color); });
+}
+
+void OptionsPanel::LoadColorBoxes() {
+    const Globals& g = G();
+    for (int i = 0; i < options::COLOR_BOX_COUNT; ++i)
+        setBoxColor(i, g.*options::colorOfBox(i));
+}
+
+void OptionsPanel::ReadColorBoxes() {
+    Globals& g = G();
+    for (int i = 0; i < options::COLOR_BOX_COUNT; ++i)
+        g.*options::colorOfBox(i) = m_boxColors[static_cast<size_t>(i)];
+}
+
+namespace {
+
+// Selects a combo entry by index; an index outside the list leaves the box as it is.
+void selectEntry(QComboBox* box, int index) {
+    if (index >= 0 && index < box->count()) box->setCurrentIndex(index);
+}
+
+QString plainNumber(double v) {
+    return QString::number(v, 'g', 15);
+}
+
+// A whole number from a field's number: a half rounds to the even neighbour.
+int wholeNumber(double v) {
+    if (!std::isfinite(v)) return 0;
+    if (v >= std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (v <= std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    return static_cast<int>(roundHalfEven(v));
+}
+
+} // namespace
+
+void OptionsPanel::LoadOptionControls() {
+    Globals& g = G();
+    Kolvanex1* w = mainWindow();
+    const QLocale locale;
+    guarded([&] { selectEntry(CMBMENUTYPE, g.MENUTYPE_INDEX); });
+    guarded([&] { selectEntry(CMBMENU, g.MENUSTYLE_INDEX); });
+    guarded([&] { selectEntry(CMBFONTTYPE, g.LABELSTYLE_INDEX); });
+    const bool flags[6] = {g.BOLDFONT_FLG,   g.SAVEWINSIZE_FLG, g.GRIDLINES_FLG,
+                           g.CAPTUREWIN_FLG, g.TEXTSOURCE_FLG,  g.LASTFOLDER_FLG};
+    for (int i = 0; i < 6; ++i)
+        guarded([&] { CHKOPTION[static_cast<size_t>(i)]->setChecked(flags[i]); });
+    guarded([&] { CHKSHUTOFFUNDO->setChecked(g.UNDOOFF_FLG); });
+    guarded([&] {
+        const QString text = options::centimetreText(g.THUMB_HEIGHT, w ? w->TWIPSPERCM_Y : 0, locale);
+        Text6[2]->setText(text);
+        m_loadedCentimetres[0] = text;
+    });
+    guarded([&] {
+        const QString text = options::centimetreText(g.THUMB_WIDTH, w ? w->TWIPSPERCM_X : 0, locale);
+        Text6[3]->setText(text);
+        m_loadedCentimetres[1] = text;
+    });
+    guarded([&] { selectEntry(CMBTHUMBRES, g.THUMBBITS_INDEX); });
+    guarded([&] {
+        if (g.JPEG_QUALITY >= HJPGQLScroll1->minimum() && g.JPEG_QUALITY <= HJPGQLScroll1->maximum())
+            HJPGQLScroll1->setValue(g.JPEG_QUALITY);
+        HJPGQLScroll1_Change();
+    });
+    guarded([&] { Text6[0]->setText(plainNumber(g.SEARCH_FIRSTBLOCK)); });
+    guarded([&] { Text6[1]->setText(QString::number(g.SEARCH_NEXTBLOCK)); });
+    guarded([&] { Text6[4]->setText(g.ADDRBOOK_FILE); });
+    guarded([&] { Text6[5]->setText(g.FROM_ADDRESS); });
+    guarded([&] { LoadEMailAddressFields(); });
+}
+
+void OptionsPanel::ReadOptionControls() {
+    Globals& g = G();
+    Kolvanex1* w = mainWindow();
+    const QLocale locale;
+    g.MENUTYPE_INDEX = CMBMENUTYPE->currentIndex();
+    g.MENUSTYLE_INDEX = CMBMENU->currentIndex();
+    g.LABELSTYLE_INDEX = CMBFONTTYPE->currentIndex();
+    g.THUMBBITS_INDEX = CMBTHUMBRES->currentIndex();
+    if (Text6[2]->text() != m_loadedCentimetres[0])
+        g.THUMB_HEIGHT = options::centimetresToPixels(options::readCentimetres(Text6[2]->text(), locale),
+                                                      w ? w->TWIPSPERCM_Y : 0);
+    if (Text6[3]->text() != m_loadedCentimetres[1])
+        g.THUMB_WIDTH = options::centimetresToPixels(options::readCentimetres(Text6[3]->text(), locale),
+                                                     w ? w->TWIPSPERCM_X : 0);
+    bool* flags[6] = {&g.BOLDFONT_FLG,   &g.SAVEWINSIZE_FLG, &g.GRIDLINES_FLG,
+                      &g.CAPTUREWIN_FLG, &g.TEXTSOURCE_FLG,  &g.LASTFOLDER_FLG};
+    for (int i = 0; i < 6; ++i)
+        *flags[i] = CHKOPTION[static_cast<size_t>(i)]->isChecked();
+    g.UNDOOFF_FLG = CHKSHUTOFFUNDO->isChecked();
+    g.SEARCH_FIRSTBLOCK = options::leadingNumber(Text6[0]->text());
+    g.SEARCH_NEXTBLOCK = wholeNumber(options::leadingNumber(Text6[1]->text()));
+    g.ADDRBOOK_FILE = Text6[4]->text();
+    g.ADDRBOOK_CURFILE = g.ADDRBOOK_FILE;
+    g.FROM_ADDRESS = Text6[5]->text();
+    for (int i = 0; i < 10; ++i)
+        g.FAVORITE_ADDRESS[static_cast<size_t>(i)] = Text6[static_cast<size_t>(6 + i)]->text();
+}
+
+void OptionsPanel::LoadEMailAddressFields() {
+    const Globals& g = G();
+    Kolvanex1* w = mainWindow();
+    EMailPanel* email = w ? w->email : nullptr;
+    if (email) {
+        email->Text3_1->clear();
+        email->Text3_0->setText(g.FROM_ADDRESS);
+    }
+    for (int i = 0; i < 10; ++i)
+        Text6[static_cast<size_t>(6 + i)]->setText(g.FAVORITE_ADDRESS[static_cast<size_t>(i)]);
+    if (email) email->Text3_1->setPlainText(options::recipientText(g.FAVORITE_ADDRESS));
+}
+
+bool OptionsPanel::ValidateAndSaveOptions() {
+    const QLocale locale;
+    const options::OptionCheck check = options::checkOptionNumbers(
+        options::leadingNumber(Text6[0]->text()), options::leadingNumber(Text6[1]->text()),
+        options::readCentimetres(Text6[2]->text(), locale),
+        options::readCentimetres(Text6[3]->text(), locale));
+    if (check != options::OptionCheck::Passed) {
+        MsgBox(options::checkMessage(check));
+        // The number fields are all on the search and thumbnail page; elsewhere the focus stays.
+        if (SSFrame7[2]->isVisibleTo(this))
+            Text6[static_cast<size_t>(options::checkField(check))]->setFocus();
+        return false;
+    }
+    G().JPEG_QUALITY = HJPGQLScroll1->value();
+    ReadOptionControls();
+    if (Kolvanex1* w = mainWindow()) w->SaveOptions();
+    return true;
+}
+
+void OptionsPanel::OptnApplyBtn_Click() {
+    Kolvanex1* w = mainWindow();
+    guarded([&] { ReadColorBoxes(); });
+    // The colours are stored and applied whether or not the options pass their checks.
+    guarded([&] {
+        if (w) w->SaveColorsFile();
+    });
+    guarded([&] { ValidateAndSaveOptions(); });
+    guarded([&] {
+        if (w) w->ApplyAppearance();
+    });
+}
+
+void OptionsPanel::OptWinColorBtn_Click(int index) {
+    if (index < 0 || index > 1) return;
+    const std::array<VbColor, 24> colors = options::presetColors(index);
+    for (int i = 0; i < 24; ++i)
+        setBoxColor(i, colors[static_cast<size_t>(i)]);
+}
+
+void OptionsPanel::Text5_DblClick(int index) {
+    if (index < 0 || index >= options::COLOR_BOX_COUNT) return;
+    dialogs::CommonDialog dialog;
+    dialog.DialogTitle = QStringLiteral("Select Color");
+    dialog.Color = boxColor(index);
+    if (dialog.ShowColor()) setBoxColor(index, dialog.Color);
+}
+
+void OptionsPanel::HJPGQLScroll1_Change() {
+    Label5[28]->setText(QString::number(HJPGQLScroll1->value()));
+}
+
+void OptionsPanel::OptnOpenMailBtn_Click() {
+    const Globals& g = G();
+    Kolvanex1* w = mainWindow();
+    dialogs::CommonDialog dialog;
+    dialog.DialogTitle = QStringLiteral("Select E-Mail Address List to Open");
+    // Linux names keep their case: the lower-case extension is an address list too.
+    dialog.Filter = QStringLiteral("E-Mail Address List|*.MLS;*.mls");
+    dialog.DefaultExt = QStringLiteral("MLS");
+    dialog.FileName = g.ADDRBOOK_FILE;
+    dialog.InitDir = options::addressBookStartFolder(
+        g.ADDRBOOK_FILE, g.PROGRAM_PATH, w && w->explorer ? w->explorer->currentFolder() : QString());
+    if (dialog.ShowOpen()) Text6[4]->setText(QFileInfo(dialog.FileName).absoluteFilePath());
+}
+
+void OptionsPanel::ShowOptionsPage(int page) {
+    if (page < 0 || page > 3) return;
+    for (StyledFrame* f : SSFrame7)
+        f->hide();
+    SSFrame7[static_cast<size_t>(page)]->show();
+    m_helpTopic = options::optionsHelpTopic(page);
+    OptnHelpBtn->setProperty("HelpContextID", m_helpTopic);
+}
+
+int OptionsPanel::visiblePage() const {
+    for (int i = 0; i < 4; ++i)
+        if (!SSFrame7[static_cast<size_t>(i)]->isHidden()) return i;
+    return -1;
+}
+
+void OptionsPanel::ShowOptionsHelp() {
+    Kolvanex1* w = mainWindow();
+    // Before any page was chosen the colours page is the one shown.
+    const int topic = m_helpTopic != 0 ? m_helpTopic : options::optionsHelpTopic(0);
+    const QString contents = QStringLiteral("ID_mnuHelpContents");
+    if (w) guarded([&] { w->ToolBarComp1->setEnabled(contents, false); });
+    try {
+        help::showTopic(w ? w->helpFilePath() : G().HELP_FILE, topic);
+    } catch (const KvError& e) {
+        MsgBox(e.description());
+    } catch (const std::exception& e) {
+        MsgBox(QString::fromLocal8Bit(e.what()));
+    }
+    if (w) guarded([&] { w->ToolBarComp1->setEnabled(contents, true); });
+    OptnHelpBtn->setFocus();
+}
+
+void OptionsPanel::OptnHelpBtn_Click() {
+    ShowOptionsHelp();
+}
 
 } // namespace kv

@@ -8,6 +8,7 @@
 #include "platform/toolbars.h"
 #include "platform/units.h"
 
+#include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -85,7 +86,7 @@ TEST_F(PictureWindowTest, APictureOpensWithItsViewExactlyItsSize) {
     EXPECT_EQ(G().PROPSOURCE_MODE, "C");
     EXPECT_EQ(w->Image4->BitmapWidth(), 640) << "the copy before the first change";
     EXPECT_TRUE(w->Image4->Bitmap() != w->Image1->Bitmap());
-    EXPECT_TRUE(w->seams.contains("CreateUndoFolder"));
+    EXPECT_TRUE(QFileInfo(w->undo.UNDO_FOLDER).isDir()) << "the window's undo folder";
     EXPECT_TRUE(f.Frame1->isVisibleTo(&f));
 
     // The next window stands 200 twips right and 150 lower; its own size gives the labels.

@@ -2,8 +2,10 @@
 // and the tool states of a document window. Stand-in windows record which of their members ran.
 #include "frame/frametest.h"
 
+#include "browse/select1.h"
 #include "platform/tabstrip.h"
 #include "platform/toolbars.h"
+#include "shell/optionspanel.h"
 
 using namespace kv;
 
@@ -131,9 +133,8 @@ TEST_F(RoutingTest, ARepresentativeRowPerTarget) {
         {"ID_mnuCascade", {}, "ArrangeCascade", "", ""},
         {"ID_NextPicture", {}, "ShowNextPictureWindow", "", ""},
         {"ID_mnuFind", {}, "", "FindFileRoutine", ""},
-        {"ID_Select", {}, "", "mnuSelect_Click", ""},
         {"ID_Receive", {}, "", "SendEMailBtn_Click", "R"},
-        {"ID_mnuSetApplicationOptions", {}, "", "ShowOptionsPage 1", ""},
+        {"ID_mnuSetApplicationOptions", {}, "", "", ""}, // the general options page: checked below
         // A member the window lacks is ignored.
         {"ID_mnuHue", {}, "", "", ""},
     };
@@ -148,8 +149,15 @@ TEST_F(RoutingTest, ARepresentativeRowPerTarget) {
         EXPECT_EQ(window->lastSeam, QString::fromLatin1(r.mainSeam)) << r.id;
         EXPECT_EQ(window->WKSENTRECVD, QString::fromLatin1(r.mailMode)) << r.id;
     }
-    EXPECT_EQ(G().SELECT_MODE, "O");
+    EXPECT_EQ(window->options->visiblePage(), 1);
+    EXPECT_EQ(window->TabStrip1->selectedIndex(), 7);
     EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+
+    // The frame's Select opens the selection window for picture windows.
+    G().SELECT_MODE = QStringLiteral("x");
+    tools().click(QStringLiteral("ID_Select"));
+    EXPECT_EQ(G().SELECT_MODE, "O");
+    EXPECT_NE(Select1::openWindow(), nullptr);
 }
 
 TEST_F(RoutingTest, ClickGuards) {

@@ -3,22 +3,29 @@
 #include "startedwindow.h"
 
 #include "batch/distributepanel.h"
+#include "browse/select1.h"
+#include "media/mediapanel.h"
 #include "media/slideshowpanel.h"
 #include "platform/errors.h"
 #include "platform/help.h"
 #include "platform/tabstrip.h"
 #include "platform/toolbars.h"
 #include "print/printpanel.h"
+#include "shell/about1.h"
 #include "shell/maintoolbar.h"
+#include "shell/optionspanel.h"
+#include "shell/tipwindows.h"
 
 #include <QAction>
 #include <QFile>
 #include <QGroupBox>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTextBrowser>
+#include <QToolButton>
 
 using namespace kv;
 
@@ -38,10 +45,8 @@ const SeamRow SEAM_ROWS[] = {
     {"ID_FindBtn", "FindFileRoutine"},
     {"ID_FindNextBtn", "FindNext"},
     {"ID_OpenBtn", "ShowOpenFileDialog"},
-    {"ID_Select", "mnuSelect_Click", "O"},
     {"ID_SendEMail", "SendEMailBtn_Click", nullptr, "S"},
     {"ID_Receive", "SendEMailBtn_Click", nullptr, "R"},
-    {"ID_mnuAbout", "ShowAbout"},
     {"ID_mnuCapture", "mnuFileCapture_Click"},
     {"ID_mnuConvertFiles", "ConvertSelectedFile"},
     {"ID_mnuCopyFile", "CallCopyFileAs"},
@@ -53,7 +58,6 @@ const SeamRow SEAM_ROWS[] = {
     {"ID_mnuFindNext", "FindNext"},
     {"ID_mnuOpenFile", "ShowOpenFileDialog"},
     {"ID_mnuOpenFileInternet", "ShowOpenUrlDialog"},
-    {"ID_mnuQuickTips", "ShowQuickTips"},
     {"ID_mnuReceive", "SendEMailBtn_Click", nullptr, "R"},
     {"ID_mnuRenameFile", "ShowRenameFile"},
     {"ID_mnuSelectComputer", "SelectNetworkComputer"},
@@ -65,10 +69,8 @@ const SeamRow SEAM_ROWS[] = {
     {"ID_mnuRunSlideShowonCurrentFolder", "ShowSlideShowRunner"},
     {"ID_SSOpen", "SSOpenBtn_Click"},
     {"ID_SSOpenFile", "SSOpenPictBtn_Click"},
-    {"ID_SSSelect", "mnuSelect_Click", "S"},
     {"ID_SSHelp", "SSHelpBtn_Click"},
     {"ID_MediaOpen", "ShowOpenFileDialog"},
-    {"ID_MediaSelect", "mnuSelect_Click", "M"},
     {"ID_MediaClose", "HideMediaControls"},
     {"ID_MediaPlay", "PlayMedia"},
     {"ID_MediaStop", "StopMedia"},
@@ -76,14 +78,10 @@ const SeamRow SEAM_ROWS[] = {
     {"ID_MediaControls", "ToggleMediaControls"},
     {"ID_MediaStatus", "ToggleMediaStatusBar"},
     {"ID_MediaHelp", "ShowMediaHelp"},
-    {"ID_OpenPrint", "AddPrintPicture"},
-    {"ID_PrintSelect", "mnuSelect_Click", "P"},
-    {"ID_PrintHelp", "PrintHelpBtn_Click"},
     {"ID_ReceiveFirst", "ReceiveFirst"},
     {"ID_ReceiveNext", "ReceiveNext"},
     {"ID_ReadAll-UnRead", "ToggleReadAllUnread"},
     {"ID_EMailStatus", "SetEMailMode"},
-    {"ID_EMailSelect", "mnuSelect_Click", "E"},
     {"ID_Send", "SendEMail"},
     {"ID_Addresses", "ShowAddressBook"},
     {"ID_AddAddresses", "AddSenderToAddressBook"},
@@ -93,14 +91,8 @@ const SeamRow SEAM_ROWS[] = {
     {"ID_Forward", "ForwardMessage"},
     {"ID_EMailHelp", "ShowEMailHelp"},
     {"ID_DstOpen", "AddRenBtn_Click"},
-    {"ID_DstSelect", "mnuSelect_Click", "D"},
     {"ID_DstOpenDistribution", "ToggleBatchLogView"},
     {"ID_DstHelp", "ShowBatchHelp"},
-    {"ID_SetColors", "ShowOptionsPage 0"},
-    {"ID_GeneralOptions", "ShowOptionsPage 1"},
-    {"ID_SearchandThumbNails", "ShowOptionsPage 2"},
-    {"ID_EMailOptions", "ShowOptionsPage 3"},
-    {"ID_OptionsHelp", "ShowOptionsHelp"},
 };
 
 const char* const INERT_IDS[] = {"ID_mnuFile",        "ID_mnuE-Mail", "ID_mnuSlideShow", "ID_mnuUtilities",
@@ -124,6 +116,50 @@ TEST_F(DispatchTest, EachToolReachesItsCommand) {
             EXPECT_EQ(w.WKSENTRECVD, row.sendMode) << row.id;
         }
     }
+}
+
+// The tools that open the selection window, with the mode each sets first.
+TEST_F(DispatchTest, SelectionToolsOpenTheSelectionWindow) {
+    Kolvanex1& w = start();
+    const std::pair<const char*, const char*> tools[] = {{"ID_Select", "O"},      {"ID_SSSelect", "S"},
+                                                         {"ID_MediaSelect", "M"}, {"ID_PrintSelect", "P"},
+                                                         {"ID_EMailSelect", "E"}, {"ID_DstSelect", "D"}};
+    for (const auto& [id, mode] : tools) {
+        G().SELECT_MODE = "x";
+        w.ToolBarComp1_ToolClick(id);
+        EXPECT_EQ(G().SELECT_MODE, mode) << id;
+        ASSERT_NE(Select1::openWindow(), nullptr) << id;
+        EXPECT_TRUE(G().SELECTOPEN_FLG) << id;
+    }
+    // One window serves every command: a second command only changes the mode.
+    EXPECT_EQ(w.findChildren<Select1*>().size(), 1);
+    // The media tab's own button sets the media mode.
+    G().SELECT_MODE = "x";
+    w.media->SelectMPlayList->click();
+    EXPECT_EQ(G().SELECT_MODE, "M");
+}
+
+TEST_F(DispatchTest, OptionsAboutAndTipTools) {
+    Kolvanex1& w = start();
+    w.ToolBarComp1_ToolClick("ID_mnuSetOptions");
+    const std::pair<const char*, int> pages[] = {
+        {"ID_SearchandThumbNails", 2}, {"ID_EMailOptions", 3}, {"ID_GeneralOptions", 1}, {"ID_SetColors", 0}};
+    for (const auto& [id, page] : pages) {
+        w.ToolBarComp1_ToolClick(id);
+        EXPECT_EQ(w.options->visiblePage(), page) << id;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(!w.options->SSFrame7[static_cast<size_t>(i)]->isHidden(), i == page) << id;
+        EXPECT_EQ(w.options->helpContextId(), page == 0 ? 34 : 35) << id;
+    }
+    w.ToolBarComp1_ToolClick("ID_mnuAbout");
+    EXPECT_NE(About1::openWindow(), nullptr);
+    w.ToolBarComp1_ToolClick("ID_mnuQuickTips");
+    EXPECT_NE(QuikTip1::openWindow(), nullptr);
+    EXPECT_TRUE(G().QUIKTIP_FLG);
+    // Without a help folder the help command says what is missing and the window stays usable.
+    dialogs->clear();
+    w.ToolBarComp1_ToolClick("ID_OptionsHelp");
+    EXPECT_TRUE(w.ToolBarComp1->enabled("ID_mnuHelpContents"));
 }
 
 TEST_F(DispatchTest, ModesSetAroundTheirCommands) {
@@ -175,7 +211,7 @@ TEST_F(DispatchTest, TabCommands) {
     w.lastSeam.clear();
     w.ToolBarComp1_ToolClick("ID_mnuSetOptions");
     EXPECT_EQ(w.TabStrip1->selectedIndex(), 7);
-    EXPECT_EQ(w.lastSeam, "ShowOptionsPage 1");
+    EXPECT_EQ(w.options->visiblePage(), 1);
     EXPECT_EQ(visibleBars(), (QList<int>{2, 8}));
 }
 
@@ -186,7 +222,8 @@ TEST_F(DispatchTest, ColoursBeforeTheToolsTabWasVisited) {
     EXPECT_EQ(w.TabStrip1->selectedIndex(), 7);
     EXPECT_TRUE(w.ToolBarComp1->state("ID_SetColors")) << "the first visit puts the colours tool down";
     EXPECT_FALSE(w.TOOLSTABFIRST_FLG);
-    EXPECT_EQ(w.lastSeam, "ShowOptionsPage 0");
+    EXPECT_EQ(w.options->visiblePage(), 0);
+    EXPECT_EQ(w.options->helpContextId(), 34);
 }
 
 TEST_F(DispatchTest, ExitAndQuit) {
@@ -236,7 +273,8 @@ TEST_F(DispatchTest, NoSecondRunStartsInsideARunningOne) {
         EXPECT_FALSE(G().THUMBMODE_FLG) << id << ": no thumbnail run starts during a search";
     }
     w.ToolBarComp1_ToolClick("ID_mnuAbout");
-    EXPECT_EQ(w.lastSeam, "ShowAbout") << "other commands still run";
+    EXPECT_TRUE(G().ABOUTOPEN_FLG) << "other commands still run";
+    w.UnloadModelessWindow("About1");
     w.SEARCHING_FLG = false;
 
     w.lastSeam.clear();
@@ -256,7 +294,7 @@ TEST_F(DispatchTest, ClicksFromTheMenusAndBars) {
     QObject::connect(w.ToolBarComp1, &ToolBarComp::toolClick, [&](const QString& id) { raised << id; });
     for (QAction* a : w.ToolBarComp1->menu("ID_mnuHelp")->actions())
         if (a->objectName() == "ID_mnuAbout") a->trigger();
-    EXPECT_EQ(w.lastSeam, "ShowAbout");
+    EXPECT_NE(About1::openWindow(), nullptr);
     // Both entries of the doubled File menu tool raise the one tool (a file tool: on once a file is chosen).
     w.EnableSelectMenus();
     for (QAction* a : w.ToolBarComp1->menu("ID_mnuFile")->actions())
@@ -304,17 +342,25 @@ TEST_F(DispatchTest, FileToolsFollowTheSelection) {
     EXPECT_TRUE(w.lastSeam.isEmpty());
 }
 
+// A small real picture, so the page's layout pass can load it.
+static void writePicture(const QString& file) {
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(file));
+}
+
 TEST_F(DispatchTest, PrintEntryPutsTheFileOnThePage) {
     Kolvanex1& w = start();
     const QString file = path("sea side.jpg");
+    writePicture(file);
     G().CURFILE_PATH = file;
     w.ToolBarComp1_ToolClick("ID_Print");
     EXPECT_EQ(w.CURFILE_EXT, "JPG");
     ASSERT_EQ(w.print->List3->count(), 1);
     EXPECT_EQ(w.print->List3->item(0)->text(), file);
-    EXPECT_EQ(w.print->PRINTPICT_PATH, file);
+    EXPECT_EQ(w.print->PRTPICT_PATH, file);
     EXPECT_EQ(w.print->SSFrame1_0->title(), "  " + file + "  ");
-    EXPECT_EQ(w.lastSeam, "InitPrint");
+    EXPECT_FALSE(w.print->Image5[0]->isHidden()) << "the page was laid out";
     EXPECT_EQ(w.TabStrip1->selectedIndex(), 4);
     EXPECT_EQ(visibleBars(), (QList<int>{2, 5}));
     EXPECT_TRUE(dialogs->messageTexts().isEmpty());
@@ -336,6 +382,7 @@ TEST_F(DispatchTest, PrintEntryWithAFullPage) {
     Kolvanex1& w = start();
     for (int i = 1; i <= 8; ++i) {
         G().CURFILE_PATH = path(QStringLiteral("p%1.png").arg(i));
+        writePicture(G().CURFILE_PATH);
         w.mnuFilePrint_Click();
     }
     ASSERT_EQ(w.print->List3->count(), 8);
@@ -345,14 +392,14 @@ TEST_F(DispatchTest, PrintEntryWithAFullPage) {
 
     const QString ninth = path("p9.png");
     G().CURFILE_PATH = ninth;
-    w.lastSeam.clear();
+    w.print->Label4[2]->clear();
     w.mnuFilePrint_Click();
     EXPECT_EQ(w.print->List3->count(), 8) << "the page keeps its eight pictures";
     EXPECT_EQ(w.print->List3->item(7)->text(), eighth);
     EXPECT_EQ(w.print->SSFrame1_0->title(), "  " + eighth + "  ")
         << "the caption stays on the page's picture";
-    EXPECT_EQ(w.print->PRINTPICT_PATH, eighth);
-    EXPECT_EQ(w.lastSeam, "InitPrint") << "the page is laid out again";
+    EXPECT_EQ(w.print->PRTPICT_PATH, eighth);
+    EXPECT_FALSE(w.print->Label4[2]->text().isEmpty()) << "the page is laid out again";
     EXPECT_EQ(w.TabStrip1->selectedIndex(), 4);
     EXPECT_EQ(dialogs->messageTexts(), QStringList{Kolvanex1::printPageFullText(ninth)});
     EXPECT_EQ(dialogs->messageTexts().value(0),

@@ -30,8 +30,11 @@ using StartUpTest = kvtest::MainWindowTest;
 
 TEST_F(StartUpTest, FirstStartWithoutSettingsFiles) {
     Kolvanex1& w = launch();
+    // Tips are on by default: the quick-tip window opens and misses its file in this bare folder.
     EXPECT_EQ(dialogs->messageTexts(), (QStringList{"Use the Utility Menu Option - Set Window Colors",
-                                                    "Use the Utility Menu Option - Set Program Options"}));
+                                                    "Use the Utility Menu Option - Set Program Options",
+                                                    "       Error Loading Quick Tips File"}));
+    EXPECT_TRUE(G().QUIKTIP_FLG);
     EXPECT_EQ(G().PROGRAM_PATH, programDir());
     EXPECT_EQ(settingsstore::value("LumtrelDIR"), programDir());
     EXPECT_TRUE(QFileInfo::exists(path("Colors.INI"))) << "the default colours are written at once";
@@ -57,6 +60,7 @@ TEST_F(StartUpTest, StartValuesAfterStartUp) {
     settings::setDefaultOptions(o, programDir());
     o.FROM_ADDRESS = "me@example.org";
     o.TEXTSOURCE_FLG = true;
+    kvtest::writeFile(path("TIPHELP.TXT"), "One tip, with a comma.\r\n");
     settings::writeOptionsFile(path("Options.INI"), o);
 
     Kolvanex1& w = launch();
@@ -78,7 +82,7 @@ TEST_F(StartUpTest, StartValuesAfterStartUp) {
     for (int i = 0; i < 36; ++i)
         EXPECT_EQ(w.explorer->CMBFILEFLTR->itemData(i).toInt(), i);
     EXPECT_TRUE(w.print->CHKADJSIZE->isChecked());
-    for (QLabel* p : w.print->Image5)
+    for (auto* p : w.print->Image5)
         EXPECT_FALSE(p->isVisibleTo(w.print));
     EXPECT_FALSE(w.ToolBarComp1->visible("ID_Stop"));
     EXPECT_FALSE(w.ToolBarComp1->enabled("ID_Stop"));
@@ -115,6 +119,7 @@ TEST_F(StartUpTest, DamagedColoursStillReadsOptions) {
     ProgramOptions o;
     settings::setDefaultOptions(o, programDir());
     o.JPEG_QUALITY = 42;
+    o.STARTTIPS_FLG = false;
     settings::writeOptionsFile(path("Options.INI"), o);
     launch();
     EXPECT_EQ(dialogs->messageTexts(), QStringList{"Error Loading Application Window Colors"});

@@ -209,11 +209,11 @@ TEST_F(TabsTest, PrintPanelPointerPutsTheTitleBack) {
 
     // While the page is laid out the panel events do nothing.
     showStatus();
-    w.print->SUPPRESSEVENTS_FLG = true;
+    kv::G().SUPPRESSEVENTS_FLG = true;
     w.Frame1_Click(2);
     w.Frame1_MouseEvent(2);
     EXPECT_FALSE(titleShown());
-    w.print->SUPPRESSEVENTS_FLG = false;
+    kv::G().SUPPRESSEVENTS_FLG = false;
 
     // A real click on the panel.
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,

@@ -407,29 +407,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     Options o;
     const QStringList args = QApplication::arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        const QString a = args[i];
-        const QString v = i + 1 < args.size() ? args[i + 1] : QString();
-        if (a == QLatin1String("--targets")) o.targets = v.split(QLatin1Char(',')), ++i;
-        else if (a == QLatin1String("--inputs")) o.inputs = v.toLongLong(), ++i;
-        else if (a == QLatin1String("--helper-inputs")) o.helperInputs = v.toLongLong(), ++i;
-        else if (a == QLatin1String("--jobs")) o.jobs = std::max(1, v.toInt()), ++i;
-        else if (a == QLatin1String("--seed")) o.seed = v.toULongLong(), ++i;
-        else if (a == QLatin1String("--out")) o.out = v, ++i;
-        else if (a == QLatin1String("--wall-ms")) o.wallMs = v.toInt(), ++i;
-        else if (a == QLatin1String("--memory-mb")) o.memoryMb = v.toLongLong(), ++i;
-        else {
-            fprintf(stderr,
-                    "usage: kv_fuzz [--targets load,info,thumbnail,settings,textfile,helper] [--inputs N]\n"
-                    "               [--helper-inputs N] [--jobs N]\n"
-                    "               [--seed N] [--out DIR] [--wall-ms MS] [--memory-mb MB]\n");
-            return 2;
-        }
-    }
-    imaging::setDecoderHelper(QStringLiteral(KV_PROGRAM_DIR "/") + QLatin1String(imaging::kDecoderHelperName));
     if (args.size() >= 3 && args[1] == QLatin1String("--replay")) {
         // Findings through the program's own road: Load, file information and thumbnail, risky decoders in
-        // the helper program under its default limits; the result and the time of each call.
+        // the helper program (limits as in the run: 10 s wall clock, 8 s CPU); the result and time of each.
+        imaging::setDecoderHelper(QStringLiteral(KV_PROGRAM_DIR "/") + QLatin1String(imaging::kDecoderHelperName));
+        imaging::setDecoderLimits({std::chrono::milliseconds(10000), 8, 0});
         imaging::initCodecs();
         for (int i = 2; i < args.size(); ++i) {
             for (const char* t : {"load", "info", "thumbnail"}) {
@@ -454,6 +436,26 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    for (int i = 1; i < args.size(); ++i) {
+        const QString a = args[i];
+        const QString v = i + 1 < args.size() ? args[i + 1] : QString();
+        if (a == QLatin1String("--targets")) o.targets = v.split(QLatin1Char(',')), ++i;
+        else if (a == QLatin1String("--inputs")) o.inputs = v.toLongLong(), ++i;
+        else if (a == QLatin1String("--helper-inputs")) o.helperInputs = v.toLongLong(), ++i;
+        else if (a == QLatin1String("--jobs")) o.jobs = std::max(1, v.toInt()), ++i;
+        else if (a == QLatin1String("--seed")) o.seed = v.toULongLong(), ++i;
+        else if (a == QLatin1String("--out")) o.out = v, ++i;
+        else if (a == QLatin1String("--wall-ms")) o.wallMs = v.toInt(), ++i;
+        else if (a == QLatin1String("--memory-mb")) o.memoryMb = v.toLongLong(), ++i;
+        else {
+            fprintf(stderr,
+                    "usage: kv_fuzz [--targets load,info,thumbnail,settings,textfile,helper] [--inputs N]\n"
+                    "               [--helper-inputs N] [--jobs N]\n"
+                    "               [--seed N] [--out DIR] [--wall-ms MS] [--memory-mb MB]\n");
+            return 2;
+        }
+    }
+    imaging::setDecoderHelper(QStringLiteral(KV_PROGRAM_DIR "/") + QLatin1String(imaging::kDecoderHelperName));
     // The helper's limits, shortened so that a hang inside it shows within the child's wall clock.
     imaging::setDecoderLimits({std::chrono::milliseconds(o.wallMs * 2 / 3), std::max(1, o.cpuSeconds - 2), 0});
     imaging::initCodecs();

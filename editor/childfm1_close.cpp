@@ -1,0 +1,30 @@
+// The picture window's closing question: a changed picture is offered for saving before anything of the
+// window is undone, and a save that is cancelled or fails keeps the window open with its changes.
+#include "editor/childfm1.h"
+
+#include "shell/guard.h"
+#include "shell/msgbox.h"
+
+namespace kv {
+
+bool ChildFm1::AskToSaveChanges() {
+    if (!MODIFIED_FLG) return true;
+    if (DRAWMODE_FLG) guarded([&] { mnuDrawDisable_Click(); });
+    const int answer = MsgBox(QStringLiteral("Do You want to Save Changes to the Picture - ") +
+                                  windowTitle() + QLatin1Char('?'),
+                              dialogs::YesNo);
+    if (answer != dialogs::AnswerYes) return true;
+    SaveOutcome outcome = SaveOutcome::Failed;
+    try {
+        outcome = SavePictureAs();
+    } catch (...) {
+        outcome = SaveOutcome::Failed;
+    }
+    return outcome == SaveOutcome::Saved;
+}
+
+bool ChildFm1::QueryUnload() {
+    return AskToSaveChanges();
+}
+
+} // namespace kv

@@ -1,0 +1,66 @@
+// The picture window's edit protocol and undo: the bracket every picture change runs in, the snapshots
+// it takes, the undo command and the window's undo folder.
+#include "editor/childfm1.h"
+
+#include "platform/imageview.h"
+#include "shell/globals.h"
+#include "shell/guard.h"
+
+#include <algorithm>
+
+namespace kv {
+
+void ChildFm1::CreateUndoFolder() {
+    guarded([&] { undo.create(G().PROGRAM_PATH, m_filePath, G().UNDOOFF_FLG); });
+}
+
+void ChildFm1::ClearUndoNames() {
+    undo.clearNames();
+}
+
+void ChildFm1::DeleteUndoFiles() {
+    undo.cleanup();
+}
+
+void ChildFm1::SetSelectionKind(int kind) {
+    SELECT_KIND = kind;
+}
+
+void ChildFm1::BeginImageEdit() {
+    setCursor(Qt::WaitCursor);
+    guarded([&] { Image4->setBitmap(Image1->Bitmap()); });
+    if (SAVEUNDO_FLG != 0) SaveUndoSnapshot();
+    // The change is painted once, at EndImageEdit.
+    guarded([&] { Image1->setAutoRepaint(false); });
+}
+
+void ChildFm1::EndImageEdit() {
+    unsetCursor();
+    guarded([&] { Image1->setAutoRepaint(true); });
+}
+
+void ChildFm1::SaveUndoSnapshot() {
+    if (SAVEUNDO_FLG == 0) return;
+    const int cap = std::min(UndoFileStack::limits().maxSnapshots, UndoFileStack::MAX_SNAPSHOTS);
+    if (undo.UNDO_COUNT >= cap) return; // the stack is full; the request stays
+    SAVEUNDO_FLG = 0;
+    // A snapshot that cannot be written changes neither the count nor the names.
+    guarded([&] { undo.push(Image1->bitmap().currentPage()); });
+}
+
+void ChildFm1::mnuEditUndo_Click() {
+    if (undo.UNDO_COUNT <= 0) undo.UNDO_COUNT = 1;
+    if (undo.UNDO_NAMES.value(undo.UNDO_COUNT).trimmed().isEmpty()) return;
+    if (windowTitle().startsWith(QLatin1String("http"), Qt::CaseInsensitive)) return;
+    ImagingPage page;
+    if (!undo.read(undo.UNDO_COUNT, page)) return;
+    guarded([&] {
+        Image4->bitmap().setPage(page);
+        Image1->setBitmap(Image4->Bitmap());
+        Image1->ForceRepaint();
+    });
+    guarded([&] { Image2->setBitmap(0); });
+    undo.UNDO_COUNT = std::max(0, undo.UNDO_COUNT - 1);
+}
+
+} // namespace kv

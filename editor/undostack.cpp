@@ -1,0 +1,342 @@
+// The undo file stack: private folder, snapshot files, limits and the clean-up of folders left behind.
+#include "editor/undostack.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/statvfs.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+namespace kv {
+
+namespace {
+
+constexpr int MAX_BASE_CHARS = 64;
+constexpr int MAX_BASE_BYTES = 180; // keeps "<base>-XXXXXX" and "<base>@301.<ext>" within a file name
+constexpr int MAX_EXT_CHARS = 16;
+const char OWNER_FILE[] = "owner";
+
+QString withoutControls(const QString& s) {
+    QString out;
+    out.reserve(s.size());
+    for (const QChar c : s)
+        if (c.unicode() >= 0x20 && c.unicode() != 0x7F && c.category() != QChar::Other_Control &&
+            c.category() != QChar::Other_Format && c != QLatin1Char('/') && c != QLatin1Char('\\'))
+            out += c;
+    return out;
+}
+
+// The process's start time in clock ticks since boot (field 22 of /proc/<pid>/stat); 0 when unknown.
+quint64 processStartTime(qint64 pid) {
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray stat = f.readAll();
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0) return 0;
+    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    // Fields after the name start with field 3 (state); the start time is field 22.
+    return fields.size() > 19 ? fields[19].toULongLong() : 0;
+}
+
+struct Header {
+    std::array<char, 4> magic{'K', 'V', 'U', '1'};
+    qint32 width = 0;
+    qint32 height = 0;
+    qint32 bits = 0;
+    qint32 format = 0;
+    qint32 bytesPerLine = 0;
+    qint32 colorCount = 0;
+    qint32 dpmX = 0;
+    qint32 dpmY = 0;
+    qint64 dataBytes = 0;
+};
+
+bool writeAll(int fd, iovec* iov, int count) {
+    while (count > 0) {
+        const ssize_t n = ::writev(fd, iov, count);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        size_t left = size_t(n);
+        while (count > 0 && left >= iov->iov_len) {
+            left -= iov->iov_len;
+            ++iov;
+            --count;
+        }
+        if (count > 0) {
+            iov->iov_base = static_cast<char*>(iov->iov_base) + left;
+            iov->iov_len -= left;
+        }
+    }
+    return true;
+}
+
+bool readAll(int fd, void* buffer, size_t size) {
+    auto* p = static_cast<char*>(buffer);
+    while (size > 0) {
+        const ssize_t n = ::read(fd, p, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) return false;
+        p += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+// Pixel memory for a snapshot read back: aligned to 2 MB and marked for huge pages, so the kernel fills
+// it in a few large pages instead of faulting in tens of thousands of small ones (the larger part of a
+// big picture's read otherwise).
+uchar* allocatePixels(size_t size) {
+    constexpr size_t HUGE_PAGE = size_t(2) << 20;
+    void* p = nullptr;
+    if (size >= HUGE_PAGE) {
+        if (::posix_memalign(&p, HUGE_PAGE, size) != 0) return nullptr;
+        ::madvise(p, size, MADV_HUGEPAGE);
+    } else {
+        p = std::malloc(size);
+    }
+    return static_cast<uchar*>(p);
+}
+
+void freePixels(void* p) {
+    std::free(p);
+}
+
+} // namespace
+
+UndoFileStack::Limits& UndoFileStack::limits() {
+    static Limits l;
+    return l;
+}
+
+UndoFileStack::~UndoFileStack() {
+    cleanup();
+}
+
+QString UndoFileStack::fileNameOf(const QString& path) {
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\')));
+    return path.mid(cut + 1);
+}
+
+QString UndoFileStack::folderBase(const QString& path) {
+    const QString name = fileNameOf(path);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    QString base = withoutControls(dot < 0 ? name : name.left(dot));
+    base = base.left(MAX_BASE_CHARS);
+    while (base.toUtf8().size() > MAX_BASE_BYTES)
+        base.chop(1);
+    if (base.isEmpty() || base == QLatin1String(".") || base == QLatin1String("..") ||
+        base.trimmed().isEmpty())
+        base = QStringLiteral("Picture");
+    return base;
+}
+
+QString UndoFileStack::snapshotExt(const QString& path) {
+    const QString name = fileNameOf(path);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0) return {};
+    QString ext = withoutControls(name.mid(dot + 1)).left(MAX_EXT_CHARS);
+    while (ext.toUtf8().size() > MAX_EXT_CHARS * 2)
+        ext.chop(1);
+    return ext;
+}
+
+bool UndoFileStack::create(const QString& programPath, const QString& filePath, bool undoOff) {
+    cleanup();
+    UNDO_FILE = fileNameOf(filePath);
+    m_base = folderBase(filePath);
+    m_ext = snapshotExt(filePath);
+    UNDO_COUNT = 0;
+    if (undoOff || programPath.isEmpty()) return false;
+    static bool staleRemoved = false;
+    if (!staleRemoved) {
+        staleRemoved = true;
+        removeStale(programPath);
+    }
+    const QString temp = programPath + QStringLiteral("/Temp");
+    QDir().mkpath(temp);
+    QByteArray pattern = (temp + QLatin1Char('/') + m_base + QStringLiteral("-XXXXXX")).toLocal8Bit();
+    if (!::mkdtemp(pattern.data())) return false; // mode 0700, a name nobody else holds
+    UNDO_FOLDER = QString::fromLocal8Bit(pattern);
+    QFile owner(UNDO_FOLDER + QLatin1Char('/') + QLatin1String(OWNER_FILE));
+    if (owner.open(QIODevice::WriteOnly)) {
+        const qint64 pid = ::getpid();
+        owner.write(QByteArray::number(pid) + ' ' + QByteArray::number(processStartTime(pid)) + '\n');
+    }
+    return true;
+}
+
+void UndoFileStack::clearNames() {
+    for (QString& n : UNDO_NAMES)
+        n.clear();
+    std::fill(m_sizes.begin(), m_sizes.end(), 0);
+    m_total = 0;
+}
+
+QString UndoFileStack::snapshotName(int n) const {
+    QString name = m_base + QLatin1Char('@') + QString::number(n);
+    if (!m_ext.isEmpty()) name += QLatin1Char('.') + m_ext;
+    return name;
+}
+
+QString UndoFileStack::snapshotPath(int n) const {
+    if (n < 1 || n > MAX_SNAPSHOTS || UNDO_NAMES[n].trimmed().isEmpty() || UNDO_FOLDER.isEmpty()) return {};
+    return UNDO_FOLDER + QLatin1Char('/') + UNDO_NAMES[n];
+}
+
+void UndoFileStack::dropFile(int n) {
+    if (UNDO_NAMES[n].isEmpty()) return;
+    QFile::remove(UNDO_FOLDER + QLatin1Char('/') + UNDO_NAMES[n]);
+    m_total -= m_sizes[size_t(n)];
+    m_sizes[size_t(n)] = 0;
+    UNDO_NAMES[n].clear();
+}
+
+bool UndoFileStack::push(const ImagingPage& page) {
+    const Limits& lim = limits();
+    const int n = UNDO_COUNT + 1;
+    if (UNDO_COUNT >= std::min(lim.maxSnapshots, MAX_SNAPSHOTS) || UNDO_FOLDER.isEmpty() ||
+        page.image.isNull())
+        return false;
+    const qint64 need = qint64(sizeof(Header)) + page.image.colorCount() * 4 + page.image.sizeInBytes();
+    // Room below the budget: the file this one replaces, then files no undo reaches any more (above the
+    // new number), then the oldest.
+    dropFile(n);
+    for (int k = MAX_SNAPSHOTS; k > n && m_total + need > lim.budgetBytes; --k)
+        dropFile(k);
+    for (int k = 1; k < n && m_total + need > lim.budgetBytes; ++k)
+        dropFile(k);
+    if (m_total + need > lim.budgetBytes) return false;
+    struct statvfs fs {};
+    if (::statvfs(QFile::encodeName(UNDO_FOLDER).constData(), &fs) == 0) {
+        const qint64 freeBytes = qint64(fs.f_bavail) * qint64(fs.f_frsize);
+        if (freeBytes - need < lim.minFreeBytes) return false;
+    }
+    const QString name = snapshotName(n);
+    qint64 written = 0;
+    if (!writeSnapshot(UNDO_FOLDER + QLatin1Char('/') + name, page, &written)) return false;
+    UNDO_COUNT = n;
+    UNDO_NAMES[n] = name;
+    m_sizes[size_t(n)] = written;
+    m_total += written;
+    return true;
+}
+
+bool UndoFileStack::read(int n, ImagingPage& page) const {
+    const QString path = snapshotPath(n);
+    if (path.isEmpty() || !QFileInfo::exists(path)) return false;
+    return readSnapshot(path, page);
+}
+
+void UndoFileStack::cleanup() {
+    if (!UNDO_FOLDER.isEmpty()) QDir(UNDO_FOLDER).removeRecursively();
+    UNDO_FOLDER.clear();
+    clearNames();
+    UNDO_COUNT = 0;
+}
+
+void UndoFileStack::removeStale(const QString& programPath) {
+    static const QRegularExpression ours(QStringLiteral("-[A-Za-z0-9]{6}$"));
+    QDir temp(programPath + QStringLiteral("/Temp"));
+    const QFileInfoList dirs = temp.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo& dir : dirs) {
+        if (dir.isSymLink() || !ours.match(dir.fileName()).hasMatch()) continue;
+        QFile owner(dir.filePath() + QLatin1Char('/') + QLatin1String(OWNER_FILE));
+        if (!owner.open(QIODevice::ReadOnly)) continue;
+        const QList<QByteArray> words = owner.readAll().trimmed().split(' ');
+        owner.close();
+        if (words.size() != 2) continue;
+        bool okPid = false, okStart = false;
+        const qint64 pid = words[0].toLongLong(&okPid);
+        const quint64 start = words[1].toULongLong(&okStart);
+        if (!okPid || !okStart || pid <= 0) continue;
+        const bool alive =
+            QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)) && processStartTime(pid) == start;
+        if (!alive) QDir(dir.filePath()).removeRecursively();
+    }
+}
+
+bool UndoFileStack::writeSnapshot(const QString& path, const ImagingPage& page, qint64* bytes) {
+    const QImage& img = page.image;
+    if (img.isNull()) return false;
+    Header h;
+    h.width = img.width();
+    h.height = img.height();
+    h.bits = page.bits;
+    h.format = static_cast<qint32>(img.format());
+    h.bytesPerLine = static_cast<qint32>(img.bytesPerLine());
+    const QList<QRgb> table = img.colorTable();
+    h.colorCount = static_cast<qint32>(table.size());
+    h.dpmX = img.dotsPerMeterX();
+    h.dpmY = img.dotsPerMeterY();
+    h.dataBytes = img.sizeInBytes();
+    const QByteArray file = QFile::encodeName(path);
+    const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return false;
+    iovec iov[3] = {{&h, sizeof h},
+                    {const_cast<QRgb*>(table.constData()), size_t(table.size()) * sizeof(QRgb)},
+                    {const_cast<uchar*>(img.constBits()), size_t(h.dataBytes)}};
+    bool ok = writeAll(fd, iov, 3);
+    if (::close(fd) != 0) ok = false;
+    if (!ok) {
+        ::unlink(file.constData());
+        return false;
+    }
+    if (bytes) *bytes = qint64(sizeof h) + h.colorCount * 4 + h.dataBytes;
+    return true;
+}
+
+bool UndoFileStack::readSnapshot(const QString& path, ImagingPage& page) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    bool ok = false;
+    Header h;
+    do {
+        if (!readAll(fd, &h, sizeof h)) break;
+        if (std::memcmp(h.magic.data(), "KVU1", 4) != 0) break;
+        if (h.width <= 0 || h.height <= 0 || h.format <= QImage::Format_Invalid ||
+            h.format >= QImage::NImageFormats || h.colorCount < 0 || h.colorCount > 256)
+            break;
+        QList<QRgb> table(h.colorCount);
+        if (h.colorCount > 0 && !readAll(fd, table.data(), size_t(h.colorCount) * sizeof(QRgb))) break;
+        const QImage::Format format = static_cast<QImage::Format>(h.format);
+        // The row length Qt itself would give such an image, so the rows stay as any other image's.
+        const QImage probe(h.width, 1, format);
+        if (probe.isNull() || probe.bytesPerLine() != h.bytesPerLine ||
+            qint64(h.bytesPerLine) * h.height != h.dataBytes)
+            break;
+        uchar* pixels = allocatePixels(size_t(h.dataBytes));
+        if (!pixels) break;
+        if (!readAll(fd, pixels, size_t(h.dataBytes))) {
+            freePixels(pixels);
+            break;
+        }
+        QImage img(pixels, h.width, h.height, h.bytesPerLine, format, freePixels, pixels);
+        if (img.isNull()) {
+            freePixels(pixels);
+            break;
+        }
+        if (h.colorCount > 0) img.setColorTable(table);
+        img.setDotsPerMeterX(h.dpmX);
+        img.setDotsPerMeterY(h.dpmY);
+        page = {img, h.bits};
+        ok = true;
+    } while (false);
+    ::close(fd);
+    return ok;
+}
+
+} // namespace kv

@@ -1,0 +1,276 @@
+// The edit protocol and the undo file stack with real files: step-by-step undo, renumbering after an
+// undo, pixel-exact JPEG undo, undo shut off, write failures, the budget, the cap, two windows of one
+// file, the clean-up at closing, folders left by an ended process, and names that must stay in "Temp".
+#include "editingtest.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <unistd.h>
+
+using namespace kv;
+
+namespace kvtest {
+namespace {
+
+class UndoTest : public EditingTest {
+  protected:
+    QStringList undoFolders() { return QDir(path("Temp")).entryList(QDir::Dirs | QDir::NoDotAndDotDot); }
+};
+
+TEST_F(UndoTest, ThreeChangesUndoStepByStepAndAFourthUndoStaysAtTheOldest) {
+    ChildFm1* w = openPicture(patterned("steps.png"));
+    ASSERT_NE(w, nullptr);
+    const QImage original = pixels(w).copy();
+    change(w, qRgb(255, 0, 0));
+    const QImage first = pixels(w).copy();
+    change(w, qRgb(0, 255, 0));
+    const QImage second = pixels(w).copy();
+    change(w, qRgb(0, 0, 255));
+    EXPECT_EQ(w->undo.UNDO_COUNT, 3);
+    EXPECT_EQ(w->undo.UNDO_NAMES[1], "steps@1.png");
+    EXPECT_EQ(w->SAVEUNDO_FLG, 0);
+
+    w->mnuEditUndo_Click();
+    EXPECT_TRUE(samePixels(pixels(w), second));
+    w->mnuEditUndo_Click();
+    EXPECT_TRUE(samePixels(pixels(w), first));
+    w->mnuEditUndo_Click();
+    EXPECT_EQ(pixels(w), original) << "the bytes of the picture before the first change";
+    EXPECT_EQ(w->undo.UNDO_COUNT, 0);
+    w->mnuEditUndo_Click();
+    EXPECT_EQ(pixels(w), original);
+    EXPECT_EQ(w->undo.UNDO_COUNT, 0);
+    EXPECT_TRUE(w->MODIFIED_FLG) << "undo leaves the modified flag";
+}
+
+TEST_F(UndoTest, ChangeUndoChangeRewritesTheFirstSnapshot) {
+    ChildFm1* w = openPicture(patterned("again.png"));
+    change(w, qRgb(255, 0, 0));
+    const QImage afterFirst = pixels(w).copy();
+    w->mnuEditUndo_Click();
+    EXPECT_EQ(w->undo.UNDO_COUNT, 0);
+    const QImage original = pixels(w).copy();
+    change(w, qRgb(0, 0, 255));
+    EXPECT_EQ(w->undo.UNDO_COUNT, 1);
+    ImagingPage snap;
+    ASSERT_TRUE(UndoFileStack::readSnapshot(w->undo.snapshotPath(1), snap));
+    EXPECT_EQ(snap.image, original) << "@1 holds the picture before the second change";
+    EXPECT_FALSE(samePixels(snap.image, afterFirst));
+}
+
+TEST_F(UndoTest, AJpegUndoesPixelExact) {
+    ChildFm1* w = openPicture(patterned("photo.jpg", 120, 90));
+    ASSERT_NE(w, nullptr);
+    const QImage before = pixels(w).copy();
+    const int bits = w->Image1->BitmapBits();
+    change(w, qRgb(10, 20, 30));
+    w->mnuEditUndo_Click();
+    EXPECT_EQ(pixels(w), before);
+    EXPECT_EQ(w->Image1->BitmapBits(), bits);
+}
+
+TEST_F(UndoTest, AnIndexedPictureKeepsItsPaletteAndDepth) {
+    QImage idx = pattern(40, 30).convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+    const QString file = path("palette.bmp");
+    ASSERT_TRUE(idx.save(file));
+    ChildFm1* w = openPicture(file);
+    const ImagingPage before = w->Image1->bitmap().currentPage();
+    w->SAVEUNDO_FLG = -1;
+    {
+        ImageEdit edit(*w);
+        w->Image1->bitmap().setPage({pattern(40, 30), 24});
+    }
+    w->mnuEditUndo_Click();
+    EXPECT_EQ(w->Image1->BitmapBits(), before.bits);
+    EXPECT_EQ(pixels(w).colorTable(), before.image.colorTable());
+    EXPECT_EQ(pixels(w), before.image);
+}
+
+TEST_F(UndoTest, UndoShutOffMakesNoFolderAndTakesNoSnapshot) {
+    G().UNDOOFF_FLG = true;
+    ChildFm1* w = openPicture(patterned("off.png"));
+    EXPECT_TRUE(undoFolders().isEmpty());
+    EXPECT_TRUE(w->undo.UNDO_FOLDER.isEmpty());
+    const QImage changedFrom = pixels(w).copy();
+    change(w, qRgb(255, 0, 0));
+    EXPECT_EQ(w->undo.UNDO_COUNT, 0);
+    const QImage changed = pixels(w).copy();
+    w->mnuEditUndo_Click();
+    EXPECT_EQ(pixels(w), changed) << "nothing to undo";
+    EXPECT_NE(changed, changedFrom);
+    G().UNDOOFF_FLG = false;
+}
+
+TEST_F(UndoTest, ASnapshotThatCannotBeWrittenLeavesTheCountAndNames) {
+    ChildFm1* w = openPicture(patterned("full.png"));
+    // Something in the snapshot's place that no file can replace stands for a full or broken disk.
+    ASSERT_TRUE(QDir().mkpath(w->undo.UNDO_FOLDER + "/full@1.png/x"));
+    change(w, qRgb(255, 0, 0));
+    EXPECT_EQ(w->undo.UNDO_COUNT, 0);
+    EXPECT_TRUE(w->undo.UNDO_NAMES[1].isEmpty());
+    QDir(w->undo.UNDO_FOLDER + "/full@1.png").removeRecursively();
+    change(w, qRgb(0, 255, 0));
+    EXPECT_EQ(w->undo.UNDO_COUNT, 1) << "the next one that can be written is number 1";
+}
+
+TEST_F(UndoTest, ATempThatIsNoFolderMeansNoUndoAndNoCrash) {
+    QFile::remove(path("Temp"));
+    QDir(path("Temp")).removeRecursively();
+    writeFile(path("Temp"), "not a folder");
+    ChildFm1* w = openPicture(patterned("plain.png"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->undo.UNDO_FOLDER.isEmpty());
+    change(w, qRgb(255, 0, 0));
+    EXPECT_EQ(w->undo.UNDO_COUNT, 0);
+    w->mnuEditUndo_Click();
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+}
+
+TEST_F(UndoTest, ASmallBudgetDropsTheOldestAndUndoStopsAtTheOldestKept) {
+    ChildFm1* w = openPicture(patterned("budget.png", 100, 100));
+    const qint64 one = 100 * 100 * 4 + 64;
+    UndoFileStack::limits().budgetBytes = 2 * one + 100;
+    const QImage original = pixels(w).copy();
+    change(w, qRgb(255, 0, 0));
+    const QImage first = pixels(w).copy();
+    change(w, qRgb(0, 255, 0));
+    change(w, qRgb(0, 0, 255));
+    EXPECT_EQ(w->undo.UNDO_COUNT, 3) << "no renumbering";
+    EXPECT_TRUE(w->undo.UNDO_NAMES[1].isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(w->undo.UNDO_FOLDER + "/budget@1.png"));
+    EXPECT_EQ(QDir(w->undo.UNDO_FOLDER).entryList({"budget@*"}, QDir::Files).size(), 2);
+    w->mnuEditUndo_Click();
+    w->mnuEditUndo_Click();
+    EXPECT_TRUE(samePixels(pixels(w), first));
+    EXPECT_EQ(w->undo.UNDO_COUNT, 1);
+    w->mnuEditUndo_Click();
+    EXPECT_TRUE(samePixels(pixels(w), first)) << "the oldest snapshot is gone: undo stops";
+    EXPECT_FALSE(samePixels(pixels(w), original));
+}
+
+TEST_F(UndoTest, NoSnapshotLeavesLessThanTheFreeSpaceFloor) {
+    ChildFm1* w = openPicture(patterned("disk.png"));
+    UndoFileStack::limits().minFreeBytes = std::numeric_limits<qint64>::max() / 2;
+    change(w, qRgb(255, 0, 0));
+    EXPECT_EQ(w->undo.UNDO_COUNT, 0);
+}
+
+TEST_F(UndoTest, ThreeHundredAndOneSnapshotsThenNone) {
+    QImage tiny(4, 4, QImage::Format_RGB32);
+    tiny.fill(Qt::white);
+    const QString file = path("tiny.png");
+    ASSERT_TRUE(tiny.save(file));
+    ChildFm1* w = openPicture(file);
+    for (int i = 0; i < 302; ++i)
+        change(w, qRgb(i & 255, 0, 0));
+    EXPECT_EQ(w->undo.UNDO_COUNT, 301);
+    EXPECT_EQ(w->SAVEUNDO_FLG, -1) << "the request stays while the stack is full";
+    EXPECT_EQ(w->undo.UNDO_NAMES[301], "tiny@301.png");
+    for (int i = 0; i < 301; ++i)
+        w->mnuEditUndo_Click();
+    EXPECT_EQ(w->undo.UNDO_COUNT, 0);
+    EXPECT_EQ(pixels(w).pixel(0, 0), qRgb(255, 255, 255));
+}
+
+TEST_F(UndoTest, TwoWindowsOfOneFileKeepTheirSnapshotsApart) {
+    const QString file = patterned("twice.png");
+    ChildFm1* a = openPicture(file);
+    ChildFm1* b = openPicture(file);
+    ASSERT_NE(a, b);
+    EXPECT_NE(a->undo.UNDO_FOLDER, b->undo.UNDO_FOLDER);
+    change(a, qRgb(255, 0, 0));
+    change(b, qRgb(0, 255, 0));
+    const QString bFolder = b->undo.UNDO_FOLDER;
+    const QString aFolder = a->undo.UNDO_FOLDER;
+    a->MODIFIED_FLG = false;
+    a->mnuFileClose_Click();
+    EXPECT_FALSE(QFileInfo::exists(aFolder));
+    EXPECT_TRUE(QFileInfo::exists(bFolder + "/twice@1.png")) << "closing one window leaves the other's files";
+    const QImage bBefore = pixels(b).copy();
+    b->mnuEditUndo_Click();
+    EXPECT_FALSE(samePixels(pixels(b), bBefore));
+}
+
+TEST_F(UndoTest, ClosingRemovesTheFolder) {
+    ChildFm1* w = openPicture(patterned("gone.png"));
+    change(w, qRgb(255, 0, 0));
+    w->MODIFIED_FLG = false;
+    const QString folder = w->undo.UNDO_FOLDER;
+    ASSERT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_EQ(QFileInfo(folder).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    w->mnuFileClose_Click();
+    EXPECT_FALSE(QFileInfo::exists(folder));
+    EXPECT_TRUE(undoFolders().isEmpty());
+}
+
+TEST_F(UndoTest, AnInternetPictureIsNotUndone) {
+    ChildFm1* w = openPicture(patterned("net.png"));
+    change(w, qRgb(255, 0, 0));
+    const QImage changed = pixels(w).copy();
+    w->setWindowTitle("http://127.0.0.1/net.png");
+    w->mnuEditUndo_Click();
+    EXPECT_EQ(pixels(w), changed);
+}
+
+// Folder names from any path or address stay inside the program's "Temp" folder.
+TEST_F(UndoTest, FolderNamesStayInsideTemp) {
+    const struct {
+        QString path;
+        QString base;
+        QString ext;
+    } cases[] = {
+        {"/pics/holiday.jpg", "holiday", "jpg"},
+        {"C:\\Pictures\\old.BMP", "old", "BMP"},
+        {"/pics/..", "Picture", ""},
+        {"..", "Picture", ""},
+        {".", "Picture", ""},
+        {"", "Picture", ""},
+        {"/pics/", "Picture", ""},
+        {"/pics/noext", "noext", ""},
+        {"http://127.0.0.1/a/b.png?x=../../etc/passwd", "passwd", ""},
+        {"http://127.0.0.1/a/b.png?size=large", "b", "png?size=large"},
+        {"http://127.0.0.1/dir/", "Picture", ""},
+        {QString::fromUtf8("/pics/Grüße aus Köln.tif"), QString::fromUtf8("Grüße aus Köln"), "tif"},
+        {"/pics/line\nbreak\t.png", "linebreak", "png"},
+        {"/pics/" + QString(251, QChar('x')) + ".png", QString(64, QChar('x')), "png"},
+        {"/pics/" + QString(120, QChar(0x00E9)) + ".gif", QString(64, QChar(0x00E9)), "gif"},
+    };
+    const QString temp = QDir(path("Temp")).canonicalPath();
+    for (const auto& c : cases) {
+        EXPECT_EQ(UndoFileStack::folderBase(c.path), c.base) << c.path.toStdString();
+        EXPECT_EQ(UndoFileStack::snapshotExt(c.path), c.ext) << c.path.toStdString();
+        UndoFileStack stack;
+        ASSERT_TRUE(stack.create(programDir(), c.path, false)) << c.path.toStdString();
+        const QFileInfo folder(stack.UNDO_FOLDER);
+        EXPECT_TRUE(folder.isDir());
+        EXPECT_EQ(QFileInfo(folder.canonicalFilePath()).path(), temp) << c.path.toStdString();
+        EXPECT_TRUE(stack.push({pattern(4, 4), 24})) << c.path.toStdString();
+        const QFileInfo snap(stack.snapshotPath(1));
+        EXPECT_EQ(QFileInfo(snap.canonicalFilePath()).path(), folder.canonicalFilePath());
+        stack.cleanup();
+        EXPECT_FALSE(QFileInfo::exists(folder.filePath()));
+    }
+}
+
+TEST_F(UndoTest, FoldersOfAnEndedProcessAreRemovedAtTheNextStart) {
+    const QString temp = path("Temp");
+    const QString ours = temp + "/mine-AbC123";
+    const QString ended = temp + "/gone-XyZ789";
+    const QString foreign = temp + "/keepme";
+    for (const QString& d : {ours, ended, foreign})
+        ASSERT_TRUE(QDir().mkpath(d));
+    QFile self(QString("/proc/%1/stat").arg(::getpid()));
+    ASSERT_TRUE(self.open(QIODevice::ReadOnly));
+    const QByteArray stat = self.readAll();
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    writeFile(ours + "/owner", QByteArray::number(::getpid()) + ' ' + fields[19] + '\n');
+    writeFile(ended + "/owner", QByteArray::number(::getpid()) + " 1\n"); // same number, other process
+    writeFile(foreign + "/data", "not ours");
+    UndoFileStack::removeStale(programDir());
+    EXPECT_TRUE(QFileInfo::exists(ours));
+    EXPECT_FALSE(QFileInfo::exists(ended));
+    EXPECT_TRUE(QFileInfo::exists(foreign)) << "a folder without an owner file is not ours";
+}
+
+} // namespace
+} // namespace kvtest

@@ -1,0 +1,243 @@
+// Print layout files: the text written, reading it back, refused files and names, and the Save and Open
+// buttons of the print tab.
+#include "printtest.h"
+
+#include "platform/errors.h"
+#include "print/printfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace kv;
+using kvtest::PrintTabTest;
+
+namespace {
+
+printfile::Layout sampleLayout() {
+    printfile::Layout l;
+    l.titleSize = 12;
+    l.titleColor = 255;
+    l.title = QStringLiteral("Summer, 2024 – Ærø");
+    l.titleFont = QStringLiteral("DejaVu Sans");
+    l.titleBold = true;
+    printfile::Picture p;
+    p.left = 70.5;
+    p.top = 170;
+    p.width = 1881;
+    p.height = 1410;
+    p.labelSize = 9;
+    p.labelColor = 0xFF;
+    p.labelLeft = -3;
+    p.labelTop = 1669;
+    p.path = QStringLiteral("/pictures/a, b.jpg");
+    p.label = QStringLiteral("Beach, evening");
+    p.labelFont = QStringLiteral("DejaVu Serif");
+    p.labelItalic = true;
+    l.pictures = {p, p};
+    return l;
+}
+
+} // namespace
+
+TEST(PrintFile, LinesAndRoundTrip) {
+    const printfile::Layout l = sampleLayout();
+    const QStringList lines = printfile::toLines(l);
+    ASSERT_EQ(lines.size(), 7 + 2 * 6);
+    EXPECT_EQ(lines[0], " 1 ");
+    EXPECT_EQ(lines[1], " 12 ");
+    EXPECT_EQ(lines[2], " 255 ");
+    EXPECT_EQ(lines[5], "True");
+    EXPECT_EQ(lines[6], "False");
+    EXPECT_EQ(lines[7], " 70.5  170  1881  1410  9  255 -3  1669 ");
+    EXPECT_EQ(printfile::fromLines(lines), l) << "commas and non-ASCII text come back whole";
+    EXPECT_EQ(printfile::toLines({}).value(0), "-1 ");
+    EXPECT_TRUE(printfile::fromLines(printfile::toLines({})).pictures.empty());
+}
+
+TEST(PrintFile, TitleSizeComesBackWhole) {
+    const struct {
+        double written;
+        double read;
+    } sizes[] = {{8.25, 8}, {10.5, 10}, {11.5, 12}, {12, 12}};
+    for (const auto& s : sizes) {
+        printfile::Layout l;
+        l.titleSize = s.written;
+        EXPECT_EQ(printfile::fromLines(printfile::toLines(l)).titleSize, s.read) << s.written;
+    }
+}
+
+TEST(PrintFile, DamagedFilesAreRefused) {
+    QStringList good = printfile::toLines(sampleLayout());
+    const struct {
+        const char* name;
+        QStringList lines;
+    } cases[] = {
+        {"count above 7", QStringList(good).replaceInStrings(QRegularExpression("^ 1 $"), " 12 ")},
+        {"count below -1", QStringList(good).replaceInStrings(QRegularExpression("^ 1 $"), "-2 ")},
+        {"count not whole", QStringList(good).replaceInStrings(QRegularExpression("^ 1 $"), " 0.5 ")},
+        {"ends early", good.mid(0, good.size() - 1)},
+        {"no number", QStringList(good).replaceInStrings(QRegularExpression("^ 12 $"), "big")},
+        {"short picture line", QStringList(good).replaceInStrings(QRegularExpression("^ 70.5 .*"), " 1 2 3")},
+        {"empty", {}},
+    };
+    for (const auto& c : cases) EXPECT_THROW(printfile::fromLines(c.lines), KvError) << c.name;
+}
+
+TEST(PrintFile, NamesStayInTheFolder) {
+    const QString folder = QStringLiteral("/data/PrintFiles");
+    EXPECT_EQ(printfile::pathInFolder(folder, "/elsewhere/page.PRT"), folder + "/page.PRT");
+    EXPECT_EQ(printfile::pathInFolder(folder, "page.PRT"), folder + "/page.PRT");
+    for (const char* bad : {"", "  ", ".", "..", "/tmp/..", "/elsewhere/"})
+        EXPECT_THROW(printfile::pathInFolder(folder, QString::fromLatin1(bad)), KvError) << bad;
+}
+
+// --- The buttons ---
+
+class PrintFileButtonsTest : public PrintTabTest {
+  protected:
+    QString folder() { return path("PrintFiles"); }
+    QString saved(const QString& name) { return folder() + "/" + name; }
+
+    // The page of the file example: a title and one 800 x 600 picture with a 9-point black label.
+    void makeSummerPage() {
+        putOnPage({picture("800.png", 800, 600)});
+        showPrintTab();
+        QFont title(QStringLiteral("DejaVu Sans"), 12);
+        title.setBold(true);
+        page().Text1[7]->setFont(title);
+        style::setTextColor(page().Text1[7], 255);
+        typeInto(page().Text1[7], "Summer, 2024");
+        QFont label(QStringLiteral("DejaVu Sans"), 9);
+        dialogs->answerFont({true, label, 0});
+        QTest::mouseClick(page().PrtTFontBtn[1], Qt::LeftButton);
+        dialogs->answerColor({true, 0});
+        QTest::mouseClick(page().PrtTColrBtn[1], Qt::LeftButton);
+    }
+    void save(const QString& chosen) {
+        dialogs->answerFile(chosen);
+        QTest::mouseClick(page().PrintSaveBtn, Qt::LeftButton);
+    }
+    void open(const QString& chosen) {
+        dialogs->answerFile(chosen);
+        QTest::mouseClick(page().PrtOpenBtn, Qt::LeftButton);
+    }
+};
+
+TEST_F(PrintFileButtonsTest, SaveWritesTheExampleFile) {
+    makeSummerPage();
+    save(saved("summer.PRT"));
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << "success stays silent";
+    const QByteArray bytes = kvtest::readFile(saved("summer.PRT"));
+    const QByteArray head = " 0 \r\n 12 \r\n 255 \r\nSummer, 2024\r\nDejaVu Sans\r\nTrue\r\nFalse\r\n"
+                            " 70  170  1881  1410  9  0  70  1669 \r\n";
+    ASSERT_TRUE(bytes.startsWith(head)) << bytes.toStdString();
+    const QByteArray rest = (path("800.png") + "\r\n" + path("800.png") + "\r\nDejaVu Sans\r\nFalse\r\nFalse\r\n").toUtf8();
+    EXPECT_EQ(bytes.mid(head.size()), rest);
+    const auto& request = dialogs->fileRequests.back();
+    EXPECT_EQ(request.kind, dialogs::FileRequest::Save);
+    EXPECT_EQ(request.defaultExt, "PRT");
+    EXPECT_TRUE(request.overwritePrompt);
+    EXPECT_EQ(QDir(request.initDir), QDir(folder()));
+}
+
+TEST_F(PrintFileButtonsTest, OpenBringsThePageBack) {
+    makeSummerPage();
+    page().Text1[4]->setText("Beach, evening");
+    save(saved("summer.PRT"));
+    const auto widthBefore = page().PRT_WIDTH;
+    const auto labelTopBefore = page().PRT_LABELTOP;
+    QTest::mouseClick(page().PrtClearBtn, Qt::LeftButton);
+    ASSERT_EQ(page().List3->count(), 0);
+
+    open(saved("summer.PRT"));
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+    ASSERT_EQ(page().List3->count(), 1);
+    EXPECT_EQ(page().List3->item(0)->text(), path("800.png"));
+    EXPECT_EQ(page().PRT_LABEL[0], "Beach, evening");
+    EXPECT_EQ(page().PRT_WIDTH, widthBefore);
+    EXPECT_EQ(page().PRT_LABELTOP, labelTopBefore);
+    EXPECT_EQ(page().PRT_LABELSIZE[0], 9);
+    EXPECT_EQ(field(7), "Summer, 2024");
+    EXPECT_EQ(page().Label4[12]->text(), "Summer, 2024");
+    EXPECT_TRUE(page().Text1[7]->font().bold());
+    EXPECT_EQ(page().Text1[7]->font().family(), "DejaVu Sans");
+    EXPECT_EQ(style::textColor(page().Text1[7]), QColor(255, 0, 0));
+    EXPECT_EQ(field(4), "Beach, evening");
+    EXPECT_EQ(page().PRTCUR_INDEX, 0);
+    EXPECT_EQ(page().List3->currentRow(), 0);
+    EXPECT_EQ(page().PRTFILE_NAME, "summer.PRT");
+}
+
+TEST_F(PrintFileButtonsTest, TitleSizesComeBackWhole) {
+    putOnPage({picture("a.png", 300, 200)});
+    for (const auto& [written, read] : {std::pair{10.5, 10.0}, std::pair{11.5, 12.0}}) {
+        QFont f = page().Text1[7]->font();
+        f.setPointSizeF(written);
+        page().Text1[7]->setFont(f);
+        save(saved("size.PRT"));
+        open(saved("size.PRT"));
+        EXPECT_EQ(page().Text1[7]->font().pointSizeF(), read) << written;
+    }
+}
+
+TEST_F(PrintFileButtonsTest, EmptyPage) {
+    save(saved("empty.PRT"));
+    EXPECT_TRUE(kvtest::readFile(saved("empty.PRT")).startsWith("-1 \r\n"));
+    putOnPage({picture("a.png", 300, 200)});
+    open(saved("empty.PRT"));
+    EXPECT_EQ(page().List3->count(), 0);
+    EXPECT_TRUE(page().Image5[0]->isHidden());
+}
+
+TEST_F(PrintFileButtonsTest, NamesFromElsewhereLandInPrintFiles) {
+    putOnPage({picture("a.png", 300, 200)});
+    QDir().mkpath(path("elsewhere"));
+    save(path("elsewhere/mine.PRT"));
+    EXPECT_TRUE(QFileInfo::exists(saved("mine.PRT")));
+    EXPECT_FALSE(QFileInfo::exists(path("elsewhere/mine.PRT")));
+    EXPECT_EQ(page().PRTFILE_NAME, "mine.PRT");
+
+    save(path("elsewhere/.."));
+    ASSERT_EQ(dialogs->messageTexts().size(), 1);
+    EXPECT_TRUE(dialogs->messageTexts()[0].startsWith("Error: 52 - ")) << dialogs->messageTexts()[0].toStdString();
+    EXPECT_EQ(page().PRTFILE_NAME, "mine.PRT");
+}
+
+TEST_F(PrintFileButtonsTest, SaveMakesAMissingFolderAgain) {
+    putOnPage({picture("a.png", 300, 200)});
+    QDir(folder()).removeRecursively();
+    save("again.PRT");
+    EXPECT_TRUE(QFileInfo::exists(saved("again.PRT")));
+}
+
+TEST_F(PrintFileButtonsTest, RefusedFilesLeaveThePageAsItWas) {
+    putOnPage({picture("a.png", 300, 200), picture("b.png", 300, 200)});
+    page().Text1[7]->setText("Kept");
+    const auto keep = [&] {
+        EXPECT_EQ(page().List3->count(), 2);
+        EXPECT_EQ(field(7), "Kept");
+        EXPECT_FALSE(page().Image5[1]->isHidden());
+    };
+    // A count of 12 in line 1.
+    kvtest::writeFile(saved("twelve.PRT"), " 12 \r\n 12 \r\n 0 \r\nT\r\nDejaVu Sans\r\nFalse\r\nFalse\r\n");
+    open(saved("twelve.PRT"));
+    ASSERT_EQ(dialogs->messageTexts().size(), 1);
+    EXPECT_TRUE(dialogs->messageTexts()[0].startsWith("Error: ")) << dialogs->messageTexts()[0].toStdString();
+    EXPECT_TRUE(dialogs->messageTexts()[0].endsWith(saved("twelve.PRT")));
+    keep();
+    // Cancel on Open.
+    dialogs->clear();
+    dialogs->cancelFile();
+    QTest::mouseClick(page().PrtOpenBtn, Qt::LeftButton);
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+    keep();
+    // A folder that cannot be written: a file stands where it should be (the tests may run as root, for whom
+    // no folder is read-only).
+    QDir(folder()).removeRecursively();
+    kvtest::writeFile(folder(), "not a folder");
+    save(saved("x.PRT"));
+    ASSERT_EQ(dialogs->messageTexts().size(), 1);
+    EXPECT_TRUE(dialogs->messageTexts()[0].startsWith("Error: ")) << dialogs->messageTexts()[0].toStdString();
+    keep();
+}
