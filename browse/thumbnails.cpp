@@ -183,6 +183,19 @@ QImage toDepth(QImage img, int bits) {
     return page.image.isNull() ? img.convertToFormat(QImage::Format_RGB32) : page.image;
 }
 
+// The picture reduced to the thumbnail's size. A big picture of few bits is first thinned to four times
+// the thumbnail without leaving its depth, so the smooth pass never converts billions of pixels to 32 bits.
+QImage reduceForThumbnail(QImage img, QSize box) {
+    const QSize target = fitThumbnail(img.size(), box);
+    if (target == img.size()) return img;
+    const QSize near(std::min(img.width(), target.width() * 4), std::min(img.height(), target.height() * 4));
+    if (img.depth() < 32 && qint64(img.width()) * img.height() > 16'000'000 && near != img.size()) {
+        img = img.scaled(near, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        if (img.isNull()) return img;
+    }
+    return imaging::smoothScaled(img, target);
+}
+
 } // namespace
 
 ThumbnailResult makeThumbnail(const QString& path, QSize box, int bits) {
@@ -223,41 +236,44 @@ ThumbnailResult makeThumbnail(const QString& path, QSize box, int bits) {
     }
 
     QImage img;
-    if (s.codec == imaging::Codec::Qt) {
-        QImageReader reader(&device, s.coder);
-        if (!s.coder.isEmpty()) reader.setAutoDetectImageFormat(false);
+    // GIF is read by Qt's own reader here: the first frame is all a thumbnail shows.
+    const bool inProcess = !imaging::runsOutOfProcess(s) || s.coder == "GIF";
+    if (inProcess) {
+        const QByteArray coder = s.coder == "GIF" ? QByteArray("gif") : s.coder;
+        if (coder == "bmp" && imaging::bmpLooksTruncated(bytes.left(4096), size)) {
+            r.status = IMG_ERR_READ;
+            return r;
+        }
+        QImageReader reader(&device, coder);
+        if (!coder.isEmpty()) reader.setAutoDetectImageFormat(false);
         const QSize full = reader.size();
         const QSize target = fitThumbnail(full, box);
-        // JPEG (and any reader that can) decodes straight at the thumbnail's size; the others decode
-        // the whole picture, which counts against the budget.
-        // A reader scales a palette picture in its palette, which loses the colours: those decode whole.
-        const QImage::Format format = reader.imageFormat();
-        const bool palette = format == QImage::Format_Mono || format == QImage::Format_MonoLSB ||
-                             format == QImage::Format_Indexed8;
-        const bool scaledRead = reader.supportsOption(QImageIOHandler::ScaledSize) && !palette;
+        // JPEG decodes straight at the thumbnail's size; the others decode the whole picture, charged
+        // at what decoding and converting it holds, against the budget.
+        // Only JPEG's reader truly decodes less (DCT scaling); Qt's PNG reader, for one, decodes the
+        // whole picture and scales it afterwards.
+        const bool scaledRead = coder == "jpeg" && reader.supportsOption(QImageIOHandler::ScaledSize);
         std::optional<BudgetHold> hold;
         if (!scaledRead) {
-            const qint64 pixels = full.isValid() ? qint64(full.width()) * full.height() * 4 : size * 4;
-            if (pixels > imaging::pixelBudget()) {
+            const QImage::Format f = reader.imageFormat();
+            const int decodedBits = f == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(f).bitsPerPixel();
+            const qint64 charge = full.isValid() ? imaging::pageCharge(full.width(), full.height(), decodedBits)
+                                                 : size * 4;
+            // No reduced read here: a picture over the budget gets no thumbnail.
+            if (charge > imaging::pixelBudget()) {
                 r.status = IMG_ERR_NO_MEMORY;
                 return r;
             }
-            hold.emplace(pixels);
+            hold.emplace(charge);
+        } else if (full.isValid() && target != full) {
+            reader.setScaledSize(target);
         }
-        if (scaledRead && full.isValid() && target != full) reader.setScaledSize(target);
         if (!reader.read(&img) || img.isNull()) {
             r.status = readerStatus(reader);
             return r;
         }
     } else {
-        const imaging::Info info = imaging::ping(device, suffix, 1);
-        device.seek(0);
-        if (info.error != 0) {
-            r.status = info.error;
-            return r;
-        }
-        // The other decoders keep their own copy of the pixels besides ours.
-        BudgetHold hold(qint64(std::max(info.width, 1)) * std::max(info.height, 1) * 12 + size);
+        // The helper decodes; its memory is bounded by its own limits.
         imaging::Decoded d = imaging::decode(device, suffix, 1, 1, 0);
         if (d.error != 0 || d.pages.empty() || d.pages.front().image.isNull()) {
             r.status = d.error != 0 ? d.error : IMG_ERR_READ;
@@ -265,8 +281,11 @@ ThumbnailResult makeThumbnail(const QString& path, QSize box, int bits) {
         }
         img = std::move(d.pages.front().image);
     }
-    const QSize target = fitThumbnail(img.size(), box);
-    if (target != img.size()) img = imaging::smoothScaled(img, target);
+    img = reduceForThumbnail(std::move(img), box);
+    if (img.isNull()) {
+        r.status = IMG_ERR_NO_MEMORY;
+        return r;
+    }
     r.image = toDepth(std::move(img), bits);
     if (r.image.isNull()) r.status = IMG_ERR_NO_MEMORY;
     return r;

@@ -43,7 +43,8 @@ struct ThumbnailResult {
 
 // One thumbnail of a file, at most box in size, in the given bits per pixel (32, 24, 16, 8 ... 1).
 // JPEG is decoded at the size it is shown through the decoder's DCT scaling; other formats are decoded
-// whole by the fastest reader and then reduced. Safe on any thread; touches no widget.
+// whole and then reduced: Qt's core readers in this process, charged against the pixel budget (a picture
+// over it gives 20001), the risky ones in the decoder helper. Safe on any thread; touches no widget.
 ThumbnailResult makeThumbnail(const QString& path, QSize box, int bits);
 
 } // namespace browse

@@ -285,7 +285,13 @@ void ImagingBitmap::fillInfoFromPages(int format, int totalPages, int page, qint
 void ImagingBitmap::Load(const QString& path, int bits, int page, int pages) {
     QFile file;
     if (const int err = openForReading(path, file)) throwImagingError(err);
+    const quint64 generation = ++m_loadGeneration;
+    const QPointer<ImagingBitmap> self(this);
     imaging::Decoded d = imaging::decode(file, suffixOf(path), page, pages, bits);
+    // A decode in the helper lets the events run: the control may be gone by now, or a later load may
+    // have replaced the picture (the later one wins).
+    if (!self) throwImagingError(IMG_ERR_GENERAL);
+    if (generation != m_loadGeneration) return;
     if (d.error != 0) throwImagingError(d.error);
     const qint64 disk = file.size();
     replacePages(std::move(d.pages));
@@ -295,7 +301,9 @@ void ImagingBitmap::Load(const QString& path, int bits, int page, int pages) {
 void ImagingBitmap::GetFileInfo(const QString& path, int page) {
     QFile file;
     if (const int err = openForReading(path, file)) throwImagingError(err);
+    const QPointer<ImagingBitmap> self(this);
     const imaging::Info info = imaging::ping(file, suffixOf(path), page);
+    if (!self) throwImagingError(IMG_ERR_GENERAL);
     if (info.error != 0) throwImagingError(info.error);
     InfoFormat = info.format;
     InfoWidth = info.width;

@@ -100,7 +100,8 @@ class ImagingBitmap : public QObject {
 
     // --- Files ---
     // Loads a picture file. bits 0 keeps the file's depth; page counts from 1; pages is 1 or ALL_PAGES.
-    // Raises the layer's errors. The format is taken from the file's bytes, never from its name.
+    // Raises the layer's errors. The format is taken from the file's bytes, never from its name. Risky
+    // decoders run in the decoder helper; on the window's thread the events run while it works.
     void Load(const QString& path, int bits = 0, int page = 1, int pages = 1);
     // Reads the Info values of one page without decoding the pixels; raises the layer's errors.
     void GetFileInfo(const QString& path, int page = 1);
@@ -160,6 +161,7 @@ class ImagingBitmap : public QObject {
     std::vector<ImagingPage> m_pages;
     int m_active = 0;
     qint64 m_handle = 0;
+    quint64 m_loadGeneration = 0;
 
     QNetworkAccessManager* m_nam = nullptr;
     QPointer<QNetworkReply> m_reply;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <unistd.h>
 #include <unordered_set>
@@ -573,6 +574,76 @@ qint64 pixelBudget() {
     return budget;
 }
 
+qint64 pageCharge(qint64 width, qint64 height, int decodedBits) {
+    if (width <= 0 || height <= 0) return 0;
+    const qint64 cap = std::numeric_limits<qint64>::max() / 8;
+    // Both sides fit in 32 bits, so the product fits in 64; saturate before the depth multiplies it.
+    const qint64 pixels = width > cap / height ? cap : width * height;
+    const qint64 bits = std::clamp(decodedBits, 1, 64) + (decodedBits < 32 ? 32 : 0);
+    return pixels > cap / bits ? cap : (pixels * bits + 7) / 8;
+}
+
+bool bmpLooksTruncated(const QByteArray& h, qint64 size) {
+    const quint32 offset = le32(h, 10);
+    const quint32 dib = le32(h, 14);
+    if (dib < 40) return false;
+    const qint64 w = static_cast<qint32>(le32(h, 18));
+    const qint64 hgt = std::abs(static_cast<qint64>(static_cast<qint32>(le32(h, 22))));
+    const qint64 bpp = le16(h, 28);
+    const quint32 compression = le32(h, 30);
+    if (compression != 0 || w <= 0 || bpp <= 0) return false;
+    // w < 2^31 and bpp < 2^16: the row fits; its product with the height may not, so divide instead.
+    const qint64 row = (w * bpp + 31) / 32 * 4;
+    const qint64 room = size - qint64(offset);
+    if (room < 0) return true;
+    return hgt > 0 && row > room / hgt;
+}
+
+namespace {
+
+quint32 beAt(const QByteArray& b, qsizetype i) {
+    return be32(b, i);
+}
+
+// JBIG's header: planes, width and height (big-endian) at 2, 4 and 8.
+int checkJbig(const QByteArray& b) {
+    if (b.size() < 20) return IMG_ERR_INVALID_FORMAT;
+    const int planes = byteAt(b, 2);
+    const qint64 w = beAt(b, 4), h = beAt(b, 8);
+    // A side no picture of the layer can have (past 31 bits) is a header this layer cannot read.
+    if (planes < 1 || w == 0 || h == 0 || w > std::numeric_limits<int>::max() ||
+        h > std::numeric_limits<int>::max())
+        return IMG_ERR_INVALID_FORMAT;
+    return pageCharge(w, h, planes == 1 ? 1 : 8) > pixelBudget() ? IMG_ERR_NO_MEMORY : IMG_SUCCESS;
+}
+
+// MNG: the frame size in MHDR and the size of every image embedded in the stream (PNG, JNG, BASI).
+int checkMng(const QByteArray& b) {
+    qsizetype pos = 8;
+    while (pos + 12 <= b.size()) {
+        const qint64 length = beAt(b, pos);
+        const QByteArray type = b.mid(pos + 4, 4);
+        if (length > b.size()) break; // cut short: the decoder reports it
+        if ((type == "MHDR" || type == "IHDR" || type == "JHDR" || type == "BASI") && length >= 8) {
+            const qint64 w = beAt(b, pos + 8), h = beAt(b, pos + 12);
+            if (w > std::numeric_limits<int>::max() || h > std::numeric_limits<int>::max())
+                return IMG_ERR_INVALID_FORMAT;
+            if (pageCharge(w, h, 32) > pixelBudget()) return IMG_ERR_NO_MEMORY;
+        }
+        if (type == "MEND") break;
+        pos += 12 + length;
+    }
+    return IMG_SUCCESS;
+}
+
+} // namespace
+
+int checkDeclaredSizes(const QByteArray& bytes, const Sniffed& s) {
+    if (s.coder == "JBIG") return checkJbig(bytes);
+    if (s.coder == "mng") return checkMng(bytes);
+    return IMG_SUCCESS;
+}
+
 namespace {
 
 // The page in the depth a writer's mask bit stands for.
@@ -688,20 +759,6 @@ bool jpegLooksTruncated(QIODevice& dev) {
     return truncated;
 }
 
-// An uncompressed BMP whose pixel rows reach past the end of the file was cut short.
-bool bmpLooksTruncated(const QByteArray& h, qint64 size) {
-    const quint32 offset = le32(h, 10);
-    const quint32 dib = le32(h, 14);
-    if (dib < 40) return false;
-    const qint64 w = static_cast<qint32>(le32(h, 18));
-    const qint64 hgt = std::abs(static_cast<qint64>(static_cast<qint32>(le32(h, 22))));
-    const int bpp = le16(h, 28);
-    const quint32 compression = le32(h, 30);
-    if (compression != 0 || w <= 0 || bpp <= 0) return false;
-    const qint64 row = (w * bpp + 31) / 32 * 4;
-    return qint64(offset) + row * hgt > size;
-}
-
 int readerError(const QImageReader& r, bool headerRead) {
     switch (r.error()) {
     case QImageReader::UnsupportedFormatError:
@@ -711,6 +768,17 @@ int readerError(const QImageReader& r, bool headerRead) {
     default:
         return headerRead ? IMG_ERR_READ : IMG_ERR_INVALID_FORMAT;
     }
+}
+
+int formatBits(QImage::Format f) {
+    return f == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(f).bitsPerPixel();
+}
+
+// The reader's current picture, charged at what decoding and converting it will hold.
+bool overBudget(const QImageReader& r) {
+    const QSize size = r.size();
+    if (!size.isValid()) return false;
+    return pageCharge(size.width(), size.height(), formatBits(r.imageFormat())) > pixelBudget();
 }
 
 Decoded qtDecode(QIODevice& dev, const Sniffed& s, const QByteArray& head, int page, int count, int bits) {
@@ -733,7 +801,7 @@ Decoded qtDecode(QIODevice& dev, const Sniffed& s, const QByteArray& head, int p
     // The page count before the size: the TIFF reader forgets its other pages once asked for a size.
     d.totalPages = std::max(1, r.imageCount());
     const QSize size = r.size();
-    if (size.isValid() && qint64(size.width()) * size.height() * 4 > pixelBudget()) {
+    if (overBudget(r)) {
         d.error = IMG_ERR_NO_MEMORY;
         return d;
     }
@@ -755,6 +823,12 @@ Decoded qtDecode(QIODevice& dev, const Sniffed& s, const QByteArray& head, int p
     for (int p = page; p <= last; ++p) {
         // Multi-page readers stay on a page until told to move; animations move by themselves.
         if (p > page) r.jumpToImage(p - 1);
+        // Every page is charged before it is decoded, not only the first.
+        if (p > page && overBudget(r)) {
+            d.error = IMG_ERR_NO_MEMORY;
+            d.pages.clear();
+            return d;
+        }
         QImage img;
         if (!r.read(&img) || img.isNull()) {
             if (p == page) {
@@ -958,7 +1032,45 @@ int qtEncode(const ImagingPage& page, const FormatSpec& spec, int mask, int qfac
 
 } // namespace
 
-Decoded decode(QIODevice& dev, const QString& suffix, int page, int count, int bits) {
+namespace {
+
+// The whole file in memory for a back end that works on bytes; 0 or the error.
+int readAllBytes(QIODevice& dev, qint64 size, QByteArray& bytes) {
+    if (size > pixelBudget()) return IMG_ERR_NO_MEMORY;
+    bytes = dev.readAll();
+    return bytes.size() == size ? IMG_SUCCESS : IMG_ERR_READ;
+}
+
+// Pages converted to the asked depth.
+void convertPages(Decoded& d, int bits) {
+    for (ImagingPage& p : d.pages) {
+        p = convertBits(p, bits);
+        if (p.image.isNull()) {
+            d.pages.clear();
+            d.error = IMG_ERR_NO_MEMORY;
+            return;
+        }
+    }
+}
+
+// File information of a JBIG file from its header: ImageMagick decodes the whole picture to ping it.
+Info jbigHeaderInfo(const QByteArray& b) {
+    Info info;
+    info.format = 115;
+    // File information reports a size the budget refuses (nothing is decoded), not a broken one.
+    info.error = checkJbig(b);
+    if (info.error == IMG_ERR_NO_MEMORY) info.error = 0;
+    if (info.error != 0) return info;
+    info.width = static_cast<int>(be32(b, 4));
+    info.height = static_cast<int>(be32(b, 8));
+    info.bits = byteAt(b, 2) == 1 ? 1 : 8;
+    info.totalPages = 1;
+    return info;
+}
+
+} // namespace
+
+Decoded decodeHere(QIODevice& dev, const QString& suffix, int page, int count, int bits) {
     initCodecs();
     Decoded d;
     if (bits != 0 && !validBits(bits)) {
@@ -977,17 +1089,16 @@ Decoded decode(QIODevice& dev, const QString& suffix, int page, int count, int b
         d.error = IMG_ERR_INVALID_FORMAT;
         return d;
     }
-    if (s.codec == Codec::Qt) return qtDecode(dev, s, head, page, count, bits);
+    if (s.codec == Codec::Qt && s.coder != "mng") return qtDecode(dev, s, head, page, count, bits);
 
-    // The other back ends work on bytes in memory.
-    if (size > pixelBudget()) {
-        d.error = IMG_ERR_NO_MEMORY;
-        return d;
-    }
-    const QByteArray bytes = dev.readAll();
-    if (bytes.size() != size) {
-        d.error = IMG_ERR_READ;
-        return d;
+    // The other back ends (and MNG, whose inner frames are charged first) work on bytes in memory.
+    QByteArray bytes;
+    if ((d.error = readAllBytes(dev, size, bytes)) != 0) return d;
+    if ((d.error = checkDeclaredSizes(bytes, s)) != 0) return d;
+    if (s.codec == Codec::Qt) {
+        QBuffer buf(&bytes);
+        buf.open(QIODevice::ReadOnly);
+        return qtDecode(buf, s, head, page, count, bits);
     }
     if (s.codec == Codec::Eps) {
         if (page != 1) {
@@ -1000,18 +1111,28 @@ Decoded decode(QIODevice& dev, const QString& suffix, int page, int count, int b
     }
     if (d.error == 0 && d.format == 0) d.format = s.format;
     if (d.error != 0) return d;
-    for (ImagingPage& p : d.pages) {
-        p = convertBits(p, bits);
-        if (p.image.isNull()) {
-            d.pages.clear();
-            d.error = IMG_ERR_NO_MEMORY;
-            return d;
-        }
-    }
+    convertPages(d, bits);
     return d;
 }
 
-Info ping(QIODevice& dev, const QString& suffix, int page) {
+Decoded decode(QIODevice& dev, const QString& suffix, int page, int count, int bits) {
+    initCodecs();
+    const qint64 size = dev.size();
+    const Sniffed s = sniff(dev.peek(4096), size, suffix);
+    if (!runsOutOfProcess(s) || (bits != 0 && !validBits(bits)) || page < 1)
+        return decodeHere(dev, suffix, page, count, bits);
+    Decoded d;
+    d.format = s.format;
+    QByteArray bytes;
+    if ((d.error = readAllBytes(dev, size, bytes)) != 0) return d;
+    // What the headers declare is refused here, without starting the helper.
+    if ((d.error = checkDeclaredSizes(bytes, s)) != 0) return d;
+    d = helperDecode(bytes, suffix, page, count, bits);
+    if (d.error == 0 && d.format == 0) d.format = s.format;
+    return d;
+}
+
+Info pingHere(QIODevice& dev, const QString& suffix, int page) {
     initCodecs();
     Info info;
     const qint64 size = dev.size();
@@ -1022,12 +1143,21 @@ Info ping(QIODevice& dev, const QString& suffix, int page) {
         info.error = IMG_ERR_INVALID_FORMAT;
         return info;
     }
-    if (s.codec == Codec::Qt) return qtPing(dev, s, page);
-    if (size > pixelBudget()) {
-        info.error = IMG_ERR_NO_MEMORY;
+    if (s.codec == Codec::Qt && s.coder != "mng") return qtPing(dev, s, page);
+    QByteArray bytes;
+    if ((info.error = readAllBytes(dev, size, bytes)) != 0) return info;
+    if (s.coder == "JBIG") {
+        info = jbigHeaderInfo(bytes);
+        if (info.error == 0 && page != 1) info.error = IMG_ERR_INVALID_PARAMETER;
         return info;
     }
-    const QByteArray bytes = dev.readAll();
+    if ((info.error = checkDeclaredSizes(bytes, s)) == IMG_ERR_NO_MEMORY) info.error = 0;
+    if (info.error != 0) return info;
+    if (s.codec == Codec::Qt) {
+        QBuffer buf(&bytes);
+        buf.open(QIODevice::ReadOnly);
+        return qtPing(buf, s, page);
+    }
     if (s.codec == Codec::Eps) {
         if (page != 1) {
             info.error = IMG_ERR_INVALID_PARAMETER;
@@ -1038,6 +1168,23 @@ Info ping(QIODevice& dev, const QString& suffix, int page) {
     Info mi = magickPing(bytes, s.coder, page);
     if (mi.format == 0) mi.format = s.format;
     return mi;
+}
+
+Info ping(QIODevice& dev, const QString& suffix, int page) {
+    initCodecs();
+    const qint64 size = dev.size();
+    const Sniffed s = sniff(dev.peek(4096), size, suffix);
+    // A JBIG header is read here; no decoder is needed for it.
+    if (!runsOutOfProcess(s) || s.coder == "JBIG") return pingHere(dev, suffix, page);
+    Info info;
+    info.format = s.format;
+    QByteArray bytes;
+    if ((info.error = readAllBytes(dev, size, bytes)) != 0) return info;
+    if ((info.error = checkDeclaredSizes(bytes, s)) == IMG_ERR_NO_MEMORY) info.error = 0;
+    if (info.error != 0) return info;
+    info = helperPing(bytes, suffix, page);
+    if (info.error == 0 && info.format == 0) info.format = s.format;
+    return info;
 }
 
 int encode(const std::vector<ImagingPage>& pages, int format, int bits, int qfactor, bool multiPage,

@@ -9,6 +9,7 @@
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <vector>
 
 namespace kv::imaging {
@@ -106,6 +107,50 @@ qint64 dibSize(int width, int height, int bits);
 int depthForWriter(const ImagingPage& page, unsigned depths);
 // Largest picture the layer decodes, in bytes of pixels.
 qint64 pixelBudget();
+
+// --- Risky decoders out of process (imaging_helper.cpp) ---
+// The helper executable's file name, beside the program.
+inline constexpr const char* kDecoderHelperName = "kolvanex-decoder";
+struct HelperLimits {
+    std::chrono::milliseconds wall{45000}; // the parent kills the helper after this
+    int cpuSeconds = 30;                   // RLIMIT_CPU of the helper
+    qint64 addressSpace = 0;               // RLIMIT_AS in bytes; 0: from the pixel budget
+};
+// The helper to start; "" finds it beside the program. Set by tests and tools that are not the program.
+void setDecoderHelper(const QString& path);
+QString decoderHelper();
+void setDecoderLimits(const HelperLimits& limits);
+// The helper as a fork of this process instead of a freshly started program: the same limits, protocol
+// and error handling without the start-up, for a tool that decodes tens of thousands of files (the fuzz
+// driver, whose process holds nothing else). Never set in the program.
+void setForkedDecoderHelper(bool forked);
+bool forkedDecoderHelper();
+HelperLimits decoderLimits();
+// Whether the caller runs on the thread of the windows (which must keep its events running while it waits).
+bool onWindowThread();
+// Whether a sniffed format is decoded in the helper (ImageMagick and Qt plugins outside the core set).
+bool runsOutOfProcess(const Sniffed& s);
+// Decode and file information through the helper. A crash, a limit or a time-out of the helper gives
+// 20009; memory running out inside it 20001. On the window's thread its events run while they wait.
+Decoded helperDecode(const QByteArray& bytes, const QString& suffix, int page, int count, int bits);
+Info helperPing(const QByteArray& bytes, const QString& suffix, int page);
+// The helper's side (its whole main): reads one request from fd 0, answers on fd 1. Result: the
+// process's exit code.
+int serveDecoderRequest(int argc, char** argv);
+// Decode and file information in this process, whatever the format (what the helper runs).
+Decoded decodeHere(QIODevice& device, const QString& suffix, int page, int count, int bits);
+Info pingHere(QIODevice& device, const QString& suffix, int page);
+
+// --- Budget ---
+// Bytes a page of that size costs the layer: the decoded pixels plus their conversion to 32 bits when
+// the decoder gives fewer (the display and the thumbnails work at 32 bits). Saturates; never overflows.
+qint64 pageCharge(qint64 width, qint64 height, int decodedBits);
+// Declared sizes of every picture inside a file that the decoder will make, read from the headers
+// before any decoding: error 0, 20001 when one is over the budget, 20009 when the header is broken or
+// declares a side past 31 bits. Formats it knows nothing of pass (their decoders are bounded otherwise).
+int checkDeclaredSizes(const QByteArray& bytes, const Sniffed& s);
+// Whether a BMP's uncompressed rows reach past the end of the file (64-bit arithmetic throughout).
+bool bmpLooksTruncated(const QByteArray& head, qint64 size);
 
 // Sets up the decoders once (reader allocation cap, ImageMagick); safe to call from any thread.
 void initCodecs();

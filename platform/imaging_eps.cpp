@@ -11,6 +11,8 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <cmath>
+#include <QCoreApplication>
+#include <sys/resource.h>
 
 namespace kv::imaging {
 
@@ -211,6 +213,17 @@ Decoded epsDecode(const QByteArray& bytes) {
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(QDir::tempPath());
     p.setStandardErrorFile(QProcess::nullDevice());
+    // Ghostscript gets the decoder helper's limits: CPU time and address space.
+    const HelperLimits limits = decoderLimits();
+    const rlim_t cpu = rlim_t(limits.cpuSeconds);
+    const rlim_t as = rlim_t(limits.addressSpace > 0 ? limits.addressSpace
+                                                     : pixelBudget() + pixelBudget() / 2 + (qint64(1) << 30));
+    p.setChildProcessModifier([cpu, as] {
+        const rlimit c{cpu, cpu + 1};
+        const rlimit a{as, as};
+        ::setrlimit(RLIMIT_CPU, &c);
+        ::setrlimit(RLIMIT_AS, &a);
+    });
     p.start(QIODevice::ReadWrite);
     if (!p.waitForStarted(10000)) {
         d.error = IMG_ERR_INVALID_FORMAT;
@@ -220,9 +233,16 @@ Decoded epsDecode(const QByteArray& bytes) {
     p.closeWriteChannel();
     QByteArray png;
     const qint64 cap = pixelBudget();
-    QDeadlineTimer deadline(30000);
+    QDeadlineTimer deadline(std::min<qint64>(30000, limits.wall.count()));
+    // On the window's thread the events go on while Ghostscript renders.
+    const bool pump = onWindowThread();
     while (p.state() != QProcess::NotRunning) {
-        p.waitForFinished(200);
+        if (pump) {
+            p.waitForFinished(10);
+            QCoreApplication::processEvents();
+        } else {
+            p.waitForFinished(200);
+        }
         png += p.readAllStandardOutput();
         if (png.size() > cap || deadline.hasExpired()) {
             p.kill();

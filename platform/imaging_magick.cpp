@@ -105,7 +105,7 @@ int headerBits(const Magick::Image& im) {
 ImagingPage toPage(Magick::Image& im, int& error) {
     const qint64 w = static_cast<qint64>(im.columns());
     const qint64 h = static_cast<qint64>(im.rows());
-    if (w * h * 4 > pixelBudget() || w > 65535 || h > 65535) {
+    if (pageCharge(w, h, 32) > pixelBudget() || w > 65535 || h > 65535) {
         error = IMG_ERR_NO_MEMORY;
         return {};
     }
@@ -185,11 +185,14 @@ Magick::Image toMagick(const ImagingPage& page) {
 Decoded magickDecode(const QByteArray& bytes, const QByteArray& coder, int page, int count) {
     Decoded d;
     int error = 0;
-    // The header first: a picture too big for memory is refused before any pixel is allocated.
-    for (const Magick::Image& f : readFrames(bytes, coder, true, error)) {
-        if (qint64(f.columns()) * qint64(f.rows()) * 4 > pixelBudget()) {
-            d.error = IMG_ERR_NO_MEMORY;
-            return d;
+    // The header first: a picture too big for memory is refused before any pixel is allocated. Every
+    // frame counts. JBIG's "ping" decodes the whole picture; its header was read by checkDeclaredSizes.
+    if (coder != "JBIG") {
+        for (const Magick::Image& f : readFrames(bytes, coder, true, error)) {
+            if (pageCharge(qint64(f.columns()), qint64(f.rows()), 32) > pixelBudget()) {
+                d.error = IMG_ERR_NO_MEMORY;
+                return d;
+            }
         }
     }
     error = 0;

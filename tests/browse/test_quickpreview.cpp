@@ -371,6 +371,42 @@ TEST_F(QuickPreviewTest, SwitchingOnWithoutALoadablePictureShowsAnEmptyPreview) 
     EXPECT_EQ(image(0).Bitmap(), 0);
 }
 
+// Hostile files (a decoder that would abort, loop or exhaust memory, a row size past 64 bits) in the
+// preview: as for any unreadable file, nothing is shown and nothing is said, and the program goes on.
+TEST_F(QuickPreviewTest, HostilePicturesShowNothingAndNoMessage) {
+    const QString a = picture("a.png", 30, 20, Qt::red);
+    const QString b = picture("b.png", 30, 20, Qt::green);
+    QStringList hostile;
+    for (const char* name :
+         {"huge-height.jbg", "endless.jbg", "inner-frame-huge.mng", "one-bit-46000.png", "row-overflow.bmp"}) {
+        const QString file = m_folder + QLatin1Char('/') + QLatin1String(name);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KV_SOURCE_DIR "/tests/data/hostile-pictures/") + name, file));
+        hostile << file;
+    }
+    Kolvanex1& w = startIn(7);
+    select(a);
+    w.ToolBarComp1->click(QPICT);
+    select(b);
+    select(a);
+    for (const QString& file : hostile) {
+        select(file);
+        EXPECT_EQ(shown(0), QColor(Qt::red)) << file.toStdString();
+        EXPECT_EQ(shown(1), QColor(Qt::green)) << file.toStdString();
+    }
+    // Switched on with a hostile file current: an empty preview (MNG is no picture extension of the file
+    // types, so the preview leaves it alone).
+    w.ToolBarComp1->click(QPICT);
+    hostile.removeIf([](const QString& f) { return f.endsWith(QLatin1String(".mng")); });
+    for (const QString& file : hostile) {
+        select(file);
+        w.ToolBarComp1->click(QPICT);
+        EXPECT_TRUE(G().QUICKVIEW_FLG) << file.toStdString();
+        EXPECT_EQ(image(0).Bitmap(), 0) << file.toStdString();
+        w.ToolBarComp1->click(QPICT);
+    }
+    EXPECT_TRUE(dialogs->events().empty()) << "no message";
+}
+
 // A multi-page file: switching on shows page LOAD_PAGE; the selection shows the first page.
 TEST_F(QuickPreviewTest, MultiPageFileShowsLoadPageOnSwitchOnAndFirstPageOnSelection) {
     std::vector<ImagingPage> pages;

@@ -337,6 +337,27 @@ TEST_F(ThumbnailViewTest, ACorruptPictureIsSkippedWithoutAMessage) {
     EXPECT_TRUE(G().THUMBDONE_FLG);
 }
 
+// A folder holding the hostile files beside three good pictures: the run shows the three and ends.
+TEST_F(ThumbnailViewTest, HostilePicturesAreSkippedAndTheRunEnds) {
+    const QString dir = makePictures("mixed", {"a.jpg", "b.png", "c.bmp"});
+    for (const char* name :
+         {"huge-height.jbg", "endless.jbg", "inner-frame-huge.mng", "one-bit-46000.png", "row-overflow.bmp"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KV_SOURCE_DIR "/tests/data/hostile-pictures/") + name,
+                                dir + QLatin1Char('/') + QLatin1String(name)));
+    Kolvanex1& w = startOn(dir);
+    fileEvents();
+    clickTool("ID_ThumbNails");
+    // MNG is not a picture extension of the file types: the walk never offers it.
+    EXPECT_EQ(*m_eventCount, 7);
+    QStringList names = gridNames();
+    names.sort();
+    EXPECT_EQ(names, QStringList({"a.jpg", "b.png", "c.bmp"}));
+    EXPECT_EQ(w.THUMB_COUNT, 3);
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+    EXPECT_TRUE(G().THUMBDONE_FLG);
+    EXPECT_FALSE(G().THUMBRUN_FLG);
+}
+
 TEST_F(ThumbnailViewTest, AClickOnAThumbnailOpensThePicture) {
     const QString dir = makePictures("photos", {"a.jpg", "b.jpg", "c.png"});
     Kolvanex1& w = startOn(dir);

@@ -98,6 +98,20 @@ TEST_F(PictureWindowTest, APictureOpensWithItsViewExactlyItsSize) {
     EXPECT_EQ(f.statusText(1), "600 x 800");
 }
 
+// A picture whose header declares 64 x 4,278,190,086 pixels (its decoder would abort the program): the
+// load error once, no window left, and the program goes on.
+TEST_F(PictureWindowTest, AHostilePictureIsReportedOnceAndLeavesNoWindow) {
+    const QString file = path("huge-height.jbg");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KV_SOURCE_DIR "/tests/data/hostile-pictures/huge-height.jbg"), file));
+    open(file);
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{"Error Occurred - Could not Load Picture or Image"});
+    EXPECT_EQ(frame().NUM_CHILDWINDOWS, 0);
+    // The next picture opens as usual.
+    ChildFm1* next = openPicture(picture("after.png", 64, 48));
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->Image1->BitmapWidth(), 64);
+}
+
 TEST_F(PictureWindowTest, ByteCountFollowsTheLocale) {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(byteCountText(921600), "921.600  Bytes");

@@ -1,6 +1,7 @@
 // Test entry: a private HOME and XDG tree per process, an offscreen QApplication, then GoogleTest.
 #include "testenv.h"
 
+#include "platform/imaging_codec.h"
 #include "platform/webview.h"
 
 #include <QApplication>
@@ -30,6 +31,8 @@ int main(int argc, char** argv) {
 
     kv::prepareWebEngine();
     QApplication app(argc, argv);
+    // The test programs live apart from the program folder, where the decoder helper is.
+    kv::imaging::setDecoderHelper(QStringLiteral(KV_PROGRAM_DIR "/") + QLatin1String(kv::imaging::kDecoderHelperName));
     ::testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();
 }

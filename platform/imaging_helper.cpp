@@ -1,0 +1,559 @@
+// The decoder helper: decoders that can crash, hang or exhaust memory on a hostile file (ImageMagick's
+// coders, Qt plugins outside the core set) run in a small process of their own beside the program. The
+// parent hands it the file's bytes over a socket and gets the pixels back; the helper runs under an
+// address-space and a CPU-time limit, and the parent kills it after a wall-clock limit. Whatever happens
+// to the helper comes back as the layer's error; the program goes on.
+#include "platform/imaging_codec.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMutex>
+#include <QThread>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <new>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace kv::imaging {
+
+namespace {
+
+constexpr quint32 kRequestMagic = 0x3144564B;  // "KVD1"
+constexpr quint32 kResponseMagic = 0x3152564B; // "KVR1"
+enum Op : quint32 { OpDecode = 1, OpPing = 2 };
+
+QMutex g_configLock;
+std::atomic<bool> g_forkHelper{false};
+QString g_helperPath;
+HelperLimits g_limits;
+
+// --- Byte packing (host order: both ends are the same build) ---
+
+template <class T> void put(QByteArray& out, T v) {
+    out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+class Reader {
+  public:
+    explicit Reader(const QByteArray& b) : m_b(b) {}
+    template <class T> bool get(T& v) {
+        if (m_pos + qsizetype(sizeof v) > m_b.size()) return false;
+        std::memcpy(&v, m_b.constData() + m_pos, sizeof v);
+        m_pos += sizeof v;
+        return true;
+    }
+    bool bytes(qsizetype n, const char** p) {
+        if (n < 0 || m_pos + n > m_b.size()) return false;
+        *p = m_b.constData() + m_pos;
+        m_pos += n;
+        return true;
+    }
+
+  private:
+    const QByteArray& m_b;
+    qsizetype m_pos = 0;
+};
+
+// --- Blocking I/O on the helper's side ---
+
+bool readFully(int fd, void* data, size_t n) {
+    auto* p = static_cast<char*>(data);
+    while (n > 0) {
+        const ssize_t r = ::read(fd, p, n);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        p += r;
+        n -= size_t(r);
+    }
+    return true;
+}
+
+bool writeFully(int fd, const void* data, size_t n) {
+    const auto* p = static_cast<const char*>(data);
+    while (n > 0) {
+        const ssize_t r = ::write(fd, p, n);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) return false;
+        p += r;
+        n -= size_t(r);
+    }
+    return true;
+}
+
+void sendHeaderOnly(int error) {
+    QByteArray out;
+    put(out, kResponseMagic);
+    put(out, qint32(error));
+    for (int i = 0; i < 7; ++i)
+        put(out, qint32(0));
+    put(out, quint32(0));
+    const quint64 length = quint64(out.size());
+    writeFully(1, &length, sizeof length);
+    writeFully(1, out.constData(), size_t(out.size()));
+}
+
+// Out of memory inside the helper: answer with the layer's memory error and leave.
+void helperOutOfMemory() {
+    sendHeaderOnly(IMG_ERR_NO_MEMORY);
+    _exit(0);
+}
+
+qint64 addressSpaceFor(const HelperLimits& limits, qint64 inputBytes) {
+    if (limits.addressSpace > 0) return limits.addressSpace;
+    // The pixels the budget allows, the decoder's own copy of them, the input and the libraries.
+    return pixelBudget() + pixelBudget() / 2 + 2 * inputBytes + (qint64(1) << 30);
+}
+
+struct HelperRun {
+    int error = 0;
+    QByteArray response;
+};
+
+// Hands the request to a started helper and collects the whole response. The window's thread keeps
+// handling its events while it waits.
+HelperRun waitForHelper(pid_t pid, int fd, const QByteArray& request, const HelperLimits& limits) {
+    HelperRun run;
+    run.error = IMG_ERR_INVALID_FORMAT;
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+
+    const bool pump = onWindowThread();
+    QDeadlineTimer deadline(limits.wall);
+    qsizetype sent = 0;
+    quint64 expected = 0;
+    bool haveLength = false;
+    QByteArray lengthBytes;
+    bool complete = false, timedOut = false, failed = false;
+    while (!complete && !failed) {
+        if (deadline.hasExpired()) {
+            timedOut = true;
+            break;
+        }
+        pollfd p{fd, short(POLLIN | (sent < request.size() ? POLLOUT : 0)), 0};
+        const int wait = pump ? 10 : int(std::min<qint64>(deadline.remainingTime(), 200));
+        const int n = ::poll(&p, 1, std::max(wait, 0));
+        if (pump) QCoreApplication::processEvents();
+        if (n < 0 && errno != EINTR) {
+            failed = true;
+            break;
+        }
+        if (n <= 0) continue;
+        if ((p.revents & POLLOUT) && sent < request.size()) {
+            const ssize_t w = ::send(fd, request.constData() + sent, size_t(request.size() - sent), MSG_NOSIGNAL);
+            if (w > 0) sent += w;
+            else if (w < 0 && errno != EAGAIN && errno != EINTR) sent = request.size(); // the helper left
+            if (sent >= request.size()) ::shutdown(fd, SHUT_WR);
+        }
+        if (p.revents & (POLLIN | POLLHUP | POLLERR)) {
+            for (;;) {
+                char buf[64 * 1024];
+                size_t want = sizeof buf;
+                if (!haveLength) want = 8 - size_t(lengthBytes.size());
+                else want = std::min<quint64>(want, expected - quint64(run.response.size()));
+                const ssize_t r = ::recv(fd, buf, want, 0);
+                if (r < 0 && (errno == EAGAIN || errno == EINTR)) break;
+                if (r <= 0) {
+                    failed = true; // the helper ended before its answer was whole
+                    break;
+                }
+                if (!haveLength) {
+                    lengthBytes.append(buf, r);
+                    if (lengthBytes.size() == 8) {
+                        std::memcpy(&expected, lengthBytes.constData(), 8);
+                        // An answer can hold the budget's pixels and their palette tables, no more.
+                        if (expected > quint64(pixelBudget()) + (quint64(1) << 24)) {
+                            failed = true;
+                            break;
+                        }
+                        haveLength = true;
+                        run.response.reserve(qsizetype(expected));
+                    }
+                } else {
+                    run.response.append(buf, r);
+                }
+                if (haveLength && quint64(run.response.size()) == expected) {
+                    complete = true;
+                    break;
+                }
+            }
+        }
+    }
+    ::close(fd);
+    int status = 0;
+    if (complete || timedOut) {
+        ::kill(pid, SIGKILL);
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    } else {
+        // The helper closed its end: it has ended or is ending. Kill it should it linger.
+        QDeadlineTimer grace(2000);
+        pid_t r;
+        while ((r = ::waitpid(pid, &status, WNOHANG)) == 0 && !grace.hasExpired())
+            ::usleep(2000);
+        if (r == 0) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+        }
+    }
+    if (complete) {
+        run.error = 0;
+    } else {
+        run.response.clear();
+        // A crash, a limit or a time-out. Only the helper itself can tell that memory ran out.
+        run.error = IMG_ERR_INVALID_FORMAT;
+    }
+    return run;
+}
+
+// Starts the helper (a fork of this process in a sandboxed tool) and waits for its answer.
+HelperRun runHelper(const QByteArray& request) {
+    HelperRun run;
+    run.error = IMG_ERR_INVALID_FORMAT;
+    const QString path = decoderHelper();
+    const HelperLimits limits = decoderLimits();
+
+    int sv[2];
+    const bool forked = g_forkHelper;
+    if (!forked && path.isEmpty()) return run;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return run;
+    if (forked) {
+        // A sandboxed tool: the helper is a fork of this process, with the same limits and protocol.
+        const qint64 space = addressSpaceFor(limits, request.size());
+        fflush(nullptr);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::dup2(sv[1], 0);
+            ::dup2(sv[1], 1);
+            const rlimit a{rlim_t(space), rlim_t(space)};
+            const rlimit c{rlim_t(limits.cpuSeconds), rlim_t(limits.cpuSeconds + 1)};
+            ::setrlimit(RLIMIT_AS, &a);
+            ::setrlimit(RLIMIT_CPU, &c);
+            ::_exit(serveDecoderRequest(0, nullptr));
+        }
+        ::close(sv[1]);
+        if (child < 0) {
+            ::close(sv[0]);
+            return run;
+        }
+        return waitForHelper(child, sv[0], request, limits);
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, sv[1], 0);
+    posix_spawn_file_actions_adddup2(&actions, sv[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const QByteArray exe = QFile::encodeName(path);
+    char* argv[] = {const_cast<char*>(exe.constData()), const_cast<char*>("--decode"), nullptr};
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, exe.constData(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(sv[1]);
+    const int fd = sv[0];
+    if (spawned != 0) {
+        ::close(fd);
+        return run;
+    }
+    // The limits are in place before the helper has a byte of the file: it reads the request first.
+    const rlimit as{rlim_t(addressSpaceFor(limits, request.size())), rlim_t(addressSpaceFor(limits, request.size()))};
+    const rlimit cpu{rlim_t(limits.cpuSeconds), rlim_t(limits.cpuSeconds + 1)};
+    const rlimit core{0, 0};
+    ::prlimit(pid, RLIMIT_AS, &as, nullptr);
+    ::prlimit(pid, RLIMIT_CPU, &cpu, nullptr);
+    ::prlimit(pid, RLIMIT_CORE, &core, nullptr);
+    return waitForHelper(pid, fd, request, limits);
+}
+
+QByteArray makeRequest(Op op, const QByteArray& bytes, const QString& suffix, int page, int count, int bits) {
+    QByteArray req;
+    const QByteArray sfx = suffix.toUtf8().left(64);
+    req.reserve(bytes.size() + 64 + sfx.size());
+    put(req, kRequestMagic);
+    put(req, quint32(op));
+    put(req, qint32(page));
+    put(req, qint32(count));
+    put(req, qint32(bits));
+    put(req, quint32(sfx.size()));
+    req.append(sfx);
+    put(req, quint64(bytes.size()));
+    req.append(bytes);
+    return req;
+}
+
+// The response: error, format, total pages, resolution, then either the ping's size and depth or the pages.
+QByteArray makeResponse(int error, int format, int totalPages, int xres, int yres, int w, int h, int bits,
+                        const std::vector<ImagingPage>& pages) {
+    QByteArray out;
+    qsizetype total = 64;
+    for (const ImagingPage& p : pages)
+        total += p.image.sizeInBytes() + p.image.colorCount() * 4 + 64;
+    out.reserve(total);
+    put(out, kResponseMagic);
+    put(out, qint32(error));
+    put(out, qint32(format));
+    put(out, qint32(totalPages));
+    put(out, qint32(xres));
+    put(out, qint32(yres));
+    put(out, qint32(w));
+    put(out, qint32(h));
+    put(out, qint32(bits));
+    put(out, quint32(pages.size()));
+    for (const ImagingPage& p : pages) {
+        const QImage& img = p.image;
+        put(out, qint32(p.bits));
+        put(out, qint32(img.format()));
+        put(out, qint32(img.width()));
+        put(out, qint32(img.height()));
+        put(out, qint32(img.dotsPerMeterX()));
+        put(out, qint32(img.dotsPerMeterY()));
+        const QList<QRgb> table = img.colorTable();
+        put(out, quint32(table.size()));
+        for (QRgb c : table)
+            put(out, quint32(c));
+        const qsizetype row = (qsizetype(img.width()) * img.depth() + 7) / 8;
+        for (int y = 0; y < img.height(); ++y)
+            out.append(reinterpret_cast<const char*>(img.constScanLine(y)), row);
+    }
+    return out;
+}
+
+bool allowedFormat(qint32 f) {
+    switch (f) {
+    case QImage::Format_Mono:
+    case QImage::Format_Indexed8:
+    case QImage::Format_Grayscale8:
+    case QImage::Format_Grayscale16:
+    case QImage::Format_RGB555:
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+        return true;
+    default:
+        return false;
+    }
+}
+
+struct Parsed {
+    int error = 0;
+    int format = 0, totalPages = 0, xres = 96, yres = 96, width = 0, height = 0, bits = 0;
+    std::vector<ImagingPage> pages;
+};
+
+// Reads the helper's answer; anything inconsistent is an invalid file, never trusted.
+Parsed parseResponse(const QByteArray& b) {
+    Parsed r;
+    Reader in(b);
+    quint32 magic = 0, count = 0;
+    qint32 v[8];
+    if (!in.get(magic) || magic != kResponseMagic) {
+        r.error = IMG_ERR_INVALID_FORMAT;
+        return r;
+    }
+    for (qint32& x : v)
+        if (!in.get(x)) {
+            r.error = IMG_ERR_INVALID_FORMAT;
+            return r;
+        }
+    r.error = v[0];
+    r.format = v[1];
+    r.totalPages = v[2];
+    r.xres = v[3];
+    r.yres = v[4];
+    r.width = v[5];
+    r.height = v[6];
+    r.bits = v[7];
+    if (!in.get(count) || (r.error == 0 && count > 100000)) {
+        r.error = IMG_ERR_INVALID_FORMAT;
+        return r;
+    }
+    if (r.error != 0) return r;
+    for (quint32 i = 0; i < count; ++i) {
+        qint32 bits = 0, fmt = 0, w = 0, h = 0, dx = 0, dy = 0;
+        quint32 colours = 0;
+        if (!in.get(bits) || !in.get(fmt) || !in.get(w) || !in.get(h) || !in.get(dx) || !in.get(dy) ||
+            !in.get(colours) || !allowedFormat(fmt) || w <= 0 || h <= 0 || colours > 256 || !validBits(bits)) {
+            r.error = IMG_ERR_INVALID_FORMAT;
+            r.pages.clear();
+            return r;
+        }
+        QList<QRgb> table;
+        for (quint32 c = 0; c < colours; ++c) {
+            quint32 rgb = 0;
+            if (!in.get(rgb)) {
+                r.error = IMG_ERR_INVALID_FORMAT;
+                r.pages.clear();
+                return r;
+            }
+            table.push_back(rgb);
+        }
+        const QImage::Format format = QImage::Format(fmt);
+        const int depth = QImage::toPixelFormat(format).bitsPerPixel();
+        const qint64 row = (qint64(w) * depth + 7) / 8;
+        const char* data = nullptr;
+        if (row * h > pixelBudget() || !in.bytes(row * h, &data)) {
+            r.error = IMG_ERR_INVALID_FORMAT;
+            r.pages.clear();
+            return r;
+        }
+        QImage img(w, h, format);
+        if (img.isNull()) {
+            r.error = IMG_ERR_NO_MEMORY;
+            r.pages.clear();
+            return r;
+        }
+        if (!table.isEmpty()) img.setColorTable(table);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(img.scanLine(y), data + row * y, size_t(row));
+        img.setDotsPerMeterX(dx);
+        img.setDotsPerMeterY(dy);
+        r.pages.push_back({std::move(img), bits});
+    }
+    return r;
+}
+
+} // namespace
+
+bool onWindowThread() {
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+void setDecoderHelper(const QString& path) {
+    QMutexLocker lock(&g_configLock);
+    g_helperPath = path;
+}
+
+QString decoderHelper() {
+    {
+        QMutexLocker lock(&g_configLock);
+        if (!g_helperPath.isEmpty()) return g_helperPath;
+    }
+    // Beside the program.
+    if (QCoreApplication::instance()) {
+        const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/") + QLatin1String(kDecoderHelperName);
+        if (QFileInfo(beside).isExecutable()) return beside;
+    }
+    return {};
+}
+
+void setForkedDecoderHelper(bool forked) {
+    g_forkHelper = forked;
+}
+
+bool forkedDecoderHelper() {
+    return g_forkHelper;
+}
+
+void setDecoderLimits(const HelperLimits& limits) {
+    QMutexLocker lock(&g_configLock);
+    g_limits = limits;
+}
+
+HelperLimits decoderLimits() {
+    QMutexLocker lock(&g_configLock);
+    return g_limits;
+}
+
+bool runsOutOfProcess(const Sniffed& s) {
+    if (!s.supported) return false;
+    if (s.codec == Codec::Magick) return true;
+    if (s.codec != Codec::Qt) return false;
+    // The readers of Qt's core set, bounded by their headers and the reader's allocation limit.
+    static const QByteArrayList inProcess = {"jpeg", "png", "bmp", "tiff", "gif", "ico", "cur",
+                                             "pbm",  "pgm", "ppm", "xbm",  "xpm"};
+    return !inProcess.contains(s.coder);
+}
+
+Decoded helperDecode(const QByteArray& bytes, const QString& suffix, int page, int count, int bits) {
+    Decoded d;
+    const HelperRun run = runHelper(makeRequest(OpDecode, bytes, suffix, page, count, bits));
+    if (run.error != 0) {
+        d.error = run.error;
+        return d;
+    }
+    Parsed p = parseResponse(run.response);
+    d.error = p.error;
+    d.format = p.format;
+    d.totalPages = p.totalPages;
+    d.xres = p.xres;
+    d.yres = p.yres;
+    if (d.error == 0 && p.pages.empty()) d.error = IMG_ERR_INVALID_FORMAT;
+    if (d.error == 0) d.pages = std::move(p.pages);
+    return d;
+}
+
+Info helperPing(const QByteArray& bytes, const QString& suffix, int page) {
+    Info info;
+    const HelperRun run = runHelper(makeRequest(OpPing, bytes, suffix, page, 1, 0));
+    if (run.error != 0) {
+        info.error = run.error;
+        return info;
+    }
+    const Parsed p = parseResponse(run.response);
+    info.error = p.error;
+    if (info.error != 0) return info;
+    info.format = p.format;
+    info.totalPages = p.totalPages;
+    info.xres = p.xres;
+    info.yres = p.yres;
+    info.width = p.width;
+    info.height = p.height;
+    info.bits = p.bits;
+    return info;
+}
+
+int serveDecoderRequest(int argc, char** argv) {
+    std::set_new_handler(helperOutOfMemory);
+    quint64 length = 0;
+    quint32 magic = 0, op = 0, sfxLen = 0;
+    qint32 page = 0, count = 0, bits = 0;
+    if (!readFully(0, &magic, sizeof magic) || magic != kRequestMagic || !readFully(0, &op, sizeof op) ||
+        !readFully(0, &page, sizeof page) || !readFully(0, &count, sizeof count) ||
+        !readFully(0, &bits, sizeof bits) || !readFully(0, &sfxLen, sizeof sfxLen) || sfxLen > 64)
+        return 2;
+    QByteArray sfx(qsizetype(sfxLen), Qt::Uninitialized);
+    if (!readFully(0, sfx.data(), sfxLen) || !readFully(0, &length, sizeof length) ||
+        length > quint64(pixelBudget()))
+        return 2;
+    QByteArray bytes(qsizetype(length), Qt::Uninitialized);
+    if (!readFully(0, bytes.data(), size_t(length))) return 2;
+    QBuffer dev(&bytes);
+    dev.open(QIODevice::ReadOnly);
+    const QString suffix = QString::fromUtf8(sfx);
+    // Only SVG needs the fonts of a GUI application (and its start costs the most); never a window.
+    std::unique_ptr<QCoreApplication> app;
+    if (QCoreApplication::instance()) {
+        // A forked helper (decodeInForkedChild) has its parent's application already.
+    } else if (sniff(bytes.left(4096), bytes.size(), suffix).coder == "svg") {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        app = std::make_unique<QGuiApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    QByteArray out;
+    if (op == OpPing) {
+        const Info i = pingHere(dev, suffix, page);
+        out = makeResponse(i.error, i.format, i.totalPages, i.xres, i.yres, i.width, i.height, i.bits, {});
+    } else {
+        Decoded d = decodeHere(dev, suffix, page, count, bits);
+        bytes = QByteArray();
+        out = makeResponse(d.error, d.format, d.totalPages, d.xres, d.yres, 0, 0, 0, d.pages);
+    }
+    const quint64 n = quint64(out.size());
+    if (!writeFully(1, &n, sizeof n) || !writeFully(1, out.constData(), size_t(out.size()))) return 3;
+    return 0;
+}
+
+} // namespace kv::imaging

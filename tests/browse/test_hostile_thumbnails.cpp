@@ -1,0 +1,82 @@
+// Thumbnails of hostile files give the layer's error quickly; valid files of the same formats (and the
+// formats decoded in the helper) still give their thumbnails; a big picture of few bits is reduced
+// without a full-size conversion.
+#include "testenv.h"
+
+#include "browse/thumbnails.h"
+#include "platform/imaging.h"
+
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QTemporaryDir>
+
+using namespace kv;
+
+namespace {
+
+struct Case {
+    const char* file;
+    int status;
+};
+
+const Case HOSTILE[] = {
+    {"huge-height.jbg", IMG_ERR_INVALID_FORMAT},   {"endless.jbg", IMG_ERR_INVALID_FORMAT},
+    {"inner-frame-huge.mng", IMG_ERR_INVALID_FORMAT}, {"one-bit-46000.png", IMG_ERR_NO_MEMORY},
+    {"row-overflow.bmp", IMG_ERR_READ},
+};
+
+TEST(HostileThumbnails, EachGivesTheLayersErrorQuickly) {
+    for (const Case& c : HOSTILE) {
+        QElapsedTimer t;
+        t.start();
+        const browse::ThumbnailResult r = browse::makeThumbnail(
+            QStringLiteral(KV_SOURCE_DIR "/tests/data/hostile-pictures/") + QLatin1String(c.file), QSize(96, 96), 24);
+        EXPECT_EQ(r.status, c.status) << c.file;
+        EXPECT_TRUE(r.image.isNull()) << c.file;
+        EXPECT_LT(t.elapsed(), 10000) << c.file;
+    }
+}
+
+TEST(HostileThumbnails, ValidFilesOfTheseFormatsAndTheHelpersFormatsGiveThumbnails) {
+    QTemporaryDir dir;
+    QImage img(80, 60, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter(&img).fillRect(20, 15, 40, 30, Qt::black);
+    ImagingBitmap src;
+    src.setImage(img);
+    struct Written {
+        const char* name;
+        int format, bits;
+    };
+    const Written files[] = {{"a.jbg", 115, 1}, {"a.bmp", 6, 24}, {"a.png", 75, 1}, {"a.gif", 2, 8},
+                             {"a.pcx", 1, 8},   {"a.tga", 4, 24}, {"a.psd", 76, 24}};
+    for (const Written& f : files) {
+        ASSERT_EQ(src.Save(dir.filePath(f.name), f.format, f.bits, 0, false), 0) << f.name;
+        const browse::ThumbnailResult r = browse::makeThumbnail(dir.filePath(f.name), QSize(40, 40), 24);
+        EXPECT_EQ(r.status, 0) << f.name;
+        EXPECT_EQ(r.image.size(), QSize(40, 30)) << f.name;
+        EXPECT_EQ(QColor(r.image.pixel(20, 15)), QColor(Qt::black)) << f.name;
+        EXPECT_EQ(QColor(r.image.pixel(1, 1)), QColor(Qt::white)) << f.name;
+    }
+}
+
+// A 1-bit 8000 x 6000 picture: thinned at its own depth first, so the thumbnail keeps its shapes.
+TEST(HostileThumbnails, ABigOneBitPictureIsReducedAtItsOwnDepth) {
+    QTemporaryDir dir;
+    QImage img(8000, 6000, QImage::Format_Mono);
+    img.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)});
+    img.fill(0);
+    for (int y = 1500; y < 4500; ++y) {
+        uchar* line = img.scanLine(y);
+        std::memset(line + 250, 0xFF, 500); // x 2000 to 6000 black
+    }
+    const QString file = dir.filePath("big.png");
+    ASSERT_TRUE(img.save(file, "PNG"));
+    const browse::ThumbnailResult r = browse::makeThumbnail(file, QSize(80, 80), 24);
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.image.size(), QSize(80, 60));
+    EXPECT_EQ(QColor(r.image.pixel(40, 30)), QColor(Qt::black));
+    EXPECT_EQ(QColor(r.image.pixel(5, 5)), QColor(Qt::white));
+}
+
+} // namespace

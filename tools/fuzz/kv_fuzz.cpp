@@ -1,0 +1,520 @@
+// Fuzz driver for the readers of outside files: the picture layer's Load, file information and thumbnail,
+// the settings files and the text-file reader. It writes its own seeds (a small valid file of every picture
+// format the layer reads, the settings files from the program's own writers), mutates them, and runs each
+// input in a forked child under a CPU, memory and wall-clock limit (a child takes 50 inputs in turn; what
+// goes wrong is pinned to the input it was on). Crashes, hangs and memory blow-ups are
+// counted per target and each finding is saved as a file. Built only with -DKV_BUILD_FUZZ=ON.
+#include "browse/thumbnails.h"
+#include "platform/errors.h"
+#include "platform/imaging.h"
+#include "platform/imaging_codec.h"
+#include "platform/textfile.h"
+#include "shell/globals.h"
+#include "shell/settingsfiles.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImageWriter>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <csignal>
+#include <map>
+#include <random>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace kv;
+
+namespace {
+
+struct Seed {
+    QString name; // with the suffix the reader is given
+    QByteArray bytes;
+};
+
+struct Options {
+    QStringList targets = {"load", "info", "thumbnail", "settings", "textfile"};
+    qint64 helperInputs = 2000; // the helper target starts a process per risky input: fewer of them
+    qint64 inputs = 50000;
+    int jobs = 2;
+    quint64 seed = 1;
+    int wallMs = 15000;
+    int cpuSeconds = 10;
+    qint64 memoryMb = 3072;  // address space of a child
+    qint64 blowUpMb = 1024;  // resident memory that counts as a blow-up
+    QString out = QStringLiteral("fuzz-findings");
+};
+
+// ------------------------------------------------------------------------------------------ seeds
+
+QImage sampleImage() {
+    QImage img(24, 16, QImage::Format_ARGB32);
+    img.fill(qRgba(250, 250, 240, 255));
+    QPainter p(&img);
+    p.fillRect(3, 2, 8, 9, QColor(200, 30, 40));
+    p.fillRect(12, 6, 9, 7, QColor(20, 90, 200, 160));
+    p.drawLine(0, 15, 23, 0);
+    return img;
+}
+
+QByteArray be32(quint32 v) {
+    QByteArray b(4, 0);
+    for (int i = 0; i < 4; ++i)
+        b[i] = char(v >> (24 - 8 * i));
+    return b;
+}
+
+quint32 crc32(const QByteArray& data) {
+    quint32 c = 0xFFFFFFFFu;
+    for (char ch : data) {
+        c ^= quint8(ch);
+        for (int k = 0; k < 8; ++k)
+            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+}
+
+QByteArray pngChunk(const char* type, const QByteArray& data) {
+    const QByteArray body = QByteArray(type) + data;
+    return be32(quint32(data.size())) + body + be32(crc32(body));
+}
+
+std::vector<Seed> pictureSeeds() {
+    std::vector<Seed> seeds;
+    ImagingBitmap bmp;
+    bmp.setImage(sampleImage());
+    QTemporaryDir dir;
+    // Every format the layer writes, at each depth its writer holds.
+    for (const imaging::FormatSpec& spec : imaging::formatTable()) {
+        if (spec.writer == imaging::Codec::None) continue;
+        const QString ext = spec.extensions.first().toLower();
+        for (int bits : {1, 4, 8, 16, 24, 32}) {
+            const unsigned mask = bits == 1    ? imaging::D1
+                                  : bits == 4  ? imaging::D4
+                                  : bits == 8  ? (imaging::D8 | imaging::G8)
+                                  : bits == 16 ? imaging::D16
+                                  : bits == 24 ? imaging::D24
+                                               : imaging::D32;
+            if (!(spec.depths & mask)) continue;
+            const QString file = dir.filePath(QStringLiteral("f%1-%2.%3").arg(spec.number).arg(bits).arg(ext));
+            if (bmp.Save(file, spec.number, bits, 25, false) != 0) continue;
+            QFile f(file);
+            if (f.open(QIODevice::ReadOnly)) seeds.push_back({QFileInfo(file).fileName(), f.readAll()});
+        }
+    }
+    // Formats read here that the layer does not write.
+    const QImage img = sampleImage();
+    for (const char* fmt : {"webp", "wbmp", "icns", "tga"}) {
+        QByteArray bytes;
+        QBuffer buf(&bytes);
+        buf.open(QIODevice::WriteOnly);
+        QImageWriter w(&buf, fmt);
+        if (w.write(img)) seeds.push_back({QStringLiteral("seed.") + QLatin1String(fmt), bytes});
+    }
+    {
+        QByteArray png;
+        QBuffer buf(&png);
+        buf.open(QIODevice::WriteOnly);
+        img.save(&buf, "PNG");
+        QByteArray mhdr = be32(24) + be32(16) + be32(1) + be32(0) + be32(0) + be32(0) + be32(1);
+        seeds.push_back({QStringLiteral("seed.mng"), QByteArray("\x8AMNG\r\n\x1A\n", 8) + pngChunk("MHDR", mhdr) +
+                                                          png.mid(8) + pngChunk("MEND", {})});
+    }
+    seeds.push_back({QStringLiteral("seed.svg"),
+                     "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"16\">"
+                     "<rect x=\"2\" y=\"2\" width=\"10\" height=\"8\" fill=\"red\"/>"
+                     "<text x=\"1\" y=\"15\" font-size=\"6\">Kv</text></svg>\n"});
+    return seeds;
+}
+
+QByteArray crlf(const QStringList& lines) {
+    QByteArray out;
+    for (const QString& l : lines)
+        out += l.toUtf8() + "\r\n";
+    return out;
+}
+
+std::vector<Seed> settingsSeeds() {
+    ColorScheme colors;
+    settings::setDefaultColors(colors);
+    ProgramOptions options;
+    settings::setDefaultOptions(options, QStringLiteral("/home/user/Kolvanex36"));
+    return {{QStringLiteral("Options.INI"), crlf(settings::optionsFileLines(options))},
+            {QStringLiteral("Colors.INI"), crlf(settings::colorsFileLines(colors))},
+            {QStringLiteral("FoldFile.INI"), crlf({"/home/user/Pictures", "/home/user/Mail 2024", "/tmp"})}};
+}
+
+// ------------------------------------------------------------------------------------------ mutations
+
+QByteArray mutate(QByteArray b, std::mt19937_64& rng) {
+    auto pick = [&](qint64 n) { return n <= 0 ? qint64(0) : qint64(rng() % quint64(n)); };
+    const int rounds = 1 + int(pick(3));
+    for (int r = 0; r < rounds; ++r) {
+        if (b.isEmpty()) b = QByteArray(1, char(pick(256)));
+        switch (pick(6)) {
+        case 0: { // bit flips
+            const int flips = 1 + int(pick(8));
+            for (int i = 0; i < flips; ++i) {
+                const qint64 at = pick(b.size());
+                b[at] = char(b[at] ^ (1 << pick(8)));
+            }
+            break;
+        }
+        case 1: { // a run of one byte or of random bytes
+            const qint64 at = pick(b.size());
+            const qint64 len = std::min<qint64>(1 + pick(32), b.size() - at);
+            const bool same = pick(2) == 0;
+            const char v = char(pick(256));
+            for (qint64 i = 0; i < len; ++i)
+                b[at + i] = same ? v : char(pick(256));
+            break;
+        }
+        case 2: // truncation
+            b.truncate(pick(b.size()));
+            break;
+        case 3: { // a length or size field set huge (headers live near the start)
+            const qint64 at = pick(std::min<qint64>(b.size(), 512));
+            static const quint32 huge[] = {0xFFFFFFFFu, 0x7FFFFFFFu, 0x80000000u, 0x00FFFFFFu, 0xFFFFu, 0x10000u};
+            const quint32 v = huge[pick(6)];
+            const int width = pick(2) ? 4 : 2;
+            for (int i = 0; i < width && at + i < b.size(); ++i)
+                b[at + i] = char(pick(2) ? (v >> (8 * (width - 1 - i))) : (v >> (8 * i)));
+            break;
+        }
+        case 4: { // a chunk doubled
+            const qint64 at = pick(b.size());
+            const qint64 len = std::min<qint64>(1 + pick(256), b.size() - at);
+            b.insert(at + len, b.mid(at, len));
+            break;
+        }
+        default: { // random bytes inserted or removed
+            const qint64 at = pick(b.size());
+            if (pick(2)) b.remove(at, std::min<qint64>(1 + pick(16), b.size() - at));
+            else b.insert(at, QByteArray(int(1 + pick(16)), char(pick(256))));
+            break;
+        }
+        }
+    }
+    return b;
+}
+
+// ------------------------------------------------------------------------------------------ targets
+
+void runTarget(const QString& target, const QString& file) {
+    if (target == QLatin1String("helper")) {
+        // Load, with every risky format going through the decoder helper program itself.
+        imaging::setForkedDecoderHelper(false);
+        ImagingBitmap b;
+        try {
+            b.Load(file);
+        } catch (const KvError&) {
+        }
+    } else if (target == QLatin1String("load")) {
+        ImagingBitmap b;
+        try {
+            b.Load(file);
+        } catch (const KvError&) {
+        }
+    } else if (target == QLatin1String("info")) {
+        ImagingBitmap b;
+        try {
+            b.GetFileInfo(file);
+        } catch (const KvError&) {
+        }
+    } else if (target == QLatin1String("thumbnail")) {
+        (void)browse::makeThumbnail(file, QSize(105, 105), 24);
+    } else if (target == QLatin1String("settings")) {
+        ColorScheme c;
+        ProgramOptions o;
+        (void)settings::readOptionsFile(file, o);
+        (void)settings::readColorsFile(file, c);
+        (void)settings::readFolderListFile(file);
+    } else if (target == QLatin1String("textfile")) {
+        try {
+            textfile::ItemReader r(textfile::readLines(file));
+            for (int i = 0; i < 100000 && !r.atEnd(); ++i)
+                (void)r.readValue();
+        } catch (const KvError&) {
+        }
+    }
+}
+
+// ------------------------------------------------------------------------------------------ the run
+
+struct Counts {
+    qint64 inputs = 0, crashes = 0, hangs = 0, blowUps = 0;
+    qint64 peakKb = 0;
+    qint64 ms = 0;
+};
+
+// What a child tells its parent through shared memory: the input it is on and how it left it.
+struct Progress {
+    volatile int current = -1;
+    volatile int blownUp = -1;
+};
+
+struct Input {
+    QByteArray bytes;
+    QString suffix;
+};
+
+void saveFinding(const Options& o, const QString& target, const char* kind, qint64 n, const Input& in) {
+    const QString dir = o.out + QLatin1Char('/') + target;
+    QDir().mkpath(dir);
+    QFile f(QStringLiteral("%1/%2-%3.%4").arg(dir, QLatin1String(kind)).arg(n).arg(in.suffix));
+    if (f.open(QIODevice::WriteOnly)) f.write(in.bytes);
+}
+
+struct Batch {
+    std::vector<Input> inputs;
+    QStringList files;
+    Progress* progress = nullptr;
+    int slot = 0;
+};
+
+// A forked child runs the batch's inputs one after another, each under its own wall-clock alarm; the
+// address space and CPU limits hold for the child. A crash, hang or blow-up is pinned to the input the
+// child was on, and the rest of the batch goes to a fresh child.
+[[noreturn]] void runBatch(const Options& o, const QString& target, Batch& b) {
+    const rlimit as{rlim_t(o.memoryMb) << 20, rlim_t(o.memoryMb) << 20};
+    const rlimit core{0, 0};
+    setrlimit(RLIMIT_AS, &as);
+    setrlimit(RLIMIT_CORE, &core);
+    for (int i = 0; i < int(b.files.size()); ++i) {
+        b.progress->current = i;
+        // CPU time per input: the limit counts from what the child has used so far.
+        rusage ru{};
+        getrusage(RUSAGE_SELF, &ru);
+        const rlim_t used = rlim_t(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec);
+        const rlimit cpu{used + rlim_t(o.cpuSeconds), used + rlim_t(o.cpuSeconds) + 1};
+        setrlimit(RLIMIT_CPU, &cpu);
+        alarm(unsigned((o.wallMs + 999) / 1000));
+        runTarget(target, b.files[i]);
+        alarm(0);
+        getrusage(RUSAGE_SELF, &ru);
+        if (ru.ru_maxrss > o.blowUpMb * 1024) {
+            b.progress->blownUp = i;
+            _exit(3);
+        }
+    }
+    b.progress->current = int(b.files.size());
+    _exit(0);
+}
+
+Counts fuzzTarget(const Options& o, const QString& target, const std::vector<Seed>& seeds, const QString& work) {
+    Counts c;
+    std::mt19937_64 rng(o.seed * 1000003u + quint64(qHash(target)));
+    constexpr int kBatch = 50;
+    auto* shared = static_cast<Progress*>(
+        mmap(nullptr, sizeof(Progress) * size_t(o.jobs), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    if (shared == MAP_FAILED) qFatal("mmap failed");
+    std::map<pid_t, Batch> running;
+    std::vector<int> freeSlots;
+    for (int i = 0; i < o.jobs; ++i)
+        freeSlots.push_back(i);
+    std::vector<Input> pending; // inputs of a batch cut short, run again in a fresh child
+    QElapsedTimer total;
+    total.start();
+    qint64 made = 0, findings = 0, reported = 0;
+    auto start = [&](int slot) {
+        Batch b;
+        b.slot = slot;
+        while (int(b.inputs.size()) < kBatch && (!pending.empty() || made < o.inputs)) {
+            if (!pending.empty()) {
+                b.inputs.push_back(std::move(pending.back()));
+                pending.pop_back();
+            } else {
+                const Seed& seed = seeds[rng() % seeds.size()];
+                b.inputs.push_back({mutate(seed.bytes, rng), QFileInfo(seed.name).suffix()});
+                ++made;
+            }
+        }
+        for (int i = 0; i < int(b.inputs.size()); ++i) {
+            const QString file = QStringLiteral("%1/s%2-%3.%4").arg(work).arg(slot).arg(i).arg(b.inputs[i].suffix);
+            QFile f(file);
+            if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) qFatal("cannot write %s", qPrintable(file));
+            f.write(b.inputs[i].bytes);
+            b.files << file;
+        }
+        b.progress = &shared[slot];
+        b.progress->current = -1;
+        b.progress->blownUp = -1;
+        fflush(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0) runBatch(o, target, b);
+        if (pid < 0) qFatal("fork failed");
+        running.emplace(pid, std::move(b));
+    };
+    for (;;) {
+        while (!freeSlots.empty() && (!pending.empty() || made < o.inputs)) {
+            const int slot = freeSlots.back();
+            freeSlots.pop_back();
+            start(slot);
+        }
+        if (running.empty()) break;
+        int status = 0;
+        rusage ru{};
+        const pid_t pid = wait4(-1, &status, 0, &ru);
+        if (pid <= 0) continue;
+        auto it = running.find(pid);
+        if (it == running.end()) continue;
+        Batch& b = it->second;
+        c.peakKb = std::max<qint64>(c.peakKb, ru.ru_maxrss);
+        const int n = int(b.inputs.size());
+        const int at = std::clamp(int(b.progress->current), 0, n);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+            c.inputs += n;
+        } else {
+            // Inputs before the one it was on are done; that one is the finding; the rest run again.
+            c.inputs += at + (at < n ? 1 : 0);
+            if (at < n) {
+                const bool hang = WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGALRM);
+                const bool blown = WIFEXITED(status) && WEXITSTATUS(status) == 3 && b.progress->blownUp == at;
+                if (blown) ++c.blowUps;
+                else if (hang) ++c.hangs;
+                else ++c.crashes;
+                saveFinding(o, target, blown ? "memory" : hang ? "hang" : "crash", ++findings, b.inputs[size_t(at)]);
+                for (int k = at + 1; k < n; ++k)
+                    pending.push_back(std::move(b.inputs[size_t(k)]));
+            }
+        }
+        freeSlots.push_back(b.slot);
+        running.erase(it);
+        if (c.inputs - reported >= 5000) {
+            reported = c.inputs;
+            fprintf(stderr, "%s: %lld inputs, %lld s\n", qPrintable(target), static_cast<long long>(c.inputs),
+                    static_cast<long long>(total.elapsed() / 1000));
+        }
+    }
+    munmap(shared, sizeof(Progress) * size_t(o.jobs));
+    c.ms = total.elapsed();
+    return c;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // One thread per decoder: the children are forked from this process.
+    qputenv("OMP_NUM_THREADS", "1");
+    qputenv("MAGICK_THREAD_LIMIT", "1");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Options o;
+    const QStringList args = QApplication::arguments();
+    if (args.size() >= 3 && args[1] == QLatin1String("--replay")) {
+        // Findings through the program's own road: Load, file information and thumbnail, risky decoders in
+        // the helper program (limits as in the run: 10 s wall clock, 8 s CPU); the result and time of each.
+        imaging::setDecoderHelper(QStringLiteral(KV_PROGRAM_DIR "/") + QLatin1String(imaging::kDecoderHelperName));
+        imaging::setDecoderLimits({std::chrono::milliseconds(10000), 8, 0});
+        imaging::initCodecs();
+        for (int i = 2; i < args.size(); ++i) {
+            for (const char* t : {"load", "info", "thumbnail"}) {
+                QElapsedTimer timer;
+                timer.start();
+                int error = 0;
+                if (QLatin1String(t) == QLatin1String("thumbnail")) {
+                    error = browse::makeThumbnail(args[i], QSize(105, 105), 24).status;
+                } else {
+                    ImagingBitmap b;
+                    try {
+                        if (QLatin1String(t) == QLatin1String("load")) b.Load(args[i]);
+                        else b.GetFileInfo(args[i]);
+                    } catch (const KvError& e) {
+                        error = e.number();
+                    }
+                }
+                printf("%-40s %-9s %5d %7lld ms\n", qPrintable(QFileInfo(args[i]).fileName()), t, error,
+                       static_cast<long long>(timer.elapsed()));
+                fflush(stdout);
+            }
+        }
+        return 0;
+    }
+    for (int i = 1; i < args.size(); ++i) {
+        const QString a = args[i];
+        const QString v = i + 1 < args.size() ? args[i + 1] : QString();
+        if (a == QLatin1String("--targets")) o.targets = v.split(QLatin1Char(',')), ++i;
+        else if (a == QLatin1String("--inputs")) o.inputs = v.toLongLong(), ++i;
+        else if (a == QLatin1String("--helper-inputs")) o.helperInputs = v.toLongLong(), ++i;
+        else if (a == QLatin1String("--jobs")) o.jobs = std::max(1, v.toInt()), ++i;
+        else if (a == QLatin1String("--seed")) o.seed = v.toULongLong(), ++i;
+        else if (a == QLatin1String("--out")) o.out = v, ++i;
+        else if (a == QLatin1String("--wall-ms")) o.wallMs = v.toInt(), ++i;
+        else if (a == QLatin1String("--memory-mb")) o.memoryMb = v.toLongLong(), ++i;
+        else {
+            fprintf(stderr,
+                    "usage: kv_fuzz [--targets load,info,thumbnail,settings,textfile,helper] [--inputs N]\n"
+                    "               [--helper-inputs N] [--jobs N]\n"
+                    "               [--seed N] [--out DIR] [--wall-ms MS] [--memory-mb MB]\n");
+            return 2;
+        }
+    }
+    imaging::setDecoderHelper(QStringLiteral(KV_PROGRAM_DIR "/") + QLatin1String(imaging::kDecoderHelperName));
+    // The helper's limits, shortened so that a hang inside it shows within the child's wall clock.
+    imaging::setDecoderLimits({std::chrono::milliseconds(o.wallMs * 2 / 3), std::max(1, o.cpuSeconds - 2), 0});
+    imaging::initCodecs();
+    // The risky decoders run in a fork of the child with the helper's limits and protocol, so a run of
+    // 50,000 inputs does not start the helper program 50,000 times. The "helper" target starts it.
+    imaging::setForkedDecoderHelper(true);
+
+    const std::vector<Seed> pictures = pictureSeeds();
+    const std::vector<Seed> texts = settingsSeeds();
+    // Seeds whose valid file alone takes half a second or more (Ghostscript's start for EPS, ImageMagick's
+    // fax pages and Photo CD's base image) go only to the helper target, which runs fewer inputs.
+    std::vector<Seed> quick;
+    for (const Seed& s : pictures) {
+        const QString ext = QFileInfo(s.name).suffix();
+        if (ext != QLatin1String("eps") && ext != QLatin1String("fax") && ext != QLatin1String("g3") &&
+            ext != QLatin1String("pcd"))
+            quick.push_back(s);
+    }
+    QTemporaryDir work;
+    // Every decoder once here, on the valid seeds: the children inherit the coders already loaded instead
+    // of loading them again each.
+    for (const Seed& s : pictures) {
+        const QString file = work.filePath(QStringLiteral("warm.") + QFileInfo(s.name).suffix());
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) continue;
+        f.write(s.bytes);
+        f.close();
+        QElapsedTimer t;
+        t.start();
+        runTarget(QStringLiteral("load"), file);
+        runTarget(QStringLiteral("thumbnail"), file);
+        if (qEnvironmentVariableIsSet("KV_FUZZ_SEED_TIMES"))
+            fprintf(stderr, "%-16s %6lld bytes %5lld ms\n", qPrintable(s.name), static_cast<long long>(s.bytes.size()),
+                    static_cast<long long>(t.elapsed()));
+    }
+    QDir().mkpath(o.out);
+    QDir seedDir(o.out + QStringLiteral("/seeds"));
+    seedDir.mkpath(QStringLiteral("."));
+    for (const auto* list : {&pictures, &texts})
+        for (const Seed& s : *list) {
+            QFile f(seedDir.filePath(s.name));
+            if (f.open(QIODevice::WriteOnly)) f.write(s.bytes);
+        }
+    printf("seeds: %zu picture files (%zu outside the helper target), %zu settings files (in %s)\n",
+           pictures.size(), quick.size(), texts.size(), qPrintable(seedDir.path()));
+    printf("%-10s %9s %8s %6s %9s %12s %9s\n", "target", "inputs", "crashes", "hangs", "blow-ups", "peak RSS",
+           "time");
+    bool clean = true;
+    for (const QString& t : o.targets) {
+        const bool text = t == QLatin1String("settings") || t == QLatin1String("textfile");
+        Options to = o;
+        if (t == QLatin1String("helper")) to.inputs = o.helperInputs;
+        const bool helper = t == QLatin1String("helper");
+        const Counts c = fuzzTarget(to, t, text ? texts : helper ? pictures : quick, work.path());
+        printf("%-10s %9lld %8lld %6lld %9lld %9lld MB %7llds\n", qPrintable(t), static_cast<long long>(c.inputs),
+               static_cast<long long>(c.crashes), static_cast<long long>(c.hangs), static_cast<long long>(c.blowUps),
+               static_cast<long long>(c.peakKb / 1024), static_cast<long long>(c.ms / 1000));
+        fflush(stdout);
+        clean = clean && c.crashes == 0 && c.hangs == 0 && c.blowUps == 0;
+    }
+    return clean ? 0 : 1;
+}
