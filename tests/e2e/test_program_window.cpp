@@ -299,10 +299,7 @@ TEST(ProgramWindow, AHostilePictureOnTheCommandLineIsReportedOnce) {
         }
         app.waitForFinished(100);
     }
-    // Without a window manager the frame's activations after the box closes can bring the same message up
-    // again (a main-road matter of the picture frame, reported with this test); what this test holds is
-    // that the error is shown and the program stays up and ends normally.
-    ::testing::Test::RecordProperty("furtherErrorBoxes", static_cast<int>(furtherBoxes.size()));
+    EXPECT_TRUE(furtherBoxes.empty()) << furtherBoxes.size() << " further error boxes";
     ASSERT_EQ(app.state(), QProcess::Running) << "the program ended";
     ASSERT_NE(main, Window(0)) << "the main window is gone";
 
