@@ -1,6 +1,7 @@
 // Entry of the capture tests: a private HOME and XDG tree, an X server of its own (Xvfb, 1280 x 1024 at
 // 24 bits), Qt on xcb, then GoogleTest.
 #include "testenv.h"
+#include "xserver.h"
 
 #include <QApplication>
 #include <QDir>
@@ -20,30 +21,6 @@ QString scratchRoot() {
 }
 } // namespace kvtest
 
-namespace {
-
-// Starts Xvfb on a free display and returns its name ("" when it did not start).
-QString startXServer(QProcess& xvfb) {
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    xvfb.setProgram(QStringLiteral("Xvfb"));
-    xvfb.setArguments(
-        {"-displayfd", QString::number(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-    xvfb.setChildProcessModifier([fd = fds[0]] { ::close(fd); });
-    xvfb.start();
-    ::close(fds[1]);
-    if (!xvfb.waitForStarted(10000)) {
-        ::close(fds[0]);
-        return {};
-    }
-    QFile in;
-    if (!in.open(fds[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return {};
-    const QByteArray line = in.readLine().trimmed(); // Xvfb writes its display number when ready
-    return line.isEmpty() ? QString() : QStringLiteral(":") + QString::fromLatin1(line);
-}
-
-} // namespace
-
 int main(int argc, char** argv) {
     QTemporaryDir root(QDir::tempPath() + QStringLiteral("/kvcapture-XXXXXX"));
     kvtest::g_root = &root;
@@ -58,13 +35,12 @@ int main(int argc, char** argv) {
     QFile::setPermissions(r + "/runtime",
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
-    QProcess xvfb;
-    const QString display = startXServer(xvfb);
-    if (display.isEmpty()) {
+    kvtest::XServer xvfb;
+    if (!xvfb.start()) {
         std::fprintf(stderr, "Xvfb did not start\n");
         return 1;
     }
-    qputenv("DISPLAY", display.toUtf8());
+    qputenv("DISPLAY", xvfb.display().toUtf8());
     qputenv("QT_QPA_PLATFORM", "xcb");
     qunsetenv("WAYLAND_DISPLAY");
 
@@ -74,7 +50,5 @@ int main(int argc, char** argv) {
         ::testing::InitGoogleMock(&argc, argv);
         result = RUN_ALL_TESTS();
     }
-    xvfb.terminate();
-    xvfb.waitForFinished(5000);
     return result;
 }

@@ -1,15 +1,16 @@
 // Starts the built program in its own X server with a picture on the command line, finds its window
 // from outside, checks the caption and closes it the way a window manager would.
 #include "shell/globals.h"
-#include "platform/settingsstore.h"
 #include "shell/settingsfiles.h"
 #include "shell/startup.h"
+#include "tests/support/xserver.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <optional>
@@ -23,35 +24,18 @@
 
 namespace {
 
-class XServer {
-public:
-    bool start() {
-        m_proc.setProgram(QStringLiteral("Xvfb"));
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        m_proc.setArguments({"-displayfd", QString::number(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten",
-                             "tcp"});
-        m_proc.setChildProcessModifier([fd = fds[0]] { ::close(fd); });
-        m_proc.start();
-        ::close(fds[1]);
-        if (!m_proc.waitForStarted(10000)) return false;
-        QFile pipeIn;
-        if (!pipeIn.open(fds[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return false;
-        const QByteArray line = pipeIn.readLine().trimmed(); // blocks until Xvfb is ready
-        if (line.isEmpty()) return false;
-        m_display = QStringLiteral(":") + QString::fromLatin1(line);
-        return true;
-    }
-    ~XServer() {
-        m_proc.terminate();
-        m_proc.waitForFinished(5000);
-    }
-    QString display() const { return m_display; }
+using kvtest::XServer;
 
-private:
-    QProcess m_proc;
-    QString m_display;
-};
+// Started once before from its folder: the remembered folder is the program folder. Written into the
+// program's own settings file, since this process's settings object keeps the first folder it used.
+void rememberProgramFolder(const QString& configHome, const QString& prog) {
+    QSettings store(configHome + "/Kolvanex/Kolvanex.conf", QSettings::IniFormat);
+    store.beginGroup(QStringLiteral("Settings"));
+    store.setValue(kv::startup::REMEMBERED_KEY, prog);
+    store.endGroup();
+    store.sync();
+    ASSERT_EQ(store.status(), QSettings::NoError);
+}
 
 QString windowName(Display* d, Window w) {
     Atom netName = XInternAtom(d, "_NET_WM_NAME", False);
@@ -107,8 +91,7 @@ TEST(ProgramWindow, OpensWithPictureCaptionAndClosesCleanly) {
     kv::settings::writeColorsFile(prog + "/Colors.INI", colors);
     kv::settings::writeOptionsFile(prog + "/Options.INI", options);
     // Started once before from its folder: the remembered folder is the program folder.
-    qputenv("XDG_CONFIG_HOME", (root.path() + "/config").toUtf8());
-    kv::settingsstore::setValue(kv::startup::REMEMBERED_KEY, prog);
+    rememberProgramFolder(root.path() + "/config", prog);
     const QString picture = root.path() + "/My Pictures/sea side.jpg";
     QDir().mkpath(root.path() + "/My Pictures");
     QImage photo(64, 48, QImage::Format_RGB32);
@@ -236,8 +219,7 @@ TEST(ProgramWindow, AHostilePictureOnTheCommandLineIsReportedOnce) {
     options.STARTTIPS_FLG = false;
     kv::settings::writeColorsFile(prog + "/Colors.INI", colors);
     kv::settings::writeOptionsFile(prog + "/Options.INI", options);
-    qputenv("XDG_CONFIG_HOME", (root.path() + "/config").toUtf8());
-    kv::settingsstore::setValue(kv::startup::REMEMBERED_KEY, prog);
+    rememberProgramFolder(root.path() + "/config", prog);
     const QString picture = root.path() + "/huge-height.jbg";
     ASSERT_TRUE(QFile::copy(QStringLiteral(KV_SOURCE_DIR "/tests/data/hostile-pictures/huge-height.jbg"), picture));
 

@@ -4,6 +4,7 @@
 #include "shell/globals.h"
 #include "shell/settingsfiles.h"
 #include "shell/startup.h"
+#include "tests/support/xserver.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -27,35 +28,7 @@
 
 namespace {
 
-class XServer {
-  public:
-    bool start() {
-        m_proc.setProgram(QStringLiteral("Xvfb"));
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        m_proc.setArguments(
-            {"-displayfd", QString::number(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-        m_proc.setChildProcessModifier([fd = fds[0]] { ::close(fd); });
-        m_proc.start();
-        ::close(fds[1]);
-        if (!m_proc.waitForStarted(10000)) return false;
-        QFile pipeIn;
-        if (!pipeIn.open(fds[0], QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return false;
-        const QByteArray line = pipeIn.readLine().trimmed(); // blocks until Xvfb is ready
-        if (line.isEmpty()) return false;
-        m_display = QStringLiteral(":") + QString::fromLatin1(line);
-        return true;
-    }
-    ~XServer() {
-        m_proc.terminate();
-        m_proc.waitForFinished(5000);
-    }
-    QString display() const { return m_display; }
-
-  private:
-    QProcess m_proc;
-    QString m_display;
-};
+using kvtest::XServer;
 
 struct Shown {
     Window window = 0;
