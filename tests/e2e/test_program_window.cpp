@@ -3,6 +3,7 @@
 #include "shell/globals.h"
 #include "shell/settingsfiles.h"
 #include "shell/startup.h"
+#include "tests/e2e/programrun.h"
 #include "tests/support/xserver.h"
 
 #include <QDir>
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <optional>
@@ -24,18 +24,9 @@
 
 namespace {
 
+using kvtest::rememberProgramFolder;
+using kvtest::startProgram;
 using kvtest::XServer;
-
-// Started once before from its folder: the remembered folder is the program folder. Written into the
-// program's own settings file, since this process's settings object keeps the first folder it used.
-void rememberProgramFolder(const QString& configHome, const QString& prog) {
-    QSettings store(configHome + "/Kolvanex/Kolvanex.conf", QSettings::IniFormat);
-    store.beginGroup(QStringLiteral("Settings"));
-    store.setValue(kv::startup::REMEMBERED_KEY, prog);
-    store.endGroup();
-    store.sync();
-    ASSERT_EQ(store.status(), QSettings::NoError);
-}
 
 QString windowName(Display* d, Window w) {
     Atom netName = XInternAtom(d, "_NET_WM_NAME", False);
@@ -99,18 +90,8 @@ TEST(ProgramWindow, OpensWithPictureCaptionAndClosesCleanly) {
     ASSERT_TRUE(photo.save(picture, "JPG"));
 
     QProcess app;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", x.display());
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("HOME", root.path());
-    env.insert("XDG_CONFIG_HOME", root.path() + "/config");
-    env.insert("XDG_DATA_HOME", root.path() + "/data");
-    env.insert("XDG_RUNTIME_DIR", root.path());
-    app.setProcessEnvironment(env);
-    app.setWorkingDirectory(prog);
-    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    app.start(prog + "/Kolvanex", {picture});
-    ASSERT_TRUE(app.waitForStarted(10000));
+    startProgram(app, x.display(), root.path(), prog, {picture});
+    if (HasFatalFailure()) return;
 
     Display* d = XOpenDisplay(x.display().toLatin1().constData());
     ASSERT_NE(d, nullptr);
@@ -224,18 +205,8 @@ TEST(ProgramWindow, AHostilePictureOnTheCommandLineIsReportedOnce) {
     ASSERT_TRUE(QFile::copy(QStringLiteral(KV_SOURCE_DIR "/tests/data/hostile-pictures/huge-height.jbg"), picture));
 
     QProcess app;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", x.display());
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("HOME", root.path());
-    env.insert("XDG_CONFIG_HOME", root.path() + "/config");
-    env.insert("XDG_DATA_HOME", root.path() + "/data");
-    env.insert("XDG_RUNTIME_DIR", root.path());
-    app.setProcessEnvironment(env);
-    app.setWorkingDirectory(prog);
-    app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    app.start(prog + "/Kolvanex", {picture});
-    ASSERT_TRUE(app.waitForStarted(10000));
+    startProgram(app, x.display(), root.path(), prog, {picture});
+    if (HasFatalFailure()) return;
 
     Display* d = XOpenDisplay(x.display().toLatin1().constData());
     ASSERT_NE(d, nullptr);

@@ -4,6 +4,7 @@
 #include "shell/globals.h"
 #include "shell/settingsfiles.h"
 #include "shell/startup.h"
+#include "tests/e2e/programrun.h"
 #include "tests/support/xserver.h"
 
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
-#include <QSettings>
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
@@ -253,14 +253,7 @@ class ProgramRun : public ::testing::Test {
         options.STARTTIPS_FLG = false;
         kv::settings::writeColorsFile(prog + "/Colors.INI", colors);
         kv::settings::writeOptionsFile(prog + "/Options.INI", options);
-        // Started once before from its folder: the remembered folder is the program folder. Written into
-        // the program's own settings file, as this process's settings object keeps the first folder it used.
-        QSettings store(root.path() + "/config/Kolvanex/Kolvanex.conf", QSettings::IniFormat);
-        store.beginGroup(QStringLiteral("Settings"));
-        store.setValue(kv::startup::REMEMBERED_KEY, prog);
-        store.endGroup();
-        store.sync();
-        ASSERT_EQ(store.status(), QSettings::NoError);
+        kvtest::rememberProgramFolder(root.path() + "/config", prog);
     }
     void TearDown() override {
         if (d) XCloseDisplay(d);
@@ -270,18 +263,8 @@ class ProgramRun : public ::testing::Test {
         }
     }
     void startProgram(const QStringList& args) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", x.display());
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        env.insert("HOME", root.path());
-        env.insert("XDG_CONFIG_HOME", root.path() + "/config");
-        env.insert("XDG_DATA_HOME", root.path() + "/data");
-        env.insert("XDG_RUNTIME_DIR", root.path());
-        app.setProcessEnvironment(env);
-        app.setWorkingDirectory(prog);
-        app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        app.start(prog + "/Kolvanex", args);
-        ASSERT_TRUE(app.waitForStarted(10000));
+        kvtest::startProgram(app, x.display(), root.path(), prog, args);
+        if (HasFatalFailure()) return;
         d = XOpenDisplay(x.display().toLatin1().constData());
         ASSERT_NE(d, nullptr);
         int event, error, major, minor;
