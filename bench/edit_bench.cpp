@@ -9,6 +9,8 @@
 #include "editor/undostack.h"
 #include "platform/imageview.h"
 
+#include "benchsupport.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -22,23 +24,6 @@
 #include <vector>
 
 namespace {
-
-// The imaging bench's photograph-like picture: gradients, edges and fine noise.
-QImage makePhoto(int w, int h) {
-    QImage img(w, h, QImage::Format_RGB32);
-    QRandomGenerator rng(42);
-    for (int y = 0; y < h; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const int n = int(rng.bounded(24u)) - 12;
-            const int r = std::clamp((x * 255) / w + n + ((x / 150 + y / 150) % 2) * 30, 0, 255);
-            const int g = std::clamp((y * 255) / h + n, 0, 255);
-            const int b = std::clamp(((x + y) * 255) / (w + h) - n, 0, 255);
-            line[x] = qRgb(r, g, b);
-        }
-    }
-    return img;
-}
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -83,7 +68,7 @@ int main(int argc, char** argv) {
     if (VIPS_INIT(argv[0])) return 1;
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
     QTemporaryDir dir;
-    const QImage photo = makePhoto(6000, 4000);
+    const QImage photo = bench::photoImage(6000, 4000);
     const kv::ImagingPage page{photo, 24};
     const size_t bytes = size_t(photo.sizeInBytes());
 

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include "benchsupport.h"
+
 #include <QImageWriter>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -21,35 +23,10 @@
 #include <unistd.h>
 #include <vector>
 
+using bench::makePhoto;
+using bench::peakKb;
+
 namespace {
-
-long peakKb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
-
-// A photograph-like picture: smooth gradients, edges and fine noise.
-void makePhoto(const QString& path, int w, int h) {
-    QImage img(w, h, QImage::Format_RGB32);
-    QRandomGenerator rng(42);
-    for (int y = 0; y < h; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < w; ++x) {
-            const int n = int(rng.bounded(24u)) - 12;
-            const int r = std::clamp((x * 255) / w + n + ((x / 150 + y / 150) % 2) * 30, 0, 255);
-            const int g = std::clamp((y * 255) / h + n, 0, 255);
-            const int b = std::clamp(((x + y) * 255) / (w + h) - n, 0, 255);
-            line[x] = qRgb(r, g, b);
-        }
-    }
-    QImageWriter writer(path, "jpeg");
-    writer.setQuality(90);
-    if (!writer.write(img)) {
-        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
-        std::exit(1);
-    }
-}
 
 struct Target {
     const char* name;
