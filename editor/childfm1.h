@@ -266,7 +266,6 @@ class ChildFm1 : public FrameChild {
     void centreLoadingPanel();
     void setFrameToolQuietly(const QString& id, bool pressed);
     void applyColors();
-    void updateStatusPanel();
 
     QString m_filePath;
 };

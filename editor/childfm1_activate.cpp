@@ -201,17 +201,6 @@ void ChildFm1::Form_Activate() {
     guarded([&] { Image1->show(); });
 }
 
-void ChildFm1::updateStatusPanel() {
-    MDIForm1& f = frame();
-    const QString text = f.statusText(0);
-    if (text.size() > STATUS_CAPTION_FIT) {
-        f.setStatusText(0, breakLongCaption(text));
-        f.setStatusHeights(STATUS_PANEL_TALL_HEIGHT, STATUS_LABEL_TALL_HEIGHT);
-    } else {
-        f.setStatusHeights(STATUS_PANEL_HEIGHT, STATUS_LABEL_HEIGHT);
-    }
-}
-
 void ChildFm1::SetMDILabels() {
     MDIForm1& f = frame();
     const ImagingBitmap& b = Image1->bitmap();

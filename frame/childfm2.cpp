@@ -367,17 +367,6 @@ void ChildFm2::Form_Activate() {
     });
 }
 
-void ChildFm2::updateStatusPanel() {
-    MDIForm1& f = frame();
-    const QString text = f.statusText(0);
-    if (text.size() > STATUS_CAPTION_FIT) {
-        f.setStatusText(0, breakLongCaption(text));
-        f.setStatusHeights(STATUS_PANEL_TALL_HEIGHT, STATUS_LABEL_TALL_HEIGHT);
-    } else {
-        f.setStatusHeights(STATUS_PANEL_HEIGHT, STATUS_LABEL_HEIGHT);
-    }
-}
-
 void ChildFm2::placePageView() {
     // A maximised window has no title bar or border of its own: the page takes the whole client area.
     if (QMdiSubWindow* sub = subWindow(); sub && sub->isMaximized()) {

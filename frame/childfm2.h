@@ -91,7 +91,6 @@ class ChildFm2 : public FrameChild {
     void loadRichText(const QString& path);
     void setPointerBusy(bool busy);
     void placeViews();
-    void updateStatusPanel();
     int pageViewHeight() const; // twips
     void placePageView();
 

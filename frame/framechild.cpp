@@ -166,4 +166,15 @@ void FrameChild::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+void FrameChild::updateStatusPanel() {
+    MDIForm1& f = frame();
+    const QString text = f.statusText(0);
+    if (text.size() > STATUS_CAPTION_FIT) {
+        f.setStatusText(0, breakLongCaption(text));
+        f.setStatusHeights(STATUS_PANEL_TALL_HEIGHT, STATUS_LABEL_TALL_HEIGHT);
+    } else {
+        f.setStatusHeights(STATUS_PANEL_HEIGHT, STATUS_LABEL_HEIGHT);
+    }
+}
+
 } // namespace kv

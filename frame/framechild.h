@@ -61,6 +61,8 @@ class FrameChild : public QWidget {
     bool SHUTOFFCLICK_FLG = false;
 
   protected:
+    // The frame's first status label takes two lines, and the panel grows, for a caption too long for one.
+    void updateStatusPanel();
     // Load: takes the cascade position and moves it on, counts and registers the window.
     void enterWindowList();
     // Unload: removes the entry, resets the frame after the last window, removes the Windows-menu tool and
