@@ -112,7 +112,16 @@ ActivationWatcher* onEveryActivation(QWidget* window, std::function<void()> hand
 // Watches a window's activations and applies the theme with its row at each one.
 ActivationWatcher* installWindowTheme(QWidget* form, ThemeMembers row);
 
-// The rows of the dialogs that paint themselves by this theme.
+// The rows of the dialogs that paint themselves by this theme. A dialog with steps of its own after the
+// colours (focus, a first-time refresh) passes them in; they run last, whatever failed before.
+ThemeMembers AddShape1ThemeRow(std::function<void()> ownSteps = {});
+ThemeMembers AddText1ThemeRow(std::function<void()> ownSteps = {});
 ThemeMembers GetURL1ThemeRow();
+ThemeMembers ListForm1ThemeRow();
+ThemeMembers NewSize1ThemeRow(std::function<void()> ownSteps = {});
+ThemeMembers NewValue1ThemeRow(std::function<void()> ownSteps = {});
+ThemeMembers NewWin1ThemeRow(std::function<void()> ownSteps = {});
+ThemeMembers NewWin2ThemeRow();
+ThemeMembers Pictrize1ThemeRow(std::function<void()> ownSteps = {});
 
 } // namespace kv
