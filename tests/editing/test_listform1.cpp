@@ -181,10 +181,18 @@ TEST_F(ListFormTest, HelpAndF1OpenTheDialogsOwnPage) {
             else
                 QTest::keyClick(dlg.List1, Qt::Key_F1);
             EXPECT_TRUE(dlg.isVisible()) << "help leaves the dialog open";
+            // The modal dialog leaves the help window usable: it is the dialog's own while the dialog is up.
+            help::HelpWindow* shown = help::openWindow();
+            ASSERT_NE(shown, nullptr);
+            EXPECT_TRUE(shown->isVisible());
+            EXPECT_EQ(shown->parentWidget(), &dlg);
+            EXPECT_TRUE(shown->isWindow());
             QTest::mouseClick(dlg.CancelBtn, Qt::LeftButton);
         });
         help::HelpWindow* window = help::openWindow();
         ASSERT_NE(window, nullptr);
+        EXPECT_NE(window->parentWidget(), &d) << "given back when the dialog hides";
+        EXPECT_TRUE(window->isVisible());
         EXPECT_EQ(QFileInfo(window->currentPage()).fileName(), "selectfromlist.html");
         help::quit(G().HELP_FILE);
         EXPECT_TRUE(dialogs->messageTexts().isEmpty());
