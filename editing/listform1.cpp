@@ -80,8 +80,8 @@ void ListForm1::InitTheForm(const QString& Title, const QString& Filters) {
         tips = {"Select the Image to UnderLay the Current Image", "Close the UnderLay Image Selection Form",
                 "Help with the UnderLay Image Selection Form"};
     else if (Title == QLatin1String("Underlay Effect"))
-        tips = {"Select the UnderLay Effect for the Current Image", "Close the UnderLay Effect Selection Form",
-                "Help with the UnderLay Effect Selection Form"};
+        tips = {"Select the UnderLay Effect for the Current Image",
+                "Close the UnderLay Effect Selection Form", "Help with the UnderLay Effect Selection Form"};
     OKBtn->setToolTip(QLatin1String(tips.ok));
     CancelBtn->setToolTip(QLatin1String(tips.cancel));
     HelpBtn->setToolTip(QLatin1String(tips.help));

@@ -35,7 +35,8 @@ void centreOnScreen(QWidget* dialog) {
     const QRect area = screen->geometry();
     // The frame is known only once the window has been shown; before that the client size stands in.
     const QSize outer = dialog->isVisible() ? dialog->frameGeometry().size() : dialog->size();
-    dialog->move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
+    dialog->move(area.x() + (area.width() - outer.width()) / 2,
+                 area.y() + (area.height() - outer.height()) / 2);
 }
 
 NewValue1::NewValue1(QWidget* parent) : QDialog(parent) {
@@ -62,10 +63,11 @@ NewValue1::NewValue1(QWidget* parent) : QDialog(parent) {
     NewValueBox->setToolTip(QStringLiteral("New Value Number"));
     CHKRESIZE = captioned<StyledCheckBox>(Frame1, QStringLiteral("CHKRESIZE"), 120, 1305, 1215, 315,
                                           QStringLiteral("Resize"), QStringLiteral("Resize Image"));
-    OKBtn = captioned<TextButton>(Frame1, QStringLiteral("OKBtn"), 1920, 1275, 1215, 375, QStringLiteral("OK"),
-                                  QStringLiteral("Set New Value"));
-    CancelBtn = captioned<TextButton>(Frame1, QStringLiteral("CancelBtn"), 3345, 1275, 1215, 375,
-                                      QStringLiteral("Cancel"), QStringLiteral("Close New Value Selection Window"));
+    OKBtn = captioned<TextButton>(Frame1, QStringLiteral("OKBtn"), 1920, 1275, 1215, 375,
+                                  QStringLiteral("OK"), QStringLiteral("Set New Value"));
+    CancelBtn =
+        captioned<TextButton>(Frame1, QStringLiteral("CancelBtn"), 3345, 1275, 1215, 375,
+                              QStringLiteral("Cancel"), QStringLiteral("Close New Value Selection Window"));
     // Enter is handled for the whole dialog below, never by a button of its own.
     OKBtn->setAutoDefault(false);
     CancelBtn->setAutoDefault(false);

@@ -85,7 +85,8 @@ std::optional<int> SliderBox::boxNumber() const {
 }
 
 bool SliderBox::stepBy(int smallSteps) {
-    const long long wanted = static_cast<long long>(value()) + static_cast<long long>(smallSteps) * smallStep();
+    const long long wanted =
+        static_cast<long long>(value()) + static_cast<long long>(smallSteps) * smallStep();
     // The slider refuses a value beyond its limits rather than stopping at them.
     if (wanted < minimum() || wanted > maximum()) return false;
     m_slider->setValue(static_cast<int>(wanted));

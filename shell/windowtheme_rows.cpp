@@ -23,11 +23,13 @@ void addAll(std::vector<ThemeMember>& row, std::initializer_list<const char*> na
 
 // The shape dialog: frames and option buttons without the 3-D style; buttons keep their text colour.
 ThemeMembers AddShape1ThemeRow(std::function<void()> ownSteps) {
-    std::vector<ThemeMember> m{member("Frame1", ThemeKind::Panel), member("Label1", ThemeKind::Label),
+    std::vector<ThemeMember> m{member("Frame1", ThemeKind::Panel),
+                               member("Label1", ThemeKind::Label),
                                member("Frame2", ThemeKind::Frame).without(ThemeStyle3D),
                                member("RDINSTYLE", ThemeKind::OptionButton).without(ThemeStyle3D),
                                member("RDOUTSTYLE", ThemeKind::OptionButton).without(ThemeStyle3D),
-                               member("List1", ThemeKind::List), member("Text1", ThemeKind::EntryBox)};
+                               member("List1", ThemeKind::List),
+                               member("Text1", ThemeKind::EntryBox)};
     addAll(m, {"OKBtn", "CancelBtn", "HelpBtn"}, ThemeKind::TextButton, ThemeText);
     return ThemeMembers(std::move(m), std::move(ownSteps));
 }
@@ -35,10 +37,10 @@ ThemeMembers AddShape1ThemeRow(std::function<void()> ownSteps) {
 // The text dialog: labels and the check box without the 3-D style; the text box takes only the back colour
 // here (its font and the colours of three labels are the picture window's, set by the dialog's own steps).
 ThemeMembers AddText1ThemeRow(std::function<void()> ownSteps) {
-    std::vector<ThemeMember> m{member("Frame1", ThemeKind::Panel),
-                               member("Label1", ThemeKind::Label).without(ThemeStyle3D),
-                               member("CHKRECTANGLE", ThemeKind::CheckBox).without(ThemeStyle3D),
-                               member("List1", ThemeKind::List), member("Text1", ThemeKind::EntryBox).only(ThemeBack)};
+    std::vector<ThemeMember> m{
+        member("Frame1", ThemeKind::Panel), member("Label1", ThemeKind::Label).without(ThemeStyle3D),
+        member("CHKRECTANGLE", ThemeKind::CheckBox).without(ThemeStyle3D), member("List1", ThemeKind::List),
+        member("Text1", ThemeKind::EntryBox).only(ThemeBack)};
     addAll(m, {"OKBtn", "CancelBtn", "HelpBtn"}, ThemeKind::TextButton);
     return ThemeMembers(std::move(m), std::move(ownSteps));
 }
@@ -63,9 +65,10 @@ ThemeMembers ListForm1ThemeRow() {
 }
 
 ThemeMembers NewSize1ThemeRow(std::function<void()> ownSteps) {
-    std::vector<ThemeMember> m{member("Frame1", ThemeKind::Panel), member("Frame2", ThemeKind::Frame),
-                               member("CHKASPECT", ThemeKind::CheckBox), member("CHKRESAMPLE", ThemeKind::CheckBox),
-                               member("TxtHeight1", ThemeKind::EntryBox), member("TxtWidth1", ThemeKind::EntryBox)};
+    std::vector<ThemeMember> m{
+        member("Frame1", ThemeKind::Panel),        member("Frame2", ThemeKind::Frame),
+        member("CHKASPECT", ThemeKind::CheckBox),  member("CHKRESAMPLE", ThemeKind::CheckBox),
+        member("TxtHeight1", ThemeKind::EntryBox), member("TxtWidth1", ThemeKind::EntryBox)};
     addAll(m, {"OKBtn", "CancelBtn", "HelpBtn"}, ThemeKind::TextButton);
     return ThemeMembers(std::move(m), std::move(ownSteps));
 }
@@ -73,7 +76,8 @@ ThemeMembers NewSize1ThemeRow(std::function<void()> ownSteps) {
 // The value dialog: its number box and slider keep their own colours.
 ThemeMembers NewValue1ThemeRow(std::function<void()> ownSteps) {
     std::vector<ThemeMember> m{member("Frame1", ThemeKind::Panel), member("Label1", ThemeKind::Label),
-                               member("NewValueTitle", ThemeKind::Label), member("CHKRESIZE", ThemeKind::CheckBox)};
+                               member("NewValueTitle", ThemeKind::Label),
+                               member("CHKRESIZE", ThemeKind::CheckBox)};
     addAll(m, {"OKBtn", "CancelBtn"}, ThemeKind::TextButton);
     return ThemeMembers(std::move(m), std::move(ownSteps));
 }

@@ -139,9 +139,9 @@ TEST_F(NewValueTest, OkTakesOnlyWholeNumbersWithinTheLimits) {
         const char* typed;
         int amount; // 0: refused
     };
-    const Case cases[] = {{"", 0},     {"abc", 0},    {"2.5", 0},   {"0", 0},     {"801", 0},   {"-5", 0},
-                          {"1e2", 0},  {"12a", 0},    {"+", 0},     {"1", 1},     {"800", 800}, {" 42 ", 42},
-                          {"+42", 42}, {"0042", 42}};
+    const Case cases[] = {{"", 0},      {"abc", 0},   {"2.5", 0},  {"0", 0},    {"801", 0},
+                          {"-5", 0},    {"1e2", 0},   {"12a", 0},  {"+", 0},    {"1", 1},
+                          {"800", 800}, {" 42 ", 42}, {"+42", 42}, {"0042", 42}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         NewValue1 d;
