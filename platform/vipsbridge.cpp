@@ -194,7 +194,7 @@ bool encode(const QImage& image, const char* suffix, const EncodeOptions& option
             opts->set("Q", std::clamp(options.quality, 1, 100));
         } else if (kind == ".png") {
             opts->set("compression", std::clamp(options.compression, 0, 9));
-            opts->set("filter", VIPS_FOREIGN_PNG_FILTER_ALL); // adaptive row filters, as zlib tools pick
+            opts->set("filter", VIPS_FOREIGN_PNG_FILTER_ALL); // adaptive row filters: smaller files
         }
         opts->set("strip", true);
         in.write_to_target(suffix, target, opts);

@@ -1,6 +1,8 @@
 // The batch tab: its modes, the file list, the destination's dialogs and the log files.
 #include "batchtest.h"
 
+#include "platform/help.h"
+#include "platform/imagingdialogs.h"
 #include "platform/textfile.h"
 
 using namespace kvtest;
@@ -211,4 +213,36 @@ TEST_F(BatchTabTest, FreeSpaceKeepsTheReserveAndExactKilobytes) {
     kv::batch::setFreeSpaceProbe({});
     // The real probe looks at the nearest existing folder.
     EXPECT_GT(kv::batch::freeBytes(path("not/yet/there")), 0);
+}
+
+TEST_F(BatchTabTest, TheHelpToolOpensTheModesPage) {
+    QDir().mkpath(path("Help"));
+    for (const QString& name : QDir(KV_SOURCE_DIR "/data/Help").entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KV_SOURCE_DIR "/data/Help/") + name, path("Help/" + name)));
+    G().HELP_FILE = path("Help/index.html");
+    window->show();
+    const std::pair<int, const char*> pages[] = {
+        {0, "distribute.html"}, {1, "batchcopy.html"}, {2, "batchconvert.html"}, {3, "batchhtml.html"}};
+    for (const auto& [button, page] : pages) {
+        mode(button);
+        window->ToolBarComp1->click("ID_DstHelp");
+        kv::help::HelpWindow* hw = kv::help::openWindow();
+        ASSERT_NE(hw, nullptr);
+        EXPECT_EQ(hw->currentPage(), path(QString("Help/") + page));
+        EXPECT_TRUE(window->ToolBarComp1->enabled("ID_mnuHelpContents"));
+    }
+}
+
+TEST_F(BatchTabTest, TheOpenToolAddsTheChosenPicture) {
+    const QString pic = picture(path("pics/a.jpg"), "JPEG");
+    dialogs->answerModal([&](QDialog& d) {
+        dynamic_cast<kv::ImagingOpenDialog&>(d).setFileName(pic);
+        return int(QDialog::Accepted);
+    });
+    window->ToolBarComp1->click("ID_DstOpen");
+    EXPECT_EQ(fileEntries(), QStringList{pic});
+    // A cancel adds nothing; the button does what the tool does.
+    dialogs->answerModal([](QDialog&) { return int(QDialog::Rejected); });
+    QTest::mouseClick(tab().AddRenBtn, Qt::LeftButton);
+    EXPECT_EQ(fileEntries(), QStringList{pic});
 }
