@@ -129,9 +129,6 @@ DistributePanel::DistributePanel(QWidget* parent) : GradientPanel(parent) {
     for (QWidget* w : std::initializer_list<QWidget*>{Label6[0], Label6[3], Label6[4], Text4_1, CMBCNVTYPE,
                                                       CMBCNVBIT, BtchHTMLBtn})
         w->hide();
-    // These labels take the back colour as their text colour, so they read through their own shading.
-    for (int i : {0, 1, 3})
-        Label6[static_cast<size_t>(i)]->setGradientEndColor(0xFFFFFF);
 
     Image6 = make<QLabel>(SSFrame6, QStringLiteral("Image6"), 150, 2150, 1575, 1050);
     Image6->setAlignment(Qt::AlignCenter);
