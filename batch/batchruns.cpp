@@ -94,6 +94,7 @@ bool DistributePanel::askReplace(const QString& target) {
 
 void DistributePanel::beginRun() {
     m_running = true;
+    m_focusBeforeRun = QApplication::focusWidget();
     for (QWidget* w : std::initializer_list<QWidget*>{BatchBtn[0], BatchBtn[1], BatchBtn[2], BatchBtn[3], AddRenBtn,
                                                       RenDeleteBtn, RenClearBtn, OpenFolderBtn, DstFuncBtn, Text4_0,
                                                       Text4_1, CMBCNVTYPE, CMBCNVBIT, BtchHTMLBtn})
@@ -110,8 +111,11 @@ void DistributePanel::endRun() {
     for (QToolButton* b : {AddRenBtn, RenDeleteBtn, RenClearBtn})
         b->setEnabled(!logViewOn());
     if (runStateChanged) runStateChanged(false);
+    // The focus goes where a check sent it, else back where it was (the disabled run button lost it).
     if (m_focusAfterRun) m_focusAfterRun->setFocus();
+    else if (m_focusBeforeRun) m_focusBeforeRun->setFocus();
     m_focusAfterRun = nullptr;
+    m_focusBeforeRun = nullptr;
 }
 
 void DistributePanel::DstCancelBtn_Click() { G().ABORT_FLG = true; }

@@ -9,6 +9,7 @@
 #include "shell/globals.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -104,9 +105,16 @@ DistributePanel::DistributePanel(QWidget* parent) : GradientPanel(parent) {
     }
     CMBCNVTYPE->addItems(conversionTypes());
     CMBCNVBIT->addItems(conversionBits());
+    for (QComboBox* box : {CMBCNVTYPE, CMBCNVBIT}) {
+        // The narrow box shows the start of its text, its list the whole captions.
+        box->view()->setMinimumWidth(box->view()->sizeHintForColumn(0) + 40);
+        connect(box, &QComboBox::currentIndexChanged, box, [box] { box->lineEdit()->setCursorPosition(0); });
+    }
     // The conversion starts with "LEAD Compressed(CMP)" and "24 Bits"; nothing resets the user's choice.
     CMBCNVTYPE->setCurrentIndex(1);
     CMBCNVBIT->setCurrentIndex(1);
+    CMBCNVTYPE->lineEdit()->setCursorPosition(0);
+    CMBCNVBIT->lineEdit()->setCursorPosition(0);
     BtchHTMLBtn = make<TextButton>(SSFrame6, QStringLiteral("BtchHTMLBtn"), 150, 1050, 1575, 405);
     BtchHTMLBtn->setText(QStringLiteral("HTML Features"));
 

@@ -4,6 +4,7 @@
 
 #include "platform/styledwidgets.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -118,7 +119,6 @@ class DistributePanel : public GradientPanel {
     std::function<void(const QString&)> displayImage;
     std::function<void()> createHTML;          // the HTML pages run
     std::function<void(bool)> runStateChanged; // a run starts (true) or ends
-    std::function<void(QWidget*)> showHelp;    // help for the focused control
 
     // Worker threads of the convert run; 0 takes one per core.
     static void setConvertThreads(int n);
@@ -127,8 +127,11 @@ class DistributePanel : public GradientPanel {
     // A log line went into the log list (tests follow a run by it).
     void logLineAdded(const QString& line);
 
-  private:
+  public:
+    // Appends a run's line to the log list; a run that wrote one has its mode's log file rewritten.
     void addLogLine(const QString& line);
+
+  private:
     void setStatus(const QString& text);
     void beginRun();
     void endRun();
@@ -137,6 +140,7 @@ class DistributePanel : public GradientPanel {
     bool m_running = false;
     bool m_logWritten = false;
     QWidget* m_focusAfterRun = nullptr;
+    QPointer<QWidget> m_focusBeforeRun;
 };
 
 } // namespace kv
