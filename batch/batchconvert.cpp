@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <memory>
 #include <new>
 
 namespace kv::batch {
@@ -32,6 +33,58 @@ int writeNew(const QString& path, const QByteArray& bytes) {
         return IMG_ERR_WRITE;
     }
     out.close();
+    return IMG_SUCCESS;
+}
+
+// A 24-bit Windows bitmap of an 8-bit sRGB vips image with three bands, written into a new file.
+int writeBmp24(const vips::VImage& image, const QString& path) {
+    const qint64 w = image.width(), h = image.height();
+    const qint64 rowBytes = (w * 3 + 3) & ~qint64(3);
+    const qint64 imageBytes = rowBytes * h;
+    if (w <= 0 || h <= 0 || imageBytes + 54 > 0xFFFFFFFFLL) return IMG_ERR_INVALID_SIZE;
+    size_t size = 0;
+    void* raw = image.write_to_memory(&size);
+    if (!raw) return IMG_ERR_NO_MEMORY;
+    std::unique_ptr<void, void (*)(void*)> pixels(raw, g_free);
+    if (size != size_t(w * h * 3)) return IMG_ERR_GENERAL;
+    QByteArray header(54, '\0');
+    auto put32 = [&](int at, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            header[at + i] = char((v >> (8 * i)) & 0xFF);
+    };
+    header[0] = 'B';
+    header[1] = 'M';
+    put32(2, quint32(54 + imageBytes));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, quint32(w));
+    put32(22, quint32(h));
+    header[26] = 1;
+    header[28] = 24;
+    put32(34, quint32(imageBytes));
+    put32(38, 3780); // 96 dpi
+    put32(42, 3780);
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return IMG_ERR_OPEN;
+    bool ok = out.write(header) == header.size();
+    QByteArray row(rowBytes, '\0');
+    const auto* src = static_cast<const uchar*>(raw);
+    for (qint64 y = h - 1; ok && y >= 0; --y) {
+        const uchar* in = src + y * w * 3;
+        auto* dst = reinterpret_cast<uchar*>(row.data());
+        for (qint64 x = 0; x < w; ++x) {
+            dst[3 * x] = in[3 * x + 2];
+            dst[3 * x + 1] = in[3 * x + 1];
+            dst[3 * x + 2] = in[3 * x];
+        }
+        ok = out.write(row) == row.size();
+    }
+    ok = ok && out.flush();
+    out.close();
+    if (!ok) {
+        out.remove();
+        return IMG_ERR_WRITE;
+    }
     return IMG_SUCCESS;
 }
 
@@ -69,18 +122,8 @@ ConvertResult convertWithVips(const ConvertJob& job, int sourceFormat) {
 
         const QByteArray out = QFile::encodeName(job.output);
         if (job.format == 6) {
-            // BMP: Qt's writer, from the decoded pixels.
-            const QImage pixels = vipsbridge::toQImage(image);
-            if (pixels.isNull()) {
-                r.error = IMG_ERR_NO_MEMORY;
-                return r;
-            }
-            QByteArray bytes;
-            if (const int err = imaging::encode({ImagingPage{pixels, 24}}, 6, 24, job.qfactor, false, bytes)) {
-                r.error = err;
-                return r;
-            }
-            if (const int err = writeNew(job.output, bytes)) {
+            // BMP: written straight from the decoded rows (bottom-up BGR, rows padded to 4 bytes).
+            if (const int err = writeBmp24(image, job.output)) {
                 r.error = err;
                 return r;
             }

@@ -64,6 +64,12 @@ TEST_F(BatchConvertTest, JpegsGoThroughTheFastPathToEveryTarget) {
         kv::ImagingBitmap out;
         out.Load(a + "/p." + ext);
         EXPECT_EQ(QSize(out.BitmapWidth(), out.BitmapHeight()), QSize(64, 48)) << ext.toStdString();
+        // The colours keep their order.
+        const QColor want = QImage(a + "/p.jpg").pixelColor(50, 40), got = out.image().pixelColor(50, 40);
+        EXPECT_LE(std::abs(want.red() - got.red()) + std::abs(want.green() - got.green()) +
+                      std::abs(want.blue() - got.blue()),
+                  12)
+            << ext.toStdString();
         EXPECT_EQ(status(), "      1 Files Copied/Converted - 01-02-2031   03:04:05   of    1 Total Files")
             << ext.toStdString();
     }
