@@ -144,11 +144,13 @@ int main(int argc, char** argv) {
     const int cores = std::max(1, QThread::idealThreadCount());
     QString corpus = QStringLiteral(KV_BENCH_CORPUS_DIR);
     bool oneCore = true;
+    QStringList targets{QStringLiteral("png"), QStringLiteral("bmp")};
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--count") && i + 1 < args.size()) count = std::max(1, args[++i].toInt());
         else if (args[i] == QLatin1String("--runs") && i + 1 < args.size()) runs = std::max(1, args[++i].toInt());
         else if (args[i] == QLatin1String("--corpus") && i + 1 < args.size()) corpus = args[++i];
         else if (args[i] == QLatin1String("--no-one-core")) oneCore = false;
+        else if (args[i] == QLatin1String("--only") && i + 1 < args.size()) targets = QStringList{args[++i]};
     }
     if (corpusFiles(corpus, count).size() < count) {
         std::printf("Making the corpus with the thumbnail benchmark in %s ...\n", qPrintable(corpus));
@@ -178,7 +180,7 @@ int main(int argc, char** argv) {
     std::vector<Contender> contenders;
     const QString pngType = QStringLiteral("Portable Network Graphics Format (PNG)");
     const QString bmpType = QStringLiteral("BMP Formats(BMP)");
-    for (const QString& target : {QStringLiteral("png"), QStringLiteral("bmp")}) {
+    for (const QString& target : targets) {
         const QString type = target == QLatin1String("png") ? pngType : bmpType;
         for (int threads : oneCore ? std::vector<int>{cores, 1} : std::vector<int>{cores}) {
             contenders.emplace_back(QStringLiteral("program, %1 %2").arg(threads).arg(threads == 1 ? "core" : "cores"),
