@@ -1,8 +1,17 @@
 #include "batch/distributepanel.h"
 
+#include "browse/openfile.h"
 #include "platform/designform.h"
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+#include "platform/textfile.h"
+#include "print/chooseimage.h"
+#include "shell/globals.h"
 
+#include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QToolButton>
@@ -96,9 +105,16 @@ DistributePanel::DistributePanel(QWidget* parent) : GradientPanel(parent) {
     }
     CMBCNVTYPE->addItems(conversionTypes());
     CMBCNVBIT->addItems(conversionBits());
+    for (QComboBox* box : {CMBCNVTYPE, CMBCNVBIT}) {
+        // The narrow box shows the start of its text, its list the whole captions.
+        box->view()->setMinimumWidth(box->view()->sizeHintForColumn(0) + 40);
+        connect(box, &QComboBox::currentIndexChanged, box, [box] { box->lineEdit()->setCursorPosition(0); });
+    }
     // The conversion starts with "LEAD Compressed(CMP)" and "24 Bits"; nothing resets the user's choice.
     CMBCNVTYPE->setCurrentIndex(1);
     CMBCNVBIT->setCurrentIndex(1);
+    CMBCNVTYPE->lineEdit()->setCursorPosition(0);
+    CMBCNVBIT->lineEdit()->setCursorPosition(0);
     BtchHTMLBtn = make<TextButton>(SSFrame6, QStringLiteral("BtchHTMLBtn"), 150, 1050, 1575, 405);
     BtchHTMLBtn->setText(QStringLiteral("HTML Features"));
 
@@ -122,9 +138,24 @@ DistributePanel::DistributePanel(QWidget* parent) : GradientPanel(parent) {
                                                       CMBCNVBIT, BtchHTMLBtn})
         w->hide();
 
+    Image6 = make<QLabel>(SSFrame6, QStringLiteral("Image6"), 150, 2150, 1575, 1050);
+    Image6->setAlignment(Qt::AlignCenter);
+    Image6->hide();
+
     List9 = new QListWidget(this);
     List9->setObjectName(QStringLiteral("List9"));
     List9->hide();
+
+    connect(AddRenBtn, &QToolButton::clicked, this, [this] { AddRenBtn_Click(); });
+    connect(RenDeleteBtn, &QToolButton::clicked, this, [this] { RenDeleteBtn_Click(); });
+    connect(RenClearBtn, &QToolButton::clicked, this, [this] { RenClearBtn_Click(); });
+    connect(OpenFolderBtn, &QToolButton::clicked, this, [this] { OpenFolderBtn_Click(); });
+    connect(DstFuncBtn, &QPushButton::clicked, this, [this] { DstFuncBtn_Click(); });
+    connect(DstCancelBtn, &QPushButton::clicked, this, [this] { DstCancelBtn_Click(); });
+    connect(List8_0, &QListWidget::itemClicked, this, [this] { List8_Click(0); });
+    connect(List8_1, &QListWidget::itemClicked, this, [this] { List8_Click(1); });
+    connect(List8_0, &QListWidget::itemDoubleClicked, this, [this] { List8_DblClick(0); });
+    connect(List8_1, &QListWidget::itemDoubleClicked, this, [this] { List8_DblClick(1); });
 }
 
 void DistributePanel::InitFormVariables() {
@@ -159,6 +190,180 @@ bool DistributePanel::AddtoDistList(const QString& wrkFileName) {
         if (List8_0->item(i)->text().toUpper() == upper) return false;
     List8_0->addItem(wrkFileName);
     return false; // the result is never set
+}
+
+const std::array<DistributePanel::ModeRow, 4>& DistributePanel::modeTable() {
+    static const std::array<ModeRow, 4> rows{{
+        {"R", "- Rename Files -", " Batch File Rename ", "Rename", "Files to be Renamed", "Rename/Move Files To:", 45},
+        {"C", "- Copy Files -", " Batch File Copy ", "Copy", "Files to be Copied", "Copy Files To:", 48},
+        {"V", "- Convert Files -", " Batch File Convert ", "Convert", "Files to be Converted",
+         "Convert Files and Copy To:", 49},
+        {"H", "- Create HTML -", " Pictures to Add to HTML Pages ", "Create HTML", "Files to be Added to HTML Pages",
+         "Create HTML Pages in:", 46},
+    }};
+    return rows;
+}
+
+const DistributePanel::ModeRow* DistributePanel::rowOf(const QString& mode) {
+    for (const ModeRow& r : modeTable())
+        if (mode == QLatin1String(r.letter)) return &r;
+    return nullptr;
+}
+
+void DistributePanel::setMode(int index) {
+    if (index < 0 || index > 3) return;
+    const ModeRow& row = modeTable()[static_cast<size_t>(index)];
+    for (QWidget* w : std::initializer_list<QWidget*>{Label6[0], Label6[3], Label6[4], Text4_1, Image6, CMBCNVTYPE,
+                                                      CMBCNVBIT, BtchHTMLBtn})
+        w->hide();
+    DstFuncBtn->setEnabled(true);
+    SSFrame6->setTitle(QLatin1String(row.frame));
+    DstFuncBtn->setText(QLatin1String(row.button));
+    Label6[1]->setText(QLatin1String(row.label1));
+    Label6[2]->setText(QLatin1String(row.label2));
+    if (index == 2)
+        for (QWidget* w : std::initializer_list<QWidget*>{Label6[3], CMBCNVTYPE, CMBCNVBIT})
+            w->show();
+    if (index == 3)
+        for (QWidget* w : std::initializer_list<QWidget*>{Label6[4], Text4_1, BtchHTMLBtn})
+            w->show();
+    BatchMode = QLatin1String(row.letter);
+    List8_0->setProperty("HelpContextID", row.helpId);
+    List8_1->setProperty("HelpContextID", row.helpId);
+    setModeButtonDown(index);
+    SSFrame6->update();
+    List9->hide();
+}
+
+void DistributePanel::ShowBatchModeLabels() {
+    const ModeRow* row = rowOf(BatchMode);
+    if (!row) return;
+    Label6[1]->setText(QLatin1String(row->label1));
+    Label6[2]->setText(QLatin1String(row->label2));
+}
+
+void DistributePanel::setLogView(bool on) {
+    List8_0->setVisible(!on);
+    List8_1->setVisible(on);
+    for (QToolButton* b : {AddRenBtn, RenDeleteBtn, RenClearBtn})
+        b->setEnabled(!on && !m_running);
+    if (on) {
+        LoadBatchLog();
+    } else {
+        ShowBatchModeLabels();
+    }
+}
+
+bool DistributePanel::logViewOn() const { return !List8_1->isHidden(); }
+
+void DistributePanel::AddRenBtn_Click() {
+    QString path;
+    if (ChooseImageFile(window(), path, m_openFilterIndex)) AddtoDistList(path);
+}
+
+void DistributePanel::RenDeleteBtn_Click() {
+    const int row = List8_0->currentRow();
+    if (List8_0->count() == 0 || row < 0 || !List8_0->currentItem()->isSelected()) return;
+    delete List8_0->takeItem(row);
+    if (row < List8_0->count()) {
+        List8_0->setCurrentRow(row);
+    } else {
+        List8_0->setCurrentRow(-1);
+        List8_0->clearSelection();
+    }
+}
+
+void DistributePanel::RenClearBtn_Click() { List8_0->clear(); }
+
+void DistributePanel::OpenFolderBtn_Click() {
+    try {
+        if (BatchMode != QLatin1String("C") && BatchMode != QLatin1String("V") && BatchMode != QLatin1String("H")) {
+            dialogs::CommonDialog dialog;
+            dialog.CancelError = true;
+            dialog.DialogTitle = QStringLiteral("Select Folder and Enter New File Name");
+            dialog.Filter = PictureOpenFilter();
+            // A new name is typed here: it need not exist.
+            dialog.FileMustExist = false;
+            dialog.ShowOpen();
+            QString chosen = dialog.FileName;
+            if (chosen.trimmed().isEmpty()) return;
+            const QString ext = browse::GetFileExt(chosen);
+            const bool known = !ext.isEmpty() && (G().FILE_EXT_TABLE.contains(ext) || ext == QLatin1String("GIF"));
+            if (known) {
+                const qsizetype dot = chosen.lastIndexOf(QLatin1Char('.'));
+                if (dot > 0) chosen = chosen.left(dot);
+            }
+            Text4_0->setText(chosen);
+            return;
+        }
+        QString start;
+        if (!Text4_0->text().trimmed().isEmpty()) {
+            start = Text4_0->text().trimmed();
+        } else if (List8_0->count() > 0) {
+            const QString last = List8_0->item(List8_0->count() - 1)->text();
+            const qsizetype slash = last.lastIndexOf(QLatin1Char('/'));
+            if (slash >= 0) start = last.left(slash);
+        }
+        const QString folder = dialogs::responder().folder(QStringLiteral("Select Folder"), start);
+        if (!folder.isEmpty()) Text4_0->setText(folder);
+    } catch (const KvError& e) {
+        if (e.number() == ERR_DIALOG_CANCEL) return;
+        dialogs::messageBox(QStringLiteral("Error - %1 - %2").arg(e.number()).arg(e.description()));
+    }
+}
+
+void DistributePanel::List8_Click(int index) {
+    QListWidget* list = index == 0 ? List8_0 : List8_1;
+    if (list->count() > 0 && list->currentItem() && list->currentItem()->isSelected())
+        list->setToolTip(list->currentItem()->text());
+}
+
+void DistributePanel::List8_DblClick(int index) {
+    QListWidget* list = index == 0 ? List8_0 : List8_1;
+    if (list->count() == 0 || !list->currentItem() || !list->currentItem()->isSelected()) return;
+    list->setToolTip(list->currentItem()->text());
+    if (index != 0) return;
+    G().CURFILE_PATH = list->currentItem()->text();
+    if (displayImage) displayImage(G().CURFILE_PATH);
+    list->setToolTip(G().CURFILE_PATH);
+}
+
+QString DistributePanel::logFileName(const QString& mode) {
+    if (mode == QLatin1String("R")) return QStringLiteral("RenLog.Txt");
+    if (mode == QLatin1String("C")) return QStringLiteral("CopyLog.Txt");
+    if (mode == QLatin1String("V")) return QStringLiteral("ConvLog.Txt");
+    if (mode == QLatin1String("H")) return QStringLiteral("HTMLLog.Txt");
+    return {};
+}
+
+QString DistributePanel::logFilePath() const {
+    const QString name = logFileName(BatchMode);
+    return name.isEmpty() ? QString() : G().PROGRAM_PATH + QLatin1Char('/') + name;
+}
+
+bool DistributePanel::SaveBatchLog() {
+    const QString path = logFilePath();
+    if (path.isEmpty()) return false;
+    QStringList lines;
+    for (int i = 0; i < List8_1->count(); ++i)
+        lines << List8_1->item(i)->text();
+    try {
+        textfile::writeLines(path, lines);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void DistributePanel::LoadBatchLog() {
+    List8_1->clear();
+    const QString path = logFilePath();
+    if (path.isEmpty()) return;
+    try {
+        List8_1->addItems(textfile::readLines(path));
+    } catch (...) {
+        // A missing or unreadable log shows an empty list.
+    }
 }
 
 } // namespace kv

@@ -4,11 +4,14 @@
 
 #include "platform/styledwidgets.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -39,6 +42,7 @@ class DistributePanel : public GradientPanel {
     TextButton* DstFuncBtn;
     TextButton* DstCancelBtn;
     QListWidget* List9; // files to zip, hidden
+    QLabel* Image6;     // the last converted picture, small
 
     QString BatchMode = QStringLiteral("R");
     QString HTML_BASENAME = QStringLiteral("Picture_Pages");
@@ -65,6 +69,78 @@ class DistributePanel : public GradientPanel {
     bool AddtoDistList(const QString& wrkFileName);
     // The first visit of the tab shows the rename button down, without running its click.
     void setModeButtonDown(int index);
+
+    // --- The modes ---
+    struct ModeRow {
+        const char* letter;
+        const char* status;  // caption of the tool ID_DstStatus
+        const char* frame;   // caption of SSFrame6
+        const char* button;  // caption of DstFuncBtn
+        const char* label1;  // Label6(1)
+        const char* label2;  // Label6(2)
+        int helpId;          // of both lists
+    };
+    static const std::array<ModeRow, 4>& modeTable();
+    // The row of BatchMode; nullptr for any other value.
+    static const ModeRow* rowOf(const QString& mode);
+    // Steps of a mode button's press that stay in the tab (the main window adds the tools and the layout).
+    void setMode(int index);
+    void ShowBatchModeLabels();
+    // The log view on (log list shown, list buttons off, the mode's log read) or off.
+    void setLogView(bool on);
+    bool logViewOn() const;
+
+    // --- The file list ---
+    void AddRenBtn_Click();
+    void RenDeleteBtn_Click();
+    void RenClearBtn_Click();
+    void OpenFolderBtn_Click();
+    void List8_Click(int index);
+    void List8_DblClick(int index);
+
+    // --- Runs ---
+    void DstFuncBtn_Click();
+    void DstCancelBtn_Click();
+    bool running() const { return m_running; }
+    bool BatchRename();
+    bool RenameFiles();
+    bool BatchCopy();
+    bool CopyFiles();
+    bool ConvertFiles();
+
+    // --- The log files ---
+    // The log file of a mode letter ("RenLog.Txt" ...), in the program folder; "" for no mode.
+    static QString logFileName(const QString& mode);
+    QString logFilePath() const;
+    bool SaveBatchLog();
+    void LoadBatchLog();
+
+    // Calls into the main window, set by it.
+    std::function<void(const QString&)> displayImage;
+    std::function<void()> createHTML;          // the HTML pages run
+    std::function<void(bool)> runStateChanged; // a run starts (true) or ends
+
+    // Worker threads of the convert run; 0 takes one per core.
+    static void setConvertThreads(int n);
+
+  signals:
+    // A log line went into the log list (tests follow a run by it).
+    void logLineAdded(const QString& line);
+
+  public:
+    // Appends a run's line to the log list; a run that wrote one has its mode's log file rewritten.
+    void addLogLine(const QString& line);
+
+  private:
+    void setStatus(const QString& text);
+    void beginRun();
+    void endRun();
+    bool askReplace(const QString& target);
+    int m_openFilterIndex = 1;
+    bool m_running = false;
+    bool m_logWritten = false;
+    QWidget* m_focusAfterRun = nullptr;
+    QPointer<QWidget> m_focusBeforeRun;
 };
 
 } // namespace kv

@@ -28,4 +28,6 @@ void setClock(Clock clock) {
 QString logDate(const QDateTime& when) { return QLocale::c().toString(when.date(), QStringLiteral("MM-dd-yyyy")); }
 QString logTime(const QDateTime& when) { return QLocale::c().toString(when.time(), QStringLiteral("HH:mm:ss")); }
 
+QString blankLed(qint64 n) { return n < 0 ? QString::number(n) : QLatin1Char(' ') + QString::number(n); }
+
 } // namespace kv::logclock

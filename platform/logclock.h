@@ -20,6 +20,9 @@ QString logTime(const QDateTime& when); // "03:04:05"
 inline QString logDate() { return logDate(now()); }
 inline QString logTime() { return logTime(now()); }
 
+// A number as the logs and messages join it: one blank before it (the minus sign takes that place).
+QString blankLed(qint64 n); // 5 -> " 5", -5 -> "-5"
+
 // Holds a fixed clock for one scope (tests).
 class ScopedClock {
 public:

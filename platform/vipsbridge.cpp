@@ -64,6 +64,8 @@ bool start() {
         // would read memory the picture has given back.
         vips_cache_set_max(0);
         vips_cache_set_max_mem(0);
+        // Loaders libvips itself marks as unsafe for outside files (ImageMagick among them) stay off.
+        vips_block_untrusted_set(TRUE);
         g_started = true;
     });
     return g_started;
@@ -192,6 +194,7 @@ bool encode(const QImage& image, const char* suffix, const EncodeOptions& option
             opts->set("Q", std::clamp(options.quality, 1, 100));
         } else if (kind == ".png") {
             opts->set("compression", std::clamp(options.compression, 0, 9));
+            opts->set("filter", VIPS_FOREIGN_PNG_FILTER_ALL); // adaptive row filters: smaller files
         }
         opts->set("strip", true);
         in.write_to_target(suffix, target, opts);

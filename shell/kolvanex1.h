@@ -161,9 +161,14 @@ public:
     void ShowEMailHelp();
     void ShowAddressBookWindow(); // MailAddr1, modeless
     void CreateZipFromSelection();
+    // The batch tab (kolvanex1_batch.cpp): a mode button's press, the add tool, the log view, help.
+    void BatchBtn_Click(int index);
     void AddRenBtn_Click();
     void ToggleBatchLogView();
     void ShowBatchHelp();
+    void connectBatchTab();
+    // The HTML pages run of the batch tab with its zip step (the HTML pages work fills it).
+    void BatchCreateHTML();
     // --- The selection window and the destinations of its hand-off (kolvanex1_select.cpp) ---
     // Focuses the loaded selection window, or shows a new one; the caller has set SELECT_MODE.
     void mnuSelect_Click();

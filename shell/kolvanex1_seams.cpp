@@ -171,14 +171,8 @@ void Kolvanex1::ShowAddressBookWindow() {
 void Kolvanex1::CreateZipFromSelection() {
     seamReached(QStringLiteral("CreateZipFromSelection"));
 }
-void Kolvanex1::AddRenBtn_Click() {
-    seamReached(QStringLiteral("AddRenBtn_Click"));
-}
-void Kolvanex1::ToggleBatchLogView() {
-    seamReached(QStringLiteral("ToggleBatchLogView"));
-}
-void Kolvanex1::ShowBatchHelp() {
-    seamReached(QStringLiteral("ShowBatchHelp"));
+void Kolvanex1::BatchCreateHTML() {
+    seamReached(QStringLiteral("BatchCreateHTML"));
 }
 
 } // namespace kv

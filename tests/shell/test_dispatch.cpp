@@ -90,9 +90,6 @@ const SeamRow SEAM_ROWS[] = {
     {"ID_Reply", "ReplyMessage"},
     {"ID_Forward", "ForwardMessage"},
     {"ID_EMailHelp", "ShowEMailHelp"},
-    {"ID_DstOpen", "AddRenBtn_Click"},
-    {"ID_DstOpenDistribution", "ToggleBatchLogView"},
-    {"ID_DstHelp", "ShowBatchHelp"},
 };
 
 const char* const INERT_IDS[] = {"ID_mnuFile",        "ID_mnuE-Mail", "ID_mnuSlideShow", "ID_mnuUtilities",

@@ -1,0 +1,190 @@
+#include "batch/batchconvert.h"
+
+#include "platform/imaging.h"
+#include "platform/imaging_codec.h"
+#include "platform/vipsbridge.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <memory>
+#include <new>
+
+namespace kv::batch {
+
+namespace {
+
+QString suffixOf(const QString& path) {
+    const QString name = QFileInfo(path).fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot < 0 ? QString() : name.mid(dot + 1);
+}
+
+QImage smallPreview(const QImage& image, int size) {
+    if (size <= 0 || image.isNull()) return {};
+    return image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+int writeNew(const QString& path, const QByteArray& bytes) {
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return IMG_ERR_OPEN;
+    if (out.write(bytes) != bytes.size() || !out.flush()) {
+        out.close();
+        out.remove();
+        return IMG_ERR_WRITE;
+    }
+    out.close();
+    return IMG_SUCCESS;
+}
+
+// A 24-bit Windows bitmap of an 8-bit sRGB vips image with three bands, written into a new file.
+int writeBmp24(const vips::VImage& image, const QString& path) {
+    const qint64 w = image.width(), h = image.height();
+    const qint64 rowBytes = (w * 3 + 3) & ~qint64(3);
+    const qint64 imageBytes = rowBytes * h;
+    if (w <= 0 || h <= 0 || imageBytes + 54 > 0xFFFFFFFFLL) return IMG_ERR_INVALID_SIZE;
+    size_t size = 0;
+    void* raw = image.write_to_memory(&size);
+    if (!raw) return IMG_ERR_NO_MEMORY;
+    std::unique_ptr<void, void (*)(void*)> pixels(raw, g_free);
+    if (size != size_t(w * h * 3)) return IMG_ERR_GENERAL;
+    QByteArray header(54, '\0');
+    auto put32 = [&](int at, quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            header[at + i] = char((v >> (8 * i)) & 0xFF);
+    };
+    header[0] = 'B';
+    header[1] = 'M';
+    put32(2, quint32(54 + imageBytes));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, quint32(w));
+    put32(22, quint32(h));
+    header[26] = 1;
+    header[28] = 24;
+    put32(34, quint32(imageBytes));
+    put32(38, 3780); // 96 dpi
+    put32(42, 3780);
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return IMG_ERR_OPEN;
+    bool ok = out.write(header) == header.size();
+    QByteArray row(rowBytes, '\0');
+    const auto* src = static_cast<const uchar*>(raw);
+    for (qint64 y = h - 1; ok && y >= 0; --y) {
+        const uchar* in = src + y * w * 3;
+        auto* dst = reinterpret_cast<uchar*>(row.data());
+        for (qint64 x = 0; x < w; ++x) {
+            dst[3 * x] = in[3 * x + 2];
+            dst[3 * x + 1] = in[3 * x + 1];
+            dst[3 * x + 2] = in[3 * x];
+        }
+        ok = out.write(row) == row.size();
+    }
+    ok = ok && out.flush();
+    out.close();
+    if (!ok) {
+        out.remove();
+        return IMG_ERR_WRITE;
+    }
+    return IMG_SUCCESS;
+}
+
+bool vipsTakesSource(int format) { return format == 10 || format == 75 || format == 3; }
+bool vipsTakesTarget(int format) { return format == 10 || format == 75 || format == 3 || format == 6; }
+
+// libvips end to end: the loader of the sniffed format, 8-bit sRGB without alpha, the saver of the target.
+ConvertResult convertWithVips(const ConvertJob& job, int sourceFormat) {
+    ConvertResult r;
+    try {
+        const QByteArray in = QFile::encodeName(job.source);
+        vips::VOption* load = vips::VImage::option()->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
+        vips::VImage image;
+        if (sourceFormat == 10) {
+            image = vips::VImage::jpegload(in.constData(), load);
+        } else if (sourceFormat == 75) {
+            image = vips::VImage::pngload(in.constData(), load);
+        } else {
+            load->set("page", std::max(0, job.page - 1));
+            image = vips::VImage::tiffload(in.constData(), load);
+        }
+        // The same budget as every other decode of the program.
+        if (imaging::pageCharge(image.width(), image.height(), 32) > imaging::pixelBudget()) {
+            r.error = IMG_ERR_NO_MEMORY;
+            return r;
+        }
+        if (image.interpretation() != VIPS_INTERPRETATION_sRGB || image.format() != VIPS_FORMAT_UCHAR)
+            image = image.colourspace(VIPS_INTERPRETATION_sRGB);
+        if (image.has_alpha())
+            image = image.flatten(vips::VImage::option()->set("background", std::vector<double>{255, 255, 255}));
+        if (image.bands() > 3) image = image.extract_band(0, vips::VImage::option()->set("n", 3));
+        if (image.format() != VIPS_FORMAT_UCHAR) image = image.cast(VIPS_FORMAT_UCHAR);
+        // Decoded once into memory: the saver and the preview both read it.
+        image = image.copy_memory();
+
+        const QByteArray out = QFile::encodeName(job.output);
+        if (job.format == 6) {
+            // BMP: written straight from the decoded rows (bottom-up BGR, rows padded to 4 bytes).
+            if (const int err = writeBmp24(image, job.output)) {
+                r.error = err;
+                return r;
+            }
+        } else {
+            // The work file is new and only this call knows its name.
+            vips::VOption* save = vips::VImage::option()->set("strip", true);
+            if (job.format == 10) {
+                image.jpegsave(out.constData(), save->set("Q", imaging::qualityForFactor(job.qfactor)));
+            } else if (job.format == 75) {
+                image.pngsave(out.constData(),
+                              save->set("compression", 6)->set("filter", VIPS_FOREIGN_PNG_FILTER_ALL));
+            } else {
+                image.tiffsave(out.constData(), save);
+            }
+        }
+        if (job.previewSize > 0)
+            r.preview = vipsbridge::toQImage(image.thumbnail_image(job.previewSize));
+    } catch (const vips::VError&) {
+        vips_error_clear();
+        QFile::remove(job.output);
+        r.error = IMG_ERR_INVALID_FORMAT;
+    } catch (const std::bad_alloc&) {
+        QFile::remove(job.output);
+        r.error = IMG_ERR_NO_MEMORY;
+    }
+    return r;
+}
+
+} // namespace
+
+ConvertResult convertFile(const ConvertJob& job) {
+    ConvertResult r;
+    QFile file(job.source);
+    if (!file.open(QIODevice::ReadOnly)) {
+        r.error = file.exists() ? IMG_ERR_OPEN : IMG_ERR_FILE_NOT_FOUND;
+        return r;
+    }
+    const QString suffix = suffixOf(job.source);
+    const imaging::Sniffed s = imaging::sniff(file.peek(4096), file.size(), suffix);
+    if (s.supported && vipsTakesSource(s.format) && vipsTakesTarget(job.format) && job.bits == 24 &&
+        vipsbridge::start()) {
+        file.close();
+        return convertWithVips(job, s.format);
+    }
+    imaging::Decoded d = imaging::decode(file, suffix, std::max(1, job.page), 1, 0);
+    file.close();
+    if (d.error != 0 || d.pages.empty()) {
+        r.error = d.error ? d.error : IMG_ERR_INVALID_FORMAT;
+        return r;
+    }
+    QByteArray bytes;
+    if (const int err = imaging::encode(d.pages, job.format, job.bits, job.qfactor, false, bytes)) {
+        r.error = err;
+        return r;
+    }
+    if (const int err = writeNew(job.output, bytes)) {
+        r.error = err;
+        return r;
+    }
+    r.preview = smallPreview(d.pages.front().image, job.previewSize);
+    return r;
+}
+
+} // namespace kv::batch

@@ -1,0 +1,56 @@
+// The file work of the batch runs, with no window: names and numbers of the runs, the free-space check,
+// and renames and copies that never replace a file unless asked to. Failures carry the runtime-style
+// numbers and descriptions the logs show.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace kv::batch {
+
+// The zero padding put before every running number of a rename run of n files.
+QString renamePadding(qsizetype n);
+
+// The text after the last "/" (the whole text without one), and before it ("" without one).
+QString afterLastSlash(const QString& path);
+QString beforeLastSlash(const QString& path);
+
+// A path as one log line shows it: line breaks become "?", so every entry stays one line.
+QString logPath(const QString& path);
+
+// Free bytes of the file system that holds `folder` (or its nearest existing parent); -1 when unknown.
+using FreeSpaceProbe = std::function<qint64(const QString& folder)>;
+qint64 freeBytes(const QString& folder);
+// Tests set another probe; an empty function restores freeBytes.
+void setFreeSpaceProbe(FreeSpaceProbe probe);
+
+// Whether the listed files fit into `folder`: free KB (rounded, halves to even) less the reserve of
+// 100000 bytes must hold the sum of the files' sizes in KB (fractions kept). A file that cannot be looked
+// at, or an unknown free space, ends the check with the result so far.
+bool CheckFreeSpace(const QString& folder, const QStringList& files);
+
+// A failed file operation: the number and description of its log line.
+struct FileError {
+    int number = 0;
+    QString description;
+    explicit operator bool() const { return number != 0; }
+};
+FileError errorFromErrno(int err);
+
+// Whether two paths name one file (the same inode), e.g. a path and the same path in other spelling.
+bool sameFile(const QString& a, const QString& b);
+
+// Moves `from` to `to` without ever replacing a file at `to` (58 when one is there). Across file
+// systems the file is copied to a hidden file in the target's folder, checked, linked to its name and
+// only then is the source removed.
+FileError moveNoReplace(const QString& from, const QString& to);
+
+// Copies `from` to `to` through a hidden file in the target's folder, so `to` only ever holds a complete
+// copy. replace: a file at `to` is replaced; otherwise it stays and the copy fails with 58.
+FileError copyFile(const QString& from, const QString& to, bool replace);
+
+// A name beside `path` that nothing uses, hidden (a leading dot), for work files and set-aside files.
+QString hiddenSibling(const QString& path, const QString& tag);
+
+} // namespace kv::batch

@@ -1,0 +1,516 @@
+// The runs of the batch tab: rename with running numbers, copy, and convert on worker threads. Each run
+// writes its lines into the log list and its progress into the status label; the run button saves the
+// list into the mode's log file afterwards.
+#include "batch/batchconvert.h"
+#include "batch/batchfiles.h"
+#include "batch/distributepanel.h"
+
+#include "browse/openfile.h"
+#include "platform/dialogs.h"
+#include "platform/imaging.h"
+#include "platform/logclock.h"
+#include "platform/vipsbridge.h"
+#include "shell/filetypes.h"
+#include "shell/globals.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPixmap>
+#include <QSet>
+#include <QThread>
+#include <QThreadPool>
+#include <QToolButton>
+#include <QtConcurrent>
+#include <atomic>
+#include <deque>
+#include <memory>
+
+namespace kv {
+
+using logclock::blankLed;
+using logclock::logDate;
+using logclock::logTime;
+
+namespace {
+
+QString stamp() { return QStringLiteral(" - ") + logDate() + QStringLiteral("  ") + logTime(); }
+
+QString summary(qint64 done, const char* what, qint64 listed) {
+    return QStringLiteral("     ") + blankLed(done) + QLatin1String(what) + logDate() + QStringLiteral("   ") +
+           logTime() + QStringLiteral("   of   ") + blankLed(listed) + QStringLiteral(" Total Files");
+}
+
+QString failure(const char* head, const batch::FileError& e) {
+    return QLatin1String(head) + blankLed(e.number) + QStringLiteral(" - ") + e.description + stamp();
+}
+
+QStringList entries(const QListWidget* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+// Lets the input waiting now through (a press of Cancel among it).
+void letInputThrough() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+struct WaitCursor {
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+std::atomic<int> g_convertThreads{0};
+
+} // namespace
+
+void DistributePanel::setConvertThreads(int n) { g_convertThreads = n; }
+
+// --- Shared steps ---
+
+void DistributePanel::addLogLine(const QString& line) {
+    List8_1->addItem(line);
+    m_logWritten = true;
+    emit logLineAdded(line);
+}
+
+void DistributePanel::setStatus(const QString& text) {
+    Label6[0]->setText(text);
+    Label6[0]->repaint();
+}
+
+bool DistributePanel::askReplace(const QString& target) {
+    return dialogs::messageBox(QStringLiteral("File - ") + target +
+                                   QStringLiteral(" already Exists in this Destination Location. Do you want to "
+                                                  "Replace the File?"),
+                               dialogs::YesNo) == dialogs::AnswerYes;
+}
+
+void DistributePanel::beginRun() {
+    m_running = true;
+    m_focusBeforeRun = QApplication::focusWidget();
+    for (QWidget* w : std::initializer_list<QWidget*>{BatchBtn[0], BatchBtn[1], BatchBtn[2], BatchBtn[3], AddRenBtn,
+                                                      RenDeleteBtn, RenClearBtn, OpenFolderBtn, DstFuncBtn, Text4_0,
+                                                      Text4_1, CMBCNVTYPE, CMBCNVBIT, BtchHTMLBtn})
+        w->setEnabled(false);
+    if (runStateChanged) runStateChanged(true);
+}
+
+void DistributePanel::endRun() {
+    m_running = false;
+    for (QWidget* w : std::initializer_list<QWidget*>{BatchBtn[0], BatchBtn[1], BatchBtn[2], BatchBtn[3],
+                                                      OpenFolderBtn, DstFuncBtn, Text4_0, Text4_1, CMBCNVTYPE,
+                                                      CMBCNVBIT, BtchHTMLBtn})
+        w->setEnabled(true);
+    for (QToolButton* b : {AddRenBtn, RenDeleteBtn, RenClearBtn})
+        b->setEnabled(!logViewOn());
+    if (runStateChanged) runStateChanged(false);
+    // The focus goes where a check sent it, else back where it was (the disabled run button lost it).
+    if (m_focusAfterRun) m_focusAfterRun->setFocus();
+    else if (m_focusBeforeRun) m_focusBeforeRun->setFocus();
+    m_focusAfterRun = nullptr;
+    m_focusBeforeRun = nullptr;
+}
+
+void DistributePanel::DstCancelBtn_Click() { G().ABORT_FLG = true; }
+
+void DistributePanel::DstFuncBtn_Click() {
+    if (m_running) return; // a second press during a run
+    m_logWritten = false;
+    if (BatchMode == QLatin1String("H")) {
+        // The HTML run keeps its own log and zip steps.
+        if (createHTML) createHTML();
+        if (m_logWritten) SaveBatchLog();
+        return;
+    }
+    beginRun();
+    try {
+        if (BatchMode == QLatin1String("R")) BatchRename();
+        else if (BatchMode == QLatin1String("C")) BatchCopy();
+        else if (BatchMode == QLatin1String("V")) ConvertFiles();
+    } catch (...) {
+        // A failure of a run is passed over; its log is still saved.
+    }
+    endRun();
+    // Only a run that wrote the log list rewrites the log file (a refused check leaves older lines there).
+    if (m_logWritten) SaveBatchLog();
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
+
+// --- Rename ---
+
+bool DistributePanel::BatchRename() {
+    G().ABORT_FLG = false;
+    if (List8_0->count() == 0) {
+        dialogs::messageBox(QStringLiteral("You must Select Files to be Renamed by Dragging Files or Folders from "
+                                           "Folder Explorer Window or Add Files button on the Batch Rename Window"));
+        m_focusAfterRun = AddRenBtn; // the controls are back on after the run
+        return false;
+    }
+    if (Text4_0->text().trimmed().isEmpty()) {
+        dialogs::messageBox(QStringLiteral("You must You must Enter a New Name Prefix and Location to Rename the "
+                                           "Files. Use Open Button on the Right to Find Location and Enter New Name."));
+        m_focusAfterRun = Text4_0; // the controls are back on after the run
+        return false;
+    }
+    if (!Text4_0->text().contains(QLatin1Char('/'))) {
+        // A bare prefix names files in the program's current folder.
+        QString folder = G().CURRENT_FOLDER;
+        if (folder.isEmpty()) folder = QDir::homePath();
+        if (folder.endsWith(QLatin1Char('/')) && folder.size() > 1) folder.chop(1);
+        Text4_0->setText(folder + QLatin1Char('/') + Text4_0->text());
+    }
+    if (dialogs::messageBox(QStringLiteral("Do you want to Rename Files to ") + Text4_0->text(), dialogs::YesNo) !=
+        dialogs::AnswerYes)
+        return false;
+    if (!batch::CheckFreeSpace(batch::beforeLastSlash(Text4_0->text()), entries(List8_0))) {
+        dialogs::messageBox(QStringLiteral("Not enough Space on Destination Folder to Copy Files"));
+        return false;
+    }
+    WaitCursor wait;
+    if (RenameFiles()) List8_0->clear();
+    return true;
+}
+
+bool DistributePanel::RenameFiles() {
+    WaitCursor wait;
+    qint64 renamed = 0;
+    int number = 1;
+    List8_1->clear();
+    Label6[0]->show();
+    const QStringList files = entries(List8_0);
+    const QString padding = batch::renamePadding(files.size());
+    const QString box = Text4_0->text();
+    const QString prefix = batch::afterLastSlash(box);
+    const QString folder = batch::beforeLastSlash(box);
+
+    // What the run did, so a failure can take it back: renames, and files set aside for a Yes to replace.
+    struct Step {
+        QString from;
+        QString to;
+        bool setAside = false;
+    };
+    std::vector<Step> journal;
+    auto dropSetAside = [&] {
+        for (const Step& s : journal)
+            if (s.setAside) QFile::remove(s.to);
+    };
+    auto fail = [&](const QString& line) {
+        addLogLine(line);
+        for (auto it = journal.rbegin(); it != journal.rend(); ++it) {
+            const batch::FileError e = batch::moveNoReplace(it->to, it->from);
+            if (e) {
+                addLogLine(failure("Error for Rename - ", e));
+            } else if (!it->setAside) {
+                addLogLine(QStringLiteral("Renaming File - ") + batch::logPath(it->to) + QStringLiteral(" To ") +
+                           batch::logPath(it->from) + stamp());
+            }
+        }
+        setStatus(line);
+        return false;
+    };
+
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        if (G().ABORT_FLG) break;
+        const QString old = files[i];
+        const QString ext = browse::GetFileExt(old);
+        // A name without an extension keeps none (no trailing dot).
+        const QString target = folder + QLatin1Char('/') + prefix + padding + QString::number(number) +
+                               (ext.isEmpty() ? QString() : QLatin1Char('.') + ext);
+        const QFileInfo targetInfo(target);
+        bool itself = false;
+        if (targetInfo.exists() || targetInfo.isSymLink()) {
+            if (batch::sameFile(old, target)) {
+                itself = true;
+            } else {
+                for (qsizetype j = 0; j < files.size(); ++j)
+                    if (j != i && batch::sameFile(files[j], target))
+                        return fail(failure("Error for Rename - ", {58, QStringLiteral("File already exists")}));
+                if (!askReplace(target)) continue; // the next file is offered the same name
+                const QString aside = batch::hiddenSibling(target, QStringLiteral("replaced"));
+                if (const batch::FileError e = batch::moveNoReplace(target, aside))
+                    return fail(failure("Error for Rename - ", e));
+                journal.push_back({target, aside, true});
+            }
+        }
+        if (!itself) {
+            if (const batch::FileError e = batch::moveNoReplace(old, target))
+                return fail(failure("Error for Rename - ", e));
+            journal.push_back({old, target, false});
+        }
+        const QString status =
+            QStringLiteral("Renaming File - ") + batch::logPath(old) + QStringLiteral(" To ") + batch::logPath(target);
+        setStatus(status);
+        addLogLine(status + stamp());
+        ++renamed;
+        ++number;
+        letInputThrough();
+    }
+    dropSetAside();
+    setStatus(summary(renamed, " Files Renamed - ", List8_0->count()));
+    return true;
+}
+
+// --- Copy ---
+
+bool DistributePanel::BatchCopy() {
+    G().ABORT_FLG = false;
+    if (List8_0->count() == 0) {
+        dialogs::messageBox(QStringLiteral("You must Select Files to be Copied by Dragging Files or Folders from "
+                                           "Folder Explorer Window or Add Files button on the Batch Copy Window"));
+        m_focusAfterRun = AddRenBtn; // the controls are back on after the run
+        return false;
+    }
+    const QString dest = Text4_0->text().trimmed();
+    if (dest.isEmpty()) {
+        dialogs::messageBox(QStringLiteral("You must You must Enter a Location to Copy the Files To. Use Open "
+                                           "Button on the Right to Find Location."));
+        m_focusAfterRun = Text4_0; // the controls are back on after the run
+        return false;
+    }
+    if (!QFileInfo::exists(dest)) {
+        dialogs::messageBox(QStringLiteral("Invalid Folder Path - ") + Text4_0->text() +
+                            QStringLiteral(" - You can create a new Folder using the Open Dialog"));
+        m_focusAfterRun = OpenFolderBtn; // the controls are back on after the run
+        return false;
+    }
+    if (dialogs::messageBox(QStringLiteral("Do you want to Copy Files to ") + Text4_0->text(), dialogs::YesNo) !=
+        dialogs::AnswerYes)
+        return false;
+    if (batch::CheckFreeSpace(dest, entries(List8_0))) {
+        CopyFiles();
+    } else {
+        dialogs::messageBox(QStringLiteral("Not enough Space on Destination Folder to Copy Files"));
+    }
+    return false;
+}
+
+bool DistributePanel::CopyFiles() {
+    WaitCursor wait;
+    qint64 copied = 0;
+    List8_1->clear();
+    Label6[0]->show();
+    const QString folder = Text4_0->text().trimmed();
+    const QStringList files = entries(List8_0);
+    for (const QString& source : files) {
+        if (G().ABORT_FLG) break;
+        const QString target = folder + QLatin1Char('/') + batch::afterLastSlash(source);
+        // A file copied onto itself: nothing to do, and nothing may be lost.
+        if (batch::sameFile(source, target)) continue;
+        bool replace = false;
+        if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
+            if (!askReplace(target)) continue;
+            replace = true;
+        }
+        if (const batch::FileError e = batch::copyFile(source, target, replace)) {
+            const QString line = failure("Error for File Copy - ", e);
+            addLogLine(line);
+            setStatus(line);
+            return false;
+        }
+        const QString status =
+            QStringLiteral("Copying File - ") + batch::logPath(source) + QStringLiteral(" To ") + batch::logPath(target);
+        setStatus(status);
+        addLogLine(status + stamp());
+        ++copied;
+        letInputThrough();
+    }
+    setStatus(summary(copied, " Files Copied - ", List8_0->count()));
+    return false;
+}
+
+// --- Convert ---
+
+namespace {
+
+// Where a file will be: its folder's real path and its name, so two spellings of one place compare equal.
+QString canonicalPlace(const QString& path) {
+    const QFileInfo info(path);
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return (folder.isEmpty() ? info.absolutePath() : folder) + QLatin1Char('/') + info.fileName();
+}
+
+struct ConvertPlan {
+    QString source;
+    QString converted; // beside the source
+    QString dest;      // in the destination folder
+    bool named = false;    // the source's name has a "."
+    bool skipped = false;  // the user kept an existing file
+    bool copy = false;     // the destination differs from the converted file
+    bool replaceConverted = false;
+    bool replaceDest = false;
+    QString work; // the work file of the worker
+};
+
+} // namespace
+
+bool DistributePanel::ConvertFiles() {
+    const QStringList types = conversionTypes();
+    const QStringList bitsList = conversionBits();
+    const int typeIndex = types.indexOf(CMBCNVTYPE->currentText());
+    const int bitsIndex = bitsList.indexOf(CMBCNVBIT->currentText());
+    if (typeIndex < 0 || bitsIndex < 0) {
+        const QString line = QStringLiteral("Error for File Convert - ") + blankLed(0) + QStringLiteral(" - ") +
+                             QString() + stamp();
+        addLogLine(line);
+        Label6[0]->setText(line);
+        return false;
+    }
+    WaitCursor wait;
+    qint64 converted = 0;
+    List8_1->clear();
+    Image6->clear();
+    Image6->show();
+    Label6[0]->show();
+
+    // The extension is the text in the caption's last brackets ("JPEG Format(JPG)" -> JPG).
+    const QString caption = types[typeIndex];
+    const qsizetype open = caption.lastIndexOf(QLatin1Char('('));
+    const QString ext = caption.mid(open + 1, caption.size() - open - 2).toUpper();
+    const int format = GetImageFileFormat(ext);
+    const int bits = bitsList[bitsIndex].left(2).trimmed().toInt();
+    const int qfactor = G().JPEG_QUALITY;
+    const int page = G().LOAD_PAGE;
+
+    // The plan in list order, and every replace question before the first file.
+    const QStringList files = entries(List8_0);
+    std::vector<ConvertPlan> plan;
+    plan.reserve(static_cast<size_t>(files.size()));
+    QSet<QString> written;
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        ConvertPlan p;
+        p.source = files[i];
+        const QString namePart = p.source.mid(p.source.lastIndexOf(QLatin1Char('/')));
+        if (i == 0 && Text4_0->text().trimmed().isEmpty()) Text4_0->setText(batch::beforeLastSlash(p.source));
+        const qsizetype nameDot = namePart.lastIndexOf(QLatin1Char('.'));
+        p.dest = Text4_0->text().trimmed() + (nameDot < 0 ? namePart : namePart.left(nameDot) + QLatin1Char('.') + ext);
+        p.named = nameDot >= 0;
+        if (p.named) {
+            const qsizetype dot = p.source.size() - namePart.size() + nameDot;
+            p.converted = p.source.left(dot) + QLatin1Char('.') + ext;
+            // A source already of the target type is the file converted, in its own spelling.
+            if (p.converted.compare(p.source, Qt::CaseInsensitive) == 0) p.converted = p.source;
+            // The destination in the converted file's own folder is that file, whatever the case of its
+            // extension.
+            if (QFileInfo(p.dest).fileName().compare(QFileInfo(p.converted).fileName(), Qt::CaseInsensitive) == 0 &&
+                canonicalPlace(QFileInfo(p.dest).absolutePath()) == canonicalPlace(QFileInfo(p.converted).absolutePath()))
+                p.dest = p.converted;
+            p.copy = canonicalPlace(p.converted) != canonicalPlace(p.dest);
+            const QString c = canonicalPlace(p.converted);
+            if (QFileInfo::exists(p.converted) || written.contains(c)) {
+                if (!askReplace(p.converted)) p.skipped = true;
+                p.replaceConverted = true;
+            }
+            if (!p.skipped && p.copy) {
+                const QString d = canonicalPlace(p.dest);
+                if (QFileInfo::exists(p.dest) || written.contains(d)) {
+                    if (!askReplace(p.dest)) p.skipped = true;
+                    p.replaceDest = true;
+                }
+            }
+            if (!p.skipped) {
+                written.insert(c);
+                if (p.copy) written.insert(canonicalPlace(p.dest));
+            }
+        }
+        plan.push_back(p);
+    }
+
+    // Workers convert ahead into work files; here the results are committed in list order.
+    const int threads = g_convertThreads > 0 ? g_convertThreads.load() : std::max(1, QThread::idealThreadCount());
+    QThreadPool pool;
+    pool.setMaxThreadCount(threads);
+    vipsbridge::start();
+    const int oldConcurrency = vips_concurrency_get();
+    vips_concurrency_set(1); // one file per worker
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    std::deque<std::pair<size_t, QFuture<batch::ConvertResult>>> inFlight;
+    size_t next = 0;
+    const int previewSize = std::min(Image6->width(), Image6->height());
+    auto submit = [&] {
+        while (next < plan.size() && inFlight.size() < static_cast<size_t>(threads) * 2) {
+            ConvertPlan& p = plan[next];
+            if (p.named && !p.skipped && format != 0) {
+                p.work = batch::hiddenSibling(p.converted, QStringLiteral("work"));
+                batch::ConvertJob job{p.source, p.work, format, bits, qfactor, page, previewSize};
+                inFlight.emplace_back(next, QtConcurrent::run(&pool, [job, stop] {
+                                          if (*stop) return batch::ConvertResult{IMG_ERR_GENERAL, {}};
+                                          return batch::convertFile(job);
+                                      }));
+            }
+            ++next;
+        }
+    };
+    auto waitFor = [](QFuture<batch::ConvertResult>& f) {
+        if (f.isFinished()) return;
+        QFutureWatcher<batch::ConvertResult> watcher;
+        QEventLoop loop;
+        QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+        watcher.setFuture(f);
+        if (!f.isFinished()) loop.exec();
+    };
+
+    submit();
+    for (size_t i = 0; i < plan.size(); ++i) {
+        if (G().ABORT_FLG) break;
+        ConvertPlan& p = plan[i];
+        if (p.skipped) continue;
+        bool ok = false;
+        QImage preview;
+        if (p.named && format != 0) {
+            auto& front = inFlight.front();
+            waitFor(front.second);
+            const batch::ConvertResult r = front.second.result();
+            inFlight.pop_front();
+            submit();
+            if (r.error == 0) {
+                // The finished file takes its name only now, in list order, and replaces only what the
+                // user allowed.
+                batch::FileError e;
+                if (p.replaceConverted) {
+                    if (::rename(QFile::encodeName(p.work).constData(), QFile::encodeName(p.converted).constData()) != 0)
+                        e = batch::errorFromErrno(errno);
+                } else {
+                    e = batch::moveNoReplace(p.work, p.converted);
+                }
+                if (e) QFile::remove(p.work);
+                if (!e && p.copy) e = batch::copyFile(p.converted, p.dest, p.replaceDest);
+                ok = !e;
+                preview = r.preview;
+            }
+        }
+        if (ok) {
+            const QString status = QStringLiteral("Converting File - ") + batch::logPath(p.source) +
+                                   QStringLiteral(" To ") + batch::logPath(p.dest);
+            setStatus(status);
+            addLogLine(status + stamp());
+            ++converted;
+            if (!preview.isNull()) Image6->setPixmap(QPixmap::fromImage(preview));
+        } else {
+            const QString status = QStringLiteral("Error Converting File - ") + batch::logPath(p.source) +
+                                   QStringLiteral(" To ") + batch::logPath(p.named ? p.converted : p.source);
+            setStatus(status);
+            addLogLine(status + stamp());
+        }
+        letInputThrough();
+    }
+    // Work started past a cancel is finished and thrown away: nothing of it reaches the disk.
+    *stop = true;
+    for (auto& [index, future] : inFlight) {
+        future.waitForFinished();
+        QFile::remove(plan[index].work);
+    }
+    pool.waitForDone();
+    vips_concurrency_set(oldConcurrency);
+    setStatus(summary(converted, " Files Copied/Converted - ", List8_0->count()));
+    return true;
+}
+
+} // namespace kv

@@ -1,0 +1,169 @@
+// Batch convert: files written beside their sources and copied to the destination, questions before
+// anything is replaced, error lines, and a cancel that commits nothing more.
+#include "batchtest.h"
+
+#include "platform/imaging.h"
+#include "platform/textfile.h"
+
+using namespace kvtest;
+using kv::G;
+using kv::dialogs::AnswerNo;
+using kv::dialogs::AnswerYes;
+
+namespace {
+
+class BatchConvertTest : public BatchTabTest {
+  protected:
+    void SetUp() override {
+        BatchTabTest::SetUp();
+        window->show();
+        mode(2);
+    }
+    void choose(const QString& type, const QString& bits) {
+        tab().CMBCNVTYPE->setCurrentIndex(tab().CMBCNVTYPE->findText(type));
+        tab().CMBCNVBIT->setCurrentIndex(tab().CMBCNVBIT->findText(bits));
+    }
+};
+
+const QString PNG = QStringLiteral("Portable Network Graphics Format (PNG)");
+
+} // namespace
+
+TEST_F(BatchConvertTest, ConvertsBesideTheSourceAndCopiesToTheDestination) {
+    const QString a = folder("a"), b = folder("b");
+    list({picture(a + "/m.bmp", "BMP", 40, 30), picture(b + "/n.tif", "TIFF", 24, 16)});
+    choose(PNG, "24 Bits");
+    run();
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+    EXPECT_EQ(tab().Text4_0->text(), a);
+    EXPECT_EQ(QImage(a + "/m.PNG").size(), QSize(40, 30));
+    EXPECT_EQ(QImage(b + "/n.PNG").size(), QSize(24, 16));
+    EXPECT_EQ(readFile(a + "/n.PNG"), readFile(b + "/n.PNG"));
+    EXPECT_EQ(names(a), (QStringList{"m.PNG", "m.bmp", "n.PNG"}));
+    EXPECT_EQ(names(b), (QStringList{"n.PNG", "n.tif"}));
+    // The pixels survive the trip.
+    EXPECT_EQ(QImage(a + "/m.PNG").pixel(7, 5), QImage(a + "/m.bmp").pixel(7, 5));
+    EXPECT_EQ(logLines(), (QStringList{"Converting File - " + a + "/m.bmp To " + a + "/m.PNG" + STAMP,
+                                       "Converting File - " + b + "/n.tif To " + a + "/n.PNG" + STAMP}));
+    EXPECT_EQ(status(), "      2 Files Copied/Converted - 01-02-2031   03:04:05   of    2 Total Files");
+    EXPECT_EQ(kv::textfile::readLines(path("ConvLog.Txt")), logLines());
+    EXPECT_TRUE(tab().Image6->isVisible());
+    EXPECT_FALSE(tab().Image6->pixmap().isNull());
+}
+
+TEST_F(BatchConvertTest, JpegsGoThroughTheFastPathToEveryTarget) {
+    const QString a = folder("a");
+    list({picture(a + "/p.jpg", "JPEG", 64, 48)});
+    const std::pair<QString, QString> targets[] = {{PNG, "PNG"},
+                                                   {"BMP Formats(BMP)", "BMP"},
+                                                   {"TIFF Formats(TIF)", "TIF"},
+                                                   {"Truevision TARGA Format (TGA)", "TGA"}};
+    for (const auto& [type, ext] : targets) {
+        choose(type, "24 Bits");
+        run();
+        kv::ImagingBitmap out;
+        out.Load(a + "/p." + ext);
+        EXPECT_EQ(QSize(out.BitmapWidth(), out.BitmapHeight()), QSize(64, 48)) << ext.toStdString();
+        // The colours keep their order.
+        const QColor want = QImage(a + "/p.jpg").pixelColor(50, 40), got = out.image().pixelColor(50, 40);
+        EXPECT_LE(std::abs(want.red() - got.red()) + std::abs(want.green() - got.green()) +
+                      std::abs(want.blue() - got.blue()),
+                  12)
+            << ext.toStdString();
+        EXPECT_EQ(status(), "      1 Files Copied/Converted - 01-02-2031   03:04:05   of    1 Total Files")
+            << ext.toStdString();
+    }
+}
+
+TEST_F(BatchConvertTest, ABadFileGivesOneErrorLineAndTheRunGoesOn) {
+    const QString a = folder("a");
+    list({file(a + "/notes.txt", "just words"), picture(a + "/m.bmp", "BMP"), file(a + "/noext", "x")});
+    choose(PNG, "24 Bits");
+    run();
+    EXPECT_EQ(logLines(), (QStringList{"Error Converting File - " + a + "/notes.txt To " + a + "/notes.PNG" + STAMP,
+                                       "Converting File - " + a + "/m.bmp To " + a + "/m.PNG" + STAMP,
+                                       "Error Converting File - " + a + "/noext To " + a + "/noext" + STAMP}));
+    EXPECT_EQ(names(a), (QStringList{"m.PNG", "m.bmp", "noext", "notes.txt"}));
+    EXPECT_EQ(status(), "      1 Files Copied/Converted - 01-02-2031   03:04:05   of    3 Total Files");
+}
+
+TEST_F(BatchConvertTest, AFileOfTheTargetTypeIsAskedAboutFirst) {
+    const QString a = folder("a");
+    const QString m = picture(a + "/m.png", "PNG");
+    const QByteArray before = readFile(m);
+    list({m});
+    choose(PNG, "24 Bits");
+    dialogs->answerMessage(AnswerNo);
+    run();
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{"File - " + m + " already Exists in this Destination Location. "
+                                                                   "Do you want to Replace the File?"});
+    EXPECT_EQ(readFile(m), before);
+    EXPECT_EQ(names(a), QStringList{"m.png"});
+    EXPECT_TRUE(logLines().isEmpty());
+    EXPECT_EQ(status(), "      0 Files Copied/Converted - 01-02-2031   03:04:05   of    1 Total Files");
+    // Yes replaces it with the converted picture, and nothing else is left beside it.
+    dialogs->answerMessage(AnswerYes);
+    run();
+    EXPECT_EQ(names(a), QStringList{"m.png"});
+    EXPECT_EQ(QImage(m).size(), QSize(40, 30));
+    EXPECT_EQ(logLines().size(), 1);
+}
+
+TEST_F(BatchConvertTest, ATypedTypeIsNoChoice) {
+    list({picture(path("a/m.bmp"), "BMP")});
+    QTest::mouseClick(tab().CMBCNVTYPE->lineEdit(), Qt::LeftButton);
+    tab().CMBCNVTYPE->lineEdit()->selectAll();
+    QTest::keyClicks(tab().CMBCNVTYPE->lineEdit(), "Something else");
+    run();
+    EXPECT_EQ(logLines(), QStringList{QString("Error for File Convert -  0 -  - 01-02-2031  03:04:05")});
+    EXPECT_EQ(status(), logLines().front());
+    EXPECT_FALSE(tab().Label6[0]->isVisible());
+    EXPECT_EQ(names(path("a")), QStringList{"m.bmp"});
+}
+
+TEST_F(BatchConvertTest, OneBitPbmAndTargetsNothingWrites) {
+    const QString a = folder("a");
+    list({picture(a + "/m.bmp", "BMP")});
+    choose("Portable Bitmap Utilities (PBM)", "1 Bit");
+    run();
+    EXPECT_TRUE(readFile(a + "/m.PBM").startsWith("P4"));
+    choose("LEAD Compressed(CMP)", "24 Bits");
+    run();
+    EXPECT_EQ(logLines(), QStringList{"Error Converting File - " + a + "/m.bmp To " + a + "/m.CMP" + STAMP});
+    EXPECT_EQ(names(a), (QStringList{"m.PBM", "m.bmp"}));
+}
+
+TEST_F(BatchConvertTest, ADestinationFileIsAskedAboutToo) {
+    const QString a = folder("a"), out = folder("out");
+    file(out + "/m.PNG", "old");
+    list({picture(a + "/m.bmp", "BMP"), picture(a + "/k.bmp", "BMP")});
+    choose(PNG, "24 Bits");
+    tab().Text4_0->setText(out);
+    dialogs->answerMessage(AnswerNo);
+    run();
+    EXPECT_EQ(readFile(out + "/m.PNG"), "old");
+    EXPECT_EQ(names(out), (QStringList{"k.PNG", "m.PNG"}));
+    EXPECT_EQ(names(a), (QStringList{"k.PNG", "k.bmp", "m.bmp"}));
+}
+
+TEST_F(BatchConvertTest, CancelAtTheFirstLineCommitsNothingMore) {
+    const QString a = folder("a");
+    QStringList files;
+    for (int i = 0; i < 6; ++i)
+        files << picture(a + QString("/p%1.bmp").arg(i), "BMP", 300, 200);
+    list(files);
+    choose(PNG, "24 Bits");
+    QObject::connect(&tab(), &kv::DistributePanel::logLineAdded, &tab(),
+                     [this] { QTest::mouseClick(tab().DstCancelBtn, Qt::LeftButton); });
+    run();
+    EXPECT_EQ(logLines().size(), 1);
+    QStringList expected = QStringList{"p0.PNG"};
+    for (int i = 0; i < 6; ++i)
+        expected << QString("p%1.bmp").arg(i);
+    expected.sort();
+    EXPECT_EQ(names(a), expected);
+    EXPECT_EQ(status(), "      1 Files Copied/Converted - 01-02-2031   03:04:05   of    6 Total Files");
+    // The controls are back for the next run.
+    EXPECT_TRUE(tab().DstFuncBtn->isEnabled());
+    EXPECT_TRUE(window->ToolBarComp1->enabled("ID_DstOpen"));
+}
