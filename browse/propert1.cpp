@@ -46,25 +46,25 @@ ProPert1::ProPert1(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
 
-    Frame1 = make<GradientPanel>(this, QStringLiteral("Frame1"), 0, 0, 4740 - BORDER_W, 5145 - BORDER_H);
-    Label1[0] = make<StyledLabel>(Frame1, QStringLiteral("Label1(0)"), 225, 225, 4290, 375);
+    Frame1 = make<GradientPanel>(this, QStringLiteral("Frame1"), 0, 0, 6600 - BORDER_W, 5145 - BORDER_H);
+    Label1[0] = make<StyledLabel>(Frame1, QStringLiteral("Label1(0)"), 225, 225, 6030, 375);
     Label1[0]->setAlignment(Qt::AlignCenter);
     Label1[0]->setWordWrap(true);
     for (int row = 0; row < 9; ++row) {
         const int top = 720 + 405 * row;
         Label1[row + 1] =
-            make<StyledLabel>(Frame1, QStringLiteral("Label1(%1)").arg(row + 1), 315, top, 2400, 315);
+            make<StyledLabel>(Frame1, QStringLiteral("Label1(%1)").arg(row + 1), 315, top, 2880, 315);
         Label1[row + 1]->setText(QString::fromLatin1(CAPTIONS[row]));
-        Label2[row] = make<StyledLabel>(Frame1, QStringLiteral("Label2(%1)").arg(row), 2745, top,
-                                        row == 2 ? 1800 : 1500, 315);
+        Label2[row] = make<StyledLabel>(Frame1, QStringLiteral("Label2(%1)").arg(row), 3300, top,
+                                        row == 2 ? 2955 : 2100, 315);
     }
-    OKBtn = design::captioned<TextButton>(Frame1, QStringLiteral("OKBtn"), 240, 4440, 1215, 375,
+    OKBtn = design::captioned<TextButton>(Frame1, QStringLiteral("OKBtn"), 1170, 4335, 1215, 375,
                                           QStringLiteral("OK"),
                                           QStringLiteral("Display of Image Properties Accepted"));
-    CancelBtn = design::captioned<TextButton>(Frame1, QStringLiteral("CancelBtn"), 1635, 4440, 1215, 375,
+    CancelBtn = design::captioned<TextButton>(Frame1, QStringLiteral("CancelBtn"), 2565, 4335, 1215, 375,
                                               QStringLiteral("Cancel"),
                                               QStringLiteral("Close the Image Property Display Window"));
-    HelpBtn = design::captioned<TextButton>(Frame1, QStringLiteral("HelpBtn"), 3030, 4440, 1215, 375,
+    HelpBtn = design::captioned<TextButton>(Frame1, QStringLiteral("HelpBtn"), 3960, 4335, 1215, 375,
                                             QStringLiteral("Help"),
                                             QStringLiteral("Help with Image Property Display Window"));
     for (TextButton* b : {OKBtn, CancelBtn, HelpBtn})

@@ -37,24 +37,24 @@ Rename1::Rename1(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
 
-    Frame1 = make<GradientPanel>(this, QStringLiteral("Frame1"), 0, 0, 4650 - BORDER_W, 2730 - BORDER_H);
-    Label1[2] = make<StyledLabel>(Frame1, QStringLiteral("Label1(2)"), 270, 225, 4110, 465);
+    Frame1 = make<GradientPanel>(this, QStringLiteral("Frame1"), 0, 0, 5700 - BORDER_W, 2730 - BORDER_H);
+    Label1[2] = make<StyledLabel>(Frame1, QStringLiteral("Label1(2)"), 270, 225, 5160, 465);
     Label1[2]->setWordWrap(true);
     Label1[2]->setAlignment(Qt::AlignCenter);
-    Label1[0] = make<StyledLabel>(Frame1, QStringLiteral("Label1(0)"), 270, 840, 1860, 315);
+    Label1[0] = make<StyledLabel>(Frame1, QStringLiteral("Label1(0)"), 270, 840, 2520, 315);
     Label1[0]->setText(QStringLiteral("File Selected to Rename:"));
-    Text1[0] = make<QLineEdit>(Frame1, QStringLiteral("Text1(0)"), 2160, 825, 2220, 345);
+    Text1[0] = make<QLineEdit>(Frame1, QStringLiteral("Text1(0)"), 2880, 825, 2550, 345);
     Text1[0]->setToolTip(QStringLiteral("Name of the File that will be Renamed"));
-    Label1[1] = make<StyledLabel>(Frame1, QStringLiteral("Label1(1)"), 270, 1305, 1860, 315);
+    Label1[1] = make<StyledLabel>(Frame1, QStringLiteral("Label1(1)"), 270, 1305, 2520, 315);
     Label1[1]->setText(QStringLiteral("Name of New File:"));
-    Text1[1] = make<QLineEdit>(Frame1, QStringLiteral("Text1(1)"), 2160, 1290, 2220, 345);
+    Text1[1] = make<QLineEdit>(Frame1, QStringLiteral("Text1(1)"), 2880, 1290, 2550, 345);
     Text1[1]->setToolTip(QStringLiteral("New Name of the File - No need to enter the File Extension"));
-    OKBtn = design::captioned<TextButton>(Frame1, QStringLiteral("OKBtn"), 270, 1800, 1215, 375,
+    OKBtn = design::captioned<TextButton>(Frame1, QStringLiteral("OKBtn"), 690, 1800, 1215, 375,
                                           QStringLiteral("OK"), QString());
-    CancelBtn = design::captioned<TextButton>(Frame1, QStringLiteral("CancelBtn"), 1620, 1800, 1215, 375,
+    CancelBtn = design::captioned<TextButton>(Frame1, QStringLiteral("CancelBtn"), 2145, 1800, 1215, 375,
                                               QStringLiteral("Cancel"),
                                               QStringLiteral("Close the Rename File Window"));
-    HelpBtn = design::captioned<TextButton>(Frame1, QStringLiteral("HelpBtn"), 2970, 1800, 1215, 375,
+    HelpBtn = design::captioned<TextButton>(Frame1, QStringLiteral("HelpBtn"), 3600, 1800, 1215, 375,
                                             QStringLiteral("Help"),
                                             QStringLiteral("Help with Rename File Window"));
     for (TextButton* b : {OKBtn, CancelBtn, HelpBtn})

@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QTableView>
+#include <QTimer>
 #include <algorithm>
 #include <functional>
 
@@ -554,9 +555,17 @@ bool ShellList::editItemName(const QString& path) {
     if (!selectItem(path)) return false;
     const QModelIndex idx = m_model->index(QFileInfo(path).absoluteFilePath());
     m_editPath = m_model->filePath(idx);
-    QAbstractItemView* view = currentView();
-    view->setFocus(Qt::OtherFocusReason);
-    view->edit(idx);
+    // The editor opens once the command that asked for it has ended: a menu that closes gives the focus
+    // back to where it was, and an editor that loses the focus closes.
+    QTimer::singleShot(0, this, [this, path = m_editPath] {
+        if (m_editPath != path) return;
+        const QModelIndex i = m_model->index(path);
+        if (!i.isValid()) return;
+        QAbstractItemView* view = currentView();
+        view->setFocus(Qt::OtherFocusReason);
+        view->scrollTo(i);
+        view->edit(i);
+    });
     return true;
 }
 

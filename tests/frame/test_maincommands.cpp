@@ -151,8 +151,8 @@ TEST_F(MainCommandsTest, NewFolderIsMadeSelectedAndNamedInPlace) {
     QAbstractItemView* view = list->currentView();
 
     // The user types the name and presses Enter in the editor.
-    auto* editor = view->findChild<QLineEdit*>();
-    ASSERT_NE(editor, nullptr);
+    QLineEdit* editor = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (editor = view->findChild<QLineEdit*>()) != nullptr; }));
     editor->selectAll();
     QTest::keyClicks(editor, "Holiday 2024");
     QTest::keyClick(editor, Qt::Key_Return);
