@@ -105,6 +105,9 @@ void ChildFm1::Form_Activate() {
     MDIForm1& f = frame();
     Globals& g = G();
     if (f.CLOSECHILD_FLG) {
+        // A conversion waiting for a window whose load failed has no picture to work on.
+        if (LOADFAILED_FLG)
+            if (Kolvanex1* main = Kolvanex1::instance()) main->MAINCONVERT_FLG = false;
         unloadSelf();
         f.CLOSECHILD_FLG = false;
         return;
@@ -112,6 +115,8 @@ void ChildFm1::Form_Activate() {
     ToolbarsOff toolbarsOff(f);
     applyColors();
     if (LOADFAILED_FLG) {
+        // A conversion waiting for this window has no picture to work on.
+        if (Kolvanex1* main = Kolvanex1::instance()) main->MAINCONVERT_FLG = false;
         unloadSelf();
         return;
     }

@@ -16,7 +16,9 @@
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <QTableView>
+#include <QTimer>
 #include <algorithm>
+#include <functional>
 
 namespace kv {
 
@@ -340,8 +342,43 @@ ShellList::ShellList(QWidget* parent) : QWidget(parent), m_stack(new QStackedLay
     applyMode();
 }
 
+namespace {
+
+// The file system model with one item's name open for editing; the edit is handed on, never written.
+class EditableNameModel : public QFileSystemModel {
+  public:
+    using NameEdited = std::function<void(const QString& path, const QString& name)>;
+    EditableNameModel(QObject* parent, const QString* editPath, NameEdited onEdit)
+        : QFileSystemModel(parent), m_editPath(editPath), m_onEdit(std::move(onEdit)) {}
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        Qt::ItemFlags f = QFileSystemModel::flags(index);
+        if (index.isValid() && index.column() == 0 && !m_editPath->isEmpty() && filePath(index) == *m_editPath)
+            f |= Qt::ItemIsEditable;
+        return f;
+    }
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+        if (role != Qt::EditRole || !index.isValid() || filePath(index) != *m_editPath) return false;
+        const QString path = filePath(index);
+        const QString name = value.toString();
+        // Leaving the box unchanged renames nothing.
+        if (name != fileName(index) && m_onEdit) m_onEdit(path, name);
+        return false;
+    }
+
+  private:
+    const QString* m_editPath;
+    NameEdited m_onEdit;
+};
+
+} // namespace
+
 void ShellList::buildModel() {
-    auto* model = new QFileSystemModel(this);
+    auto* model = new EditableNameModel(this, &m_editPath, [this](const QString& path, const QString& name) {
+        // Reported once the editor has closed, so the receiver may read the folder again.
+        m_editPath.clear();
+        QMetaObject::invokeMethod(this, [this, path, name] { emit nameEdited(path, name); }, Qt::QueuedConnection);
+    });
     model->setReadOnly(true);
     model->setIconProvider(iconProvider());
     // Sub-folders and files; without QDir::Hidden the dot entries stay out. AllDirs keeps folders
@@ -512,6 +549,28 @@ void ShellList::refresh() {
     m_silent = false;
     old->disconnect(this);
     old->deleteLater();
+}
+
+bool ShellList::editItemName(const QString& path) {
+    if (!selectItem(path)) return false;
+    const QModelIndex idx = m_model->index(QFileInfo(path).absoluteFilePath());
+    m_editPath = m_model->filePath(idx);
+    // The editor opens once the command that asked for it has ended: a menu that closes gives the focus
+    // back to where it was, and an editor that loses the focus closes.
+    QTimer::singleShot(0, this, [this, path = m_editPath] {
+        if (m_editPath != path) return;
+        const QModelIndex i = m_model->index(path);
+        if (!i.isValid()) return;
+        QAbstractItemView* view = currentView();
+        view->setFocus(Qt::OtherFocusReason);
+        view->scrollTo(i);
+        view->edit(i);
+    });
+    return true;
+}
+
+QString ShellList::editedItemPath() const {
+    return m_editPath;
 }
 
 bool ShellList::eventFilter(QObject* watched, QEvent* event) {

@@ -122,6 +122,12 @@ class ShellList : public QWidget {
     // Reads the folder again.
     void refresh();
 
+    // Selects an item and opens its name for editing in place; false when it is not listed. The edited
+    // name arrives as nameEdited; nothing is renamed here.
+    bool editItemName(const QString& path);
+    // The item whose name is being edited ("" when none).
+    QString editedItemPath() const;
+
     QAbstractItemView* currentView() const;
     QListView* iconView() const { return m_icons; }
     QTableView* detailView() const { return m_details; }
@@ -132,6 +138,7 @@ class ShellList : public QWidget {
     void folderChange();
     void gotFocus();
     void folderLoaded();
+    void nameEdited(const QString& path, const QString& name);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -143,6 +150,7 @@ class ShellList : public QWidget {
     QModelIndex rootIndex() const;
 
     QFileSystemModel* m_model = nullptr;
+    QString m_editPath; // the one item whose name may be edited
     QStackedLayout* m_stack;
     QListView* m_icons;
     QTableView* m_details;

@@ -6,7 +6,9 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <memory>
 
+class QImage;
 class QResizeEvent;
 class QTimer;
 
@@ -21,6 +23,9 @@ class PrintPanel;
 class EMailPanel;
 class DistributePanel;
 class OptionsPanel;
+class ImagingDialogs;
+class ImagingBitmap;
+class ScanSession;
 
 inline const QString APP_CAPTION = QStringLiteral("Kolvane 3.6");
 
@@ -285,6 +290,20 @@ public:
     // Connects the preview controls to their click handler (the explorer calls it when it is built).
     void LinkQuickPreview(ExplorerPanel& panel);
 
+    // --- File commands, scanning and capture (kolvanex1_files.cpp, kolvanex1_scan.cpp) ---
+    void CopyFileAs();
+    void EmptyProcedure() {}
+    // A name typed over an item of the list (the new folder's): renamed by the rename dialog's rule.
+    void PTxShList1_NameEdited(const QString& path, const QString& name);
+    // The imaging open dialog and the hidden picture the properties dialog reads files into.
+    ImagingDialogs& LEADDlg1();
+    ImagingBitmap& Image2();
+    // One scanned page: a new picture window in the frame, named after TWAINPAGE_NUM.
+    void Image1_TwainPage(const QImage& page);
+    int TWAINPAGE_NUM = 1;
+    // The scanner chosen with TwainSelectSource for this run ("" until then: the first one).
+    QString TWAIN_SOURCE;
+
     // --- Frame window calls (their declarations go here) ---
     // Adds the frame window's geometry to the stored window sizes while the frame is open.
     void SetFrameSizeVariables();
@@ -343,6 +362,9 @@ private:
 
     QStringList m_arguments;
     QString m_startFolder;
+    std::shared_ptr<ImagingDialogs> m_leadDlg1;
+    std::shared_ptr<ImagingBitmap> m_image2;
+    bool m_nameEditLinked = false;
     bool m_unloaded = false;
 };
 

@@ -42,45 +42,10 @@ void Kolvanex1::SelectNetworkComputer() {
     seamReached(QStringLiteral("SelectNetworkComputer"));
 }
 
-// File commands: open dialogs, convert, copy, new folder, delete, properties, rename.
-void Kolvanex1::ShowOpenFileDialog() {
-    seamReached(QStringLiteral("ShowOpenFileDialog"));
-}
+// The internet-address window (file commands: kolvanex1_files.cpp; scanning: kolvanex1_scan.cpp).
 void Kolvanex1::ShowOpenUrlDialog() {
     seamReached(QStringLiteral("ShowOpenUrlDialog"));
     GetURL1::showDialog();
-}
-void Kolvanex1::ConvertSelectedFile() {
-    seamReached(QStringLiteral("ConvertSelectedFile"));
-}
-void Kolvanex1::CallCopyFileAs() {
-    seamReached(QStringLiteral("CallCopyFileAs"));
-}
-void Kolvanex1::CreateNewFolder() {
-    seamReached(QStringLiteral("CreateNewFolder"));
-}
-void Kolvanex1::DeleteCurrentFile() {
-    seamReached(QStringLiteral("DeleteCurrentFile"));
-}
-void Kolvanex1::ShowFileProperties() {
-    seamReached(QStringLiteral("ShowFileProperties"));
-}
-void Kolvanex1::ShowRenameFile() {
-    seamReached(QStringLiteral("ShowRenameFile"));
-}
-void Kolvanex1::DeleteFile(const QString& wrkFileName) {
-    seamReached(QStringLiteral("DeleteFile ") + wrkFileName);
-}
-
-// Scanner import and screen capture.
-void Kolvanex1::mnuFileCapture_Click() {
-    seamReached(QStringLiteral("mnuFileCapture_Click"));
-}
-void Kolvanex1::TwainAcquire() {
-    seamReached(QStringLiteral("TwainAcquire"));
-}
-void Kolvanex1::TwainSelectSource() {
-    seamReached(QStringLiteral("TwainSelectSource"));
 }
 
 // The media tab's player.

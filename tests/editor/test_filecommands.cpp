@@ -554,11 +554,19 @@ TEST_F(FileCommandsTest, RenameAndDeleteHandOnTheRealPathAndTheWindowStays) {
     openPicture(file);
     ChildFm1* w = openPicture(file);
     ASSERT_EQ(w->windowTitle(), file + "@1");
+    dialogs->clear();
     w->mnuFileRename_Click();
     EXPECT_EQ(G().CURFILE_PATH, file);
-    EXPECT_EQ(window->lastSeam, "ShowRenameFile");
+    ASSERT_FALSE(dialogs->events().empty());
+    EXPECT_EQ(dialogs->events().back().kind, "modal");
+    EXPECT_EQ(dialogs->events().back().text, "Rename1");
+    // The main window asks before the file goes to the trash; No keeps it.
+    dialogs->clear();
+    dialogs->answerMessage(dialogs::AnswerNo);
     w->mnuFileDelete_Click();
-    EXPECT_EQ(window->lastSeam, "DeleteFile " + file);
+    EXPECT_EQ(dialogs->messageTexts(),
+              QStringList{"Are you sure you want to move this File to the Trash - " + file + " ?"});
+    EXPECT_TRUE(QFileInfo::exists(file));
     EXPECT_FALSE(w->isUnloaded());
     EXPECT_EQ(w->CURFILE_NAME, file);
 }

@@ -244,16 +244,21 @@ TEST_F(DocumentWindowTest, FileCommandsActOnTheRealPath) {
     EXPECT_EQ(window->lastSeam, "SendEMailBtn_Click");
 
     // Delete: the file goes to the trash through the main window; the window stays.
+    dialogs->clear();
+    dialogs->answerMessage(dialogs::AnswerNo);
     second->mnuFileDelete_Click();
-    EXPECT_EQ(window->lastSeam, "DeleteFile " + p);
+    EXPECT_EQ(dialogs->messageTexts(),
+              QStringList{"Are you sure you want to move this File to the Trash - " + p + " ?"});
     EXPECT_FALSE(second->isUnloaded());
     EXPECT_EQ(frame().NUM_CHILDWINDOWS, 2);
 
     // Rename: the rename dialog for the file; the window keeps its caption.
     G().CURFILE_PATH.clear();
+    dialogs->clear();
     second->mnuFileRename_Click();
     EXPECT_EQ(G().CURFILE_PATH, p);
-    EXPECT_EQ(window->lastSeam, "ShowRenameFile");
+    ASSERT_FALSE(dialogs->events().empty());
+    EXPECT_EQ(dialogs->events().back().text, "Rename1");
     EXPECT_EQ(second->windowTitle(), p + "@1");
 
     // Close by the frame's tool; the last close empties the frame and the cascade goes back.

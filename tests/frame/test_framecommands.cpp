@@ -213,9 +213,11 @@ TEST_F(FrameCommandsTest, HelpContentsSearchAndAMissingHelpFile) {
 TEST_F(FrameCommandsTest, NewInternetAndPropertiesHandOver) {
     openPicture(picture("p.png"));
     G().PROPSOURCE_MODE.clear();
+    dialogs->clear();
     tools().click("ID_mnuFileProperties");
     EXPECT_EQ(G().PROPSOURCE_MODE, "C");
-    EXPECT_EQ(window->lastSeam, "ShowFileProperties");
+    ASSERT_FALSE(dialogs->events().empty());
+    EXPECT_EQ(dialogs->events().back().text, "ProPert1");
     tools().click("ID_mnuOpenInternet");
     EXPECT_EQ(window->lastSeam, "ShowOpenUrlDialog");
     G().NEWWIN_MODE = "S";

@@ -1,0 +1,131 @@
+// Scanners through SANE: the devices, one device opened with its source, mode, depth and resolution, the
+// pages it delivers (every page of a document feeder until it is empty) as QImages, cancel and close.
+// Results are the imaging layer's scanner numbers. Tests put a double in place of SANE.
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace kv::scanner {
+
+// Result numbers (the texts: DecodeError).
+enum ScanResult : int {
+    SCAN_OK = 0,
+    SCAN_NO_MANAGER = 20079, // SANE cannot start
+    SCAN_FAILURE = 20080,    // any other failure
+    SCAN_NO_MEMORY = 20081,
+    SCAN_NO_DEVICE = 20082,
+    SCAN_BUSY = 20083,
+    SCAN_CANCELLED = 20090,
+};
+// readPage: the feeder is empty (no page read).
+inline constexpr int SCAN_NO_MORE_PAGES = -1;
+
+// A SANE status as a result number (SANE_STATUS_GOOD 0, SANE_STATUS_NO_DOCS SCAN_NO_MORE_PAGES).
+int resultOfStatus(int saneStatus);
+
+struct Device {
+    QString name; // what open takes ("test:0")
+    QString vendor;
+    QString model;
+    QString type;
+    QString label() const; // "Vendor Model (name)"
+};
+
+// Values left empty or 0 keep the device's own.
+struct ScanOptions {
+    QString source; // "Flatbed", "Automatic Document Feeder", ...
+    QString mode;   // "Color", "Gray", "Lineart", ...
+    int depth = 0;
+    int resolution = 0; // dots per inch
+};
+
+// One frame of a page as SANE describes it.
+struct FrameFormat {
+    enum Kind { Gray = 0, Rgb = 1, Red = 2, Green = 3, Blue = 4 };
+    int kind = Gray;
+    bool lastFrame = true;
+    int bytesPerLine = 0;
+    int pixelsPerLine = 0;
+    int lines = -1; // -1: unknown until the data ends (a hand scanner)
+    int depth = 8;  // 1, 8 or 16
+};
+
+// Builds a page from its frames: gray 1/8/16 bit, colour 8/16 bit, three separate colour frames, an
+// unknown height, lines padded beyond their pixels. 16-bit samples are in the machine's byte order.
+class PageAssembler {
+  public:
+    // Starts a frame; false for a format that cannot be shown.
+    bool beginFrame(const FrameFormat& format);
+    void addData(const char* data, qsizetype size);
+    // Ends the frame that was begun.
+    void endFrame();
+    // The page from the frames so far (a null image when nothing usable arrived).
+    QImage page() const;
+    void reset();
+
+  private:
+    struct Frame {
+        FrameFormat format;
+        QByteArray data;
+    };
+    QList<Frame> m_frames;
+    bool m_open = false;
+};
+
+// A connection to the scanners. Every call but cancel is made from one thread at a time; cancel may come
+// from any thread while readPage runs.
+class ScanSource {
+  public:
+    virtual ~ScanSource() = default;
+    // The devices; SCAN_NO_MANAGER when SANE does not start.
+    virtual int devices(QList<Device>& out) = 0;
+    virtual int open(const QString& device) = 0;
+    // The values a device offers for an option ("source", "mode"); empty when it has no choice.
+    virtual QStringList choices(const QString& option) = 0;
+    virtual int setOptions(const ScanOptions& options) = 0;
+    // Whether the open device scans from a document feeder (more than one page per scan).
+    virtual bool usesFeeder() = 0;
+    // The next page: SCAN_OK with the page, SCAN_NO_MORE_PAGES when the feeder is empty, or an error.
+    virtual int readPage(QImage& page) = 0;
+    virtual void cancel() = 0;
+    virtual void close() = 0;
+};
+
+// The SANE connection, or the one a test set.
+std::unique_ptr<ScanSource> makeScanSource();
+using ScanSourceFactory = std::function<std::unique_ptr<ScanSource>()>;
+void setScanSourceFactory(ScanSourceFactory factory); // empty restores SANE
+
+// One scan off the window's thread: pages arrive in order through `page`, then `finished` with the
+// result (SCAN_OK after the last page of a feeder or the one page of a flatbed). The device is closed when
+// the scan ends.
+class ScanSession : public QObject {
+    Q_OBJECT
+  public:
+    ScanSession(std::unique_ptr<ScanSource> source, QObject* parent = nullptr);
+    ~ScanSession() override;
+
+    // Opens the device, sets the options and starts reading.
+    void start(const QString& device, const ScanOptions& options);
+    void cancel();
+    bool isRunning() const;
+    // Waits until the reading ended (the destructor does too).
+    void wait();
+
+  signals:
+    void page(const QImage& image);
+    void finished(int result);
+
+  private:
+    struct Worker;
+    std::unique_ptr<ScanSource> m_source;
+    std::unique_ptr<Worker> m_worker;
+};
+
+} // namespace kv::scanner

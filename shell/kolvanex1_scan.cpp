@@ -1,0 +1,162 @@
+// Scanning: choosing the scanner, reading pages off the window's thread into new picture windows named
+// Twain<n>.JPG in the program's Temp folder.
+#include "shell/kolvanex1.h"
+
+#include "browse/decodeerror.h"
+#include "browse/explorerpanel.h"
+#include "browse/scandialogs.h"
+#include "editor/childfm1.h"
+#include "frame/mdiform1.h"
+#include "platform/dialogs.h"
+#include "platform/imageview.h"
+#include "platform/imaging.h"
+#include "platform/scanner.h"
+#include "platform/styledwidgets.h"
+#include "shell/globals.h"
+#include "shell/guard.h"
+#include "shell/msgbox.h"
+
+#include <QComboBox>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QPointer>
+#include <QPushButton>
+
+namespace kv {
+
+namespace {
+
+bool g_scanning = false; // one scan at a time, also when a click arrives during one
+
+QString twainPagePath(int number) {
+    return G().PROGRAM_PATH + QStringLiteral("/Temp/Twain") + QString::number(number) + QStringLiteral(".JPG");
+}
+
+// A name another scan's window or a file in the Temp folder holds already.
+bool twainNameTaken(const QString& path) {
+    if (QFileInfo::exists(path)) return true;
+    if (MDIForm1* frame = MDIForm1::instance())
+        for (FrameChild* c : frame->childWindows())
+            if (auto* child = qobject_cast<ChildFm1*>(c); child && child->filePath() == path) return true;
+    return false;
+}
+
+// The picture windows hold 1, 8 or 24 bits per pixel: deeper samples are scaled down for them.
+QImage forPictureWindow(const QImage& page) {
+    switch (page.format()) {
+    case QImage::Format_Mono:
+    case QImage::Format_Grayscale8:
+    case QImage::Format_RGB888:
+        return page;
+    case QImage::Format_Grayscale16:
+        return page.convertToFormat(QImage::Format_Grayscale8);
+    default:
+        return page.convertToFormat(QImage::Format_RGB888);
+    }
+}
+
+} // namespace
+
+void Kolvanex1::TwainSelectSource() {
+    int n = scanner::SCAN_OK;
+    try {
+        std::unique_ptr<scanner::ScanSource> source = scanner::makeScanSource();
+        QList<scanner::Device> devices;
+        n = source->devices(devices);
+        if (n == scanner::SCAN_OK && devices.isEmpty()) n = scanner::SCAN_NO_DEVICE;
+        if (n == scanner::SCAN_OK) {
+            SelectSource1 dialog(devices, TWAIN_SOURCE, this);
+            if (dialogs::execModal(dialog) == QDialog::Accepted && !dialog.chosen().isEmpty())
+                TWAIN_SOURCE = dialog.chosen();
+            else
+                n = scanner::SCAN_CANCELLED;
+        }
+    } catch (...) {
+        n = scanner::SCAN_FAILURE;
+    }
+    if (n == scanner::SCAN_OK) return;
+    MsgBox(QStringLiteral("Error '") + QString::number(n) + QStringLiteral(", ") + DecodeError(n) +
+               QStringLiteral("' was generated."),
+           dialogs::OKOnly, QStringLiteral("File Information Error"));
+}
+
+void Kolvanex1::TwainAcquire() {
+    if (g_scanning) return;
+    g_scanning = true;
+    try {
+        TWAINPAGE_NUM = 1;
+        std::unique_ptr<scanner::ScanSource> source = scanner::makeScanSource();
+        QList<scanner::Device> devices;
+        if (source->devices(devices) != scanner::SCAN_OK || devices.isEmpty()) {
+            g_scanning = false;
+            return;
+        }
+        QString device;
+        scanner::ScanOptions options;
+        {
+            ScanDlg1 dialog(*source, devices, TWAIN_SOURCE, this);
+            const bool accepted = dialogs::execModal(dialog) == QDialog::Accepted;
+            source->close();
+            if (!accepted || dialog.device().isEmpty()) {
+                g_scanning = false;
+                return;
+            }
+            device = dialog.device();
+            options = dialog.options();
+        }
+
+        scanner::ScanSession session(std::move(source));
+        QPointer<ScanProgress1> progress = new ScanProgress1(this);
+        progress->setAttribute(Qt::WA_DeleteOnClose);
+        QEventLoop loop;
+        int pages = 0;
+        connect(progress->CancelBtn, &QPushButton::clicked, &session, [&session] { session.cancel(); });
+        connect(&session, &scanner::ScanSession::page, this, [this, &pages, progress](const QImage& image) {
+            ++pages;
+            if (progress) progress->setPages(pages);
+            Image1_TwainPage(image);
+        });
+        // Failures and a cancel end the scan without a message; the pages delivered keep their windows.
+        connect(&session, &scanner::ScanSession::finished, &loop, [&loop](int) { loop.quit(); });
+        session.start(device, options);
+        progress->show();
+        loop.exec();
+        session.wait();
+        if (progress) progress->close();
+    } catch (...) {
+    }
+    g_scanning = false;
+}
+
+void Kolvanex1::Image1_TwainPage(const QImage& page) {
+    Globals& g = G();
+    guarded([&] {
+        while (twainNameTaken(twainPagePath(TWAINPAGE_NUM)))
+            ++TWAINPAGE_NUM;
+        g.CURFILE_PATH = twainPagePath(TWAINPAGE_NUM);
+    });
+    guarded([&] { ++TWAINPAGE_NUM; });
+    g.OPENNEWWIN_FLG = true;
+    guarded([&] { EnableSelectMenus(); });
+    guarded([&] { explorer->CMBFILE->setFocus(); });
+    guarded([&] {
+        if (g.FRAMEOPEN_FLG)
+            FocusFrameWindow();
+        else
+            ShowFrameWindow();
+    });
+    g.MEMIMAGE_FLG = true;
+    MDIForm1& frame = MDIForm1::get();
+    guarded([&] { frame.NewWindowFile(); });
+    // A window that took no page leaves nothing waiting.
+    g.MEMIMAGE_FLG = false;
+    guarded([&] {
+        auto* child = qobject_cast<ChildFm1*>(frame.ActiveForm());
+        if (child && child->filePath() == g.CURFILE_PATH) child->Image1->bitmap().setImage(forPictureWindow(page));
+    });
+    guarded([&] { frame.callActive("ViewSnap"); });
+    guarded([&] { frame.callActive("Refresh"); });
+    guarded([&] { frame.callActive("SetMDILabels"); });
+}
+
+} // namespace kv

@@ -1,0 +1,158 @@
+// Scanning into picture windows: SANE's test device for the pages, a double for the results a test device
+// cannot give.
+#include "frame/frametest.h"
+#include "sanetest.h"
+
+#include "browse/scandialogs.h"
+#include "platform/imageview.h"
+#include "platform/imaging.h"
+#include "platform/scanner.h"
+
+#include <QComboBox>
+#include <QListWidget>
+#include <QSpinBox>
+
+using namespace kv;
+using namespace kv::scanner;
+
+namespace kvtest {
+namespace {
+
+// Devices and results as a test gives them.
+class DoubleSource : public ScanSource {
+  public:
+    int devicesResult = SCAN_OK;
+    QList<Device> list;
+    int devices(QList<Device>& out) override {
+        out = list;
+        return devicesResult;
+    }
+    int open(const QString&) override { return SCAN_OK; }
+    QStringList choices(const QString&) override { return {}; }
+    int setOptions(const ScanOptions&) override { return SCAN_OK; }
+    bool usesFeeder() override { return true; }
+    int readPage(QImage&) override { return SCAN_NO_MORE_PAGES; }
+    void cancel() override {}
+    void close() override {}
+};
+
+class ScanningTest : public FrameTest {
+  protected:
+    void TearDown() override {
+        setScanSourceFactory({});
+        FrameTest::TearDown();
+    }
+    void useDouble(int devicesResult, QList<Device> devices) {
+        setScanSourceFactory([devicesResult, devices] {
+            auto d = std::make_unique<DoubleSource>();
+            d->devicesResult = devicesResult;
+            d->list = devices;
+            return std::unique_ptr<ScanSource>(std::move(d));
+        });
+    }
+    // Answers the scan dialog with a source, a mode and a resolution.
+    void answerScan(const QString& source, const QString& mode, int resolution) {
+        dialogs->answerModal([=](QDialog& d) {
+            auto& scan = dynamic_cast<ScanDlg1&>(d);
+            EXPECT_TRUE(ScanDlg1::selectText(scan.CMBSOURCE, source));
+            EXPECT_TRUE(ScanDlg1::selectText(scan.CMBMODE, mode));
+            scan.SPINRES->setValue(resolution);
+            return int(QDialog::Accepted);
+        });
+    }
+    QStringList windowPaths() {
+        QStringList out;
+        for (FrameChild* c : frame().childWindows())
+            if (auto* child = qobject_cast<ChildFm1*>(c)) out << child->filePath();
+        return out;
+    }
+    QString twain(int n) { return programDir() + "/Temp/Twain" + QString::number(n) + ".JPG"; }
+};
+
+TEST_F(ScanningTest, SelectSourceReportsEveryResultButAPick) {
+    useDouble(20020, {});
+    window->ToolBarComp1_ToolClick("ID_mnuTwainSelectSource");
+    ASSERT_EQ(dialogs->messages().size(), 1u);
+    EXPECT_EQ(dialogs->messages()[0].text, "Error '20020, ' was generated.");
+    EXPECT_EQ(dialogs->messages()[0].title, "File Information Error");
+
+    dialogs->clear();
+    useDouble(SCAN_OK, {});
+    window->TwainSelectSource();
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{"Error '20082, Twain no Data Source' was generated."});
+
+    dialogs->clear();
+    const QList<Device> two{{"a:0", "Acme", "One", "flatbed scanner"}, {"b:1", "Bolt", "Two", "sheetfed"}};
+    useDouble(SCAN_OK, two);
+    dialogs->answerModal([](QDialog&) { return int(QDialog::Rejected); });
+    window->TwainSelectSource();
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{"Error '20090, Twain operation was cancelled' was generated."});
+
+    // A pick holds for the run; the list starts at it next time.
+    dialogs->clear();
+    dialogs->answerModal([](QDialog& d) {
+        auto& s = dynamic_cast<SelectSource1&>(d);
+        EXPECT_EQ(s.List1->count(), 2);
+        EXPECT_EQ(s.List1->currentRow(), 0);
+        s.List1->setCurrentRow(1);
+        return int(QDialog::Accepted);
+    });
+    window->TwainSelectSource();
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+    EXPECT_EQ(window->TWAIN_SOURCE, "b:1");
+    int row = -1;
+    dialogs->answerModal([&](QDialog& d) {
+        row = dynamic_cast<SelectSource1&>(d).List1->currentRow();
+        return int(QDialog::Rejected);
+    });
+    window->TwainSelectSource();
+    EXPECT_EQ(row, 1);
+}
+
+TEST_F(ScanningTest, AFlatbedScanOpensAnUnsavedPictureWindow) {
+    useSaneTestBackend({{"test-picture", "\"Solid white\""}});
+    answerScan("Flatbed", "Color", 50);
+    window->ToolBarComp1_ToolClick("ID_mnuTwainAcquireFiles");
+    ASSERT_EQ(frame().NUM_CHILDWINDOWS, 1);
+    EXPECT_EQ(windowPaths(), QStringList{twain(1)});
+    auto* child = qobject_cast<ChildFm1*>(frame().ActiveForm());
+    ASSERT_NE(child, nullptr);
+    EXPECT_TRUE(child->MODIFIED_FLG);
+    EXPECT_FALSE(QFileInfo::exists(twain(1)));
+    const ImagingBitmap& b = child->Image1->bitmap();
+    EXPECT_NEAR(b.BitmapWidth(), 157, 1);
+    EXPECT_NEAR(b.BitmapHeight(), 197, 1);
+    EXPECT_EQ(b.image().pixel(20, 20), qRgb(255, 255, 255));
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+}
+
+TEST_F(ScanningTest, TheFeederGivesTenWindowsInOrderAndTheNextScanGoesOn) {
+    useSaneTestBackend();
+    answerScan("Automatic Document Feeder", "Gray", 25);
+    window->TwainAcquire();
+    QStringList expected;
+    for (int i = 1; i <= 10; ++i)
+        expected << twain(i);
+    EXPECT_EQ(windowPaths(), expected);
+
+    answerScan("Flatbed", "Gray", 25);
+    window->TwainAcquire();
+    EXPECT_EQ(windowPaths().value(10), twain(11));
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+}
+
+TEST_F(ScanningTest, AJammedScannerGivesNoWindowAndNoMessage) {
+    useSaneTestBackend({{"read-status-code", "\"SANE_STATUS_JAMMED\""}});
+    answerScan("Flatbed", "Gray", 50);
+    window->TwainAcquire();
+    EXPECT_EQ(MDIForm1::instance() ? MDIForm1::instance()->NUM_CHILDWINDOWS : 0, 0);
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+
+    // The scan dialog cancelled: nothing either.
+    dialogs->answerModal([](QDialog&) { return int(QDialog::Rejected); });
+    window->TwainAcquire();
+    EXPECT_EQ(MDIForm1::instance() ? MDIForm1::instance()->NUM_CHILDWINDOWS : 0, 0);
+}
+
+} // namespace
+} // namespace kvtest

@@ -1,0 +1,47 @@
+// SANE for tests: a configuration folder of the test process's own that loads only SANE's "test" backend
+// (devices "test:0" and "test:1"), with its settings written per test.
+#pragma once
+
+#include "testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QString>
+
+namespace kvtest {
+
+// Writes dll.conf ("test") and test.conf (two devices, the given settings over the defaults) into the
+// process's SANE folder and points SANE at it. SANE reads the folder's name once per process and the
+// backend's settings at every start, so each test writes its own.
+inline void useSaneTestBackend(const QMap<QString, QString>& settings = {}) {
+    const QString dir = scratchRoot() + QStringLiteral("/sane");
+    QDir().mkpath(dir);
+    qputenv("SANE_CONFIG_DIR", dir.toUtf8());
+    writeFile(dir + QStringLiteral("/dll.conf"), "test\n");
+    QMap<QString, QString> values{{"number_of_devices", "2"},  {"mode", "Gray"},
+                                  {"depth", "8"},              {"hand-scanner", "false"},
+                                  {"three-pass", "false"},     {"three-pass-order", "RGB"},
+                                  {"resolution_min", "1.0"},   {"resolution_max", "1200.0"},
+                                  {"resolution_quant", "1.0"}, {"resolution", "50.0"},
+                                  {"test-picture", "\"Solid black\""},
+                                  {"invert-endianess", "false"}, {"read-limit", "false"},
+                                  {"read-limit-size", "1"},    {"read-delay", "false"},
+                                  {"read-delay-duration", "1000"},
+                                  {"read-status-code", "\"Default\""},
+                                  {"fuzzy-parameters", "false"}, {"ppl-loss", "0"},
+                                  {"non-blocking", "false"},   {"select-fd", "false"},
+                                  {"enable-test-options", "false"},
+                                  {"geometry_min", "0.0"},     {"geometry_max", "200.0"},
+                                  {"geometry_quant", "1.0"},   {"tl_x", "0.0"},
+                                  {"tl_y", "0.0"},             {"br_x", "80.0"},
+                                  {"br_y", "100.0"}};
+    for (auto it = settings.begin(); it != settings.end(); ++it)
+        values[it.key()] = it.value();
+    QByteArray conf;
+    for (auto it = values.begin(); it != values.end(); ++it)
+        conf += it.key().toUtf8() + ' ' + it.value().toUtf8() + '\n';
+    writeFile(dir + QStringLiteral("/test.conf"), conf);
+}
+
+} // namespace kvtest
