@@ -44,6 +44,7 @@ Kolvanex1::Kolvanex1(const QStringList& arguments, QWidget* parent)
     connectTabStrip();
     connectLayout();
     connectPrintTab();
+    connectSlideShowTab();
     connectSelection();
 
     Timer1 = new QTimer(this);
