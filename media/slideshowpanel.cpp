@@ -466,11 +466,13 @@ void SlideShowPanel::SSOpenBtn_Click() {
         return;
     }
     SSSTOPDEMO_FLG = true;
+    Image4->setAutoRepaint(false);
     SetNewSlideShowDefaults();
     List7_0->clear();
     List7_1->clear();
     LoadSlideShowFile(contents);
     ApplySlideShowSettings();
+    Image4->showStill();
     SSSTOPDEMO_FLG = false;
 }
 

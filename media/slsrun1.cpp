@@ -4,6 +4,7 @@
 #include "browse/thumbnails.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
+#include "platform/mediaplayer.h"
 #include "shell/filetypes.h"
 #include "shell/globals.h"
 
@@ -21,23 +22,23 @@ namespace {
 
 SLSRun1* g_instance = nullptr;
 
-// Until the media layer's player is wired in, the music commands land here and nothing sounds. It reports
-// a started song as playing until it is stopped, so songs are not started one after the other.
-class MusicSeam : public ShowMusic {
+// The runner's music on the program's media player, a hidden child of the window.
+class PlayerMusic : public ShowMusic {
   public:
-    void setEnabled(bool) override {}
-    void setFileName(const QString& path) override { m_file = path; }
-    void play() override { m_state = m_file.isEmpty() ? 0 : 2; }
-    void pause() override {
-        if (m_state == 2) m_state = 1;
+    explicit PlayerMusic(QWidget* owner) : m_player(new MediaPlayer(owner)) {
+        m_player->setObjectName(QStringLiteral("MediaPlayer1"));
+        m_player->hide();
     }
-    void stop() override { m_state = 0; }
-    void setVisible(bool) override {}
-    int playState() const override { return m_state; }
+    void setEnabled(bool on) override { m_player->setEnabled(on); }
+    void setFileName(const QString& path) override { m_player->setFileName(path); }
+    void play() override { m_player->play(); }
+    void pause() override { m_player->pause(); }
+    void stop() override { m_player->stop(); }
+    void setVisible(bool on) override { m_player->setVisible(on); }
+    int playState() const override { return m_player->playState(); }
 
   private:
-    QString m_file;
-    int m_state = 0;
+    MediaPlayer* m_player; // owned by the window
 };
 
 bool isShowMusic(const QString& path) {
@@ -72,7 +73,7 @@ SLSRun1::SLSRun1(Start start, QWidget* parent)
     m_stepTimer->setInterval(15);
     connect(m_stepTimer, &QTimer::timeout, this, &SLSRun1::tick);
     auto& factory = musicFactory();
-    m_music = factory ? factory() : std::make_unique<MusicSeam>();
+    m_music = factory ? factory() : std::make_unique<PlayerMusic>(this);
     MediaPlayer1 = m_music.get();
     MediaPlayer1->setVisible(false);
     connect(&Image1->painter(), &slidefx::EffectPainter::passNotification, this,
@@ -421,6 +422,11 @@ void SLSRun1::HandleShowKey(int code) {
         }
         MediaPlayer1->play();
     }
+}
+
+void SLSRun1::EndShow() {
+    STOPSHOW_FLG = true;
+    finish();
 }
 
 void SLSRun1::keyPressEvent(QKeyEvent* e) {

@@ -44,8 +44,8 @@ class SLSRun1 : public QDialog, public SlideShowSettings {
     explicit SLSRun1(Start start, QWidget* parent = nullptr);
     ~SLSRun1() override;
 
-    // The player the runner's music goes to; set before a runner is made. Null gives the built-in
-    // stand-in (see slsrun1.cpp).
+    // The player the runner's music goes to; set before a runner is made. Null gives the program's media
+    // player (hidden).
     static std::function<std::unique_ptr<ShowMusic>()>& musicFactory();
     // The window shown now, or null.
     static SLSRun1* instance();
@@ -72,6 +72,8 @@ class SLSRun1 : public QDialog, public SlideShowSettings {
     void Timer1_Timer(); // the show's start
     void tick();         // one step of the running show
     void HandleShowKey(int code);
+    // Ends the show at once (the main window is closing).
+    void EndShow();
     void SetShowDefaults();
     bool ReadShowFile();
     void ListFolderPictures();

@@ -27,6 +27,7 @@ void Kolvanex1::connectSlideShowTab() {
 }
 
 void Kolvanex1::ShowSlideShowRunner() {
+    seamReached(QStringLiteral("ShowSlideShowRunner"));
     // One show at a time: the three tools stay disabled while it runs.
     const QStringList tools{QStringLiteral("ID_mnuRunSlideShow"), QStringLiteral("ID_mnuCreateSlideShow"),
                             QStringLiteral("ID_mnuRunSlideShowonCurrentFolder")};
@@ -48,14 +49,17 @@ void Kolvanex1::SSRunBtn_Click() {
 }
 
 void Kolvanex1::SSOpenBtn_Click() {
+    seamReached(QStringLiteral("SSOpenBtn_Click"));
     slideShow->SSOpenBtn_Click();
 }
 
 void Kolvanex1::SSOpenPictBtn_Click() {
+    seamReached(QStringLiteral("SSOpenPictBtn_Click"));
     slideShow->SSOpenPictBtn_Click();
 }
 
 void Kolvanex1::SSHelpBtn_Click() {
+    seamReached(QStringLiteral("SSHelpBtn_Click"));
     const QString contents = QStringLiteral("ID_mnuHelpContents");
     ToolBarComp1->setEnabled(contents, false);
     // The help opens at the topic of the control that has the focus, the tab's own when none has one.
