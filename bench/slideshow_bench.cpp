@@ -3,13 +3,13 @@
 // pass-through run subtracted); and the first frame of a 24-megapixel JPEG slide decoded ahead.
 #include "benchsupport.h"
 
-#include "browse/thumbnails.h"
 #include "platform/slideeffects.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -88,23 +88,41 @@ int main(int argc, char** argv) {
     bench::makePhoto(big, 6000, 4000);
     QElapsedTimer t;
     t.start();
-    auto ahead = QtConcurrent::run([&] { return kv::browse::makeThumbnail(big, QSize(1920, 1080), 24); });
-    const auto r = ahead.result();
+    // The runner's decode of a JPEG: read straight at the fitted size (DCT scaling), as its worker does.
+    struct Result {
+        QImage image;
+        int status = 0;
+    };
+    auto ahead = QtConcurrent::run([&] {
+        QImageReader reader(big);
+        reader.setScaledSize(reader.size().scaled(QSize(1920, 1080), Qt::KeepAspectRatio));
+        Result r;
+        r.image = reader.read();
+        r.status = r.image.isNull() ? 1 : 0;
+        return r;
+    });
+    const Result r = ahead.result();
     const qint64 decodeMs = t.elapsed();
-    QImage slide(1920, 1080, QImage::Format_RGB32);
-    slide.fill(Qt::black);
-    t.restart();
-    QImage frame;
-    {
-        // What the view does at the slide's turn: place the fitted picture, then the first effect frame.
+    // What the view does at the slide's turn: place the fitted picture, then the first effect frame.
+    // Five turns; the median is printed (the first also pays for first-use set-up).
+    std::vector<double> turns;
+    for (int run = 0; run < 5; ++run) {
+        QImage slide(1920, 1080, QImage::Format_RGB32);
+        slide.fill(Qt::black);
+        QImage frame;
+        t.restart();
         const QImage fitted = r.image.convertToFormat(QImage::Format_RGB32);
         QPainter p(&slide);
         const QSize s = fitted.size().scaled(slide.size(), Qt::KeepAspectRatio);
         p.drawImage(QRect(QPoint((1920 - s.width()) / 2, (1080 - s.height()) / 2), s), fitted);
         p.end();
         renderFrame(frame, paintEffect(13001), from, slide, 1.0 / 60, 10, 0, 0);
+        turns.push_back(t.nsecsElapsed() / 1e6);
     }
-    std::printf("\n24-MP JPEG: decoded ahead in %lld ms (status %d); first frame at its turn %.1f ms\n",
-                static_cast<long long>(decodeMs), r.status, t.nsecsElapsed() / 1e6);
+    const double first = turns.front();
+    std::sort(turns.begin(), turns.end());
+    std::printf("\n24-MP JPEG: decoded ahead in %lld ms (status %d); first frame at its turn %.1f ms median "
+                "(first turn %.1f ms)\n",
+                static_cast<long long>(decodeMs), r.status, turns[2], first);
     return 0;
 }
