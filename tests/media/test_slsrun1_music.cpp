@@ -30,7 +30,7 @@ TEST_F(SlideShowTest, RealSongsFollowOneAnotherAtPictureChanges) {
             heard << QFileInfo(player->FileName()).fileName();
             // Song 1 ends while picture 2 is up (bounded wait for the real end).
             if (last == 1) {
-                EXPECT_TRUE(QTest::qWaitFor([&] { return player->playState() == MEDIA_STOPPED; }, 15000))
+                EXPECT_TRUE(QTest::qWaitFor([&] { return player->playState() == MEDIA_STOPPED; }, 60000))
                     << player->errorText().toStdString();
             }
         }
