@@ -1,11 +1,14 @@
-// The Slide Show tab: picture and music lists, the effect and frame settings and the settings of a new show.
+// The Slide Show tab: picture and music lists, the effect and frame settings, the effect demonstration,
+// and the show's file.
 #pragma once
 
+#include "media/slideshowfile.h"
 #include "platform/colors.h"
 #include "platform/styledwidgets.h"
 
 #include <QString>
 #include <array>
+#include <functional>
 
 class QComboBox;
 class QFrame;
@@ -16,17 +19,42 @@ class QToolButton;
 
 namespace kv {
 
-class ImageView;
+namespace slidefx {
+class EffectView;
+}
 
-class SlideShowPanel : public GradientPanel {
+// The working copies the dialogs, the controls and the quick view change; Save commits them.
+struct SlideShowWorking {
+    int SSW_PAINT_EFFECT = 0;
+    int SSW_PAINT_VALUE1 = 5, SSW_PAINT_VALUE2 = 10, SSW_PAINT_VALUE3 = 10;
+    int SSW_TRANS_EFFECT = 1000;
+    int SSW_TRANS_VALUE1 = 5, SSW_TRANS_VALUE2 = 10, SSW_TRANS_VALUE3 = 10;
+    int SSW_TRANS_STYLE = 0;
+    int SSW_LOW_STYLE = 1, SSW_HIGH_STYLE = 4000;
+    int SSW_EXTRA_VALUE = 256;
+    bool SSW_PAINT_FLG = false;
+    VbColor SSW_PAINT_COLOR = 65280, SSW_BACK_COLOR = 0, SSW_TRANS_COLOR = 0;
+    VbColor SSW_STYLE1_COLOR = 255, SSW_STYLE2_COLOR = 16711680, SSW_STYLE3_COLOR = 255,
+            SSW_STYLE4_COLOR = 16711680;
+    // Never stored: the transition dialog's option and the option colour handed on with it.
+    bool SSW_TRANS_FLG = false;
+    VbColor SSW_OPTION_COLOR = 0;
+};
+
+class SlideShowPanel : public GradientPanel, public SlideShowSettings, public SlideShowWorking {
     Q_OBJECT
   public:
     explicit SlideShowPanel(QWidget* parent = nullptr);
 
     std::array<StyledLabel*, 3> Label2; // column headings
+    QToolButton* NewShowBtn;
     QToolButton* SSOpenBtn;
     QToolButton* SSSelectBtn;
+    QToolButton* ClearBtn;
     QToolButton* DeleteBtn;
+    QToolButton* UpBtn;
+    QToolButton* DownBtn;
+    QToolButton* SSOpenFileBtn;
     QListWidget* List7_0; // pictures ("List7(0)")
     QListWidget* List7_1; // music ("List7(1)")
     QFrame* Frame6;       // divider between the columns
@@ -37,7 +65,7 @@ class SlideShowPanel : public GradientPanel {
     TextButton* SSTransitionEffectBtn;
     QToolButton* SSViewBtn;
     QToolButton* SSOpenPictBtn;
-    ImageView* Image4; // the effect demonstration picture
+    slidefx::EffectView* Image4; // the effect demonstration picture
     std::array<StyledLabel*, 6> Label3;
     std::array<QLineEdit*, 5> Text2; // frame colour swatches
     StyledCheckBox* CHKFRAME;
@@ -46,32 +74,86 @@ class SlideShowPanel : public GradientPanel {
     QToolButton* SSRunBtn;
     QToolButton* SSHelpBtn;
 
+    // Help topics of the tab, its effect column and its frame controls.
+    static constexpr int HELP_TOPIC = 250, HELP_TOPIC_EFFECTS = 251, HELP_TOPIC_FRAME = 252;
+
     int SSLIST_INDEX = 0;
     QString SSOPENPICT_MODE = QStringLiteral("T");
-    int SS_INNER_THICKNESS = 2;
-    int SS_OUTER_THICKNESS = 1;
-    // While set, the effect demonstration stops at its next step; every layout run sets it.
-    bool DEMOSTOP_FLG = false;
-
-    // New-show settings.
-    int SS_PASSES = 1;
-    int SS_PAINT_EFFECT = 0;
-    int SS_SECONDS = 2;
-    int SS_TRANSITION = 1000; // none
-    VbColor SS_FRAME_COLOR1 = 255;
-    VbColor SS_FRAME_COLOR2 = 65280;
-    VbColor SS_FRAME_COLOR3 = 0xFF0000;
-    int SS_FRAME_WIDTH = 2;
-    bool SS_RUNFROMCREATE_FLG = false;
-
+    QString SSFILE_MODE;
+    QString CURSLIDESHOW_FILE;
+    QString SSDEMO_FILE;
+    // While set, the effect demonstration stops at its next pass; every layout run sets it.
+    bool SSSTOPDEMO_FLG = false;
+    bool SSDEMOSTRETCH_FLG = true;
+    std::array<int, 26> SS_PASS_EFFECTS{};
+    // The extra value the effect dialogs hold between uses.
+    int DLG_EXTRA_VALUE = 256;
     // The show differs from its file.
     bool SSCHANGED_FLG = false;
 
+    // What the tab needs of the main window.
+    std::function<bool()> firstActivated = [] { return true; };
+    std::function<void(const QString&)> displayImage; // a music entry plays on the media tab
+    std::function<void(const QString&)> setCaption;   // the main window's caption
+
     void InitFormVariables();
     void SetNewSlideShowDefaults();
+    void ApplySlideShowSettings();
+    void CommitSlideShowSettings();
+    bool SelectSlideShowFile();
+    bool SaveSlideShowFile();
+    // The tab's part of reading a show already parsed: the lists, the demo picture and the frame controls.
+    void LoadSlideShowFile(const SlideShowFileContents& contents);
+
     // A picture goes to the picture list, a sound, music or video file to the music list; other paths are
     // ignored. The last picture ends selected.
     void AddFile(const QString& WkFile);
+    void OpenSlideListEntry(int index);
+    void List7_Click(int index);
+    // A path dragged from the selection list and dropped on either list.
+    void DropSelectionEntry(const QString& path);
+
+    void NewShowBtn_Click();
+    void SSOpenBtn_Click();
+    void SSSaveBtn_Click();
+    void SSOpenFileBtn_Click();
+    void ClearBtn_Click();
+    void DeleteBtn_Click();
+    void UpBtn_Click();
+    void DownBtn_Click();
+    void CMBSSPASS_LostFocus();
+    void CMBSSTIME_Click();
+
+    void SSPaintBtn_Click();
+    void SSTransitionEffectBtn_Click();
+    void SSViewBtn_Click();
+    void SSOpenPictBtn_Click();
+    void EnsureDemoPicture();
+    void LoadDemoPicture(const QString& path);
+    void Image4_PaintNotify(int pass, int phase);
+    void Image4_Click();
+    void Image4_DblClick();
+    void Text2_DblClick(int k);
+    void SSHScroll1_Change(int k);
+    void CHKFRAME_Click();
+
+    // The number of the selected passes entry (index + 2).
+    int selectedPasses() const;
+
+  signals:
+    void selectRequested();
+    void runRequested();
+    void helpRequested();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+  private:
+    QListWidget* list(int index) const { return index == 1 ? List7_1 : List7_0; }
+    void selectRow(int index, int row);
+    void showFrameControls();
+    void readFrameControls();
+    void wire();
 };
 
 } // namespace kv

@@ -5,6 +5,7 @@
 #include "mail/emailpanel.h"
 #include "media/mediapanel.h"
 #include "media/slideshowpanel.h"
+#include "media/slsrun1.h"
 #include "platform/dialogs.h"
 #include "platform/tabstrip.h"
 #include "platform/toolbars.h"
@@ -45,6 +46,7 @@ Kolvanex1::Kolvanex1(const QStringList& arguments, QWidget* parent)
     connectLayout();
     connectPrintTab();
     connectBatchTab();
+    connectSlideShowTab();
     connectSelection();
 
     Timer1 = new QTimer(this);
@@ -109,6 +111,8 @@ bool Kolvanex1::event(QEvent* e) {
 }
 
 void Kolvanex1::closeEvent(QCloseEvent* e) {
+    // A running slide show ends first, with its music and its tools.
+    if (SLSRun1* show = SLSRun1::instance()) show->EndShow();
     if (Form_Unload()) {
         e->ignore();
         return;

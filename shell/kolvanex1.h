@@ -145,6 +145,9 @@ public:
     void SSOpenBtn_Click();
     void SSOpenPictBtn_Click();
     void SSHelpBtn_Click();
+    // Runs the saved show of the slide-show tab (kolvanex1_slideshow.cpp).
+    void SSRunBtn_Click();
+    void connectSlideShowTab();
     // The print tab (kolvanex1_print.cpp): the layout pass, emptying the page, the open command and help.
     void InitPrint();
     void InitPrintArrays();

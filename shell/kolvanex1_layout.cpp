@@ -2,6 +2,8 @@
 // are placed from the window's size by the rules in shell/layout.
 #include "shell/kolvanex1.h"
 
+#include "platform/slideeffects.h"
+
 #include "batch/distributepanel.h"
 #include "browse/explorerpanel.h"
 #include "mail/emailpanel.h"
@@ -9,6 +11,7 @@
 #include "media/slideshowpanel.h"
 #include "platform/designform.h"
 #include "platform/imageview.h"
+#include "platform/slideeffects.h"
 #include "platform/tabstrip.h"
 #include "platform/toolbars.h"
 #include "platform/units.h"
@@ -143,7 +146,7 @@ void Kolvanex1::Form_Resize() {
     guarded([&] { out = layout::formResize(placed, m); });
     applyView(*this, view, placed);
     // A resize stops a running effect demonstration and freezes its picture.
-    guarded([&] { slideShow->DEMOSTOP_FLG = true; });
+    guarded([&] { slideShow->SSSTOPDEMO_FLG = true; });
     guarded([&] { slideShow->Image4->setAutoRepaint(false); });
     guarded([&] {
         if (out.spacerVisible) ToolBarComp1->setVisible(SPACER, *out.spacerVisible);
@@ -168,6 +171,10 @@ void Kolvanex1::ResizeSlideShowTab() {
         layout::Controls placed = view.controls;
         layout::resizeSlideShowTab(placed);
         applyView(*this, view, placed);
+    });
+    // The demonstration picture, frozen by the resize, shows itself again at its new size.
+    guarded([&] {
+        if (!slideShow->Image4->painter().running()) slideShow->Image4->showStill();
     });
 }
 

@@ -74,19 +74,7 @@ void Kolvanex1::SetMediaPlayerFileName(const QString& path) {
     seamReached(QStringLiteral("SetMediaPlayerFileName ") + path);
 }
 
-// The slide-show tab and its runner.
-void Kolvanex1::ShowSlideShowRunner() {
-    seamReached(QStringLiteral("ShowSlideShowRunner"));
-}
-void Kolvanex1::SSOpenBtn_Click() {
-    seamReached(QStringLiteral("SSOpenBtn_Click"));
-}
-void Kolvanex1::SSOpenPictBtn_Click() {
-    seamReached(QStringLiteral("SSOpenPictBtn_Click"));
-}
-void Kolvanex1::SSHelpBtn_Click() {
-    seamReached(QStringLiteral("SSHelpBtn_Click"));
-}
+// The slide-show tab and its runner: kolvanex1_slideshow.cpp.
 
 // The e-mail tab and the address book.
 void Kolvanex1::SendEMailBtn_Click() {

@@ -10,6 +10,7 @@
 #include "mail/emailpanel.h"
 #include "media/mediapanel.h"
 #include "media/slideshowpanel.h"
+#include "platform/slideeffects.h"
 #include "platform/flexgrid.h"
 #include "platform/imageview.h"
 #include "platform/shellviews.h"
@@ -433,7 +434,7 @@ TEST_F(WindowLayoutTest, ControlsFollowTheWindowsSize) {
     EXPECT_PRED2(near, twips("Frame6").left(), p.width() - 60 - 5000);
     EXPECT_EQ(window->ToolBarComp1->visible(QStringLiteral("ID_Separator1")), true);
     EXPECT_FALSE(window->media->MINPLAYLIST_FLG);
-    EXPECT_TRUE(window->slideShow->DEMOSTOP_FLG) << "a resize stops the effect demonstration";
+    EXPECT_TRUE(window->slideShow->SSSTOPDEMO_FLG) << "a resize stops the effect demonstration";
     EXPECT_FALSE(window->slideShow->Image4->AutoRepaint());
 
     // Larger: the lists grow with it.

@@ -1,0 +1,128 @@
+// Slide effects: every catalogue effect's frames for a 1920 x 1080 slide, drawn offscreen on one thread,
+// in frames per second; beside them ffmpeg's xfade filter on the same two frames (single-threaded, a
+// pass-through run subtracted); and the first frame of a 24-megapixel JPEG slide decoded ahead.
+#include "benchsupport.h"
+
+#include "platform/slideeffects.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtConcurrent>
+#include <cstdio>
+
+using namespace kv::slidefx;
+
+namespace {
+
+constexpr int FRAMES = 120;
+
+double effectFps(const Effect& e, const QImage& from, const QImage& to, int variant) {
+    QImage out;
+    QElapsedTimer t;
+    t.start();
+    for (int i = 1; i <= FRAMES; ++i)
+        renderFrame(out, e, from, to, double(i) / (FRAMES + 1), 10, 0x00FF00, variant);
+    return FRAMES * 1000.0 / std::max<qint64>(1, t.elapsed());
+}
+
+// Seconds ffmpeg takes for `frames` frames of a filter graph over the two pictures, one thread.
+double ffmpegSeconds(const QString& a, const QString& b, const QString& graph) {
+    QProcess p;
+    QElapsedTimer t;
+    t.start();
+    p.start(QStringLiteral("ffmpeg"),
+            {"-hide_banner", "-loglevel", "error", "-threads", "1", "-filter_threads", "1", "-loop", "1", "-framerate",
+             "60", "-t", "3", "-i", a, "-loop", "1", "-framerate", "60", "-t", "3", "-i", b, "-filter_complex", graph,
+             "-frames:v", QString::number(FRAMES), "-f", "null", "-"});
+    if (!p.waitForFinished(600000) || p.exitCode() != 0) return -1;
+    return t.elapsed() / 1000.0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QGuiApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QImage from = bench::photoImage(1920, 1080).convertToFormat(QImage::Format_RGB32);
+    const QImage to = from.mirrored(true, false);
+    const QString a = dir.filePath("a.png"), b = dir.filePath("b.png");
+    from.save(a);
+    to.save(b);
+
+    std::printf("%-28s %10s\n", "effect (1920 x 1080)", "frames/s");
+    for (const auto* table : {&paintEffects(), &transitions()})
+        for (const Effect& e : *table) {
+            if (e.motion == Motion::Instant) continue;
+            std::printf("%5d %-22s %10.0f\n", e.number, e.name, effectFps(e, from, to, 0));
+        }
+
+    const bool haveFfmpeg = !QStandardPaths::findExecutable("ffmpeg").isEmpty();
+    if (haveFfmpeg) {
+        const double pass = ffmpegSeconds(a, b, "[0][1]blend=all_mode=normal:all_opacity=0");
+        struct Pair {
+            const char* xfade;
+            int effect;
+        } pairs[] = {{"fade", 4000}, {"wipeleft", 13002}, {"dissolve", 13007}, {"circleopen", 13011},
+                     {"slideleft", 4002}};
+        std::printf("\n%-12s %12s %12s\n", "xfade", "ffmpeg f/s", "ours f/s");
+        for (const Pair& p : pairs) {
+            const double s = ffmpegSeconds(
+                a, b, QStringLiteral("[0][1]xfade=transition=%1:duration=2:offset=0").arg(p.xfade));
+            const double net = std::max(1e-3, s - pass);
+            const Effect e = p.effect >= 13000 ? paintEffect(p.effect) : transition(p.effect);
+            std::printf("%-12s %12.0f %12.0f\n", p.xfade, s < 0 ? -1.0 : FRAMES / net, effectFps(e, from, to, 0));
+        }
+    } else {
+        std::printf("\nffmpeg not found: no xfade comparison\n");
+    }
+
+    // A 24-megapixel slide: decoded ahead at the screen's size during the wait, then its first frame.
+    const QString big = dir.filePath("big.jpg");
+    bench::makePhoto(big, 6000, 4000);
+    QElapsedTimer t;
+    t.start();
+    // The runner's decode of a JPEG: read straight at the fitted size (DCT scaling), as its worker does.
+    struct Result {
+        QImage image;
+        int status = 0;
+    };
+    auto ahead = QtConcurrent::run([&] {
+        QImageReader reader(big);
+        reader.setScaledSize(reader.size().scaled(QSize(1920, 1080), Qt::KeepAspectRatio));
+        Result r;
+        r.image = reader.read();
+        r.status = r.image.isNull() ? 1 : 0;
+        return r;
+    });
+    const Result r = ahead.result();
+    const qint64 decodeMs = t.elapsed();
+    // What the view does at the slide's turn: place the fitted picture, then the first effect frame.
+    // Five turns; the median is printed (the first also pays for first-use set-up).
+    std::vector<double> turns;
+    for (int run = 0; run < 5; ++run) {
+        QImage slide(1920, 1080, QImage::Format_RGB32);
+        slide.fill(Qt::black);
+        QImage frame;
+        t.restart();
+        const QImage fitted = r.image.convertToFormat(QImage::Format_RGB32);
+        QPainter p(&slide);
+        const QSize s = fitted.size().scaled(slide.size(), Qt::KeepAspectRatio);
+        p.drawImage(QRect(QPoint((1920 - s.width()) / 2, (1080 - s.height()) / 2), s), fitted);
+        p.end();
+        renderFrame(frame, paintEffect(13001), from, slide, 1.0 / 60, 10, 0, 0);
+        turns.push_back(t.nsecsElapsed() / 1e6);
+    }
+    const double first = turns.front();
+    std::sort(turns.begin(), turns.end());
+    std::printf("\n24-MP JPEG: decoded ahead in %lld ms (status %d); first frame at its turn %.1f ms median "
+                "(first turn %.1f ms)\n",
+                static_cast<long long>(decodeMs), r.status, turns[2], first);
+    return 0;
+}

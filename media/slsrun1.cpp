@@ -1,0 +1,475 @@
+#include "media/slsrun1.h"
+
+#include "browse/openfile.h"
+#include "browse/thumbnails.h"
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+#include "platform/mediaplayer.h"
+#include "shell/filetypes.h"
+#include "shell/globals.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QScreen>
+#include <QTimer>
+#include <QtConcurrent>
+#include <algorithm>
+
+namespace kv {
+
+namespace {
+
+SLSRun1* g_instance = nullptr;
+
+// The runner's music on the program's media player, a hidden child of the window.
+class PlayerMusic : public ShowMusic {
+  public:
+    explicit PlayerMusic(QWidget* owner) : m_player(new MediaPlayer(owner)) {
+        m_player->setObjectName(QStringLiteral("MediaPlayer1"));
+        m_player->hide();
+    }
+    void setEnabled(bool on) override { m_player->setEnabled(on); }
+    void setFileName(const QString& path) override { m_player->setFileName(path); }
+    void play() override { m_player->play(); }
+    void pause() override { m_player->pause(); }
+    void stop() override { m_player->stop(); }
+    void setVisible(bool on) override { m_player->setVisible(on); }
+    int playState() const override { return m_player->playState(); }
+
+  private:
+    MediaPlayer* m_player; // owned by the window
+};
+
+bool isShowMusic(const QString& path) {
+    const int i = fileExtIndex(browse::GetFileExt(path));
+    return i >= EXT_MEDIA_FIRST && i <= EXT_MEDIA_LAST;
+}
+
+} // namespace
+
+std::function<std::unique_ptr<ShowMusic>()>& SLSRun1::musicFactory() {
+    static std::function<std::unique_ptr<ShowMusic>()> factory;
+    return factory;
+}
+
+SLSRun1* SLSRun1::instance() {
+    return g_instance;
+}
+
+SLSRun1::SLSRun1(Start start, QWidget* parent)
+    : QDialog(parent), m_start(std::move(start)), m_clock(slidefx::steadyClock()), m_stepTimer(new QTimer(this)) {
+    g_instance = this;
+    setObjectName(QStringLiteral("SLSRun1"));
+    setWindowTitle(QStringLiteral("Run Slide Show"));
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setStyleSheet(QStringLiteral("#SLSRun1 { background: black; }"));
+    Image1 = new slidefx::EffectView(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->installEventFilter(this);
+    Timer1 = new QTimer(this);
+    Timer1->setSingleShot(true);
+    connect(Timer1, &QTimer::timeout, this, &SLSRun1::Timer1_Timer);
+    m_stepTimer->setInterval(15);
+    connect(m_stepTimer, &QTimer::timeout, this, &SLSRun1::tick);
+    auto& factory = musicFactory();
+    m_music = factory ? factory() : std::make_unique<PlayerMusic>(this);
+    MediaPlayer1 = m_music.get();
+    MediaPlayer1->setVisible(false);
+    connect(&Image1->painter(), &slidefx::EffectPainter::passNotification, this,
+            [this](int p, int h) { Image1_PaintNotify(p, h); });
+    connect(Image1, &slidefx::EffectView::paintDone, this, [this] {
+        if (m_state == State::Painting) afterPaint();
+    });
+    Form_Load();
+}
+
+SLSRun1::~SLSRun1() {
+    for (auto& [index, future] : m_decoded)
+        future.waitForFinished();
+    if (g_instance == this) g_instance = nullptr;
+}
+
+void SLSRun1::setClock(slidefx::Clock clock) {
+    m_clock = clock;
+    Image1->painter().setClock(std::move(clock));
+}
+
+void SLSRun1::setTimerDriven(bool on) {
+    m_timerDriven = on;
+    Image1->setTimerDriven(on);
+    if (!on) {
+        m_stepTimer->stop();
+        Timer1->stop();
+    }
+}
+
+QSize SLSRun1::slideSize() const {
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    return s ? s->size() : QSize(1024, 768);
+}
+
+int SLSRun1::waitMs() const {
+    return std::clamp(SS_SECONDS, 1, 30) * 1000;
+}
+
+void SLSRun1::Form_Load() {
+    SHOWFILE_PATH.clear();
+    SHOWACTIVATE_FLG = true;
+    move(0, 0);
+    Image1->setPaintSizeMode(3);
+    STOPSHOW_FLG = false;
+    if (G().SLSCREATE_FLG) {
+        SHOWFILE_PATH = m_start.showFile;
+        SetShowDefaults();
+        if (!ReadShowFile()) {
+            dialogs::messageBox(QStringLiteral("Error Running Slide Show - be sure Slide Show Saved"));
+            // A show that cannot be read shows nothing.
+            STOPSHOW_FLG = true;
+        }
+    } else if (G().SLSFOLDER_FLG) {
+        SetShowDefaults();
+        ListFolderPictures();
+    } else {
+        ChooseShowFile();
+    }
+    if (STOPSHOW_FLG) {
+        SHOWACTIVATE_FLG = false;
+        Image1->setAutoRepaint(false);
+        Image1->hide();
+    } else {
+        resize(slideSize());
+        Image1->setGeometry(0, 0, width(), height());
+        Image1->setFocus();
+    }
+    if (m_start.setToolsEnabled) m_start.setToolsEnabled(false);
+}
+
+void SLSRun1::Form_Activate() {
+    if (!SHOWACTIVATE_FLG) return;
+    Image1->setBackColor(SS_BACK_COLOR);
+    setStyleSheet(QStringLiteral("#SLSRun1 { background: %1; }").arg(toQColor(SS_BACK_COLOR).name()));
+    SHOWACTIVATE_FLG = false;
+}
+
+void SLSRun1::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (!STOPSHOW_FLG) setWindowState(windowState() | Qt::WindowFullScreen);
+    Form_Activate();
+    if (m_timerDriven && m_state == State::Loading) Timer1->start(3);
+}
+
+void SLSRun1::SetShowDefaults() {
+    LASTPICT_INDEX = 0;
+    const int inner = SS_INNER_THICKNESS, outer = SS_OUTER_THICKNESS;
+    static_cast<SlideShowSettings&>(*this) = SlideShowSettings{};
+    SS_PAINT_COLOR = 0x00FF00;
+    SS_INNER_THICKNESS = inner;
+    SS_OUTER_THICKNESS = outer;
+}
+
+bool SLSRun1::ReadShowFile() {
+    SLIDE_PICTURES.clear();
+    SLIDE_MUSIC.clear();
+    MUSIC_POS = 0;
+    SlideShowFileContents c;
+    try {
+        c = slideshowfile::read(SHOWFILE_PATH);
+    } catch (const KvError&) {
+        return false;
+    }
+    static_cast<SlideShowSettings&>(*this) = c.settings;
+    // Bounds of the runner: 1 to 25 passes before its extra pass.
+    SS_PASSES = std::clamp(SS_PASSES, 1, 25);
+    if (SS_MULTIPASS_FLG) SS_PASSES += 1;
+    for (const QString& path : c.paths) {
+        // Lines beyond the limits are left out.
+        if (isShowMusic(path)) {
+            if (SLIDE_MUSIC.size() < MAX_SONGS) SLIDE_MUSIC << path;
+        } else if (SLIDE_PICTURES.size() < MAX_PICTURES) {
+            SLIDE_PICTURES << path;
+        }
+    }
+    LASTPICT_INDEX = int(SLIDE_PICTURES.size()) - 1;
+    slidefx::SlideFrame& f = Image1->frame;
+    if (SS_OMITFRAME_FLG) {
+        f.inner = 0;
+        f.outer = 0;
+        f.style = 0;
+    } else {
+        f.frameColor = SS_FRAME_COLOR;
+        f.innerHi = SS_INNERHI_COLOR;
+        f.outerHi = SS_OUTERHI_COLOR;
+        f.innerShadow = SS_INNERSHADOW_COLOR;
+        f.outerShadow = SS_OUTERSHADOW_COLOR;
+        f.inner = SS_INNER_THICKNESS;
+        f.outer = SS_OUTER_THICKNESS;
+        f.style = 5;
+    }
+    return true;
+}
+
+void SLSRun1::ListFolderPictures() {
+    SLIDE_PICTURES.clear();
+    const QDir dir(m_start.folder);
+    if (m_start.folder.isEmpty() || !dir.exists()) {
+        LASTPICT_INDEX = -1;
+        return;
+    }
+    for (const QString& name : dir.entryList(QDir::Files, QDir::Name)) {
+        const int i = fileExtIndex(browse::GetFileExt(name));
+        if (i < EXT_PICTURE_FIRST || i > EXT_PICTURE_LAST) continue;
+        if (SLIDE_PICTURES.size() >= MAX_PICTURES) break;
+        SLIDE_PICTURES << dir.filePath(name);
+    }
+    LASTPICT_INDEX = int(SLIDE_PICTURES.size()) - 1;
+}
+
+bool SLSRun1::ChooseShowFile() {
+    dialogs::CommonDialog dlg;
+    dlg.DialogTitle = QStringLiteral("Open File to Run Slide Show");
+    dlg.DefaultExt = QStringLiteral("SLS");
+    dlg.Filter = QStringLiteral("Slide Show File (*.SLS)|*.SLS;*.sls");
+    dlg.FileName = SHOWFILE_PATH;
+    dlg.InitDir = G().PROGRAM_PATH;
+    dlg.FileMustExist = true;
+    if (!dlg.ShowOpen() || dlg.FileName.isEmpty()) {
+        STOPSHOW_FLG = true;
+        return false;
+    }
+    SHOWFILE_PATH = dlg.FileName;
+    SetShowDefaults();
+    if (!ReadShowFile()) {
+        dialogs::messageBox(QStringLiteral("Error Running Slide Show - be sure Slide Show Saved"));
+        STOPSHOW_FLG = true;
+    }
+    return true;
+}
+
+void SLSRun1::decodeAhead(int index) {
+    if (index < 0 || index > LASTPICT_INDEX || index >= SLIDE_PICTURES.size() || m_decoded.count(index)) return;
+    const QString path = SLIDE_PICTURES.at(index);
+    const QSize box = slideSize();
+    // Decoded at the screen's size on a worker; no widget is touched there.
+    m_decoded[index] = QtConcurrent::run([path, box] {
+        const browse::ThumbnailResult r = browse::makeThumbnail(path, box, 24);
+        return std::make_pair(r.image, r.status);
+    });
+}
+
+void SLSRun1::Timer1_Timer() {
+    if (STOPSHOW_FLG || LASTPICT_INDEX < 0) {
+        finish();
+        return;
+    }
+    m_index = 0;
+    decodeAhead(0);
+    if (m_timerDriven) m_stepTimer->start();
+    showPicture();
+}
+
+void SLSRun1::startMusic() {
+    if (MUSIC_POS >= SLIDE_MUSIC.size() || SLIDE_MUSIC.at(MUSIC_POS).isEmpty()) return;
+    MediaPlayer1->setEnabled(true);
+    const int st = MediaPlayer1->playState();
+    if (st != 0 && st != 6) return;
+    MediaPlayer1->setFileName(SLIDE_MUSIC.at(MUSIC_POS));
+    MediaPlayer1->play();
+    MediaPlayer1->setVisible(false);
+    ++MUSIC_POS;
+}
+
+void SLSRun1::showPicture() {
+    if (m_state == State::Closed) return;
+    if (m_index > LASTPICT_INDEX) {
+        finish();
+        return;
+    }
+    startMusic();
+    decodeAhead(m_index);
+    decodeAhead(m_index + 1);
+    auto& future = m_decoded[m_index];
+    future.waitForFinished();
+    const auto [picture, status] = future.result();
+    m_decoded.erase(m_index);
+    const QString path = m_index < SLIDE_PICTURES.size() ? SLIDE_PICTURES.at(m_index) : QString();
+    if (status == 0 && !picture.isNull()) {
+        Image1->setAutoRepaint(false);
+        Image1->setPicture(picture);
+        emit pictureShown(m_index, path);
+        PaintSlide();
+        return;
+    }
+    m_state = State::Waiting;
+    dialogs::messageBox(QStringLiteral("File : ") + path + QStringLiteral(" Cannot be Displayed - Check File Path "));
+    afterPaint();
+}
+
+void SLSRun1::PaintSlide() {
+    if (STOPSHOW_FLG) {
+        afterPaint();
+        return;
+    }
+    slidefx::EffectSettings& s = Image1->settings();
+    if (SS_TRANS_EFFECT == 1000) {
+        s.transitionKind = 0;
+        s.transitionEffect = 1000;
+    } else {
+        s.transitionEffect = SS_TRANS_EFFECT;
+        s.passCount = 1;
+        s.firstPass = 1;
+        s.value1 = SS_TRANS_VALUE1;
+        s.value2 = SS_TRANS_VALUE2;
+        s.value3 = SS_TRANS_VALUE3;
+        s.effectColor = SS_TRANS_COLOR;
+        s.effectOption = false;
+        s.optionColor = 0;
+        s.transitionKind = SS_TRANS_STYLE >= 1000 ? 1 : 2;
+        if (s.transitionKind != 2) {
+            s.highStyle = SS_HIGH_STYLE;
+            s.lowStyle = 1;
+        } else {
+            s.lowStyle = SS_LOW_STYLE;
+        }
+    }
+    s.extraValue = SS_EXTRA_VALUE;
+    s.paintEffect = SS_PAINT_EFFECT;
+    s.passCount = SS_MULTIPASS_FLG ? SS_PASSES : 1;
+    s.firstPass = 1;
+    s.styleB1 = SS_STYLE3_COLOR;
+    s.styleB2 = SS_STYLE4_COLOR;
+    s.styleA1 = SS_STYLE1_COLOR;
+    s.styleA2 = SS_STYLE2_COLOR;
+    if (s.transitionKind == 0) {
+        // Without a transition the first pass paints with the paint values.
+        s.value1 = SS_PAINT_VALUE1;
+        s.value2 = SS_PAINT_VALUE2;
+        s.value3 = SS_PAINT_VALUE3;
+        s.effectColor = SS_PAINT_COLOR;
+    }
+    m_state = State::Painting;
+    Image1->setAutoRepaint(true);
+}
+
+void SLSRun1::Image1_PaintNotify(int pass, int phase) {
+    if (STOPSHOW_FLG) return;
+    slidefx::EffectSettings& s = Image1->settings();
+    s.secondSwitch = true;
+    if (SS_MULTIPASS_FLG && pass >= 0 && pass < s.passCount && phase == 1) s.paintEffect = SS_PAINT_EFFECT;
+    if (phase == 1 && pass == 0) {
+        s.value1 = SS_PAINT_VALUE1;
+        s.value2 = SS_PAINT_VALUE2;
+        s.value3 = SS_PAINT_VALUE3;
+        s.effectColor = SS_PAINT_COLOR;
+        s.effectOption = SS_PAINT_FLG;
+        s.optionColor = SS_BACK_COLOR;
+    }
+    if (pass == s.passCount && phase == 0) {
+        s.styleB1 = SS_STYLE3_COLOR;
+        s.styleB2 = SS_STYLE4_COLOR;
+        s.styleA1 = SS_STYLE1_COLOR;
+        s.styleA2 = SS_STYLE2_COLOR;
+    }
+}
+
+void SLSRun1::afterPaint() {
+    if (m_state == State::Closed) return;
+    if (STOPSHOW_FLG) {
+        finish();
+        return;
+    }
+    m_state = State::Waiting;
+    m_waitUntil = m_clock() + waitMs();
+}
+
+void SLSRun1::tick() {
+    if (m_state == State::Painting) {
+        if (!m_timerDriven) Image1->painter().tick();
+        return;
+    }
+    if (m_state == State::Waiting && m_clock() >= m_waitUntil) {
+        ++m_index;
+        showPicture();
+    }
+}
+
+void SLSRun1::HandleShowKey(int code) {
+    if (m_state == State::Closed) return;
+    if (code == 27 || code == 35 || code == 69) {
+        STOPSHOW_FLG = true;
+        const int st = MediaPlayer1->playState();
+        if (st == 2 || st == 0) MediaPlayer1->stop();
+        if (m_state == State::Painting)
+            Image1->painter().stop(); // the effect is cut; the show ends after this picture
+        else if (m_state == State::Waiting)
+            finish();
+        return;
+    }
+    if (code == 112 || code == 80) {
+        MediaPlayer1->pause();
+        const bool painting = m_state == State::Painting;
+        m_stepTimer->stop();
+        Image1->setTimerDriven(false);
+        const qint64 paused = m_clock();
+        dialogs::messageBox(QStringLiteral("Pausing . . . Click OK to Continue..."), dialogs::OKOnly,
+                            QStringLiteral("Kolvanex"));
+        const qint64 held = m_clock() - paused;
+        m_waitUntil += held;
+        if (painting) Image1->painter().shiftTime(held);
+        if (m_timerDriven) {
+            Image1->setTimerDriven(true);
+            m_stepTimer->start();
+        }
+        MediaPlayer1->play();
+    }
+}
+
+void SLSRun1::EndShow() {
+    STOPSHOW_FLG = true;
+    finish();
+}
+
+void SLSRun1::keyPressEvent(QKeyEvent* e) {
+    const QString text = e->text();
+    if (e->key() == Qt::Key_Escape)
+        HandleShowKey(27);
+    else if (!text.isEmpty())
+        HandleShowKey(text.at(0).unicode());
+}
+
+bool SLSRun1::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == Image1 && e->type() == QEvent::KeyPress) {
+        keyPressEvent(static_cast<QKeyEvent*>(e));
+        return true;
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+void SLSRun1::reject() {
+    // Esc is a stop request like the others; the window closes when the show has ended.
+    if (m_state == State::Closed) QDialog::reject();
+    else HandleShowKey(27);
+}
+
+void SLSRun1::finish() {
+    if (m_state == State::Closed) return;
+    m_state = State::Closed;
+    m_stepTimer->stop();
+    Timer1->stop();
+    Form_Unload();
+    done(QDialog::Accepted);
+}
+
+void SLSRun1::Form_Unload() {
+    MediaPlayer1->stop();
+    MediaPlayer1->setEnabled(false);
+    Image1->setAutoRepaint(false);
+    if (m_start.setToolsEnabled) m_start.setToolsEnabled(true);
+    // Later slides decoded ahead are not needed any more.
+    for (auto& [index, future] : m_decoded)
+        future.waitForFinished();
+    m_decoded.clear();
+    G().SLSCREATE_FLG = false;
+}
+
+} // namespace kv

@@ -1,0 +1,163 @@
+// The slide-show file: the writer's exact bytes, the reader's rules, and the tab's New, Save and Open.
+#include "slideshowtest.h"
+
+#include "media/slideshowfile.h"
+#include "platform/errors.h"
+#include "platform/textfile.h"
+
+#include <QComboBox>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+
+using namespace kv;
+
+namespace kvtest {
+
+namespace {
+
+const QByteArray NEW_SHOW = " 1  13001  5  10  10  1000  5  10  10  4000  2  1  4000  256  0  0  0  2  1 \r\n"
+                            " 65280  0  65280  255  16711680  255  16711680  255  65280  16711680  2  16777215 \r\n";
+
+} // namespace
+
+TEST(SlideShowFile, EmptyListsGiveTwoLinesAndNegativesKeepTheirSign) {
+    SlideShowSettings s;
+    s.SS_EXTRA_VALUE = -5;
+    const QByteArray bytes = slideshowfile::fileBytes(s, {}, {});
+    EXPECT_EQ(bytes.count("\r\n"), 2);
+    EXPECT_TRUE(bytes.contains(" 4000 -5  0 ")) << bytes.constData();
+    const SlideShowFileContents back = slideshowfile::parse(QString::fromUtf8(bytes).split("\r\n", Qt::SkipEmptyParts));
+    EXPECT_EQ(back.settings.SS_EXTRA_VALUE, -5);
+    EXPECT_EQ(back.settings, s);
+    EXPECT_TRUE(back.paths.isEmpty());
+}
+
+TEST(SlideShowFile, PathsComeBackWholeAndFlagsAreOnOnlyAtOne) {
+    SlideShowSettings s;
+    QStringList lines = slideshowfile::settingsLines(s);
+    lines[0].replace(" 0  0  0  2  1 ", " 2  1  2  2  1 ");
+    lines << "/p/x, y.jpg" << "/p/a b.mp3" << "";
+    const SlideShowFileContents c = slideshowfile::parse(lines);
+    EXPECT_FALSE(c.settings.SS_PAINT_FLG);
+    EXPECT_TRUE(c.settings.SS_MULTIPASS_FLG);
+    EXPECT_FALSE(c.settings.SS_OMITFRAME_FLG);
+    EXPECT_EQ(c.paths, (QStringList{"/p/x, y.jpg", "/p/a b.mp3", ""}));
+}
+
+TEST(SlideShowFile, ShortOrGarbledFilesFail) {
+    const QStringList two = slideshowfile::settingsLines({});
+    struct Case {
+        QStringList lines;
+        int error;
+    } cases[] = {
+        {{two[0]}, ERR_INPUT_PAST_END},
+        {{two[0], two[1].section(' ', 0, 20)}, ERR_INPUT_PAST_END},
+        {{two[0], " 1  x  3"}, ERR_TYPE_MISMATCH},
+        {{" 1  70000" + two[0].mid(8), two[1]}, 6},
+    };
+    for (const Case& c : cases) {
+        try {
+            slideshowfile::parse(c.lines);
+            ADD_FAILURE() << c.lines.join('|').toStdString();
+        } catch (const KvError& e) {
+            EXPECT_EQ(e.number(), c.error) << c.lines.join('|').toStdString();
+        }
+    }
+}
+
+TEST_F(SlideShowTest, NewThenSaveGivesTheNewShowFile) {
+    const QString file = path("new.sls");
+    QTest::mouseClick(tab().NewShowBtn, Qt::LeftButton);
+    dialogs->answerFile(file);
+    QTest::mouseClick(tab().SSSaveBtn, Qt::LeftButton);
+    EXPECT_EQ(readFile(file), NEW_SHOW);
+    ASSERT_EQ(dialogs->messageTexts(), QStringList{"Saving Slide Show - " + file + "  Successful"});
+    EXPECT_EQ(dialogs->messages().front().title, "Kolvane 3.6");
+    EXPECT_EQ(window->windowTitle(), "Slide Show File - new.sls");
+    ASSERT_FALSE(dialogs->fileRequests.empty());
+    EXPECT_EQ(dialogs->fileRequests.back().title, "Save Slide Show File");
+    EXPECT_TRUE(dialogs->fileRequests.back().overwritePrompt);
+}
+
+TEST_F(SlideShowTest, TheChosenSettingsAndListsAreWrittenExactly) {
+    tab().NewShowBtn_Click();
+    tab().CMBSSTIME->setCurrentIndex(4);
+    tab().SSHScroll1[0]->setValue(10);
+    tab().SSHScroll1[1]->setValue(0);
+    QTest::mouseClick(tab().CHKFRAME, Qt::LeftButton);
+    window->AddFile("/p/x, y.jpg");
+    window->AddFile("/p/song.wma");
+    const QString file = path("show.sls");
+    dialogs->answerFile(file);
+    tab().SSSaveBtn_Click();
+    EXPECT_EQ(readFile(file),
+              " 1  13001  5  10  10  1000  5  10  10  4000  5  1  4000  256  0  0  1  10  0 \r\n"
+              " 65280  0  65280  255  16711680  255  16711680  255  65280  16711680  2  16777215 \r\n"
+              "/p/x, y.jpg\r\n/p/song.wma\r\n");
+}
+
+TEST_F(SlideShowTest, AFailedSaveSaysSoAndClaimsNoSuccess) {
+    // The show file exists, but its folder's place is taken by a plain file: no new file can go there.
+    // (A read-only folder is no obstacle to the root user the tests may run as.)
+    const QString file = path("show.sls");
+    writeFile(file, "old");
+    writeFile(path("show.sls.dir"), "x");
+    const QString blocked = path("show.sls.dir") + "/show.sls";
+    dialogs->answerFile(blocked);
+    tab().SSSaveBtn_Click();
+    EXPECT_EQ(readFile(file), "old");
+    ASSERT_EQ(dialogs->messageTexts().size(), 1);
+    EXPECT_TRUE(dialogs->messageTexts().front().startsWith("Error: ")) << dialogs->messageTexts().front().toStdString();
+    EXPECT_TRUE(dialogs->messageTexts().front().endsWith(" - " + blocked));
+}
+
+TEST_F(SlideShowTest, OpenReadsTheShowAndCancelOrABadFileChangeNothing) {
+    const QString a = picture("a.png"), b = picture("b.png", Qt::blue);
+    window->AddFile(a);
+    tab().SSHScroll1[0]->setValue(7);
+    // A cancel changes nothing, not even the settings.
+    dialogs->cancelFile();
+    QTest::mouseClick(tab().SSOpenBtn, Qt::LeftButton);
+    EXPECT_EQ(entries(tab().List7_0), QStringList{a});
+    EXPECT_EQ(tab().SS_INNER_THICKNESS, 7);
+
+    // A file that ends after 30 numbers: the message, and the tab as it was.
+    QStringList lines = slideshowfile::settingsLines({});
+    lines[1] = lines[1].section(' ', 0, 21);
+    const QString shortFile = path("short.sls");
+    textfile::writeLines(shortFile, lines);
+    dialogs->answerFile(shortFile);
+    tab().SSOpenBtn_Click();
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{"Error: 62 - Input past end of file - " + shortFile});
+    EXPECT_EQ(entries(tab().List7_0), QStringList{a});
+
+    // Seconds 45, passes 40, a zero paint effect and a zero transition colour.
+    SlideShowSettings s;
+    s.SS_SECONDS = 45;
+    s.SS_PASSES = 40;
+    s.SS_PAINT_EFFECT = 0;
+    s.SS_PAINT_COLOR = 1234;
+    s.SS_TRANS_COLOR = 0;
+    s.SS_INNER_THICKNESS = 12;
+    s.SS_OMITFRAME_FLG = true;
+    const QString good = path("good.sls");
+    slideshowfile::write(good, s, {b, a}, {"/m/song.mp3"});
+    dialogs->answerFile(good);
+    tab().SSOpenBtn_Click();
+    EXPECT_EQ(entries(tab().List7_0), (QStringList{b, a}));
+    EXPECT_EQ(entries(tab().List7_1), QStringList{"/m/song.mp3"});
+    EXPECT_EQ(tab().CMBSSTIME->currentText(), "30 Seconds");
+    EXPECT_EQ(tab().CMBSSPASS->currentText(), "25 Passes");
+    EXPECT_EQ(tab().SS_PAINT_EFFECT, 13001);
+    EXPECT_EQ(tab().SSW_PAINT_EFFECT, 13001);
+    EXPECT_EQ(tab().SSW_TRANS_COLOR, 1234);
+    EXPECT_EQ(tab().SSW_HIGH_STYLE, 4000);
+    EXPECT_EQ(tab().SSHScroll1[0]->value(), 12);
+    EXPECT_TRUE(tab().CHKFRAME->isChecked());
+    EXPECT_EQ(tab().SSDEMO_FILE, b);
+    EXPECT_TRUE(tab().Image4->hasPicture());
+    EXPECT_FALSE(tab().SSSTOPDEMO_FLG);
+}
+
+} // namespace kvtest

@@ -1,0 +1,220 @@
+// The full-screen runner on a hand clock with a music double: the saved show with its music and frame,
+// a missing picture, keys while painting and waiting, the pause, the folder show and the failures.
+#include "slideshowtest.h"
+
+#include "browse/explorerpanel.h"
+#include "platform/toolbars.h"
+#include "shell/globals.h"
+
+#include <QDir>
+#include <QTest>
+#include <QToolButton>
+
+using namespace kv;
+
+namespace kvtest {
+
+namespace {
+
+// A saved show: two-second pictures, no transition, an instant paint effect unless told otherwise.
+SlideShowSettings quickShow() {
+    SlideShowSettings s;
+    s.SS_PAINT_EFFECT = 1000;
+    s.SS_TRANS_EFFECT = 1000;
+    s.SS_SECONDS = 2;
+    return s;
+}
+
+} // namespace
+
+TEST_F(SlideShowTest, SavedShowPlaysItsPicturesAndSongsInTurn) {
+    const QString a = picture("a.png"), c = picture("c.png", Qt::blue);
+    const QString show = path("show.sls");
+    slideshowfile::write(show, quickShow(), {a, path("missing.png"), c}, {"/m/one.wav", "/m/two.mp3"});
+    tab().CURSLIDESHOW_FILE = show;
+    QStringList starts;
+    int seen = 0;
+    bool ended = false;
+    driveRunner([&](SLSRun1& r, int) {
+        for (; seen < music->calls.size(); ++seen)
+            if (music->calls[seen].startsWith("file "))
+                starts << QStringLiteral("%1 %2").arg(r.currentPicture()).arg(music->calls[seen]);
+        // The first song ends while the second picture is up.
+        if (r.currentPicture() == 1 && !ended) {
+            music->state = 6;
+            ended = true;
+        }
+    });
+    QTest::mouseClick(tab().SSRunBtn, Qt::LeftButton);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(dialogs->messageTexts(),
+              QStringList{"File : " + path("missing.png") + " Cannot be Displayed - Check File Path "});
+    ASSERT_EQ(shownLog.size(), 2);
+    EXPECT_TRUE(shownLog[0].endsWith(a));
+    EXPECT_TRUE(shownLog[1].endsWith(c));
+    // Song 1 with picture 1; song 2 at the first change after song 1 ended (the third picture).
+    EXPECT_EQ(starts, (QStringList{"0 file /m/one.wav", "2 file /m/two.mp3"}));
+    EXPECT_FALSE(G().SLSCREATE_FLG);
+    EXPECT_TRUE(window->ToolBarComp1->enabled("ID_mnuRunSlideShow"));
+}
+
+TEST_F(SlideShowTest, RunnerTakesTheFileAsLastSavedAndTimesItsPictures) {
+    const QString a = picture("a.png"), b = picture("b.png");
+    SlideShowSettings s = quickShow();
+    for (int seconds : {0, 45}) {
+        s.SS_SECONDS = seconds;
+        slideshowfile::write(path("t.sls"), s, {a, b}, {});
+        tab().CURSLIDESHOW_FILE = path("t.sls");
+        shown.clear();
+        driveRunner();
+        tab().List7_0->addItem("/not/saved.png"); // the tab's lists play no part
+        window->SSRunBtn_Click();
+        ASSERT_EQ(shownLog.size(), 2);
+        const qint64 t0 = shownLog[0].section(' ', 0, 0).toLongLong();
+        const qint64 t1 = shownLog[1].section(' ', 0, 0).toLongLong();
+        const qint64 wait = seconds == 0 ? 1000 : 30000;
+        EXPECT_GE(t1 - t0, wait) << seconds;
+        EXPECT_LE(t1 - t0, wait + 64) << seconds;
+    }
+}
+
+TEST_F(SlideShowTest, EscWhilePaintingEndsAfterThatPictureAndWhileWaitingAtOnce) {
+    const QString a = picture("a.png"), b = picture("b.png"), c = picture("c.png");
+    SlideShowSettings s = quickShow();
+    s.SS_PAINT_EFFECT = 13001;
+    s.SS_PAINT_VALUE1 = 30; // three seconds of painting
+    slideshowfile::write(path("s.sls"), s, {a, b, c}, {"/m/one.wav"});
+    tab().CURSLIDESHOW_FILE = path("s.sls");
+    bool toolsDisabled = false;
+    driveRunner([&](SLSRun1& r, int step) {
+        if (step == 5) {
+            toolsDisabled = !window->ToolBarComp1->enabled("ID_mnuRunSlideShow");
+            EXPECT_EQ(r.state(), SLSRun1::State::Painting);
+            QTest::keyClick(r.Image1, Qt::Key_Escape);
+        }
+    });
+    window->SSRunBtn_Click();
+    EXPECT_TRUE(toolsDisabled);
+    EXPECT_EQ(shownLog.size(), 1);
+    EXPECT_TRUE(music->calls.contains("stop"));
+    EXPECT_TRUE(window->ToolBarComp1->enabled("ID_mnuRunSlideShow"));
+
+    shown.clear();
+    qint64 stoppedAt = 0;
+    driveRunner([&](SLSRun1& r, int) {
+        if (r.state() == SLSRun1::State::Waiting && !stoppedAt) {
+            stoppedAt = now;
+            QTest::keyClick(r.Image1, 'E', Qt::ShiftModifier);
+        }
+    });
+    window->SSRunBtn_Click();
+    EXPECT_EQ(shownLog.size(), 1);
+    EXPECT_LE(now - stoppedAt, 32);
+}
+
+TEST_F(SlideShowTest, PauseHoldsTheShowAndTheMusicUntilOK) {
+    const QString a = picture("a.png"), b = picture("b.png");
+    slideshowfile::write(path("p.sls"), quickShow(), {a, b}, {"/m/one.wav"});
+    tab().CURSLIDESHOW_FILE = path("p.sls");
+    bool paused = false;
+    driveRunner([&](SLSRun1& r, int step) {
+        if (step == 10) {
+            dialogs->clear();
+            QTest::keyClick(r.Image1, 'p');
+            paused = true;
+        }
+    });
+    window->SSRunBtn_Click();
+    ASSERT_TRUE(paused);
+    ASSERT_EQ(dialogs->messages().size(), 1u);
+    EXPECT_EQ(dialogs->messages().front().text, "Pausing . . . Click OK to Continue...");
+    EXPECT_EQ(dialogs->messages().front().title, "Kolvanex");
+    const int pause = int(music->calls.indexOf("pause"));
+    ASSERT_GE(pause, 0);
+    EXPECT_EQ(music->calls.value(pause + 1), "play");
+    EXPECT_EQ(shownLog.size(), 2);
+}
+
+TEST_F(SlideShowTest, MultiPassAndFrameSettingsReachTheSlide) {
+    const QString a = picture("a.png");
+    SlideShowSettings s = quickShow();
+    s.SS_MULTIPASS_FLG = true;
+    s.SS_PASSES = 5;
+    s.SS_PAINT_EFFECT = 13007;
+    s.SS_INNER_THICKNESS = 4;
+    s.SS_OUTER_THICKNESS = 3;
+    s.SS_FRAME_COLOR = 0x0000FF;
+    slideshowfile::write(path("m.sls"), s, {a}, {});
+    tab().CURSLIDESHOW_FILE = path("m.sls");
+    QStringList log;
+    slidefx::SlideFrame frame;
+    driveRunner([&](SLSRun1& r, int) {
+        log = r.Image1->painter().log;
+        frame = r.Image1->frame;
+    });
+    window->SSRunBtn_Click();
+    EXPECT_EQ(log.size(), 6);
+    EXPECT_EQ(frame.style, 5);
+    EXPECT_EQ(frame.inner, 4);
+    EXPECT_EQ(frame.outer, 3);
+    EXPECT_EQ(frame.frameColor, 0x0000FF);
+
+    s.SS_OMITFRAME_FLG = true;
+    slideshowfile::write(path("m.sls"), s, {a}, {});
+    driveRunner([&](SLSRun1& r, int) { frame = r.Image1->frame; });
+    window->SSRunBtn_Click();
+    EXPECT_EQ(frame.style, 0);
+    EXPECT_EQ(frame.inner, 0);
+    EXPECT_EQ(frame.outer, 0);
+}
+
+TEST_F(SlideShowTest, FolderShowListsOnlyVisiblePictures) {
+    const QString folder = path("pics");
+    QDir().mkpath(folder);
+    for (const char* n : {"a.jpg", "b.png", ".x.jpg"}) {
+        QImage img(20, 20, QImage::Format_RGB32);
+        img.fill(Qt::green);
+        img.save(folder + "/" + n);
+    }
+    writeFile(folder + "/c.txt", "text");
+    writeFile(folder + "/d.wav", "RIFF");
+    ASSERT_TRUE(window->explorer->setCurrentFolder(folder));
+    driveRunner();
+    window->ToolBarComp1_ToolClick("ID_mnuRunSlideShowonCurrentFolder");
+    ASSERT_EQ(shownLog.size(), 2);
+    EXPECT_TRUE(shownLog[0].endsWith("/a.jpg"));
+    EXPECT_TRUE(shownLog[1].endsWith("/b.png"));
+    const qint64 gap = shownLog[1].section(' ', 0, 0).toLongLong() - shownLog[0].section(' ', 0, 0).toLongLong();
+    EXPECT_GE(gap, 2000);
+    EXPECT_LE(gap, 2032);
+    EXPECT_TRUE(music->calls.filter("file ").isEmpty());
+    EXPECT_FALSE(G().SLSFOLDER_FLG);
+
+    const QString empty = path("empty");
+    QDir().mkpath(empty);
+    ASSERT_TRUE(window->explorer->setCurrentFolder(empty));
+    shown.clear();
+    driveRunner();
+    window->ToolBarComp1_ToolClick("ID_mnuRunSlideShowonCurrentFolder");
+    EXPECT_TRUE(shownLog.isEmpty());
+}
+
+TEST_F(SlideShowTest, CancelledOrUnreadableShowsShowNothing) {
+    dialogs->cancelFile();
+    driveRunner();
+    window->ToolBarComp1_ToolClick("ID_mnuRunSlideShow");
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(shownLog.isEmpty());
+    ASSERT_FALSE(dialogs->fileRequests.empty());
+    EXPECT_EQ(dialogs->fileRequests.back().title, "Open File to Run Slide Show");
+
+    tab().CURSLIDESHOW_FILE = path("never-saved.sls");
+    driveRunner();
+    dialogs->clear();
+    window->SSRunBtn_Click();
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{"Error Running Slide Show - be sure Slide Show Saved"});
+    EXPECT_TRUE(shownLog.isEmpty());
+    EXPECT_FALSE(G().SLSCREATE_FLG);
+}
+
+} // namespace kvtest
