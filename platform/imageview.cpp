@@ -86,6 +86,7 @@ ImageView::ImageView(QWidget* parent)
     m_rescaleTimer->setSingleShot(true);
     m_rescaleTimer->setInterval(120);
     connect(m_rescaleTimer, &QTimer::timeout, this, [this] {
+        m_fastPaint = false;
         rebuildScaled();
         viewport()->update();
     });
@@ -175,6 +176,10 @@ void ImageView::setPaintZoomFactor(int percent) {
     percent = std::max(1, percent);
     if (percent == m_zoom) return;
     m_zoom = percent;
+    // While zoom steps follow each other the picture is drawn without filtering; the smooth picture comes
+    // once they settle.
+    m_fastPaint = true;
+    m_rescaleTimer->start();
     contentChanged();
 }
 
@@ -340,8 +345,15 @@ void ImageView::resizeEvent(QResizeEvent* event) {
     emit viewChanged();
 }
 
-void ImageView::scrollContentsBy(int, int) {
-    if (m_autoRepaint) viewport()->update();
+void ImageView::scrollContentsBy(int dx, int dy) {
+    // The shown pixels move and only the uncovered strip is painted; overlays that do not move with the
+    // picture (lens, floater, a marking in progress) need the whole view.
+    if (m_autoRepaint) {
+        if (!m_lens && !m_floaterVisible && !m_marking && m_mode == PAINTSIZE_NORMAL)
+            viewport()->scroll(dx, dy);
+        else
+            viewport()->update();
+    }
     emit viewChanged();
 }
 
@@ -430,13 +442,19 @@ void ImageView::paintPicture(QPainter& p, const QRect& clip) {
                       src.top() + (visible.top() - dst.top()) * sy, visible.width() * sx,
                       visible.height() * sy);
     const QRect partPixels = part.toAlignedRect().intersected(src);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, (sx > 1.0 || sy > 1.0) && !m_fastPaint);
+    if (m_fastPaint && !m_rescaleTimer->isActive()) m_rescaleTimer->start();
+    if (img.format() == QImage::Format_RGB32 || img.format() == QImage::Format_ARGB32_Premultiplied) {
+        // Drawn straight from the picture: no copy of the visible part.
+        p.drawImage(visible, img, part);
+        return;
+    }
     QImage piece = img.copy(partPixels);
     if (piece.format() != QImage::Format_RGB32 && piece.format() != QImage::Format_ARGB32_Premultiplied)
         piece = piece.convertToFormat(piece.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                               : QImage::Format_RGB32);
     const QRectF pieceSource(part.left() - partPixels.left(), part.top() - partPixels.top(), part.width(),
                              part.height());
-    p.setRenderHint(QPainter::SmoothPixmapTransform, sx > 1.0 || sy > 1.0);
     p.drawImage(visible, piece, pieceSource);
 }
 

@@ -298,6 +298,7 @@ class ImageView : public QAbstractScrollArea {
     QImage m_floaterScaled; // premultiplied, clipped to the outline, at the display size
     bool m_mouseInteraction = false;
     bool m_autoSize = false;
+    bool m_fastPaint = false;
     PanWindow* m_panWindow = nullptr;
     MagnifierLens* m_lens = nullptr;
     bool m_panning = false;
