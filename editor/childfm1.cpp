@@ -105,6 +105,7 @@ ChildFm1::ChildFm1(MDIForm1& frame) : FrameChild(frame) {
     Image1->installEventFilter(preview);
     installEventFilter(preview);
     connectEditing();
+    connectView();
 }
 
 ChildFm1::~ChildFm1() = default;
@@ -346,6 +347,8 @@ void ChildFm1::mnuFileClose_Click() {
 void ChildFm1::Form_Unload() {
     // The save question ran before (QueryUnload), so a refused close never gets here.
     guarded([&] { Image1->bitmap().CancelUrl(); });
+    guarded([&] { StopAnimation(); });
+    guarded([&] { Image1->ShowPanWin(false); });
     leaveWindowList();
     guarded([&] { DeleteUndoFiles(); });
 }

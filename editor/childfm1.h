@@ -20,6 +20,7 @@ class QFrame;
 
 namespace kv {
 
+class AnimationPlayer;
 class ImageView;
 class StyledLabel;
 
@@ -228,9 +229,28 @@ class ChildFm1 : public FrameChild {
     double LASTMOUSE_X = 0; // twips
     double LASTMOUSE_Y = 0;
 
-    // View modes and drawing, arriving with their own work (childfm1_seams.cpp).
+    // --- View modes (childfm1_view.cpp) ---
+    Q_INVOKABLE void mnuViewNormal_Click();
+    // The normal view, the stretch flag kept (after the transforms that resize the picture).
+    Q_INVOKABLE void ViewNormal();
+    Q_INVOKABLE void mnuViewStretch_Click();
+    Q_INVOKABLE void mnuViewFit_Click();
+    Q_INVOKABLE void mnuViewSnap_Click();
+    Q_INVOKABLE void mnuViewZoom_Click();
+    Q_INVOKABLE void mnuViewPanWin_Click();
+    // Starts the magnifying glass, or stops it when it is on.
     Q_INVOKABLE void MagnifyingGlass();
     void StopMagnifyingGlass();
+    void Image1_DblClick();
+    void Image1_KeyDown(int keyCode, int shift);
+    void Image1_KeyPress(int keyAscii);
+    void Image1_PanWinNotify(qint64 hwnd, int kind);
+    void Image1_RepaintNotify(int value);
+    // The animation playing in Image1 (null when none plays).
+    AnimationPlayer* animation() const { return m_animation; }
+    void StopAnimation();
+
+    // Drawing, arriving with its own work (childfm1_seams.cpp).
     void DrawMouseDown(int button, int shift, double x, double y);
     void DrawMouseMove(int button, int shift, double x, double y);
     void DrawMouseUp(int button, int shift, double x, double y);
@@ -265,9 +285,21 @@ class ChildFm1 : public FrameChild {
     void setPointers(bool busy);
     void centreLoadingPanel();
     void setFrameToolQuietly(const QString& id, bool pressed);
+    // Sets a frame tool with SHUTOFFCLICK_FLG raised (its click is dropped), or plainly (its click runs
+    // the tool's command).
+    void setToolGuarded(const QString& id, bool pressed);
+    void setToolUnguarded(const QString& id, bool pressed);
     void applyColors();
+    void magnifierOffPrelude();
+    void StartMagnifyingGlass();
+    // The zoom dialog: true with the chosen percent.
+    bool askZoomPercent(int start, int& amount);
+    bool isMinimizedWindow() const;
+    bool isMaximizedWindow() const;
+    void connectView();
 
     QString m_filePath;
+    AnimationPlayer* m_animation = nullptr;
 };
 
 // The edit protocol as a scope: BeginImageEdit now, EndImageEdit however the scope is left.

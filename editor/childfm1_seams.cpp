@@ -1,21 +1,11 @@
-// Calls of the picture window into work that arrives with its own issue: view modes, drawing, animation
-// playback and the internet-address list. Each notes that it was reached until that work fills it.
+// Calls of the picture window into work that arrives with its own issue: drawing and the internet-address
+// list. Each notes that it was reached until that work fills it.
 #include "editor/childfm1.h"
 
 #include "frame/geturl1.h"
 
 namespace kv {
 
-void ChildFm1::StartAnimation() {
-    seamReached(QStringLiteral("StartAnimation"));
-}
-// View modes.
-void ChildFm1::MagnifyingGlass() {
-    seamReached(QStringLiteral("MagnifyingGlass"));
-}
-void ChildFm1::StopMagnifyingGlass() {
-    seamReached(QStringLiteral("StopMagnifyingGlass"));
-}
 // Drawing with the mouse and draw mode.
 void ChildFm1::DrawMouseDown(int button, int shift, double x, double y) {
     seamReached(QStringLiteral("DrawMouseDown %1 %2 %3 %4").arg(button).arg(shift).arg(x).arg(y));

@@ -27,6 +27,8 @@ void ChildFm1::SetSelectionKind(int kind) {
 }
 
 void ChildFm1::BeginImageEdit() {
+    // An edit works on the frame shown: the animation ends there.
+    StopAnimation();
     setCursor(Qt::WaitCursor);
     guarded([&] { Image4->setBitmap(Image1->Bitmap()); });
     if (SAVEUNDO_FLG != 0) SaveUndoSnapshot();

@@ -4,6 +4,7 @@
 #include <QStyle>
 
 #include "platform/imagescale.h"
+#include "platform/imageview_tools.h"
 #include "platform/units.h"
 
 #include <QKeyEvent>
@@ -85,6 +86,7 @@ ImageView::ImageView(QWidget* parent)
     m_rescaleTimer->setSingleShot(true);
     m_rescaleTimer->setInterval(120);
     connect(m_rescaleTimer, &QTimer::timeout, this, [this] {
+        m_fastPaint = false;
         rebuildScaled();
         viewport()->update();
     });
@@ -115,8 +117,51 @@ void ImageView::bitmapReplaced() {
 }
 
 void ImageView::contentChanged() {
+    applyAutoSize();
     updateScrollBars();
     if (m_autoRepaint) viewport()->update();
+    emit viewChanged();
+}
+
+void ImageView::setAutoSize(bool on) {
+    m_autoSize = on;
+    contentChanged();
+}
+
+void ImageView::applyAutoSize() {
+    // Stretch and fit follow the control, so only the normal view has a size of its own.
+    if (!m_autoSize || m_mode != PAINTSIZE_NORMAL || !m_bitmap->hasBitmap()) return;
+    ImageViewLayout l = layout();
+    l.viewport = QSize(1, 1); // the normal view's size does not depend on the control's
+    const QSizeF shown = l.scaledSize();
+    const int border = 2 * frameWidth();
+    const QSize want(int(std::ceil(shown.width())) + border, int(std::ceil(shown.height())) + border);
+    if (want != size()) resize(want);
+}
+
+QRectF ImageView::visiblePicture() const {
+    const ImageViewLayout l = layout();
+    const QRect src = l.sourceRect();
+    const QRectF dst = l.displayRect();
+    if (src.isEmpty() || dst.isEmpty()) return {};
+    const QRectF seen = dst.intersected(QRectF(QPointF(0, 0), QSizeF(l.viewport)));
+    const double sx = src.width() / dst.width();
+    const double sy = src.height() / dst.height();
+    return QRectF(src.left() + (seen.left() - dst.left()) * sx, src.top() + (seen.top() - dst.top()) * sy,
+                  seen.width() * sx, seen.height() * sy)
+        .intersected(QRectF(src));
+}
+
+void ImageView::scrollToPicture(const QPointF& topLeft) {
+    if (m_mode != PAINTSIZE_NORMAL) return;
+    const ImageViewLayout l = layout();
+    const QRect src = l.sourceRect();
+    const QSizeF shown = l.scaledSize();
+    if (src.isEmpty() || shown.isEmpty()) return;
+    const double sx = shown.width() / src.width();
+    const double sy = shown.height() / src.height();
+    horizontalScrollBar()->setValue(int(std::lround((topLeft.x() - src.left()) * sx)));
+    verticalScrollBar()->setValue(int(std::lround((topLeft.y() - src.top()) * sy)));
 }
 
 void ImageView::setPaintSizeMode(int mode) {
@@ -131,6 +176,10 @@ void ImageView::setPaintZoomFactor(int percent) {
     percent = std::max(1, percent);
     if (percent == m_zoom) return;
     m_zoom = percent;
+    // While zoom steps follow each other the picture is drawn without filtering; the smooth picture comes
+    // once they settle.
+    m_fastPaint = true;
+    m_rescaleTimer->start();
     contentChanged();
 }
 
@@ -293,10 +342,19 @@ void ImageView::updateScrollBars() {
 void ImageView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     updateScrollBars();
+    emit viewChanged();
 }
 
-void ImageView::scrollContentsBy(int, int) {
-    if (m_autoRepaint) viewport()->update();
+void ImageView::scrollContentsBy(int dx, int dy) {
+    // The shown pixels move and only the uncovered strip is painted; overlays that do not move with the
+    // picture (lens, floater, a marking in progress) need the whole view.
+    if (m_autoRepaint) {
+        if (!m_lens && !m_floaterVisible && !m_marking && m_mode == PAINTSIZE_NORMAL)
+            viewport()->scroll(dx, dy);
+        else
+            viewport()->update();
+    }
+    emit viewChanged();
 }
 
 // Scaled copies are built for reductions below one half; nearer to full size the visible part is drawn
@@ -384,13 +442,19 @@ void ImageView::paintPicture(QPainter& p, const QRect& clip) {
                       src.top() + (visible.top() - dst.top()) * sy, visible.width() * sx,
                       visible.height() * sy);
     const QRect partPixels = part.toAlignedRect().intersected(src);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, (sx > 1.0 || sy > 1.0) && !m_fastPaint);
+    if (m_fastPaint && !m_rescaleTimer->isActive()) m_rescaleTimer->start();
+    if (img.format() == QImage::Format_RGB32 || img.format() == QImage::Format_ARGB32_Premultiplied) {
+        // Drawn straight from the picture: no copy of the visible part.
+        p.drawImage(visible, img, part);
+        return;
+    }
     QImage piece = img.copy(partPixels);
     if (piece.format() != QImage::Format_RGB32 && piece.format() != QImage::Format_ARGB32_Premultiplied)
         piece = piece.convertToFormat(piece.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                               : QImage::Format_RGB32);
     const QRectF pieceSource(part.left() - partPixels.left(), part.top() - partPixels.top(), part.width(),
                              part.height());
-    p.setRenderHint(QPainter::SmoothPixmapTransform, sx > 1.0 || sy > 1.0);
     p.drawImage(visible, piece, pieceSource);
 }
 
@@ -446,6 +510,7 @@ void ImageView::mousePressEvent(QMouseEvent* event) {
 
 void ImageView::mouseMoveEvent(QMouseEvent* event) {
     const QPointF pos = event->position();
+    if (m_lens) m_lens->follow(pos.toPoint());
     emit MouseMove(buttonCode(event->buttons()), shiftCode(event->modifiers()), pos.x() * TWIPS_PER_PIXEL,
                    pos.y() * TWIPS_PER_PIXEL);
     if (m_marking && (event->buttons() & Qt::LeftButton)) {

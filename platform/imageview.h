@@ -8,6 +8,7 @@
 #include "platform/imaging.h"
 
 #include <QAbstractScrollArea>
+#include <QIcon>
 #include <QImage>
 #include <QPixmap>
 #include <QRect>
@@ -18,6 +19,10 @@ class QTimer;
 
 namespace kv {
 
+class PanWindow;
+class MagnifierLens;
+
+enum PanWinNotices : int { PANWIN_CREATED = 0, PANWIN_UPDATED = 1, PANWIN_CLOSED = 2 };
 enum PaintSizeModes : int { PAINTSIZE_NORMAL = 0, PAINTSIZE_STRETCH = 1, PAINTSIZE_FIT = 3 };
 enum ScaleModes : int { SCALE_TWIPS = 1, SCALE_PIXELS = 3 };
 enum MousePointers : int {
@@ -116,6 +121,36 @@ class ImageView : public QAbstractScrollArea {
 
     ImageViewLayout layout() const;
 
+    // Automatic sizing: while on, the control takes the size of the picture as it is shown (normal mode).
+    bool AutoSize() const { return m_autoSize; }
+    void setAutoSize(bool on);
+
+    // The part of the picture the view shows, in picture pixels (all of it in fit and stretch).
+    QRectF visiblePicture() const;
+    // Scrolls the normal view so that this picture point is its top-left corner (as far as it goes).
+    void scrollToPicture(const QPointF& topLeft);
+
+    // --- Pan window (imageview_tools.cpp): the whole picture small, the visible part framed. ---
+    // Settings take effect at the next show. Size in pixels of its client area; position on the screen.
+    int PanWinWidth = 150;
+    int PanWinHeight = 200;
+    int PanWinX = 0;
+    int PanWinY = 0;
+    QString PanWinTitle;
+    QIcon PanWinIcon;
+    VbColor PanWinRectColor = 255;
+    // Shows or hides it; 0, or 20002 when there is no bitmap to show.
+    int ShowPanWin(bool show);
+    bool PanWinShown() const;
+    PanWindow* panWindow() const { return m_panWindow; }
+
+    // --- Magnifying glass: a lens that follows the mouse over the control. ---
+    // Width and height in pixels, zoom percent of the picture's own pixels, colour outside the picture.
+    void StartMagGlass(int width, int height, int zoom, VbColor backColor);
+    void StopMagGlass();
+    bool HasMagGlass() const { return m_lens != nullptr; }
+    MagnifierLens* magnifierLens() const { return m_lens; }
+
     // --- Region, marking and floater (imageview_region.cpp). Region coordinates are picture pixels. ---
     // Marking mode for a left drag: 0 off, 1 rectangle, 2 rounded rectangle, 3 ellipse, 4 free-hand.
     int RgnMarkingMode() const { return m_markingMode; }
@@ -183,8 +218,15 @@ class ImageView : public QAbstractScrollArea {
     void KeyPress(int keyAscii);
     // The region was set, moved or replaced, or a marking ended (before that mouse-up's MouseUp).
     void RegionChange();
+    // The pan window's notices: its window handle and what happened (PANWIN_CLOSED when the user closed it).
+    void PanWinNotify(qint64 hwnd, int kind);
+    // Raised by the control when the pan window moved the view: the holder repaints at once.
+    void RepaintNotify(int value);
+    // What the view shows changed: scroll, zoom, mode, size or picture.
+    void viewChanged();
 
   protected:
+    bool viewportEvent(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -211,6 +253,9 @@ class ImageView : public QAbstractScrollArea {
     void regionChanged();
     void rebuildScaled();
     void refreeze();
+    void applyAutoSize();
+    friend class PanWindow;
+    void panWindowMoved(const QPointF& topLeft);
     double toUnits(double pixels) const;
     double fromUnits(double units) const;
 
@@ -252,6 +297,10 @@ class ImageView : public QAbstractScrollArea {
     bool m_floaterVisible = false;
     QImage m_floaterScaled; // premultiplied, clipped to the outline, at the display size
     bool m_mouseInteraction = false;
+    bool m_autoSize = false;
+    bool m_fastPaint = false;
+    PanWindow* m_panWindow = nullptr;
+    MagnifierLens* m_lens = nullptr;
     bool m_panning = false;
     QPoint m_panStart;
     QPoint m_panScroll;

@@ -51,6 +51,7 @@ enum ReadyStates : int { READY_UNINITIALIZED = 0, READY_LOADING = 1, READY_LOADE
 struct ImagingPage {
     QImage image;
     int bits = 0;
+    int delayMs = 0; // how long an animation's frame shows (0: not an animation frame)
 };
 
 class ImagingBitmap : public QObject {

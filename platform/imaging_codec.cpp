@@ -52,7 +52,7 @@ constexpr Row kRows[] = {
     {56, "Macintosh PICT", "PCT;PICT", Codec::Magick, "PICT", D24, false, true, true},
     {57, "Kodak Photo CD", "PCD", Codec::Magick, "PCD", D24, false, true, true},
     {58, "AutoCAD DXF", "DXF", Codec::None, "", 0, false, false, true},
-    {61, "FLI Animation", "FLI", Codec::None, "", 0, false, false, true},
+    {61, "FLI Animation", "FLI", Codec::None, "", 0, false, true, true},
     {62, "Computer Graphics Metafile", "CGM", Codec::None, "", 0, false, false, true},
     {66, "Raw Fax Group 3", "G3;FAX", Codec::Magick, "FAX", D1, false, true, false},
     {68, "Raw Fax", "FAX", Codec::Magick, "FAX", D1, false, true, true},
@@ -79,10 +79,10 @@ constexpr Row kRows[] = {
     {114, "Windows Clipboard", "CLP", Codec::None, "", 0, false, false, true},
     {115, "JBIG", "JBG;JBIG;BIE", Codec::Magick, "JBIG", D1, false, true, true},
     {116, "Enhanced Metafile", "EMF", Codec::None, "", 0, false, false, true},
-    {119, "Windows Animated Cursor", "ANI", Codec::None, "", 0, false, false, true},
+    {119, "Windows Animated Cursor", "ANI", Codec::None, "", 0, false, true, true},
     {124, "MicroStation DGN", "DGN", Codec::None, "", 0, false, false, true},
     {129, "CALS Raster", "CAL;CALS", Codec::Magick, "CALS", D1, false, true, true},
-    {134, "FLIC Animation", "FLC", Codec::None, "", 0, false, false, true},
+    {134, "FLIC Animation", "FLC", Codec::None, "", 0, false, true, true},
     {136, "Micrografx Draw", "DRW", Codec::None, "", 0, false, false, true},
     {137, "HP-GL Plotter", "PLT", Codec::None, "", 0, false, false, true},
     {142, "Silicon Graphics Image", "SGI;RGB", Codec::Magick, "SGI", G8 | D24 | D32, false, true, true},
@@ -218,7 +218,7 @@ Sniffed sniff(const QByteArray& h, qint64 size, const QString& suffix) {
     if (has(h, 0, "\0\0\1\0") && le16(h, 4) > 0) return qt(91, "ico");
     if (has(h, 0, "\0\0\2\0") && le16(h, 4) > 0) return qt(92, "cur");
     if (has(h, 0, "RIFF") && has(h, 8, "WEBP")) return qt(0, "webp");
-    if (has(h, 0, "RIFF") && has(h, 8, "ACON")) return unsupported(119);
+    if (has(h, 0, "RIFF") && has(h, 8, "ACON")) return {119, Codec::Anim, "ani", true};
     if (byteAt(h, 0) == 'P' && byteAt(h, 1) >= '1' && byteAt(h, 1) <= '6' && isPnmSpace(byteAt(h, 2))) {
         static constexpr int numbers[] = {102, 104, 106, 103, 105, 107};
         static constexpr const char* coders[] = {"pbm", "pgm", "ppm", "pbm", "pgm", "ppm"};
@@ -255,9 +255,9 @@ Sniffed sniff(const QByteArray& h, qint64 size, const QString& suffix) {
     if (has(h, 0, "\xFFWPC")) return magick(54, "WPG");
     if (has(h, 0, "%!PS") || has(h, 0, "\xC5\xD0\xD3\xC6")) return {16, Codec::Eps, {}, true};
     if (has(h, 522, "\x11\x01") || has(h, 522, "\0\x11\x02\xFF")) return magick(56, "PICT");
+    if (le16(h, 4) == 0xAF11) return {61, Codec::Anim, "fli", true};
+    if (le16(h, 4) == 0xAF12) return {134, Codec::Anim, "flc", true};
     // Recognised, but nothing here reads them.
-    if (le16(h, 4) == 0xAF11) return unsupported(61);
-    if (le16(h, 4) == 0xAF12) return unsupported(134);
     if (has(h, 0, "FORM") && (has(h, 8, "ILBM") || has(h, 8, "PBM "))) return unsupported(112);
     if (le32(h, 0) == 1 && has(h, 40, " EMF")) return unsupported(116);
     if (has(h, 0, "DanM") || has(h, 0, "LinS")) return unsupported(53);
@@ -1044,7 +1044,9 @@ int readAllBytes(QIODevice& dev, qint64 size, QByteArray& bytes) {
 // Pages converted to the asked depth.
 void convertPages(Decoded& d, int bits) {
     for (ImagingPage& p : d.pages) {
+        const int delay = p.delayMs;
         p = convertBits(p, bits);
+        p.delayMs = delay;
         if (p.image.isNull()) {
             d.pages.clear();
             d.error = IMG_ERR_NO_MEMORY;
@@ -1106,6 +1108,8 @@ Decoded decodeHere(QIODevice& dev, const QString& suffix, int page, int count, i
             return d;
         }
         d = epsDecode(bytes);
+    } else if (s.codec == Codec::Anim) {
+        d = animDecode(bytes, s.format, page, count);
     } else {
         d = magickDecode(bytes, s.coder, page, count);
     }
@@ -1165,6 +1169,7 @@ Info pingHere(QIODevice& dev, const QString& suffix, int page) {
         }
         return epsPing(bytes);
     }
+    if (s.codec == Codec::Anim) return animPing(bytes, s.format, page);
     Info mi = magickPing(bytes, s.coder, page);
     if (mi.format == 0) mi.format = s.format;
     return mi;

@@ -15,7 +15,7 @@
 namespace kv::imaging {
 
 // Which library reads or writes a format.
-enum class Codec { None, Qt, Magick, Eps };
+enum class Codec { None, Qt, Magick, Eps, Anim };
 
 // Depths a writer can hold, as a mask.
 enum DepthMask : unsigned {
@@ -164,6 +164,12 @@ int magickEncode(const std::vector<ImagingPage>& pages, const QByteArray& coder,
 // libvips writes JPEG (10), PNG (75) and TIFF (3) pages of true colour (D24) or grey (G8).
 bool vipsWrites(int format, unsigned mask);
 int vipsEncode(const ImagingPage& page, int format, int qfactor, QByteArray& out);
+
+// The animation readers of this layer: FLI (61), Windows animated cursor (119), FLC (134). Each frame
+// carries its delay; the frames together may cost at most 512 MiB (20001 beyond).
+bool isAnimationFormat(int format);
+Decoded animDecode(const QByteArray& bytes, int format, int page, int count);
+Info animPing(const QByteArray& bytes, int format, int page);
 
 Decoded epsDecode(const QByteArray& bytes);
 Info epsPing(const QByteArray& bytes);

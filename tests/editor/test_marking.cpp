@@ -184,12 +184,12 @@ TEST_F(MarkingTest, RightButtonRulesRunOneAfterAnother) {
     click(w, {100, 100}, Qt::RightButton);
     EXPECT_FALSE(G().PASTEPOINT_FLG);
 
-    // The magnifier is reached.
-    w->MAGGLASS_FLG = true;
-    w->seams.clear();
+    // The magnifier stops.
+    w->MagnifyingGlass();
+    ASSERT_TRUE(w->MAGGLASS_FLG);
     click(w, {100, 100}, Qt::RightButton);
-    EXPECT_TRUE(w->seams.contains("MagnifyingGlass"));
-    w->MAGGLASS_FLG = false;
+    EXPECT_FALSE(w->MAGGLASS_FLG);
+    EXPECT_FALSE(w->Image1->HasMagGlass());
 
     // The cross becomes the default.
     w->Image1->setMousePointer(POINTER_CROSS);

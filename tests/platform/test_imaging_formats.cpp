@@ -307,9 +307,9 @@ INSTANTIATE_TEST_SUITE_P(NoWriter, UnsupportedSave,
 
 TEST(ImagingFormats, UnsupportedListNamesEveryNumberWithoutReaderOrWriter) {
     const QStringList names = kv::imaging::unsupportedFormatNames();
-    for (int n : {5, 52, 53, 58, 61, 62, 73, 80, 99, 112, 114, 116, 119, 124, 134, 136, 137})
+    for (int n : {5, 52, 53, 58, 62, 73, 80, 99, 112, 114, 116, 124, 136, 137})
         EXPECT_TRUE(names.filter(QStringLiteral("format %1)").arg(n)).size() == 1) << n;
-    for (int n : {10, 15, 51, 75})
+    for (int n : {10, 15, 51, 61, 75, 119, 134})
         EXPECT_TRUE(names.filter(QStringLiteral("format %1)").arg(n)).isEmpty()) << n;
 }
 
