@@ -1,5 +1,6 @@
 #include "browse/openfile.h"
 
+#include "media/mediafiles.h"
 #include "shell/filetypes.h"
 
 #include <QDesktopServices>
@@ -62,9 +63,7 @@ OpenDecision decideOpen(const QString& path, bool urlLoad) {
     if (!urlLoad && isWebAddress(path)) d.textFile = true;
     if (known || d.textFile) {
         // Media comes before the document decision: an address of a media file is played.
-        const bool media = (d.fileClass >= EXT_MEDIA_FIRST && d.fileClass <= EXT_MEDIA_LAST) ||
-                           (d.fileClass >= EXT_CD_FIRST && d.fileClass <= EXT_CD_LAST);
-        d.route = media ? OpenRoute::Media : OpenRoute::Window;
+        d.route = IsMediaFile(path) ? OpenRoute::Media : OpenRoute::Window;
     } else {
         d.route = d.ext == QLatin1String("ZIP") ? OpenRoute::Unzip : OpenRoute::Ask;
     }

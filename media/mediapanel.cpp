@@ -1,13 +1,35 @@
 #include "media/mediapanel.h"
 
+#include "browse/explorerpanel.h"
+#include "browse/openfile.h"
+#include "browse/select1.h"
+#include "browse/setfavnew1.h"
+#include "platform/cdaudio.h"
 #include "platform/designform.h"
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+#include "platform/help.h"
+#include "platform/mediaplayer.h"
+#include "platform/shellviews.h"
+#include "platform/tabstrip.h"
 #include "platform/textfile.h"
+#include "platform/toolbars.h"
+#include "platform/units.h"
 #include "shell/globals.h"
+#include "shell/guard.h"
+#include "shell/kolvanex1.h"
+#include "shell/msgbox.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
-#include <QFrame>
+#include <QIcon>
 #include <QListWidget>
+#include <QMimeData>
+#include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 
 namespace kv {
@@ -16,19 +38,95 @@ using design::captioned;
 using design::iconButton;
 using design::make;
 
+namespace media {
+
+int sortedInsertRow(const QStringList& entries, const QString& entry) {
+    int row = 0;
+    while (row < entries.size() && entries[row].compare(entry, Qt::CaseInsensitive) <= 0)
+        ++row;
+    return row;
+}
+
+QString playListWriteErrorText(int number, const QString& description, const QString& path) {
+    return QStringLiteral("Error: %1 - %2 - %3").arg(number).arg(description, path);
+}
+
+} // namespace media
+
+namespace {
+
+const QString OPEN_FILTER = QStringLiteral(
+    "AVI Files|*.AVI|MOV Files|*.MOV|MPG Files|*.MPG;*.MPEG|Video Files|*.ASF|All Video "
+    "Files|*.AVI;*.MPG;*.MPEG;*.MP3;*.MOV;*.ASX;*.ASF;*.MP2;*.WMV|All Music Files|*.WAV;*.SND;*.MID;*.RMI;*.MP3;*.WMA");
+
+int twips(int px) {
+    return pixelsToTwips(px);
+}
+int R(double v) {
+    return int(roundHalfEven(v));
+}
+
+// A button picture from the program's "Bmps"; a missing file keeps what the button shows.
+void setPicture(QAbstractButton* b, const QString& file) {
+    const QString path = QDir(G().PROGRAM_PATH + QStringLiteral("/Bmps")).filePath(file);
+    if (QFileInfo::exists(path)) b->setIcon(QIcon(path));
+}
+
+// The list boxes' pointer and drop events, passed to the panel's handlers.
+class ListEvents : public QObject {
+  public:
+    ListEvents(MediaPanel* panel, int box, int* rowAtPress, QObject* parent)
+        : QObject(parent), m_panel(panel), m_box(box), m_rowAtPress(rowAtPress) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        QListWidget* list = m_box == 0 ? m_panel->List4_0 : m_panel->List4_1;
+        switch (e->type()) {
+        case QEvent::MouseButtonPress:
+            *m_rowAtPress = list->currentRow();
+            break;
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* d = static_cast<QDropEvent*>(e);
+            if (d->mimeData()->hasFormat(Select1::DRAG_MIME)) {
+                d->acceptProposedAction();
+                return true;
+            }
+            break;
+        }
+        case QEvent::Drop:
+            try {
+                m_panel->List4_DragDrop(static_cast<QDropEvent*>(e));
+            } catch (...) {
+            }
+            return true;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, e);
+    }
+
+  private:
+    MediaPanel* m_panel;
+    int m_box;
+    int* m_rowAtPress;
+};
+
+bool sameFolder(const QString& a, const QString& b) {
+    return QDir::cleanPath(a) == QDir::cleanPath(b);
+}
+
+} // namespace
+
 MediaPanel::MediaPanel(QWidget* parent) : GradientPanel(parent) {
     setObjectName(QStringLiteral("Frame1(0)"));
     setFont(design::designFont());
+    setProperty("HelpContextID", HELP_TOPIC);
     SSFrame2 = make<StyledFrame>(this, QStringLiteral("SSFrame2"), 180, 180, 7845, 5685);
-    MediaPlayer1 = make<QFrame>(SSFrame2, QStringLiteral("MediaPlayer1"), 135, 90, 3585, 3675);
-    MediaPlayer1->setFrameShape(QFrame::StyledPanel);
-    MediaPlayer1->setFrameShadow(QFrame::Sunken);
-    MediaPlayer1->setAutoFillBackground(true);
-    {
-        QPalette pal = MediaPlayer1->palette();
-        pal.setColor(QPalette::Window, Qt::black);
-        MediaPlayer1->setPalette(pal);
-    }
+    MediaPlayer1 = make<MediaPlayer>(SSFrame2, QStringLiteral("MediaPlayer1"), 135, 90, PLAYER_WIDTH, PLAYER_HEIGHT);
+    MediaPlayer1->setDesignSize(twipsToPixels(QRect(0, 0, PLAYER_WIDTH, PLAYER_HEIGHT)).size());
+    MMControl1 = new CdAudio(this);
+    MMControl1->setObjectName(QStringLiteral("MMControl1"));
 
     Frame3 = make<GradientPanel>(SSFrame2, QStringLiteral("Frame3"), 3960, 45, PANEL_WIDTH, PANEL_HEIGHT);
     Frame3->setToolTip(QStringLiteral("Click Play List or Double Click Video File to Play"));
@@ -36,16 +134,32 @@ MediaPanel::MediaPanel(QWidget* parent) : GradientPanel(parent) {
                                           playListCaption(false),
                                           QStringLiteral("Switch between Video and Music Play Lists"));
     List4_0 = make<QListWidget>(Frame3, QStringLiteral("List4(0)"), 225, 270, 3270, 1035);
+    List4_0->setProperty("HelpContextID", HELP_TOPIC_NAMES);
     List4_1 = make<QListWidget>(Frame3, QStringLiteral("List4(1)"), 225, 1350, 3270, 2595);
-    List4_1->setSortingEnabled(true);
+    List4_1->setProperty("HelpContextID", HELP_TOPIC_ENTRIES);
     AddVideoListBtn = iconButton(Frame3, QStringLiteral("AddVideoListBtn"), 240, 4200, 405, 405,
                                  QStringLiteral("Create a New Play List"), QStringLiteral("+"));
+    AddToVideoListBtn = iconButton(Frame3, QStringLiteral("AddToVideoListBtn"), 645, 4200, 405, 405,
+                                   QStringLiteral("Add Selected File to Video Play List"), QStringLiteral("<"));
+    OpenVideoBtn = iconButton(Frame3, QStringLiteral("OpenVideoBtn"), 1050, 4200, 405, 405,
+                              QStringLiteral("Find and Add Video File to the Play List"), QStringLiteral("..."),
+                              QStringLiteral("MediaOpen.png"));
     SelectMPlayList = iconButton(
         Frame3, QStringLiteral("SelectMPlayList"), 1440, 4200, 405, 405,
         QStringLiteral("Select Multimedia Files in a batch for Multimedia Player, Slide Show, etc."),
         QStringLiteral("S"), QStringLiteral("MediaSelect.png"));
+    UpVideoBtn = iconButton(Frame3, QStringLiteral("UpVideoBtn"), 1845, 4200, 405, 405,
+                            QStringLiteral("Move Highlighted Video File Up one Position"), QStringLiteral("\u25B2"),
+                            QStringLiteral("UrlUp.png"));
+    DownVideoBtn = iconButton(Frame3, QStringLiteral("DownVideoBtn"), 2250, 4200, 405, 405,
+                              QStringLiteral("Move Highlighted Video File Down one Position"),
+                              QStringLiteral("\u25BC"), QStringLiteral("UrlDown.png"));
+    DeleteVideoBtn = iconButton(Frame3, QStringLiteral("DeleteVideoBtn"), 2655, 4200, 405, 405,
+                                QStringLiteral("Delete Video File from the Play List"), QStringLiteral("X"),
+                                QStringLiteral("UrlDelete.png"));
     MinVideoBtn = iconButton(Frame3, QStringLiteral("MinVideoBtn"), 3105, 4200, 405, 405,
-                             QStringLiteral("Minimize Play List on Screen"), QStringLiteral("_"));
+                             QStringLiteral("Minimize Play List on Screen"), QStringLiteral("_"),
+                             QStringLiteral("Exit.bmp"));
 
     CHKVIDEOLOOP = make<StyledCheckBox>(SSFrame2, QStringLiteral("CHKVIDEOLOOP"), 135, 5220, 2715, 285);
     CHKVIDEOLOOP->setText(QStringLiteral("Play Continous Loop"));
@@ -57,10 +171,44 @@ MediaPanel::MediaPanel(QWidget* parent) : GradientPanel(parent) {
     CHKVIDEOPLAYLIST->setText(QStringLiteral("Play Entire Play List"));
     CHKVIDEOPLAYLIST->setToolTip(QStringLiteral("Play all Videos on the Entire Play List in Order"));
 
-    connect(List4_0, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0) openPlayList(row);
-    });
+    // Selections made by code block the lists' signals and run the click handler themselves.
+    QListWidget* boxes[] = {List4_0, List4_1};
+    for (int box = 0; box < 2; ++box) {
+        QListWidget* list = boxes[box];
+        list->setAcceptDrops(true);
+        list->viewport()->setAcceptDrops(true);
+        list->viewport()->installEventFilter(new ListEvents(this, box, &m_rowAtPress[box], list));
+        connect(list, &QListWidget::currentRowChanged, this, [this, box](int row) {
+            if (row >= 0) guarded([&] { List4_Click(box); });
+        });
+        // A click on the entry that was already chosen is a click too.
+        connect(list, &QListWidget::itemClicked, this, [this, box, list](QListWidgetItem* item) {
+            if (list->row(item) == m_rowAtPress[box]) guarded([&] { List4_Click(box); });
+        });
+        connect(list, &QListWidget::itemDoubleClicked, this,
+                [this, box](QListWidgetItem*) { guarded([&] { List4_DblClick(box); }); });
+    }
     connect(MinVideoBtn, &QToolButton::clicked, this, &MediaPanel::minVideoClicked);
+    connect(MusicVideoBtn, &QAbstractButton::clicked, this, [this] { guarded([&] { MusicVideoBtn_Click(); }); });
+    connect(AddVideoListBtn, &QToolButton::clicked, this, [this] { guarded([&] { AddVideoListBtn_Click(); }); });
+    connect(AddToVideoListBtn, &QToolButton::clicked, this,
+            [this] { guarded([&] { AddToVideoListBtn_Click(); }); });
+    connect(OpenVideoBtn, &QToolButton::clicked, this, [this] { guarded([&] { OpenVideoBtn_Click(); }); });
+    connect(UpVideoBtn, &QToolButton::clicked, this, [this] { guarded([&] { UpVideoBtn_Click(); }); });
+    connect(DownVideoBtn, &QToolButton::clicked, this, [this] { guarded([&] { DownVideoBtn_Click(); }); });
+    connect(DeleteVideoBtn, &QToolButton::clicked, this, [this] { guarded([&] { DeleteVideoBtn_Click(); }); });
+    connect(MediaPlayer1, &MediaPlayer::playStateChange, this,
+            [this](int o, int n) { guarded([&] { MediaPlayer1_PlayStateChange(o, n); }); });
+    connect(MediaPlayer1, &MediaPlayer::endOfMedia, this, [this] { guarded([&] { MediaPlayer1_EndOfStream(); }); });
+    // A video's size often arrives after playback has started: the window grows then.
+    connect(MediaPlayer1, &MediaPlayer::sizeChangedByPlayer, this, [this] {
+        if (MediaPlayer1->playState() == MEDIA_PLAYING)
+            guarded([&] { MediaPlayer1_PlayStateChange(MEDIA_PLAYING, MEDIA_PLAYING); });
+    });
+}
+
+Kolvanex1* MediaPanel::mainWindow() const {
+    return qobject_cast<Kolvanex1*>(window());
 }
 
 QString MediaPanel::playListCaption(bool music) {
@@ -81,63 +229,570 @@ void MediaPanel::InitFormVariables() {
     PLAYLIST_POS = 0;
 }
 
-void MediaPanel::LoadPlayListNames() {
-    const QString folder = G().PROGRAM_PATH + PLAYLIST_FOLDER;
-    List4_0->blockSignals(true);
-    List4_0->clear();
-    List4_0->blockSignals(false);
-    const QStringList files =
-        QDir(folder).entryList({QStringLiteral("*.PLST")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
-    for (const QString& f : files)
-        List4_0->addItem(QFileInfo(f).completeBaseName());
-    if (List4_0->count() > 0) {
-        CURPLAYLIST_PATH = folder + List4_0->item(0)->text();
-        List4_0->setCurrentRow(0);
-    }
-}
-
-void MediaPanel::openPlayList(int index) {
-    PLAYLISTBOX_INDEX = index;
-    CURPLAYLIST_PATH = G().PROGRAM_PATH + PLAYLIST_FOLDER + List4_0->item(index)->text();
-    List4_1->clear();
-    try {
-        for (const QString& line : textfile::readLines(CURPLAYLIST_PATH + QStringLiteral(".PLST")))
-            if (!line.trimmed().isEmpty()) List4_1->addItem(line);
-    } catch (const KvError&) {
-        // A missing or unreadable play list shows empty.
-    }
-}
-
-void MediaPanel::AppendPlayListEntry(const QString& path) {
-    List4_1->addItem(path);
-    PLAYLISTMOD_FLG = true;
-}
-
-void MediaPanel::SavePlayList(const QString& path) {
-    QStringList lines;
+QStringList MediaPanel::entries() const {
+    QStringList out;
     for (int i = 0; i < List4_1->count(); ++i)
-        lines << List4_1->item(i)->text();
-    textfile::writeLines(path, lines);
-    PLAYLISTMOD_FLG = false;
+        out << List4_1->item(i)->text();
+    return out;
 }
 
-void MediaPanel::togglePlayListFold(const QRect& tabPanel) {
-    const QRect at = design::twipsRect(Frame3);
+// ---------------------------------------------------------------------------------------------------
+// The player
+
+void MediaPanel::LoadMediaFile(const QString& WrkFilePath) {
+    Kolvanex1* w = mainWindow();
+    guarded([&] { CURMEDIA_FILE = WrkFilePath; });
+    guarded([&] { StopMciDevice(); });
+    const QString ext = w ? w->CURFILE_EXT : browse::GetFileExt(WrkFilePath);
+    if (ext == QLatin1String("DAT") || ext == QLatin1String("CDA")) {
+        guarded([&] { PlayMciDevice(WrkFilePath); });
+        return;
+    }
+    guarded([&] { HideMediaControls(); });
+    guarded([&] {
+        if (w) w->TabStrip1->selectTab(QStringLiteral("MultiMedia"));
+    });
+    guarded([&] { MediaPlayer1->setFileName(WrkFilePath); });
+    guarded([&] { PlayMedia(); });
+}
+
+void MediaPanel::PlayMedia() {
+    if (NOAUTOPLAY_FLG) return;
+    if (CHKVIDEOPLAYLIST->isChecked() && List4_0->currentRow() >= 0 && PLAYLIST_POS == 0 && List4_1->count() > 0)
+        selectEntry(0);
+    StartMediaPlayback();
+}
+
+void MediaPanel::StartMediaPlayback() {
+    Kolvanex1* w = mainWindow();
+    const QString file = MediaPlayer1->FileName();
+    if (w) w->setWindowTitle(APP_CAPTION + QStringLiteral(" - ") + file);
+    MediaPlayer1->setControlVisible(MediaPlayer::TransportButtons, true);
+    MediaPlayer1->play();
+    if (w) {
+        const qsizetype slash = file.lastIndexOf(QLatin1Char('/'));
+        const QString label = slash < 0 ? QString() : file.mid(slash + 1);
+        w->ToolBarComp1->setCaption(QStringLiteral("ID_MediaFileLabel"), label);
+        w->ToolBarComp1->setVisible(QStringLiteral("ID_MediaFileLabel"), true);
+    }
+}
+
+void MediaPanel::StopMedia() {
+    MediaPlayer1->stop();
+}
+
+void MediaPanel::PauseMedia() {
+    MediaPlayer1->pause();
+}
+
+void MediaPanel::CloseMedia() {
+    guarded([&] { MediaPlayer1->setFileName(QString()); });
+    HideMediaControls();
+}
+
+void MediaPanel::ToggleMediaControls() {
+    if (MEDIACONTROLS_FLG) {
+        HideMediaControls();
+        return;
+    }
+    MediaPlayer1->setControlsVisible(true);
+    MEDIACONTROLS_FLG = true;
+}
+
+void MediaPanel::ToggleMediaStatusBar() {
+    if (MEDIASTATUS_FLG) {
+        MediaPlayer1->setStatusBarVisible(false);
+        CHKVIDEOLOOP->show();
+        CHKVIDEOPLAYLIST->show();
+        MEDIASTATUS_FLG = false;
+        return;
+    }
+    MediaPlayer1->setStatusBarVisible(true);
+    const QRect player = design::twipsRect(MediaPlayer1);
+    if (design::twipsRect(CHKVIDEOLOOP).top() < player.top() + player.height() + 50) {
+        CHKVIDEOLOOP->hide();
+        CHKVIDEOPLAYLIST->hide();
+    }
+    MEDIASTATUS_FLG = true;
+}
+
+void MediaPanel::HideMediaControls() {
+    guarded([&] { MediaPlayer1->setControlsVisible(false); });
+    guarded([&] { MediaPlayer1->setStatusBarVisible(false); });
+    if (Kolvanex1* w = mainWindow()) {
+        guarded([&] { w->TOOLBARBUSY_FLG = true; });
+        guarded([&] { w->ToolBarComp1->setState(QStringLiteral("ID_MediaControls"), false); });
+        guarded([&] { w->ToolBarComp1->setState(QStringLiteral("ID_MediaStatus"), false); });
+        guarded([&] { w->TOOLBARBUSY_FLG = false; });
+    }
+    MEDIACONTROLS_FLG = false;
+    MEDIASTATUS_FLG = false;
+}
+
+void MediaPanel::PlayMciDevice(const QString& path) {
+    Kolvanex1* w = mainWindow();
+    const QString ext = w ? w->CURFILE_EXT : browse::GetFileExt(path);
+    const bool cda = ext == QLatin1String("CDA");
+    if (!cda && ext != QLatin1String("DAT")) return;
+    guarded([&] { MMControl1->setCommand(QStringLiteral("Close")); });
+    MMControl1->Notify = false;
+    MMControl1->Wait = true;
+    MMControl1->Shareable = false;
+    guarded([&] { MMControl1->setCommand(QStringLiteral("Close")); });
+    MMControl1->UpdateEnabled = true;
+    MMControl1->AutoEnable = true;
+    if (cda) {
+        guarded([&] { MMControl1->setDeviceType(QStringLiteral("CDAudio")); });
+        // The track the file names (its header, else its "TrackNN" name), else the explorer's position.
+        int track = media::cdaTrackNumber(path);
+        if (track < 1 && w)
+            guarded([&] {
+                ShellList* list = w->explorer->PTxShList1;
+                const QString selected = list->selectedItemPath();
+                for (int i = 0; i < list->itemCount(); ++i)
+                    if (!selected.isEmpty() && list->itemPath(i) == selected) track = i + 1;
+            });
+        if (track < 1) return;
+        guarded([&] { MMControl1->setCommand(QStringLiteral("Open")); });
+        for (int i = 1; i < track; ++i)
+            guarded([&] { MMControl1->setCommand(QStringLiteral("Next")); });
+        guarded([&] { MMControl1->setCommand(QStringLiteral("Play")); });
+        return;
+    }
+    guarded([&] { MMControl1->setDeviceType(QStringLiteral("DAT")); });
+    MMControl1->FileName = path;
+    guarded([&] { MMControl1->setCommand(QStringLiteral("Open")); });
+    guarded([&] { MMControl1->setCommand(QStringLiteral("Play")); });
+}
+
+void MediaPanel::StopMciDevice() {
+    guarded([&] { MMControl1->setCommand(QStringLiteral("Stop")); });
+    guarded([&] { MMControl1->setCommand(QStringLiteral("Close")); });
+}
+
+void MediaPanel::ShowMediaHelp() {
+    Kolvanex1* w = mainWindow();
+    const QString contents = QStringLiteral("ID_mnuHelpContents");
+    if (w) w->ToolBarComp1->setEnabled(contents, false);
+    if (List4_0->isVisible()) List4_0->setFocus();
+    if (List4_1->isVisible()) List4_1->setFocus();
+    int topic = HELP_TOPIC;
+    for (QWidget* f = QApplication::focusWidget(); f; f = f->parentWidget())
+        if (const int t = f->property("HelpContextID").toInt(); t > 0) {
+            topic = t;
+            break;
+        }
+    if (!List4_0->isVisible() && !List4_1->isVisible()) topic = HELP_TOPIC;
+    try {
+        help::showTopic(w ? w->helpFilePath() : G().HELP_FILE, topic);
+    } catch (const KvError& e) {
+        MsgBox(e.description());
+    }
+    if (w) w->ToolBarComp1->setEnabled(contents, true);
+}
+
+void MediaPanel::List4_Click(int index) {
+    if (index == 0) {
+        openSelectedList();
+        return;
+    }
+    if (!NOAUTOPLAY_FLG) {
+        const int row = List4_1->currentRow();
+        if (List4_1->count() == 0 || row < 0) return;
+        CURMEDIA_FILE = List4_1->item(row)->text();
+        MediaPlayer1->setFileName(CURMEDIA_FILE);
+        if (Kolvanex1* w = mainWindow()) {
+            const int W = twips(w->frameGeometry().width());
+            const QRect f3 = design::twipsRect(Frame3);
+            const QRect p = design::twipsRect(MediaPlayer1);
+            if (W - f3.width() - 100 < p.left() + p.width()) {
+                const int d = R((p.left() + p.width()) - (W - f3.width()) + 750);
+                growWindow(d, 0);
+                const int newW = twips(w->frameGeometry().width());
+                design::place(Frame3, newW - f3.width() - 700, f3.top(), f3.width(), f3.height());
+            }
+        }
+        StartMediaPlayback();
+        List4_1->setToolTip(CURMEDIA_FILE);
+    }
+    PLAYLISTBOX_INDEX = 1;
+}
+
+void MediaPanel::List4_DblClick(int index) {
+    if (index == 0) {
+        openSelectedList();
+        return;
+    }
+    const int row = List4_1->currentRow();
+    if (List4_1->count() == 0 || row < 0) return;
+    CURMEDIA_FILE = List4_1->item(row)->text();
+    MediaPlayer1->setFileName(CURMEDIA_FILE);
+    PlayMedia();
+    PLAYLISTBOX_INDEX = 1;
+}
+
+void MediaPanel::redrawPanel() {
+    // Drawn again over the player.
+    Frame3->hide();
+    Frame3->show();
+    Frame3->raise();
+}
+
+void MediaPanel::growWindow(int dwTwips, int dhTwips) {
+    Kolvanex1* w = mainWindow();
+    if (!w || (dwTwips <= 0 && dhTwips <= 0)) return;
+    QSize size = w->size() + QSize(std::max(0, twipsToPixels(dwTwips)), std::max(0, twipsToPixels(dhTwips)));
+    // Never beyond the screen's free area.
+    if (const QScreen* s = w->screen() ? w->screen() : QGuiApplication::primaryScreen()) {
+        const QSize frame = w->frameGeometry().size() - w->size();
+        const QSize room = s->availableGeometry().size() - frame;
+        size = size.boundedTo(room).expandedTo(w->size());
+    }
+    w->resize(size);
+}
+
+void MediaPanel::MediaPlayer1_PlayStateChange(int oldState, int newState) {
+    Kolvanex1* w = mainWindow();
+    if (newState == MEDIA_PLAYING && w) {
+        guarded([&] {
+            const int W = twips(w->frameGeometry().width());
+            const QRect f3 = design::twipsRect(Frame3);
+            const QRect p = design::twipsRect(MediaPlayer1);
+            if (W - f3.width() < p.left() + p.width()) {
+                w->MinVideoBtn_Click();
+            } else {
+                design::place(Frame3, p.left() + p.width() + 185, f3.top(), f3.width(), f3.height());
+                redrawPanel();
+            }
+            const QRect f1 = design::twipsRect(this);
+            const QRect p2 = design::twipsRect(MediaPlayer1);
+            const int dh = f1.height() < p2.height() ? R(p2.height() - f1.height()) : 0;
+            const int dw = f1.width() < p2.width() ? R(p2.width() - f1.width()) : 0;
+            growWindow(dw, dh);
+        });
+    }
+    if (!MINPLAYLIST_FLG) redrawPanel();
+}
+
+void MediaPanel::MediaPlayer1_EndOfStream() {
+    if (CHKVIDEOPLAYLIST->isChecked()) {
+        bool next = true;
+        if (PLAYLIST_POS < List4_1->count() - 1)
+            ++PLAYLIST_POS;
+        else if (CHKVIDEOLOOP->isChecked())
+            PLAYLIST_POS = 0;
+        else
+            next = false;
+        if (next && List4_1->count() > 0) {
+            selectEntry(PLAYLIST_POS);
+            MediaPlayer1->setFileName(List4_1->item(PLAYLIST_POS)->text());
+            PlayMedia();
+        }
+    } else if (CHKVIDEOLOOP->isChecked()) {
+        PlayMedia();
+    }
+    if (!MINPLAYLIST_FLG) redrawPanel();
+}
+
+QSize MediaPanel::togglePlayListFold(const QRect& tabPanel, int windowWidth) {
+    QSize grow;
     if (!MINPLAYLIST_FLG) {
         // The corner button: the fold button alone, near the right edge of the tab.
         design::place(Frame3, tabPanel.left() + tabPanel.width() - 950, tabPanel.top() + 100, FOLDED_SIZE,
                       FOLDED_SIZE);
-        design::place(MinVideoBtn, 7, 7, 405, 405);
-        List4_0->hide();
+        design::place(MinVideoBtn, 10, 10, 405, 405);
+        setPicture(MinVideoBtn, QStringLiteral("Trisize.bmp"));
         MinVideoBtn->setToolTip(QStringLiteral("Enlarge Video Play List on Screen"));
+        List4_0->hide();
         MINPLAYLIST_FLG = true;
-    } else {
-        design::place(Frame3, at.left(), at.top(), PANEL_WIDTH, PANEL_HEIGHT);
-        design::place(MinVideoBtn, 3105, 4200, 405, 405);
-        List4_0->show();
-        MinVideoBtn->setToolTip(QStringLiteral("Minimize Play List on Screen"));
-        MINPLAYLIST_FLG = false;
+        return grow;
     }
+    design::place(Frame3, windowWidth - PANEL_WIDTH - 750, 100, PANEL_WIDTH, PANEL_HEIGHT);
+    design::place(MinVideoBtn, PANEL_WIDTH - 650, 4200, 405, 405);
+    setPicture(MinVideoBtn, QStringLiteral("Exit.bmp"));
+    MinVideoBtn->setToolTip(QStringLiteral("Minimize Video Play List on Screen"));
+    for (QListWidget* list : {List4_0, List4_1}) {
+        const QRect r = design::twipsRect(list);
+        design::place(list, r.left(), r.top(), PANEL_WIDTH - 460, r.height());
+    }
+    List4_0->show();
+    MINPLAYLIST_FLG = false;
+    redrawPanel();
+    const QRect p = design::twipsRect(MediaPlayer1);
+    QRect f3 = design::twipsRect(Frame3);
+    const int d = R(p.left() + p.width() - f3.left() + 50);
+    if (p.left() + p.width() > f3.left()) {
+        design::place(Frame3, p.left() + p.width() + 50, f3.top(), f3.width(), f3.height());
+        grow.setWidth(d);
+    }
+    const QRect f1 = design::twipsRect(this);
+    const int m = R(p.top() + p.height() - (f1.top() + f1.height()) + 500);
+    if (p.top() + p.height() > f1.top() + f1.height()) grow.setHeight(m);
+    return grow;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The play lists
+
+QString MediaPanel::playListFile(const QString& name) const {
+    return QDir(G().PROGRAM_PATH + PLAYLIST_FOLDER).filePath(name + QStringLiteral(".PLST"));
+}
+
+void MediaPanel::SavePlayList(const QString& path) {
+    // Lists are written only into the program's two list folders.
+    const QString folder = QFileInfo(path).absolutePath();
+    const QString root = G().PROGRAM_PATH;
+    if (!sameFolder(folder, root + QStringLiteral("/VideoPlayList")) &&
+        !sameFolder(folder, root + QStringLiteral("/MusicPlayList")))
+        throw KvError(76, QStringLiteral("Path not found"));
+    textfile::writeLines(path, entries());
+    PLAYLISTMOD_FLG = false;
+}
+
+bool MediaPanel::saveChangedPlayList() {
+    if (!PLAYLISTMOD_FLG) return true;
+    const QString path = CURPLAYLIST_PATH + QStringLiteral(".PLST");
+    try {
+        SavePlayList(path);
+    } catch (const KvError& e) {
+        MsgBox(media::playListWriteErrorText(e.number(), e.description(), path));
+        return false;
+    }
+    return true;
+}
+
+void MediaPanel::insertEntry(const QString& path) {
+    List4_1->insertItem(media::sortedInsertRow(entries(), path), path);
+}
+
+void MediaPanel::LoadPlayList(const QString& path) {
+    if (!QFileInfo::exists(path)) {
+        // A list without its file shows no entries of another list.
+        List4_1->blockSignals(true);
+        List4_1->clear();
+        List4_1->blockSignals(false);
+        return;
+    }
+    QStringList lines;
+    try {
+        lines = textfile::readLines(path);
+    } catch (const KvError&) {
+        return;
+    }
+    List4_1->blockSignals(true);
+    List4_1->clear();
+    for (const QString& line : lines)
+        if (!line.trimmed().isEmpty()) insertEntry(line);
+    List4_1->blockSignals(false);
+    PLAYLISTMOD_FLG = false;
+}
+
+void MediaPanel::LoadPlayListNames() {
+    const QString folder = G().PROGRAM_PATH + PLAYLIST_FOLDER;
+    const QStringList files =
+        QDir(folder).entryList({QStringLiteral("*.PLST")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    List4_0->blockSignals(true);
+    List4_0->clear();
+    for (const QString& f : files)
+        List4_0->addItem(QFileInfo(f).completeBaseName());
+    List4_0->blockSignals(false);
+    if (List4_0->count() > 0) selectName(0);
+}
+
+void MediaPanel::selectName(int row) {
+    List4_0->blockSignals(true);
+    List4_0->setCurrentRow(row);
+    List4_0->blockSignals(false);
+    List4_Click(0);
+}
+
+void MediaPanel::selectEntry(int row) {
+    List4_1->blockSignals(true);
+    List4_1->setCurrentRow(row);
+    List4_1->blockSignals(false);
+    List4_Click(1);
+}
+
+void MediaPanel::openSelectedList() {
+    const int row = List4_0->currentRow();
+    if (row < 0) return;
+    if (!saveChangedPlayList()) return;
+    CURPLAYLIST_PATH = QDir(G().PROGRAM_PATH + PLAYLIST_FOLDER).filePath(List4_0->item(row)->text());
+    LoadPlayList(CURPLAYLIST_PATH + QStringLiteral(".PLST"));
+    PLAYLIST_POS = 0;
+    PLAYLISTBOX_INDEX = 0;
+}
+
+void MediaPanel::MusicVideoBtn_Click() {
+    if (!saveChangedPlayList()) return;
+    Globals& g = G();
+    if (g.PLAYLIST_TYPE == QLatin1String("0")) {
+        setPicture(MusicVideoBtn, QStringLiteral("Music.Bmp"));
+        g.PLAYLIST_TYPE = QStringLiteral("1");
+        PLAYLIST_FOLDER = QStringLiteral("/MusicPlayList/");
+        MusicVideoBtn->setText(playListCaption(true));
+    } else {
+        setPicture(MusicVideoBtn, QStringLiteral("Video.Bmp"));
+        g.PLAYLIST_TYPE = QStringLiteral("0");
+        PLAYLIST_FOLDER = QStringLiteral("/VideoPlayList/");
+        MusicVideoBtn->setText(playListCaption(false));
+    }
+    LoadPlayListNames();
+}
+
+void MediaPanel::OpenVideoBtn_Click() {
+    Globals& g = G();
+    if (LASTMEDIA_FOLDER.isEmpty()) LASTMEDIA_FOLDER = g.PROGRAM_PATH;
+    dialogs::CommonDialog dlg;
+    dlg.DialogTitle = QStringLiteral("Open Video File for Video Play List");
+    dlg.InitDir = LASTMEDIA_FOLDER;
+    dlg.DefaultExt = g.PLAYLIST_TYPE == QLatin1String("1") ? QStringLiteral("MP3") : QStringLiteral("MPG");
+    dlg.Filter = OPEN_FILTER;
+    if (!dlg.ShowOpen()) return;
+    const QString name = dlg.FileName;
+    if (name.isEmpty()) return;
+    const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
+    if (slash > 0) LASTMEDIA_FOLDER = name.left(slash);
+    AppendPlayListEntry(name);
+}
+
+void MediaPanel::AddToVideoListBtn_Click() {
+    const QString path = G().CURFILE_PATH;
+    if (path.trimmed().isEmpty() || !IsMediaFile(path)) return;
+    AppendPlayListEntry(path);
+}
+
+void MediaPanel::AddVideoListBtn_Click() {
+    if (!saveChangedPlayList()) return;
+    Globals& g = G();
+    g.NEWLIST_MODE = QStringLiteral("M");
+    bool accepted = false;
+    {
+        SetFavNew1 dialog(window());
+        accepted = dialogs::execModal(dialog) == QDialog::Accepted;
+    }
+    if (!accepted || g.NEWLIST_CANCEL || g.NEWPLAYLIST_NAME.trimmed().isEmpty()) return;
+    const QString name = g.NEWPLAYLIST_NAME;
+    // A second list of the same name would replace the first one's file.
+    bool taken = QFileInfo::exists(playListFile(name));
+    for (int i = 0; i < List4_0->count() && !taken; ++i)
+        taken = List4_0->item(i)->text().compare(name, Qt::CaseInsensitive) == 0;
+    const QStringList files = QDir(G().PROGRAM_PATH + PLAYLIST_FOLDER).entryList({QStringLiteral("*.PLST")}, QDir::Files);
+    for (const QString& f : files)
+        taken = taken || QFileInfo(f).completeBaseName().compare(name, Qt::CaseInsensitive) == 0;
+    if (taken) {
+        MsgBox(DUPLICATE_NAME_TEXT + name);
+        return;
+    }
+    List4_0->blockSignals(true);
+    List4_0->addItem(name);
+    List4_0->blockSignals(false);
+    CURPLAYLIST_PATH = QDir(g.PROGRAM_PATH + PLAYLIST_FOLDER).filePath(name);
+    selectName(List4_0->count() - 1);
+    PLAYLIST_POS = 0;
+    List4_1->blockSignals(true);
+    List4_1->clear();
+    List4_1->blockSignals(false);
+    PLAYLISTMOD_FLG = true;
+}
+
+void MediaPanel::UpVideoBtn_Click() {
+    const int i = List4_1->currentRow();
+    if (i <= 0) return;
+    const QString a = List4_1->item(i)->text();
+    List4_1->item(i)->setText(List4_1->item(i - 1)->text());
+    List4_1->item(i - 1)->setText(a);
+    NOAUTOPLAY_FLG = true;
+    selectEntry(i - 1);
+    NOAUTOPLAY_FLG = false;
+    PLAYLISTMOD_FLG = true;
+}
+
+void MediaPanel::DownVideoBtn_Click() {
+    const int i = List4_1->currentRow();
+    if (i < 0 || i >= List4_1->count() - 1) return;
+    const QString a = List4_1->item(i)->text();
+    List4_1->item(i)->setText(List4_1->item(i + 1)->text());
+    List4_1->item(i + 1)->setText(a);
+    NOAUTOPLAY_FLG = true;
+    selectEntry(i + 1);
+    NOAUTOPLAY_FLG = false;
+    PLAYLISTMOD_FLG = true;
+}
+
+void MediaPanel::DeleteVideoBtn_Click() {
+    NOAUTOPLAY_FLG = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{NOAUTOPLAY_FLG};
+    const int nameRow = List4_0->currentRow();
+    if (nameRow < 0) return;
+    if (PLAYLISTBOX_INDEX == 0) {
+        const QString name = List4_0->item(nameRow)->text();
+        if (MsgBox(QStringLiteral("Do you want to Delete - ") + name, dialogs::YesNo, APP_CAPTION) !=
+            dialogs::AnswerYes)
+            return;
+        const QString file = playListFile(name);
+        // Only a file in the list folder of the kind on view is removed.
+        if (!sameFolder(QFileInfo(file).absolutePath(), G().PROGRAM_PATH + PLAYLIST_FOLDER)) return;
+        if (QFileInfo::exists(file) && !QFile::remove(file)) return;
+        List4_0->blockSignals(true);
+        delete List4_0->takeItem(nameRow);
+        List4_0->blockSignals(false);
+        List4_1->blockSignals(true);
+        List4_1->clear();
+        List4_1->blockSignals(false);
+        PLAYLISTMOD_FLG = false;
+        if (List4_0->count() == 0) {
+            List4_0->blockSignals(true);
+            List4_0->setCurrentRow(-1);
+            List4_0->blockSignals(false);
+            CURPLAYLIST_PATH.clear();
+            return;
+        }
+        selectName(std::max(0, nameRow - 1));
+        return;
+    }
+    const int row = List4_1->currentRow();
+    if (PLAYLISTBOX_INDEX != 1 || row < 0) return;
+    List4_1->blockSignals(true);
+    delete List4_1->takeItem(row);
+    List4_1->blockSignals(false);
+    if (List4_1->count() > 0)
+        selectEntry(std::max(0, row - 1));
+    else {
+        List4_1->blockSignals(true);
+        List4_1->setCurrentRow(-1);
+        List4_1->blockSignals(false);
+    }
+    PLAYLISTMOD_FLG = true;
+    saveChangedPlayList();
+}
+
+bool MediaPanel::AppendPlayListEntry(const QString& path) {
+    if (CURPLAYLIST_PATH.isEmpty()) {
+        if (!m_noListShown) {
+            m_noListShown = true;
+            MsgBox(NO_LIST_TEXT);
+            // Once per command: the next command may say it again.
+            QTimer::singleShot(0, this, [this] { m_noListShown = false; });
+        }
+        return false;
+    }
+    insertEntry(path);
+    PLAYLISTMOD_FLG = true;
+    return true;
+}
+
+void MediaPanel::List4_DragDrop(const QDropEvent* e) {
+    const QString path = Select1::droppedSelectionPath(e);
+    if (!path.isEmpty()) acceptDroppedPath(path);
+    if (Select1* select = Select1::openWindow()) select->cancelListDrag();
+}
+
+void MediaPanel::acceptDroppedPath(const QString& path) {
+    if (IsMediaFile(path)) AppendPlayListEntry(path);
 }
 
 } // namespace kv

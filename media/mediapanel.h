@@ -1,16 +1,32 @@
-// The MultiMedia tab: the player's frame, the play-list panel and the player's check boxes.
+// The MultiMedia tab: the player, the CD device, the play-list panel and the player's check boxes.
 #pragma once
 
+#include "media/mediafiles.h"
 #include "platform/styledwidgets.h"
 
 #include <QRect>
+#include <QSize>
 #include <QString>
+#include <QStringList>
 
-class QFrame;
+class QDropEvent;
 class QListWidget;
 class QToolButton;
 
 namespace kv {
+
+class CdAudio;
+class Kolvanex1;
+class MediaPlayer;
+
+namespace media {
+
+// Where a new entry goes in a list kept sorted with case ignored (after equal entries).
+int sortedInsertRow(const QStringList& entries, const QString& entry);
+// The message of a list file that could not be written.
+QString playListWriteErrorText(int number, const QString& description, const QString& path);
+
+} // namespace media
 
 class MediaPanel : public GradientPanel {
     Q_OBJECT
@@ -18,14 +34,20 @@ class MediaPanel : public GradientPanel {
     explicit MediaPanel(QWidget* parent = nullptr);
 
     StyledFrame* SSFrame2;        // frame around the player, the play-list panel and the check boxes
-    QFrame* MediaPlayer1;         // the player's area
+    MediaPlayer* MediaPlayer1;    // the player
+    CdAudio* MMControl1;          // CD tracks and video-CD files; never visible
     GradientPanel* Frame3;        // the play-list panel
     TextButton* MusicVideoBtn;    // caption bar of the play-list panel: video or music lists
     QListWidget* List4_0;         // play-list names ("List4(0)")
     QListWidget* List4_1;         // files of the open play list ("List4(1)"), kept sorted
     QToolButton* AddVideoListBtn; // new play list
+    QToolButton* AddToVideoListBtn;
+    QToolButton* OpenVideoBtn;
     QToolButton* SelectMPlayList; // files from the selection window
-    QToolButton* MinVideoBtn;     // folds and unfolds the play-list panel
+    QToolButton* UpVideoBtn;
+    QToolButton* DownVideoBtn;
+    QToolButton* DeleteVideoBtn;
+    QToolButton* MinVideoBtn; // folds and unfolds the play-list panel
     StyledCheckBox* CHKVIDEOLOOP;
     StyledCheckBox* CHKVIDEOPLAYLIST;
 
@@ -46,6 +68,17 @@ class MediaPanel : public GradientPanel {
     static constexpr int PANEL_WIDTH = 3750;
     static constexpr int PANEL_HEIGHT = 4840;
     static constexpr int FOLDED_SIZE = 420;
+    // The player's size as designed (twips).
+    static constexpr int PLAYER_WIDTH = 3585;
+    static constexpr int PLAYER_HEIGHT = 3675;
+    // Help topics: the tab, the names box, the entries box.
+    static constexpr int HELP_TOPIC = 240;
+    static constexpr int HELP_TOPIC_NAMES = 241;
+    static constexpr int HELP_TOPIC_ENTRIES = 242;
+
+    static inline const QString NO_LIST_TEXT = QStringLiteral("Create or Select a Play List before adding Files");
+    static inline const QString DUPLICATE_NAME_TEXT =
+        QStringLiteral("A Play List with this Name already exists - ");
 
     // The caption of the play-list panel for the kind of list shown.
     static QString playListCaption(bool music);
@@ -54,22 +87,75 @@ class MediaPanel : public GradientPanel {
 
     // Start values of the tab's own state.
     void InitFormVariables();
+
+    // --- The player ---
+    void LoadMediaFile(const QString& WrkFilePath);
+    void PlayMedia();
+    void StartMediaPlayback();
+    void StopMedia();
+    void PauseMedia();
+    void ToggleMediaControls();
+    void ToggleMediaStatusBar();
+    void HideMediaControls();
+    // The close tool: no file in the player, the controls hidden.
+    void CloseMedia();
+    void PlayMciDevice(const QString& path);
+    void StopMciDevice();
+    void ShowMediaHelp();
+    // Click and double-click on box 0 (names) or 1 (entries) of List4.
+    void List4_Click(int index);
+    void List4_DblClick(int index);
+    void MediaPlayer1_PlayStateChange(int oldState, int newState);
+    void MediaPlayer1_EndOfStream();
+    // Folds the open panel into its corner button near the right edge of the tab panel (given in twips, in
+    // the coordinates the layout uses), or opens the folded panel to its full size again. Returns the growth
+    // the window needs for the opened panel (twips; 0 when none).
+    QSize togglePlayListFold(const QRect& tabPanel, int windowWidth);
+
+    // --- The play lists ---
+    // The list file of a name in the kind on view.
+    QString playListFile(const QString& name) const;
+    // Writes the entries, one a line, and clears PLAYLISTMOD_FLG. Throws KvError when it cannot be written
+    // or the path is not in a play-list folder.
+    void SavePlayList(const QString& path);
+    // Writes the open list when it has changes; a failure shows its message and gives false.
+    bool saveChangedPlayList();
+    void LoadPlayList(const QString& path);
     // Lists the play lists of PLAYLIST_FOLDER and opens the first one.
     void LoadPlayListNames();
-    // Adds a path to the open play list (kept sorted) and marks the play list changed, so it is saved.
-    void AppendPlayListEntry(const QString& path);
-    // Writes the open play list, one path a line, and clears PLAYLISTMOD_FLG.
-    void SavePlayList(const QString& path);
-    // Folds the open panel into its corner button near the right edge of the tab panel (given in twips, in
-    // the coordinates the layout uses), or opens the folded panel to its full size again.
-    void togglePlayListFold(const QRect& tabPanel);
+    void MusicVideoBtn_Click();
+    void OpenVideoBtn_Click();
+    void AddToVideoListBtn_Click();
+    void AddVideoListBtn_Click();
+    void UpVideoBtn_Click();
+    void DownVideoBtn_Click();
+    void DeleteVideoBtn_Click();
+    // Adds a path to the open play list (kept sorted) and marks it changed; with no list open, adds
+    // nothing and says so once per command. False when nothing was added.
+    bool AppendPlayListEntry(const QString& path);
+    // A drop on either box: only a media file from the selection window's list is added.
+    void List4_DragDrop(const QDropEvent* e);
+    void acceptDroppedPath(const QString& path);
+    // Selections by code: the click handler runs before they return, as a click's would.
+    void selectName(int row);
+    void selectEntry(int row);
+    QStringList entries() const;
 
   signals:
     // The fold button was pressed.
     void minVideoClicked();
 
+  public:
+    // Grows the main window by twips, as far as the screen allows.
+    void growWindow(int dwTwips, int dhTwips);
+
   private:
-    void openPlayList(int index);
+    Kolvanex1* mainWindow() const;
+    void openSelectedList();
+    void insertEntry(const QString& path);
+    void redrawPanel();
+    bool m_noListShown = false;
+    int m_rowAtPress[2] = {-1, -1};
 };
 
 } // namespace kv

@@ -389,8 +389,8 @@ void MediaPlayer::startItem(int index) {
 
 void MediaPlayer::play() {
     if (m_fileName.isEmpty() || m_items.isEmpty()) return;
-    // A second start of what is playing changes nothing.
-    if (m_state == MEDIA_PLAYING) return;
+    // A second start of what is playing, or is about to, changes nothing.
+    if (m_state == MEDIA_PLAYING || (m_wantPlay && !m_ended)) return;
     m_errorText.clear();
     m_errorLabel->hide();
     m_wantPlay = true;
@@ -517,25 +517,19 @@ void MediaPlayer::setDesignSize(const QSize& size) {
     fitToContent();
 }
 
-int MediaPlayer::controlsHeight() const {
-    int h = 0;
-    for (const QWidget* w : std::initializer_list<const QWidget*>{m_transport, m_position, m_volumeRow, m_time, m_status})
-        if (!w->isHidden()) h += w->sizeHint().height();
-    return h;
-}
-
 void MediaPlayer::fitToContent() {
     if (!m_designSize.isValid()) return;
+    // The controls and the status line share the player's area with the picture.
     QSize want = m_designSize;
     if (m_videoSize.isValid() && !m_videoSize.isEmpty()) {
         QSize video = m_videoSize;
         // A video larger than the screen is scaled down to fit it.
         if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
-            const QSize room = s->availableGeometry().size() - QSize(0, controlsHeight());
+            const QSize room = s->availableGeometry().size();
             if (video.width() > room.width() || video.height() > room.height())
                 video.scale(room, Qt::KeepAspectRatio);
         }
-        want = QSize(video.width(), video.height() + controlsHeight());
+        want = video;
     }
     if (want == size()) return;
     resize(want);

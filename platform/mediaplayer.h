@@ -154,7 +154,6 @@ class MediaPlayer : public QWidget {
     void setState(int state);
     void startItem(int index);
     void fitToContent();
-    int controlsHeight() const;
     void updateStatus();
 
     std::unique_ptr<MediaBackend> m_backend;

@@ -3,12 +3,13 @@
 #include "shell/kolvanex1.h"
 
 #include "browse/openfile.h"
+#include "media/mediapanel.h"
 
 namespace kv {
 
 // The media tab plays the file.
 void Kolvanex1::LoadMediaFile(const QString& WrkFilePath) {
-    Q_UNUSED(WrkFilePath);
+    media->LoadMediaFile(WrkFilePath);
 }
 
 // The unzip command on CURFILE_PATH.

@@ -192,8 +192,11 @@ void Kolvanex1::MinVideoBtn_Click() {
     bool opened = false;
     guarded([&] {
         const QRect panel = pixelsToTwips(TabStrip1->pageArea()->geometry());
-        media->togglePlayListFold(panel);
+        const QSize grow = media->togglePlayListFold(panel, pixelsToTwips(frameGeometry().width()));
         opened = !media->MINPLAYLIST_FLG;
+        // The opened panel beside a large player widens (and heightens) the window.
+        if (grow.height() > 0) move(x(), twipsToPixels(250));
+        media->growWindow(grow.width(), grow.height());
     });
     // An opened panel takes its place beside the player (or folds again where there is no room).
     if (opened) Form_Resize();

@@ -5,6 +5,8 @@
 #include "browse/select1.h"
 #include "browse/setfoldr1.h"
 #include "frame/geturl1.h"
+#include "media/mediapanel.h"
+#include "platform/mediaplayer.h"
 
 namespace kv {
 
@@ -48,30 +50,30 @@ void Kolvanex1::ShowOpenUrlDialog() {
     GetURL1::showDialog();
 }
 
-// The media tab's player.
+// The media tab's player (media/mediapanel.cpp).
 void Kolvanex1::PlayMedia() {
-    seamReached(QStringLiteral("PlayMedia"));
+    media->PlayMedia();
 }
 void Kolvanex1::StopMedia() {
-    seamReached(QStringLiteral("StopMedia"));
+    media->StopMedia();
 }
 void Kolvanex1::PauseMedia() {
-    seamReached(QStringLiteral("PauseMedia"));
+    media->PauseMedia();
 }
 void Kolvanex1::ToggleMediaControls() {
-    seamReached(QStringLiteral("ToggleMediaControls"));
+    media->ToggleMediaControls();
 }
 void Kolvanex1::ToggleMediaStatusBar() {
-    seamReached(QStringLiteral("ToggleMediaStatusBar"));
+    media->ToggleMediaStatusBar();
 }
 void Kolvanex1::ShowMediaHelp() {
-    seamReached(QStringLiteral("ShowMediaHelp"));
+    media->ShowMediaHelp();
 }
 void Kolvanex1::HideMediaControls() {
-    seamReached(QStringLiteral("HideMediaControls"));
+    media->HideMediaControls();
 }
 void Kolvanex1::SetMediaPlayerFileName(const QString& path) {
-    seamReached(QStringLiteral("SetMediaPlayerFileName ") + path);
+    media->MediaPlayer1->setFileName(path);
 }
 
 // The slide-show tab and its runner: kolvanex1_slideshow.cpp.

@@ -211,6 +211,8 @@ bool Kolvanex1::Form_Unload() {
             if (*open) UnloadModelessWindow(QString::fromLatin1(name));
         });
     guarded([&] { QuitHelp(); });
+    // A play list changed since it was last written is kept.
+    guarded([&] { media->saveChangedPlayList(); });
     m_unloaded = !refused;
     return refused;
 }

@@ -83,8 +83,6 @@ void Kolvanex1::connectTabStrip() {
 
 void Kolvanex1::TabStrip1_TabClick(int index) {
     guarded([&] { TOOLBARBUSY_FLG = true; });
-    // The media tab's add-file dialog proposes video again after any change of tab.
-    guarded([&] { G().PLAYLIST_TYPE = QStringLiteral("0"); });
     guarded([&] { NORESIZE_FLG = true; });
     guarded([&] { setToolBarCompEnabled(*this, false); });
     for (int bar : {1, 3, 4, 5, 6, 7, 8})
@@ -113,9 +111,8 @@ void Kolvanex1::TabStrip1_TabClick(int index) {
     if (key == QLatin1String("EMail")) guarded([&] { SetEMailMode(); });
     guarded([&] { setToolBarCompEnabled(*this, true); });
     guarded([&] { TOOLBARBUSY_FLG = false; });
-    guarded([&] {
-        if (media->PLAYLISTMOD_FLG) media->SavePlayList(media->CURPLAYLIST_PATH + QStringLiteral(".PLST"));
-    });
+    // A list that cannot be written says so; the change of tab goes on.
+    guarded([&] { media->saveChangedPlayList(); });
     guarded([&] { NORESIZE_FLG = false; });
 }
 

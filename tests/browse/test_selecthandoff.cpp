@@ -135,6 +135,7 @@ TEST_F(HandoffTest, OpenLeavesTheLastEntryCurrentAndSkipsOtherFiles) {
 
 TEST_F(HandoffTest, MediaTakesItsThirteenTypesSorted) {
     window->media->PLAYLISTMOD_FLG = false;
+    window->media->CURPLAYLIST_PATH = path("VideoPlayList/Trip"); // a list is open
     selectWith("M", {"/m/z.wmv", "/m/y.wma", "/m/x.mp3", "/m/a.mid"});
     EXPECT_EQ(items(window->media->List4_1), (QStringList{"/m/a.mid", "/m/x.mp3"}));
     EXPECT_TRUE(window->media->PLAYLISTMOD_FLG) << "handed-over media files are saved with the play list";

@@ -70,6 +70,7 @@ TEST_F(PlayerDoubleTest, StartingWhatPlaysAgainChangesNothingAndTheEndRestartsFr
     rec().calls.clear();
     player->setFileName(path("a.wav")); // the same name again
     player->play();
+    player->play();
     EXPECT_TRUE(rec().calls.isEmpty()) << rec().calls.join(", ").toStdString();
 
     QSignalSpy ends(player.get(), &MediaPlayer::endOfMedia);

@@ -134,12 +134,13 @@ TEST_F(TabsTest, EMailTabAppliesItsMode) {
     EXPECT_TRUE(w.lastSeam.isEmpty());
 }
 
-TEST_F(TabsTest, AnyChangeOfTabProposesVideoPlayLists) {
+TEST_F(TabsTest, ChangeOfTabKeepsTheKindOfPlayListOnView) {
     Kolvanex1& w = start();
+    w.media->MusicVideoBtn_Click();
     for (const TabRow& t : TABS) {
-        G().PLAYLIST_TYPE = "1";
         w.TabStrip1->selectTab(t.index);
-        EXPECT_EQ(G().PLAYLIST_TYPE, "0") << t.key;
+        EXPECT_EQ(G().PLAYLIST_TYPE, "1") << t.key;
+        EXPECT_TRUE(w.media->showsMusicLists()) << t.key;
     }
 }
 
@@ -150,8 +151,8 @@ TEST_F(TabsTest, ChangedPlayListSavedOnAnyChangeOfTab) {
         QFile::remove(list + ".PLST");
         w.media->CURPLAYLIST_PATH = list;
         w.media->List4_1->clear();
-        w.media->List4_1->addItems({path("b.mpg"), path("a.mpg")});
-        w.media->PLAYLISTMOD_FLG = true;
+        w.media->AppendPlayListEntry(path("b.mpg"));
+        w.media->AppendPlayListEntry(path("a.mpg"));
         w.TabStrip1->selectTab(t.index);
         EXPECT_FALSE(w.media->PLAYLISTMOD_FLG) << t.key;
         EXPECT_EQ(kvtest::readFile(list + ".PLST"),
@@ -173,7 +174,11 @@ TEST_F(TabsTest, PlayListThatCannotBeWrittenLeavesTheSwitchWhole) {
     EXPECT_EQ(visibleBars(), (QList<int>{2, 4}));
     EXPECT_FALSE(w.TOOLBARBUSY_FLG);
     EXPECT_FALSE(w.NORESIZE_FLG);
-    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << "the switch reports nothing";
+    // The list's write failure is told once; the list stays open and changed.
+    ASSERT_EQ(dialogs->messageTexts().size(), 1);
+    EXPECT_TRUE(dialogs->messageTexts()[0].startsWith("Error: 76 - ")) << dialogs->messageTexts()[0].toStdString();
+    EXPECT_TRUE(dialogs->messageTexts()[0].endsWith(" - " + path("no such folder/List.PLST")));
+    EXPECT_TRUE(w.media->PLAYLISTMOD_FLG);
 }
 
 TEST_F(TabsTest, PrintTabFocusesThePageTitle) {

@@ -1,0 +1,620 @@
+// The media tab: the player's commands, the end-of-media stepping, the CD route and the play lists, with a
+// recording decoder and drive; then real playback through the open request.
+#include "mainwindowtest.h"
+#include "mediasupport.h"
+
+#include "browse/explorerpanel.h"
+#include "browse/setfavnew1.h"
+#include "media/mediapanel.h"
+#include "platform/cdaudio.h"
+#include "platform/designform.h"
+#include "platform/help.h"
+#include "platform/mediaplayer.h"
+#include "platform/shellviews.h"
+#include "platform/tabstrip.h"
+#include "platform/toolbars.h"
+#include "platform/units.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QDropEvent>
+#include <unistd.h>
+#include "browse/select1.h"
+#include <QListWidget>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+using namespace kv;
+
+namespace {
+
+class MediaTabTest : public kvtest::MainWindowTest {
+  protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        MediaPlayer::setBackendMaker([this](QObject* parent) {
+            auto b = std::make_unique<RecordingMediaBackend>();
+            b->setParent(parent);
+            rec = b.get();
+            return b;
+        });
+        CdAudio::setDriveMaker([this] {
+            auto d = std::make_unique<RecordingCdDrive>();
+            drive = d.get();
+            return d;
+        });
+        QDir().mkpath(path("VideoPlayList"));
+        QDir().mkpath(path("MusicPlayList"));
+    }
+    void TearDown() override {
+        MainWindowTest::TearDown();
+        MediaPlayer::setBackendMaker({});
+        CdAudio::setDriveMaker({});
+    }
+    MediaPanel& tab() { return *window->media; }
+    QString video(const QString& name) { return path("VideoPlayList/" + name + ".PLST"); }
+    // The decoder reports the state; its report arrives queued.
+    void report(int state) {
+        rec->raiseState(state);
+        QCoreApplication::processEvents();
+    }
+    // A click on a tool of the media tab's bar, as a user gives it.
+    void clickTool(const QString& id) {
+        QAction* a = window->ToolBarComp1->action(id);
+        ASSERT_TRUE(a);
+        QWidget* button = nullptr;
+        for (int bar = 1; bar <= window->ToolBarComp1->barCount() && !button; ++bar)
+            if (QToolBar* tb = window->ToolBarComp1->toolBar(bar)) button = tb->widgetForAction(a);
+        ASSERT_TRUE(button) << id.toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    // The new-list window answered with a name (OK) or cancelled (empty name).
+    void answerNewList(const QString& name) {
+        dialogs->answerModal([name](QDialog& d) {
+            auto& f = static_cast<SetFavNew1&>(d);
+            if (name.isEmpty()) {
+                f.CancelBtn_Click();
+                return int(QDialog::Rejected);
+            }
+            f.Text1->setText(name);
+            f.OKBtn_Click();
+            if (d.result() == QDialog::Accepted) return int(QDialog::Accepted);
+            f.CancelBtn_Click(); // refused: the user gives up
+            return int(QDialog::Rejected);
+        });
+    }
+
+    RecordingMediaBackend* rec = nullptr;
+    RecordingCdDrive* drive = nullptr;
+};
+
+QStringList texts(const QListWidget* list) {
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+TEST(MediaFiles, IsMediaFileTakesSoundVideoAndCdTypesOnly) {
+    const std::pair<const char*, bool> cases[] = {
+        {"/m/a.wav", true},  {"/m/a.MID", true},  {"/m/a.mp3", true},       {"/m/a.avi", true},
+        {"/m/a.mpeg", true}, {"/m/a.wmv", true},  {"/m/a.m1v", true},       {"/m/a.mp2", true},
+        {"/m/a.dat", true},  {"/m/Track01.cda", true}, {"/m/a.jpg", false}, {"/m/a.txt", false},
+        {"/m/a.zip", false}, {"/m/noextension", false}, {"/m.d/noext", false}, {"/m/a.wavwavwavwav", false},
+    };
+    for (const auto& [p, want] : cases)
+        EXPECT_EQ(IsMediaFile(p), want) << p;
+}
+
+TEST(MediaFiles, EntriesSortInIgnoringCase) {
+    QStringList list;
+    for (const char* e : {"/m/Zeta.wav", "/m/alpha.mp3", "/m/Beta, live.mp3", "/m/beta.mp3"})
+        list.insert(media::sortedInsertRow(list, e), e);
+    EXPECT_EQ(list, (QStringList{"/m/alpha.mp3", "/m/Beta, live.mp3", "/m/beta.mp3", "/m/Zeta.wav"}));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The player's commands
+
+TEST_F(MediaTabTest, BackendIsNotMadeWithTheWindow) {
+    start();
+    EXPECT_FALSE(tab().MediaPlayer1->hasBackend());
+    EXPECT_EQ(tab().MediaPlayer1->objectName(), "MediaPlayer1");
+}
+
+TEST_F(MediaTabTest, OpeningASongCaptionsLabelsAndPlaysOnTheMediaTab) {
+    Kolvanex1& w = start();
+    w.CURFILE_EXT = "WAV";
+    tab().LoadMediaFile("/music/Song one.wav");
+    EXPECT_EQ(w.TabStrip1->selectedKey(), "MultiMedia");
+    EXPECT_EQ(w.windowTitle(), "Kolvane 3.6 - /music/Song one.wav");
+    EXPECT_EQ(w.ToolBarComp1->caption("ID_MediaFileLabel"), "Song one.wav");
+    EXPECT_EQ(rec->calls, (QStringList{"stop", "source /music/Song one.wav", "play"}));
+    EXPECT_TRUE(tab().MediaPlayer1->controlVisible(MediaPlayer::TransportButtons));
+    // An address without "/" gives an empty label.
+    tab().MediaPlayer1->setFileName("song.wav");
+    tab().StartMediaPlayback();
+    EXPECT_EQ(w.windowTitle(), "Kolvane 3.6 - song.wav");
+    EXPECT_EQ(w.ToolBarComp1->caption("ID_MediaFileLabel"), "");
+}
+
+TEST_F(MediaTabTest, CloseEmptiesThePlayerKeepsTheCaptionAndReleasesBothToolsWithoutRunningThem) {
+    Kolvanex1& w = start();
+    w.TabStrip1->selectTab("MultiMedia");
+    w.CURFILE_EXT = "WAV";
+    tab().LoadMediaFile("/music/a.wav");
+    clickTool("ID_MediaControls");
+    clickTool("ID_MediaStatus");
+    EXPECT_TRUE(tab().MEDIACONTROLS_FLG);
+    EXPECT_TRUE(tab().MEDIASTATUS_FLG);
+    EXPECT_TRUE(tab().MediaPlayer1->controlVisible(MediaPlayer::VolumeBar));
+    clickTool("ID_MediaClose");
+    EXPECT_EQ(tab().MediaPlayer1->FileName(), "");
+    EXPECT_EQ(tab().MediaPlayer1->playState(), MEDIA_NOFILE);
+    EXPECT_EQ(w.windowTitle(), "Kolvane 3.6 - /music/a.wav");
+    EXPECT_FALSE(w.ToolBarComp1->state("ID_MediaControls"));
+    EXPECT_FALSE(w.ToolBarComp1->state("ID_MediaStatus"));
+    EXPECT_FALSE(tab().MEDIACONTROLS_FLG);
+    EXPECT_FALSE(tab().MediaPlayer1->statusBarVisible());
+    // One press shows the controls again.
+    clickTool("ID_MediaControls");
+    EXPECT_TRUE(tab().MEDIACONTROLS_FLG);
+    EXPECT_TRUE(tab().MediaPlayer1->controlVisible(MediaPlayer::PositionBar));
+}
+
+TEST_F(MediaTabTest, PauseStopAndHelpToolsReachThePlayerAndTheHelpWindow) {
+    Kolvanex1& w = start();
+    w.CURFILE_EXT = "WAV";
+    tab().LoadMediaFile("/music/a.wav");
+    rec->calls.clear();
+    w.ToolBarComp1_ToolClick("ID_MediaPause");
+    w.ToolBarComp1_ToolClick("ID_MediaStop");
+    EXPECT_EQ(rec->calls, (QStringList{"pause", "stop"}));
+    QDir().mkpath(path("Help"));
+    for (const QString& name : QDir(KV_SOURCE_DIR "/data/Help").entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(QStringLiteral(KV_SOURCE_DIR "/data/Help/") + name, path("Help/" + name)));
+    G().HELP_FILE = path("Help/index.html");
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.ToolBarComp1_ToolClick("ID_MediaHelp");
+    ASSERT_TRUE(help::openWindow()) << dialogs->messageTexts().join("|").toStdString();
+    EXPECT_TRUE(help::openWindow()->currentPage().endsWith("playlistentries.html"))
+        << help::openWindow()->currentPage().toStdString();
+    EXPECT_TRUE(w.ToolBarComp1->enabled("ID_mnuHelpContents"));
+    help::openWindow()->close();
+}
+
+TEST_F(MediaTabTest, StatusLineHidesTheCheckBoxesItWouldCoverAndShowsThemAgain) {
+    start();
+    design::place(tab().CHKVIDEOLOOP, 135, 3000, 2715, 285); // just under a small window's player
+    tab().ToggleMediaStatusBar();
+    EXPECT_TRUE(tab().MediaPlayer1->statusBarVisible());
+    EXPECT_TRUE(tab().CHKVIDEOLOOP->isHidden());
+    EXPECT_TRUE(tab().CHKVIDEOPLAYLIST->isHidden());
+    tab().ToggleMediaStatusBar();
+    EXPECT_FALSE(tab().CHKVIDEOLOOP->isHidden());
+    EXPECT_FALSE(tab().CHKVIDEOPLAYLIST->isHidden());
+    // Clear of the player, they stay.
+    design::place(tab().CHKVIDEOLOOP, 135, 20000, 2715, 285);
+    tab().ToggleMediaStatusBar();
+    EXPECT_FALSE(tab().CHKVIDEOLOOP->isHidden());
+}
+
+TEST_F(MediaTabTest, FoldAndUnfoldThePlayListPanel) {
+    Kolvanex1& w = start();
+    w.MinVideoBtn_Click();
+    EXPECT_TRUE(tab().MINPLAYLIST_FLG);
+    EXPECT_EQ(tab().Frame3->size(), QSize(twipsToPixels(420), twipsToPixels(420)));
+    EXPECT_EQ(tab().MinVideoBtn->toolTip(), "Enlarge Video Play List on Screen");
+    EXPECT_TRUE(tab().List4_0->isHidden());
+    w.MinVideoBtn_Click();
+    EXPECT_FALSE(tab().MINPLAYLIST_FLG);
+    EXPECT_EQ(tab().Frame3->size(), QSize(twipsToPixels(3750), twipsToPixels(4840)));
+    EXPECT_EQ(tab().MinVideoBtn->toolTip(), "Minimize Video Play List on Screen");
+    EXPECT_FALSE(tab().List4_0->isHidden());
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Stepping through a list at the end of media
+
+struct EndCase {
+    bool listMode;
+    bool loop;
+    int pos;         // PLAYLIST_POS when the file ends
+    QString expect;  // "next", "again" or "stop"
+    int posAfter;
+};
+
+TEST_F(MediaTabTest, EndOfMediaStepsByListModeLoopAndPosition) {
+    start();
+    kvtest::writeFile(video("Run"), "/v/a.mpg\r\n/v/b.mpg\r\n/v/c.mpg\r\n");
+    tab().LoadPlayListNames();
+    ASSERT_EQ(texts(tab().List4_1).size(), 3);
+    const EndCase cases[] = {
+        {true, false, 0, "next", 1},  {true, false, 1, "next", 2}, {true, false, 2, "stop", 2},
+        {true, true, 2, "next", 0},   {true, true, 1, "next", 2},  {false, true, 1, "again", 1},
+        {false, false, 1, "stop", 1},
+    };
+    const QStringList files{"/v/a.mpg", "/v/b.mpg", "/v/c.mpg"};
+    for (const EndCase& c : cases) {
+        const std::string label = QString("list %1 loop %2 pos %3").arg(c.listMode).arg(c.loop).arg(c.pos).toStdString();
+        tab().CHKVIDEOPLAYLIST->setChecked(c.listMode);
+        tab().CHKVIDEOLOOP->setChecked(c.loop);
+        tab().MediaPlayer1->setFileName(files[c.pos]);
+        tab().PLAYLIST_POS = c.pos;
+        tab().MediaPlayer1->play();
+        report(MEDIA_PLAYING);
+        rec->calls.clear();
+        rec->raiseEnd();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(tab().PLAYLIST_POS, c.posAfter) << label;
+        if (c.expect == "next") {
+            EXPECT_EQ(tab().MediaPlayer1->FileName(), files[c.posAfter]) << label;
+            EXPECT_EQ(rec->calls.value(1), "source " + files[c.posAfter]) << label;
+            EXPECT_EQ(rec->calls.count("play"), 1) << label << " the entry started twice starts once";
+        } else if (c.expect == "again") {
+            EXPECT_EQ(tab().MediaPlayer1->FileName(), files[c.pos]) << label;
+            EXPECT_EQ(rec->calls, (QStringList{"position 0", "play"})) << label << " from the beginning";
+        } else {
+            EXPECT_TRUE(rec->calls.isEmpty()) << label;
+            EXPECT_EQ(tab().MediaPlayer1->playState(), MEDIA_STOPPED) << label;
+        }
+        report(MEDIA_STOPPED);
+    }
+}
+
+TEST_F(MediaTabTest, PlayToolInListModeAtTheStartPlaysTheFirstEntry) {
+    Kolvanex1& w = start();
+    kvtest::writeFile(video("Run"), "/v/b.mpg\r\n/v/a.mpg\r\n");
+    tab().LoadPlayListNames();
+    w.TabStrip1->selectTab("MultiMedia");
+    tab().CHKVIDEOPLAYLIST->setChecked(true);
+    tab().MediaPlayer1->setFileName("/other/file.wav");
+    clickTool("ID_MediaPlay");
+    EXPECT_EQ(tab().MediaPlayer1->FileName(), "/v/a.mpg");
+    EXPECT_EQ(tab().List4_1->currentRow(), 0);
+    EXPECT_EQ(w.windowTitle(), "Kolvane 3.6 - /v/a.mpg");
+}
+
+TEST_F(MediaTabTest, ChoosingEntriesByClickAndDoubleClickPlaysThem) {
+    Kolvanex1& w = start();
+    kvtest::writeFile(video("Run"), "/v/a.mpg\r\n/v/b.mpg\r\n");
+    tab().LoadPlayListNames();
+    w.TabStrip1->selectTab("MultiMedia");
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QListWidget* list = tab().List4_1;
+    const QRect second = list->visualItemRect(list->item(1));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
+    EXPECT_EQ(tab().MediaPlayer1->FileName(), "/v/b.mpg");
+    EXPECT_EQ(tab().PLAYLISTBOX_INDEX, 1);
+    EXPECT_EQ(list->toolTip(), "/v/b.mpg");
+    tab().MediaPlayer1->setFileName("/x.wav");
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, second.center());
+    EXPECT_EQ(tab().MediaPlayer1->FileName(), "/v/b.mpg");
+    EXPECT_EQ(tab().PLAYLIST_POS, 0) << "choosing by hand leaves the run's place";
+}
+
+// ---------------------------------------------------------------------------------------------------
+// CD tracks and video CDs (a recording drive: no drive exists here)
+
+TEST_F(MediaTabTest, CdaPlaysTheTrackItsHeaderOrNameGivesOrTheExplorersPosition) {
+    Kolvanex1& w = start();
+    QByteArray stub("RIFF");
+    stub += QByteArray::fromHex("24000000") + "CDDAfmt " + QByteArray::fromHex("180000000100") + char(3) + char(0);
+    stub += QByteArray(20, '\0');
+    QDir().mkpath(path("cd"));
+    kvtest::writeFile(path("cd/Track01.cda"), stub);
+    kvtest::writeFile(path("cd/Track05.cda"), "");
+    kvtest::writeFile(path("cd/b.cda"), "");
+    kvtest::writeFile(path("cd/a.cda"), "");
+    const QString caption = w.windowTitle();
+    const QString front = w.TabStrip1->selectedKey();
+    w.CURFILE_EXT = "CDA";
+    tab().LoadMediaFile(path("cd/Track01.cda"));
+    ASSERT_TRUE(drive);
+    EXPECT_EQ(drive->log, (QStringList{"Stop", "Close", "Close", "Close", "CDAudio", "Open", "Next", "Next", "Play"}));
+    drive->log.clear();
+    tab().PlayMciDevice(path("cd/Track05.cda"));
+    EXPECT_EQ(drive->log.mid(2), (QStringList{"CDAudio", "Open", "Next", "Next", "Next", "Next", "Play"}));
+    // Any other name: the explorer's position, counted from 1.
+    w.explorer->PTxShList1->setFolderPath(path("cd"));
+    ASSERT_TRUE(w.explorer->PTxShList1->selectItem(path("cd/b.cda")));
+    int position = 0;
+    for (int i = 0; i < w.explorer->PTxShList1->itemCount(); ++i)
+        if (w.explorer->PTxShList1->itemPath(i) == path("cd/b.cda")) position = i + 1;
+    ASSERT_GT(position, 0);
+    drive->log.clear();
+    tab().PlayMciDevice(path("cd/b.cda"));
+    EXPECT_EQ(drive->log.count("Next"), position - 1);
+    EXPECT_EQ(drive->log.last(), "Play");
+    EXPECT_EQ(w.windowTitle(), caption);
+    EXPECT_EQ(w.TabStrip1->selectedKey(), front);
+    EXPECT_FALSE(tab().MediaPlayer1->hasBackend()) << "the player is untouched";
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Play lists
+
+TEST_F(MediaTabTest, NewListTakesEntriesSortedAndIsWrittenAtTheTabSwitch) {
+    Kolvanex1& w = start();
+    answerNewList("Trip 2024");
+    tab().AddVideoListBtn_Click();
+    EXPECT_EQ(texts(tab().List4_0), QStringList{"Trip 2024"});
+    for (const char* f : {"/m/Zeta.wav", "/m/alpha.mp3", "/m/Beta, live.mp3"})
+        EXPECT_TRUE(tab().AppendPlayListEntry(f));
+    w.TabStrip1->selectTab("Print");
+    EXPECT_EQ(kvtest::readFile(video("Trip 2024")), "/m/alpha.mp3\r\n/m/Beta, live.mp3\r\n/m/Zeta.wav\r\n");
+    tab().List4_1->clear();
+    tab().LoadPlayListNames();
+    EXPECT_EQ(texts(tab().List4_1), (QStringList{"/m/alpha.mp3", "/m/Beta, live.mp3", "/m/Zeta.wav"}));
+}
+
+TEST_F(MediaTabTest, UpWritesTheMovedOrderAndReopeningSortsAgain) {
+    start();
+    kvtest::writeFile(video("L"), "/m/a.wav\r\n/m/b.wav\r\n/m/c.wav\r\n");
+    tab().LoadPlayListNames();
+    tab().selectEntry(2);
+    rec->calls.clear();
+    tab().show();
+    QTest::mouseClick(tab().UpVideoBtn, Qt::LeftButton);
+    EXPECT_EQ(texts(tab().List4_1), (QStringList{"/m/a.wav", "/m/c.wav", "/m/b.wav"}));
+    EXPECT_EQ(tab().List4_1->currentRow(), 1);
+    EXPECT_TRUE(rec->calls.filter("source").isEmpty()) << "moving does not play";
+    EXPECT_TRUE(tab().PLAYLISTMOD_FLG);
+    EXPECT_EQ(kvtest::readFile(video("L")), "/m/a.wav\r\n/m/b.wav\r\n/m/c.wav\r\n") << "written only when left";
+    tab().DownVideoBtn_Click();
+    tab().UpVideoBtn_Click();
+    ASSERT_TRUE(tab().saveChangedPlayList());
+    EXPECT_EQ(kvtest::readFile(video("L")), "/m/a.wav\r\n/m/c.wav\r\n/m/b.wav\r\n");
+    tab().selectName(0);
+    EXPECT_EQ(texts(tab().List4_1), (QStringList{"/m/a.wav", "/m/b.wav", "/m/c.wav"}));
+}
+
+TEST_F(MediaTabTest, UntouchedNewListIsAnEmptyFileAndCancelCreatesNothing) {
+    Kolvanex1& w = start();
+    answerNewList("");
+    tab().AddVideoListBtn_Click();
+    EXPECT_EQ(tab().List4_0->count(), 0);
+    answerNewList("Empty");
+    tab().AddVideoListBtn_Click();
+    answerNewList("");
+    tab().AddVideoListBtn_Click(); // saves the first, then cancels
+    EXPECT_EQ(texts(tab().List4_0), QStringList{"Empty"});
+    w.TabStrip1->selectTab("Print");
+    ASSERT_TRUE(QFileInfo::exists(video("Empty")));
+    EXPECT_EQ(QFileInfo(video("Empty")).size(), 0);
+    EXPECT_EQ(QDir(path("VideoPlayList")).entryList(QDir::Files), QStringList{"Empty.PLST"});
+}
+
+TEST_F(MediaTabTest, UnusableAndDuplicateNamesAreRefusedAndChangeNoFile) {
+    start();
+    kvtest::writeFile(video("Trip 2024"), "/m/a.wav\r\n");
+    tab().LoadPlayListNames();
+    for (const char* bad : {"../x", "a/b", ".x"}) {
+        dialogs->clear();
+        answerNewList(bad);
+        tab().AddVideoListBtn_Click();
+        EXPECT_EQ(dialogs->messageTexts().size(), 1) << bad;
+    }
+    dialogs->clear();
+    answerNewList("trip 2024");
+    tab().AddVideoListBtn_Click();
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{"A Play List with this Name already exists - trip 2024"});
+    EXPECT_EQ(QDir(path("VideoPlayList")).entryList(QDir::Files), QStringList{"Trip 2024.PLST"});
+    EXPECT_EQ(kvtest::readFile(video("Trip 2024")), "/m/a.wav\r\n");
+    EXPECT_EQ(texts(tab().List4_0), QStringList{"Trip 2024"});
+    EXPECT_FALSE(QFileInfo::exists(path("x.PLST")));
+}
+
+TEST_F(MediaTabTest, DeleteAsksThenRemovesTheListAndOpensThePreviousOne) {
+    start();
+    kvtest::writeFile(video("Alpha"), "/m/a.wav\r\n");
+    kvtest::writeFile(video("Trip 2024"), "/m/t1.wav\r\n/m/t2.wav\r\n");
+    tab().LoadPlayListNames();
+    tab().show();
+    QListWidget* names = tab().List4_0;
+    QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, names->visualItemRect(names->item(1)).center());
+    EXPECT_EQ(texts(tab().List4_1), (QStringList{"/m/t1.wav", "/m/t2.wav"}));
+    tab().AppendPlayListEntry("/m/t3.wav"); // unsaved, lost with the list
+    dialogs->answerMessage(dialogs::AnswerNo);
+    QTest::mouseClick(tab().DeleteVideoBtn, Qt::LeftButton);
+    EXPECT_TRUE(QFileInfo::exists(video("Trip 2024")));
+    dialogs->clear();
+    dialogs->answerMessage(dialogs::AnswerYes);
+    QTest::mouseClick(tab().DeleteVideoBtn, Qt::LeftButton);
+    ASSERT_EQ(dialogs->messages().size(), 1u);
+    EXPECT_EQ(dialogs->messages()[0].text, "Do you want to Delete - Trip 2024");
+    EXPECT_EQ(dialogs->messages()[0].title, "Kolvane 3.6");
+    EXPECT_FALSE(QFileInfo::exists(video("Trip 2024")));
+    EXPECT_EQ(texts(tab().List4_0), QStringList{"Alpha"});
+    EXPECT_EQ(texts(tab().List4_1), QStringList{"/m/a.wav"});
+    EXPECT_FALSE(tab().NOAUTOPLAY_FLG);
+
+    // An entry goes at once, without a question, and the list is written.
+    dialogs->clear();
+    tab().AppendPlayListEntry("/m/b.wav");
+    tab().selectEntry(1);
+    tab().DeleteVideoBtn_Click();
+    EXPECT_TRUE(dialogs->messages().empty());
+    EXPECT_EQ(kvtest::readFile(video("Alpha")), "/m/a.wav\r\n");
+    // The last list deleted leaves both boxes empty.
+    tab().selectName(0);
+    dialogs->answerMessage(dialogs::AnswerYes);
+    tab().DeleteVideoBtn_Click();
+    EXPECT_EQ(tab().List4_0->count(), 0);
+    EXPECT_EQ(tab().List4_1->count(), 0);
+}
+
+TEST_F(MediaTabTest, KindSwitchShowsMusicListsAndTheAddDialogKeepsProposingMp3) {
+    Kolvanex1& w = start();
+    kvtest::writeFile(path("MusicPlayList/Songs.PLST"), "/m/s.mp3\r\n");
+    tab().show();
+    QTest::mouseClick(tab().MusicVideoBtn, Qt::LeftButton);
+    EXPECT_EQ(tab().MusicVideoBtn->text(), " - Music Play Lists - ");
+    EXPECT_EQ(texts(tab().List4_0), QStringList{"Songs"});
+    EXPECT_EQ(texts(tab().List4_1), QStringList{"/m/s.mp3"});
+    w.TabStrip1->selectTab("Print");
+    w.TabStrip1->selectTab("MultiMedia");
+    dialogs->answerFile(path("music/new.mp3"));
+    tab().OpenVideoBtn_Click();
+    ASSERT_EQ(dialogs->fileRequests.size(), 1u);
+    EXPECT_EQ(dialogs->fileRequests[0].defaultExt, "MP3");
+    EXPECT_EQ(dialogs->fileRequests[0].title, "Open Video File for Video Play List");
+    EXPECT_EQ(dialogs->fileRequests[0].initDir, programDir());
+    EXPECT_EQ(texts(tab().List4_1), (QStringList{"/m/s.mp3", path("music/new.mp3")}));
+    EXPECT_EQ(tab().LASTMEDIA_FOLDER, path("music"));
+    // A cancelled dialog adds nothing.
+    dialogs->cancelFile();
+    tab().OpenVideoBtn_Click();
+    EXPECT_EQ(tab().List4_1->count(), 2);
+}
+
+TEST_F(MediaTabTest, AdditionWithNoListOpenIsRefusedOncePerCommand) {
+    Kolvanex1& w = start();
+    ASSERT_TRUE(tab().CURPLAYLIST_PATH.isEmpty());
+    EXPECT_FALSE(tab().AppendPlayListEntry("/m/a.wav"));
+    EXPECT_FALSE(tab().AppendPlayListEntry("/m/b.wav"));
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{"Create or Select a Play List before adding Files"});
+    QCoreApplication::processEvents();
+    G().CURFILE_PATH = "/m/c.wav";
+    tab().AddToVideoListBtn_Click();
+    EXPECT_EQ(dialogs->messageTexts().size(), 2) << "the next command says it again";
+    EXPECT_EQ(tab().List4_1->count(), 0);
+    EXPECT_FALSE(tab().PLAYLISTMOD_FLG);
+    Q_UNUSED(w);
+}
+
+TEST_F(MediaTabTest, CurrentFileAndDropsAddOnlyMediaFiles) {
+    start();
+    answerNewList("L");
+    tab().AddVideoListBtn_Click();
+    for (const char* f : {"", "  ", "/p/pic.jpg"}) {
+        G().CURFILE_PATH = f;
+        tab().AddToVideoListBtn_Click();
+    }
+    EXPECT_EQ(tab().List4_1->count(), 0);
+    G().CURFILE_PATH = "/m/song.mp3";
+    tab().AddToVideoListBtn_Click();
+    tab().acceptDroppedPath("/m/clip.avi");
+    tab().acceptDroppedPath("/m/readme.txt");
+    EXPECT_EQ(texts(tab().List4_1), (QStringList{"/m/clip.avi", "/m/song.mp3"}));
+    // A drop from anywhere but the selection window's list is ignored.
+    G().SELECTOPEN_FLG = true;
+    QMimeData data;
+    data.setData(Select1::DRAG_MIME, QByteArray("/m/x.wav"));
+    QDropEvent drop(QPointF(1, 1), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    tab().List4_DragDrop(&drop);
+    EXPECT_EQ(tab().List4_1->count(), 2);
+    G().SELECTOPEN_FLG = false;
+}
+
+TEST_F(MediaTabTest, ShutDownSavesAChangedListAndAFailedWriteKeepsItOpen) {
+    Kolvanex1& w = start();
+    answerNewList("Keep");
+    tab().AddVideoListBtn_Click();
+    tab().AppendPlayListEntry("/m/a.wav");
+    w.Form_Unload();
+    EXPECT_EQ(kvtest::readFile(video("Keep")), "/m/a.wav\r\n");
+
+    // A folder that cannot be written: the message, the list stays open and changed, no other list opens.
+    kvtest::writeFile(video("Other"), "/m/o.wav\r\n");
+    tab().LoadPlayListNames();
+    tab().selectName(1);
+    tab().AppendPlayListEntry("/m/b.wav");
+    QFile::setPermissions(path("VideoPlayList"), QFile::ReadOwner | QFile::ExeOwner);
+    if (QFileInfo(path("VideoPlayList")).isWritable() || ::geteuid() == 0) {
+        QFile::setPermissions(path("VideoPlayList"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // Root writes anyway: a list path outside the list folders stands in for the failure.
+        tab().CURPLAYLIST_PATH = path("elsewhere/Keep");
+    }
+    dialogs->clear();
+    tab().selectName(0);
+    ASSERT_EQ(dialogs->messageTexts().size(), 1);
+    EXPECT_TRUE(dialogs->messageTexts()[0].startsWith("Error: ")) << dialogs->messageTexts()[0].toStdString();
+    EXPECT_TRUE(tab().PLAYLISTMOD_FLG);
+    EXPECT_TRUE(texts(tab().List4_1).contains("/m/b.wav"));
+    QFile::setPermissions(path("VideoPlayList"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+TEST_F(MediaTabTest, OpeningANameWithoutItsFileEmptiesTheEntries) {
+    start();
+    kvtest::writeFile(video("A"), "/m/a.wav\r\n");
+    kvtest::writeFile(video("B"), "/m/b.wav\r\n");
+    tab().LoadPlayListNames();
+    QFile::remove(video("B"));
+    tab().selectName(1);
+    EXPECT_EQ(tab().List4_1->count(), 0);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Real playback through the open request
+
+class MediaRealTest : public kvtest::MainWindowTest {
+  protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        ASSERT_TRUE(kvtest::PulseAudioServer::ensure());
+    }
+};
+
+TEST_F(MediaRealTest, DisplayImageOfAWavPlaysItOnTheMediaTabToTheEnd) {
+    Kolvanex1& w = start();
+    kvtest::writeFile(path("tone.wav"), kvtest::wavBytes(500));
+    QSignalSpy ends(w.media->MediaPlayer1, &MediaPlayer::endOfMedia);
+    w.DisplayImage(path("tone.wav"));
+    EXPECT_EQ(w.TabStrip1->selectedKey(), "MultiMedia");
+    EXPECT_EQ(w.windowTitle(), "Kolvane 3.6 - " + path("tone.wav"));
+    EXPECT_EQ(w.ToolBarComp1->caption("ID_MediaFileLabel"), "tone.wav");
+    ASSERT_TRUE(ends.wait(15000)) << w.media->MediaPlayer1->errorText().toStdString();
+    EXPECT_FALSE(w.ToolBarComp1->state("ID_MediaControls"));
+    EXPECT_FALSE(w.ToolBarComp1->state("ID_MediaStatus"));
+}
+
+TEST_F(MediaRealTest, MpegSizesThePlayerTo4800By3600Twips) {
+    Kolvanex1& w = start();
+    ASSERT_TRUE(kvtest::makeClip(path("clip.mpg"), kvtest::mpeg1Args()));
+    w.show();
+    w.DisplayImage(path("clip.mpg"));
+    MediaPlayer* p = w.media->MediaPlayer1;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p->videoSize().isValid() || !p->errorText().isEmpty(); }, 15000));
+    EXPECT_EQ(design::twipsRect(p).size(), QSize(4800, 3600));
+}
+
+TEST_F(MediaRealTest, AviAndWmvClipsPlay) {
+    Kolvanex1& w = start();
+    ASSERT_TRUE(kvtest::makeClip(path("clip.avi"), {"-c:v", "mpeg4", "-c:a", "mp3"}));
+    ASSERT_TRUE(kvtest::makeClip(path("clip.wmv"), {"-c:v", "wmv2", "-c:a", "wmav2"}));
+    for (const char* f : {"clip.avi", "clip.wmv"}) {
+        QSignalSpy ends(w.media->MediaPlayer1, &MediaPlayer::endOfMedia);
+        w.DisplayImage(path(f));
+        ASSERT_TRUE(ends.wait(20000)) << f << " " << w.media->MediaPlayer1->errorText().toStdString();
+        EXPECT_TRUE(w.media->MediaPlayer1->errorText().isEmpty());
+    }
+}
+
+TEST_F(MediaRealTest, DatPlaysInTheDevicesWindowAndLeavesTheTabAlone) {
+    Kolvanex1& w = start();
+    ASSERT_TRUE(kvtest::makeClip(path("AVSEQ01.DAT"), kvtest::mpeg1Args()));
+    const QString caption = w.windowTitle();
+    const QString front = w.TabStrip1->selectedKey();
+    w.DisplayImage(path("AVSEQ01.DAT"));
+    QWidget* device = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (QWidget* t : QApplication::topLevelWidgets())
+                if (t->objectName() == "CdVideoWindow" && t->isVisible()) device = t;
+            return device != nullptr;
+        },
+        15000));
+    EXPECT_EQ(w.windowTitle(), caption);
+    EXPECT_EQ(w.TabStrip1->selectedKey(), front);
+    EXPECT_FALSE(w.media->MediaPlayer1->hasBackend());
+    w.media->StopMciDevice();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
