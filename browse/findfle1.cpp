@@ -108,28 +108,29 @@ FindFle1::FindFle1(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Find Pictures, Images, and Multimedia Files"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    Frame1 = make<GradientPanel>(this, QStringLiteral("Frame1"), 0, 0, 7215 - BORDER_W, 6465 - BORDER_H);
+    // Wider columns than the design's: the desktop's type needs room for the longest captions.
+    Frame1 = make<GradientPanel>(this, QStringLiteral("Frame1"), 0, 0, 8400 - BORDER_W, 6600 - BORDER_H);
     for (int i = 0; i < static_cast<int>(RDSELECT.size()); ++i) {
         const FindOption& o = findOptions()[static_cast<size_t>(i)];
         const bool left = i <= 17;
         const int row = left ? i : i - 18;
-        auto* b = make<StyledOptionButton>(Frame1, QStringLiteral("RDSELECT(%1)").arg(i), left ? 180 : 3600,
-                                           120 + row * 300, 3300, 300);
+        auto* b = make<StyledOptionButton>(Frame1, QStringLiteral("RDSELECT(%1)").arg(i), left ? 180 : 4200,
+                                           120 + row * 300, 3900, 300);
         b->setText(QString::fromLatin1(o.caption));
         b->setToolTip(QString::fromLatin1(o.toolTip));
         connect(b, &QRadioButton::clicked, this, [this, i] { RDSELECT_Click(i); });
         RDSELECT[static_cast<size_t>(i)] = b;
     }
-    Label1 = make<StyledLabel>(Frame1, QStringLiteral("Label1"), 3870, 5040, 2850, 285);
+    Label1 = make<StyledLabel>(Frame1, QStringLiteral("Label1"), 4470, 5040, 3300, 285);
     Label1->setText(QStringLiteral("Enter Name of File to Locate"));
-    Text1 = make<QLineEdit>(Frame1, QStringLiteral("Text1"), 3870, 5355, 2850, 285);
+    Text1 = make<QLineEdit>(Frame1, QStringLiteral("Text1"), 4470, 5355, 3300, 315);
     Text1->setToolTip(QStringLiteral("Enter File or Global Variable to Locate"));
-    OKBtn = design::captioned<TextButton>(Frame1, QStringLiteral("OKBtn"), 1080, 5760, 1215, 375,
+    OKBtn = design::captioned<TextButton>(Frame1, QStringLiteral("OKBtn"), 1500, 5760, 1215, 375,
                                           QStringLiteral("OK"), QStringLiteral("Click OK to Start File Search"));
-    CancelBtn = design::captioned<TextButton>(Frame1, QStringLiteral("CancelBtn"), 2880, 5760, 1215, 375,
+    CancelBtn = design::captioned<TextButton>(Frame1, QStringLiteral("CancelBtn"), 3450, 5760, 1215, 375,
                                               QStringLiteral("Cancel"),
                                               QStringLiteral("Click Cancel to Close File Search Window"));
-    HelpBtn = design::captioned<TextButton>(Frame1, QStringLiteral("HelpBtn"), 4680, 5760, 1215, 375,
+    HelpBtn = design::captioned<TextButton>(Frame1, QStringLiteral("HelpBtn"), 5400, 5760, 1215, 375,
                                             QStringLiteral("Help"));
     for (TextButton* b : {OKBtn, CancelBtn, HelpBtn})
         b->setAutoDefault(false);
