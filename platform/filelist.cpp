@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -44,31 +43,78 @@ QString FileList::List(int index) const {
     return m_names.at(index);
 }
 
-bool FileList::matches(const QString& fileName, const QString& pattern) {
-    const QStringList parts = wildcards(pattern);
-    if (parts.isEmpty()) return true;
-    for (const QString& w : parts) {
-        if (matchesAll(w)) return true;
-        const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(
-                                        w, QRegularExpression::UnanchoredWildcardConversion),
-                                    QRegularExpression::CaseInsensitiveOption);
-        const QRegularExpressionMatch m = re.match(fileName);
-        if (m.hasMatch() && m.capturedStart() == 0 && m.capturedLength() == fileName.size()) return true;
+namespace {
+
+// "*" any run of characters, "?" one character; both sides already case-folded.
+bool globMatch(const QChar* w, const QChar* wEnd, const QChar* n, const QChar* nEnd) {
+    const QChar* starW = nullptr;
+    const QChar* starN = nullptr;
+    while (n != nEnd) {
+        if (w != wEnd && (*w == QLatin1Char('?') || (*w != QLatin1Char('*') && *w == *n))) {
+            ++w;
+            ++n;
+        } else if (w != wEnd && *w == QLatin1Char('*')) {
+            starW = ++w;
+            starN = n;
+        } else if (starW) {
+            w = starW;
+            n = ++starN;
+        } else {
+            return false;
+        }
     }
+    while (w != wEnd && *w == QLatin1Char('*'))
+        ++w;
+    return w == wEnd;
+}
+
+} // namespace
+
+FileList::Matcher::Matcher(const QString& pattern) {
+    const QStringList parts = wildcards(pattern);
+    m_all = parts.isEmpty();
+    for (const QString& w : parts) {
+        if (matchesAll(w)) m_all = true;
+        m_wildcards.push_back(w.toCaseFolded());
+    }
+}
+
+bool FileList::Matcher::matches(const QString& fileName) const {
+    if (m_all) return true;
+    const QString name = fileName.toCaseFolded();
+    for (const QString& w : m_wildcards)
+        if (globMatch(w.constData(), w.constData() + w.size(), name.constData(), name.constData() + name.size()))
+            return true;
     return false;
 }
 
+bool FileList::matches(const QString& fileName, const QString& pattern) {
+    return Matcher(pattern).matches(fileName);
+}
+
+int FileList::trySetPath(const QString& path) {
+    m_path = path;
+    Refresh();
+    return m_error;
+}
+
 void FileList::Refresh() {
-    m_names.clear();
-    if (m_path.isEmpty()) return;
-    const QDir dir(m_path);
-    if (!dir.exists()) return;
-    // Hidden entries are left out by QDir unless asked for; symbolic links to files count as files.
-    const QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort);
-    for (const QFileInfo& fi : entries) {
-        if (!fi.isFile() || fi.fileName().startsWith(QLatin1Char('.'))) continue;
-        if (matches(fi.fileName(), m_pattern)) m_names << fi.fileName();
+    if (m_path.isEmpty()) {
+        m_names.clear();
+        m_folders.clear();
+        m_error = 0;
+        return;
     }
+    apply(scanFolder(m_path));
+}
+
+void FileList::apply(FolderScan scan) {
+    m_names.clear();
+    m_error = scan.error;
+    m_folders = std::move(scan.folders);
+    const Matcher matcher(m_pattern);
+    for (QString& name : scan.files)
+        if (matcher.matches(name)) m_names << std::move(name);
     // The same order on every system, whatever the locale.
     std::sort(m_names.begin(), m_names.end(), [](const QString& a, const QString& b) {
         const int c = QString::compare(a, b, Qt::CaseInsensitive);

@@ -112,6 +112,21 @@ QAbstractFileIconProvider* iconProvider() {
 
 // ---------------------------------------------------------------------------------------------- tree
 
+namespace {
+QString& treeRoot() {
+    static QString root = QStringLiteral("/");
+    return root;
+}
+} // namespace
+
+void ShellTree::setRootFolder(const QString& folder) {
+    treeRoot() = folder.isEmpty() ? QStringLiteral("/") : QDir::cleanPath(folder);
+}
+
+QString ShellTree::rootFolder() {
+    return treeRoot();
+}
+
 ShellTree::ShellTree(QWidget* parent) : QTreeView(parent) {
     setHeaderHidden(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -124,42 +139,26 @@ ShellTree::ShellTree(QWidget* parent) : QTreeView(parent) {
     header()->setStretchLastSection(false);
     header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     viewport()->installEventFilter(this);
-    connect(this, &QTreeView::expanded, this, [this] { invalidateNodes(); });
-    connect(this, &QTreeView::collapsed, this, [this] { invalidateNodes(); });
+    // The user's expand and collapse reach the node collection; those from code are already there.
+    connect(this, &QTreeView::expanded, this, [this](const QModelIndex& i) { m_model->expand(m_model->nodeOf(i)); });
+    connect(this, &QTreeView::collapsed, this,
+            [this](const QModelIndex& i) { m_model->collapse(m_model->nodeOf(i)); });
+    ensureIconTheme();
     buildModel();
 }
 
 void ShellTree::buildModel() {
-    auto* model = new QFileSystemModel(this);
-    model->setReadOnly(true);
-    model->setIconProvider(iconProvider());
-    // Folders only; without QDir::Hidden the dot folders stay out.
-    model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    model->setRootPath(QStringLiteral("/"));
-    auto invalidate = [this] { invalidateNodes(); };
-    connect(model, &QAbstractItemModel::rowsInserted, this, invalidate);
-    connect(model, &QAbstractItemModel::rowsRemoved, this, invalidate);
-    connect(model, &QAbstractItemModel::rowsMoved, this, invalidate);
-    connect(model, &QAbstractItemModel::layoutChanged, this, invalidate);
-    connect(model, &QAbstractItemModel::modelReset, this, invalidate);
-    // Folders above the selected one fill in later and push it down: keep it in sight meanwhile.
-    connect(model, &QFileSystemModel::directoryLoaded, this, [this, model](const QString& path) {
-        if (model != m_model || m_scrollTarget.isEmpty()) return;
-        if (path != QLatin1String("/") && !m_scrollTarget.startsWith(path + QLatin1Char('/'))) return;
-        const QModelIndex target = m_model->index(m_scrollTarget);
-        if (target.isValid() && target == currentIndex()) scrollTo(target);
-    });
+    auto* model = new FolderModel(treeRoot(), this);
     m_model = model;
-    invalidateNodes();
+    m_viewBehind = false;
     setModel(model);
-    for (int c = 1; c < model->columnCount(); ++c)
-        hideColumn(c);
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) { onCurrentChanged(current); });
 }
 
 void ShellTree::onCurrentChanged(const QModelIndex& current) {
-    const QString path = current.isValid() ? m_model->filePath(current) : QString();
+    const FolderModel::Node* n = m_model->nodeOf(current);
+    const QString path = n ? n->path : QString();
     emit folderShown(path);
     if (m_silent) return;
     if (m_list && !path.isEmpty()) m_list->setFolderPath(path);
@@ -167,13 +166,15 @@ void ShellTree::onCurrentChanged(const QModelIndex& current) {
 }
 
 QString ShellTree::folderPath() const {
-    const QModelIndex cur = currentIndex();
-    return cur.isValid() ? m_model->filePath(cur) : QString();
+    const FolderModel::Node* n = m_model->nodeOf(currentIndex());
+    return n ? n->path : QString();
 }
 
 QModelIndex ShellTree::selectFolder(const QString& path) {
-    const QModelIndex idx = m_model->index(path);
-    if (!idx.isValid()) return {};
+    FolderModel::Node* node = m_model->reveal(path);
+    if (!node) return {};
+    catchUpView();
+    const QModelIndex idx = m_model->indexOf(node);
     for (QModelIndex p = idx.parent(); p.isValid(); p = p.parent())
         expand(p);
     if (currentIndex() != idx) setCurrentIndex(idx);
@@ -196,83 +197,103 @@ void ShellTree::syncFolderPath(const QString& path) {
     m_silent = false;
 }
 
-const std::vector<QPersistentModelIndex>& ShellTree::nodes() const {
-    if (!m_nodesValid) {
-        m_nodes.clear();
-        for (QModelIndex i = m_model->index(0, 0, rootIndex()); i.isValid(); i = indexBelow(i))
-            m_nodes.emplace_back(i);
-        m_nodesValid = true;
-    }
-    return m_nodes;
-}
-
-QModelIndex ShellTree::nodeAt(int index) const {
-    const auto& list = nodes();
-    if (index < 0 || index >= static_cast<int>(list.size())) return {};
-    return list[static_cast<size_t>(index)];
-}
-
 int ShellTree::nodeCount() const {
-    return static_cast<int>(nodes().size());
+    return m_model->nodeCount();
 }
 
 QString ShellTree::nodePath(int index) const {
-    const QModelIndex i = nodeAt(index);
-    return i.isValid() ? m_model->filePath(i) : QString();
+    const FolderModel::Node* n = m_model->nodeAt(index);
+    return n ? n->path : QString();
 }
 
 QString ShellTree::nodeDisplayName(int index) const {
-    const QModelIndex i = nodeAt(index);
-    return i.isValid() ? m_model->fileName(i) : QString();
+    const FolderModel::Node* n = m_model->nodeAt(index);
+    return n ? n->name : QString();
+}
+
+QString ShellTree::nodeParentPath(int index) const {
+    const FolderModel::Node* n = m_model->nodeAt(index);
+    return n && n->parent ? n->parent->path : QString();
 }
 
 bool ShellTree::nodeExpanded(int index) const {
-    const QModelIndex i = nodeAt(index);
-    return i.isValid() && isExpanded(i);
+    const FolderModel::Node* n = m_model->nodeAt(index);
+    return n && n->expanded;
 }
 
-void ShellTree::expandNode(int index) {
-    const QModelIndex i = nodeAt(index);
-    if (i.isValid()) expand(i);
+bool ShellTree::nodeHasSubFolders(int index) const {
+    return m_model->hasSubFolders(m_model->nodeAt(index));
+}
+
+bool ShellTree::nodeIsLink(int index) const {
+    const FolderModel::Node* n = m_model->nodeAt(index);
+    return n && n->link;
+}
+
+void ShellTree::expandNode(int index, const QList<SubFolder>* knownSubFolders) {
+    const FolderModel::Node* n = m_model->nodeAt(index);
+    if (!n || n->expanded) return;
+    m_model->expandNode(index, knownSubFolders);
+    m_viewBehind = true;
+}
+
+void ShellTree::catchUpView() {
+    if (!m_viewBehind) return;
+    m_viewBehind = false;
+    // One layout for all the nodes opened, not one per node.
+    scheduleDelayedItemsLayout();
+    const int count = m_model->nodeCount();
+    for (int i = 0; i < count; ++i) {
+        const FolderModel::Node* n = m_model->nodeAt(i);
+        if (!n->expanded) continue;
+        const QModelIndex idx = m_model->indexOf(n);
+        if (!isExpanded(idx)) expand(idx);
+    }
 }
 
 void ShellTree::collapseNode(int index) {
-    const QModelIndex i = nodeAt(index);
-    if (i.isValid()) collapse(i);
+    FolderModel::Node* n = m_model->nodeAt(index);
+    if (!n) return;
+    collapse(m_model->indexOf(n));
+    m_model->collapse(n);
 }
 
 void ShellTree::collapseEveryNode() {
     // The collection shrinks as parents close, so walk a copy taken before the first collapse.
-    const std::vector<QPersistentModelIndex> all = nodes();
-    for (const QPersistentModelIndex& i : all)
-        if (i.isValid()) collapse(i);
+    std::vector<FolderModel::Node*> all;
+    for (int i = 0; i < m_model->nodeCount(); ++i)
+        all.push_back(m_model->nodeAt(i));
+    for (FolderModel::Node* n : all) {
+        collapse(m_model->indexOf(n));
+        m_model->collapse(n);
+    }
 }
 
 int ShellTree::selectedNodeIndex() const {
-    const QModelIndex cur = currentIndex();
-    if (!cur.isValid()) return -1;
-    const auto& list = nodes();
-    const auto it = std::find(list.begin(), list.end(), QPersistentModelIndex(cur));
-    return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+    const FolderModel::Node* n = m_model->nodeOf(currentIndex());
+    return n ? m_model->nodeIndex(n) : -1;
 }
 
 QString ShellTree::selectedNodeDisplayName() const {
-    const QModelIndex cur = currentIndex();
-    return cur.isValid() ? m_model->fileName(cur) : QString();
+    const FolderModel::Node* n = m_model->nodeOf(currentIndex());
+    return n ? n->name : QString();
 }
 
 void ShellTree::refresh() {
     QStringList expandedPaths;
-    for (const QPersistentModelIndex& i : nodes())
-        if (i.isValid() && isExpanded(i)) expandedPaths << m_model->filePath(i);
+    for (int i = 0; i < m_model->nodeCount(); ++i)
+        if (const FolderModel::Node* n = m_model->nodeAt(i); n->expanded) expandedPaths << n->path;
     const QString current = folderPath();
-    QFileSystemModel* old = m_model;
+    FolderModel* old = m_model;
     m_silent = true;
     buildModel();
+    // Parents come before their children in the collection, so each path is reached from an open parent.
     for (const QString& p : expandedPaths) {
-        const QModelIndex i = m_model->index(p);
-        if (i.isValid()) expand(i);
+        FolderModel::Node* n = m_model->reveal(p);
+        if (n) m_model->expand(n);
     }
+    m_viewBehind = true;
+    catchUpView();
     if (!current.isEmpty() && QFileInfo(current).isDir()) selectFolder(current);
     m_silent = false;
     old->deleteLater();

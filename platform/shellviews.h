@@ -3,6 +3,8 @@
 // listed, as the desktop's own file views do not list them.
 #pragma once
 
+#include "platform/foldermodel.h"
+
 #include <QComboBox>
 #include <QList>
 #include <QPersistentModelIndex>
@@ -27,17 +29,23 @@ class ShellList;
 // Refuses a user's mouse and key input (Esc still passes) while the predicate says a long run is going on.
 using InputGuard = std::function<bool()>;
 
-// The folder tree. Its node collection is the nodes a user can reach by scrolling: every node whose
-// ancestors are all expanded, in display order, counted from 0.
+// The folder tree over its own synchronous folder model. Its node collection is the nodes a user can reach
+// by scrolling: every node whose ancestors are all expanded, in display order, counted from 0. Expanding a
+// node from code reads its folder at once and puts the sub-folders right after it in the collection.
 class ShellTree : public QTreeView {
     Q_OBJECT
   public:
     explicit ShellTree(QWidget* parent = nullptr);
 
+    // The folder at the top of every tree built afterwards: "/" unless set (tests root it in a folder of
+    // their own).
+    static void setRootFolder(const QString& folder);
+    static QString rootFolder();
+
     // The selected node's folder ("" when none is selected).
     QString folderPath() const;
     // Selects the node of a folder, expanding its ancestors; the linked list follows and nodeSelected is
-    // raised. False when the path is not a folder.
+    // raised. False when the path is not a folder below the tree's root.
     bool setFolderPath(const QString& path);
     // Shows a folder as the selected node without raising anything (the list was moved by code).
     void syncFolderPath(const QString& path);
@@ -45,14 +53,21 @@ class ShellTree : public QTreeView {
     int nodeCount() const;
     QString nodePath(int index) const;        // "" out of range
     QString nodeDisplayName(int index) const; // "" out of range
+    QString nodeParentPath(int index) const;  // "" for the root and out of range
     bool nodeExpanded(int index) const;
-    void expandNode(int index);
+    bool nodeHasSubFolders(int index) const;
+    bool nodeIsLink(int index) const; // a folder reached through a symbolic link
+    // Expands a node in the collection at once; a walk that has just read the folder hands its sub-folders
+    // in. The view shows it at the next catchUpView (or when the user reaches it).
+    void expandNode(int index, const QList<SubFolder>* knownSubFolders = nullptr);
     void collapseNode(int index);
     // Every node of the collection collapsed, in collection order from 0.
     void collapseEveryNode();
     // Position of the selected node in the collection; -1 when none.
     int selectedNodeIndex() const;
     QString selectedNodeDisplayName() const;
+    // The view opens the nodes expanded from code since the last call.
+    void catchUpView();
 
     // Reads the folders again, keeping the expanded nodes and the selection.
     void refresh();
@@ -72,18 +87,14 @@ class ShellTree : public QTreeView {
   private:
     void buildModel();
     void onCurrentChanged(const QModelIndex& current);
-    const std::vector<QPersistentModelIndex>& nodes() const;
-    void invalidateNodes() { m_nodesValid = false; }
-    QModelIndex nodeAt(int index) const;
     QModelIndex selectFolder(const QString& path);
 
-    QFileSystemModel* m_model = nullptr;
+    FolderModel* m_model = nullptr;
     ShellList* m_list = nullptr;
     InputGuard m_guard;
     bool m_silent = false;
+    bool m_viewBehind = false;
     QString m_scrollTarget; // a folder selected from code, kept in sight until the user moves
-    mutable std::vector<QPersistentModelIndex> m_nodes;
-    mutable bool m_nodesValid = false;
 };
 
 // The file list: the folders and the files of one folder that match a wildcard pattern.

@@ -48,6 +48,7 @@ Kolvanex1::Kolvanex1(const QStringList& arguments, QWidget* parent)
     connectBatchTab();
     connectSlideShowTab();
     connectSelection();
+    connectSearch();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

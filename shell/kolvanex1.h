@@ -2,6 +2,8 @@
 // lives in its own panel class; the public methods here are the window's interface to the program.
 #pragma once
 
+#include "platform/filelist.h"
+
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
@@ -26,6 +28,7 @@ class OptionsPanel;
 class ImagingDialogs;
 class ImagingBitmap;
 class ScanSession;
+class SearchNodes;
 
 inline const QString APP_CAPTION = QStringLiteral("Kolvane 3.6");
 
@@ -306,6 +309,24 @@ public:
     int TWAINPAGE_NUM = 1;
     // The scanner chosen with TwainSelectSource for this run ("" until then: the first one).
     QString TWAIN_SOURCE;
+    // --- Disk search (kolvanex1_search.cpp) ---
+    void RunSearch();
+    void SearchFunction();
+    // Points File1 at a node's folder; false (NODE_ERROR set) when it cannot be opened.
+    bool OpenNodeFolder(int index);
+    bool ExpandNode(int index);
+    void AskComputerName();
+    // The computer-name box; "" and *cancelled true when the user cancels.
+    QString BrowseForComputerName(bool* cancelled = nullptr);
+    // The Esc handler of the window and its controls (key code 27 asks a running search to stop).
+    void SearchKeyPress(int KeyAscii);
+    // What the walk reads of the tree: the explorer tree's nodes unless a test set a list of its own
+    // (not owned; null restores the tree's).
+    SearchNodes& searchNodes();
+    void setSearchNodes(SearchNodes* nodes);
+    void connectSearch();
+    int NODE_ERROR = 0;
+    FileList File1; // the hidden file list
 
     // --- Frame window calls (their declarations go here) ---
     // Adds the frame window's geometry to the stored window sizes while the frame is open.
@@ -369,6 +390,9 @@ private:
     std::shared_ptr<ImagingBitmap> m_image2;
     bool m_nameEditLinked = false;
     bool m_unloaded = false;
+    std::shared_ptr<SearchNodes> m_treeNodes;
+    SearchNodes* m_searchNodes = nullptr;
+    bool m_searchHit = false; // the last walk showed a found folder
 };
 
 } // namespace kv

@@ -276,8 +276,9 @@ void Kolvanex1::PTxShList1_SelectionChange() {
 }
 
 void Kolvanex1::PTxShList1_FolderChange() {
-    // A folder change during a run does not start a second one.
-    if (G().THUMBMODE_FLG && !G().THUMBRUN_FLG) guarded([&] { GenerateThumbnails(); });
+    // A folder change during a run does not start a second one; the disk search rebuilds the grid when its
+    // walk is over.
+    if (G().THUMBMODE_FLG && !G().THUMBRUN_FLG && !SEARCHING_FLG) guarded([&] { GenerateThumbnails(); });
 }
 
 void Kolvanex1::PTxShList1_GotFocus() {

@@ -2,6 +2,7 @@
 // it only notes that it was reached until that subsystem fills it.
 #include "shell/kolvanex1.h"
 
+#include "browse/findfle1.h"
 #include "browse/select1.h"
 #include "browse/setfoldr1.h"
 #include "frame/geturl1.h"
@@ -9,9 +10,6 @@
 #include "platform/mediaplayer.h"
 
 namespace kv {
-
-// The disk search's computer name.
-void Kolvanex1::GetLocalComputerName() {}
 
 // Modeless windows (find, selection, quick folders, address book, internet address, tips, about, new
 // picture).
@@ -25,23 +23,16 @@ void Kolvanex1::UnloadModelessWindow(const QString& name) {
         if (GetURL1* dialog = GetURL1::instance()) dialog->unload();
         return;
     }
+    if (name == QLatin1String("FindFle1")) {
+        if (FindFle1* find = FindFle1::openDialog()) find->unloadNow();
+        return;
+    }
     if (name == QLatin1String("Select1")) {
         if (Select1* select = Select1::openWindow()) select->unloadNow();
         return;
     }
     if (closeShellWindow(name)) return;
     // The other windows arrive with their own work.
-}
-
-// Disk search and its find dialog.
-void Kolvanex1::FindFileRoutine() {
-    seamReached(QStringLiteral("FindFileRoutine"));
-}
-void Kolvanex1::FindNext() {
-    seamReached(QStringLiteral("FindNext"));
-}
-void Kolvanex1::SelectNetworkComputer() {
-    seamReached(QStringLiteral("SelectNetworkComputer"));
 }
 
 // The internet-address window (file commands: kolvanex1_files.cpp; scanning: kolvanex1_scan.cpp).

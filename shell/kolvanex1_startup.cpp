@@ -193,6 +193,10 @@ bool Kolvanex1::Form_Unload() {
     });
     // A picture window kept open (its changes not saved) keeps the program running.
     if (g.FRAMEOPEN_FLG && FrameChildWindowCount() > 0) return true;
+    // A running disk search ends silently before the window goes.
+    guarded([&] {
+        if (SEARCHING_FLG) g.ABORT_FLG = true;
+    });
     guarded([&] {
         if (g.THUMBRUN_FLG && g.THUMBMODE_FLG) {
             g.THUMBSTOP_FLG = true;

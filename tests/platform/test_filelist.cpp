@@ -4,6 +4,9 @@
 #include "platform/filelist.h"
 
 #include <QDir>
+#include <QFile>
+
+#include <unistd.h>
 
 using namespace kv;
 
@@ -38,6 +41,8 @@ TEST_F(FileListTest, PatternsPickFilesInNameOrder) {
          {"a.jpg", "b.JPG", "C.png", "clip.m3u", "notes", "x.jpeg"}},
         {"an empty pattern lists every file", "", {"a.jpg", "b.JPG", "C.png", "clip.m3u", "notes", "x.jpeg"}},
         {"question mark is one character", "?.jp?g", {"x.jpeg"}},
+        {"no dot before the word", "*LOG", {}},
+        {"a slash never matches a name", "*/*", {}},
     };
     for (const PatternCase& c : cases) {
         FileList File1;
@@ -56,6 +61,42 @@ TEST_F(FileListTest, MissingFolderAndOutOfRange) {
     EXPECT_EQ(File1.List(0), "a.txt");
     EXPECT_EQ(File1.List(1), QString());
     EXPECT_EQ(File1.List(-1), QString());
+}
+
+TEST_F(FileListTest, FolderErrorsAndSubFoldersOfTheSameRead) {
+    const QString dir = folder({"syslog", "a.txt"});
+    QDir(dir).mkpath("sub/deeper");
+    QDir(dir).mkdir(".dot");
+    ASSERT_TRUE(QFile::link(dir + "/sub", dir + "/link"));
+    ASSERT_TRUE(QFile::link(dir + "/a.txt", dir + "/b.txt"));
+    FileList File1;
+    File1.setPattern("*LOG;*.TXT");
+    EXPECT_EQ(File1.trySetPath(dir), 0);
+    EXPECT_EQ(File1.names(), (QStringList{"a.txt", "b.txt", "syslog"})) << "a link to a file is a file";
+    QStringList subs;
+    for (const SubFolder& f : File1.subFolders())
+        subs << f.name + (f.link ? "@" : "");
+    subs.sort();
+    EXPECT_EQ(subs, (QStringList{"link@", "sub"})) << "hidden folders are left out";
+
+    EXPECT_EQ(File1.trySetPath(path("none")), 76);
+    EXPECT_EQ(File1.ListCount(), 0);
+    EXPECT_EQ(File1.trySetPath(dir + "/a.txt"), 76) << "a file is no folder";
+    QDir(dir).mkdir("closed");
+    QFile::setPermissions(dir + "/closed", QFileDevice::Permissions());
+    // The superuser reads any folder.
+    if (::geteuid() != 0) {
+        EXPECT_EQ(File1.trySetPath(dir + "/closed"), 70);
+    }
+    QFile::setPermissions(dir + "/closed", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(File1.trySetPath(dir), 0);
+    EXPECT_EQ(File1.error(), 0);
+
+    EXPECT_TRUE(hasSubFolder(dir));
+    EXPECT_FALSE(hasSubFolder(dir + "/sub/deeper"));
+    EXPECT_TRUE(onPseudoFileSystem("/proc/self"));
+    EXPECT_TRUE(onPseudoFileSystem("/sys"));
+    EXPECT_FALSE(onPseudoFileSystem(dir));
 }
 
 TEST_F(FileListTest, RefreshSeesNewFiles) {

@@ -136,6 +136,52 @@ TEST_F(ShellViewsTest, TreeNodeCollection) {
     EXPECT_EQ(tree.nodeCount(), 1) << "only the root is left to see";
 }
 
+TEST_F(ShellViewsTest, TreeReadsFoldersAtOnceBelowItsRoot) {
+    for (const char* d : {"b/x", "A", "c", "D", ".dot/y"})
+        QDir().mkpath(dir.filePath(d));
+    ShellTree::setRootFolder(dir.path());
+    ShellTree tree;
+    ShellTree::setRootFolder("/");
+    ASSERT_EQ(tree.nodeCount(), 1);
+    EXPECT_EQ(tree.nodePath(0), dir.path());
+    EXPECT_EQ(tree.nodeDisplayName(0), QFileInfo(dir.path()).fileName());
+    EXPECT_EQ(tree.nodeParentPath(0), "");
+    EXPECT_TRUE(tree.nodeHasSubFolders(0));
+    EXPECT_FALSE(tree.nodeExpanded(0));
+
+    // No event runs between the expand and the reads.
+    tree.expandNode(0);
+    QStringList names;
+    for (int i = 1; i < tree.nodeCount(); ++i)
+        names << tree.nodeDisplayName(i);
+    EXPECT_EQ(names, (QStringList{"A", "b", "c", "D", "sub"})) << "case ignored, no hidden folders";
+    EXPECT_TRUE(tree.nodeExpanded(0));
+    const int b = 2;
+    EXPECT_EQ(tree.nodeParentPath(b), dir.path());
+    EXPECT_FALSE(tree.nodeHasSubFolders(1));
+    tree.expandNode(b);
+    EXPECT_EQ(tree.nodeDisplayName(b + 1), "x") << "children right after their parent";
+    EXPECT_EQ(tree.nodeDisplayName(b + 2), "c");
+
+    tree.catchUpView();
+    EXPECT_TRUE(tree.isExpanded(tree.model()->index(0, 0)));
+    EXPECT_FALSE(tree.setFolderPath("/usr")) << "outside the root";
+    ASSERT_TRUE(tree.setFolderPath(dir.filePath("sub/deeper")));
+    EXPECT_EQ(tree.nodePath(tree.selectedNodeIndex()), dir.filePath("sub/deeper"));
+
+    // A user's collapse takes the nodes below out of the collection; refresh keeps what was open.
+    tree.collapseNode(b);
+    EXPECT_EQ(tree.nodeDisplayName(b + 1), "c");
+    QDir().mkpath(dir.filePath("sub/new"));
+    tree.refresh();
+    EXPECT_EQ(tree.folderPath(), dir.filePath("sub/deeper"));
+    QStringList after;
+    for (int i = 0; i < tree.nodeCount(); ++i)
+        after << QFileInfo(tree.nodePath(i)).fileName();
+    EXPECT_TRUE(after.contains("new"));
+    EXPECT_FALSE(after.contains("x"));
+}
+
 TEST_F(ShellViewsTest, DeviceBoxEntriesAndUp) {
     const QList<DeviceEntry> e = ShellCombo::entriesFor({"/home/u", "/", "/media/u/CARD"}, "/home/u/a/b");
     QStringList paths;

@@ -5,6 +5,7 @@
 #include "testenv.h"
 
 #include "platform/settingsstore.h"
+#include "platform/shellviews.h"
 #include "shell/globals.h"
 #include "shell/kolvanex1.h"
 #include "shell/settingsfiles.h"
@@ -25,12 +26,15 @@ class MainWindowTest : public ProgramFolderTest {
         kv::settingsstore::setValue(kv::startup::REMEMBERED_KEY, QString());
         kv::settings::setDefaultOptions(options, programDir());
         options.STARTTIPS_FLG = false;
+        // The folder tree starts at the test's own folder, so a search never walks the machine.
+        kv::ShellTree::setRootFolder(programDir());
     }
     void TearDown() override {
         window.reset();
         while (QApplication::overrideCursor())
             QApplication::restoreOverrideCursor();
         QDir::setCurrent(m_oldCwd);
+        kv::ShellTree::setRootFolder(QStringLiteral("/"));
         ProgramFolderTest::TearDown();
     }
     void writeSettings() {

@@ -1,0 +1,573 @@
+// The disk search over real folders: the tree is rooted in the test's own folder, so no test walks the
+// machine. Network containers and failing nodes, which no Linux tree has, run over a node list of the
+// test's own.
+#include "browsetest.h"
+
+#include "browse/findfle1.h"
+#include "platform/errors.h"
+#include "platform/styledwidgets.h"
+#include "platform/shellviews.h"
+#include "platform/toolbars.h"
+#include "shell/searchnodes.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+
+using namespace kv;
+
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+const QString END_TEXT = QString(12, ' ') + "End of Search";
+const QString CANCEL_TEXT = QString(9, ' ') + "Search Cancelled";
+
+// A click on an option button's circle.
+void clickOption(QWidget* b) {
+    QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
+}
+
+class DiskSearchTest : public kvtest::ExplorerTest {
+  protected:
+    void SetUp() override {
+        ExplorerTest::SetUp();
+        root = path("tree");
+        QDir().mkpath(root);
+        ShellTree::setRootFolder(root);
+    }
+    void TearDown() override {
+        ExplorerTest::TearDown();
+        ShellTree::setRootFolder("/");
+    }
+    QString dir(const QString& rel, const QStringList& files = {}) {
+        const QString d = root + "/" + rel;
+        QDir().mkpath(d);
+        for (const QString& f : files)
+            kvtest::writeFile(d + "/" + f, "x");
+        return d;
+    }
+    Kolvanex1& begin() {
+        Kolvanex1& w = start();
+        w.show();
+        return w;
+    }
+    QString listFolder() { return explorer().PTxShList1->folderPath(); }
+    QStringList messages() { return dialogs->messageTexts(); }
+
+    QString root;
+};
+
+TEST_F(DiskSearchTest, FindNextStepsThroughTheTreeInOrder) {
+    dir("a", {"notes.txt"});
+    const QString b = dir("b", {"p.jpg"});
+    const QString c = dir("c", {"Q.JPG"});
+    dir("d");
+    Kolvanex1& w = begin();
+    const QString before = listFolder();
+
+    w.FindNext();
+    EXPECT_EQ(listFolder(), b);
+    EXPECT_EQ(w.windowTitle(), "Kolvane 3.6 - " + b);
+    EXPECT_EQ(explorer().PTxShTree1->folderPath(), b) << "the tree ends showing the found folder";
+    EXPECT_EQ(explorer().fileMask(), "*.JPG");
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("|").toStdString();
+    EXPECT_FALSE(w.SEARCHING_FLG);
+    EXPECT_TRUE(w.USEFIND_FLG);
+
+    w.FindNext();
+    EXPECT_EQ(listFolder(), c) << "the second stops at the next folder in the tree's order";
+    EXPECT_EQ(w.windowTitle(), "Kolvane 3.6 - " + c);
+
+    w.FindNext();
+    EXPECT_EQ(messages(), QStringList{END_TEXT});
+    EXPECT_EQ(w.SEARCHNODE_INDEX, 0);
+    EXPECT_EQ(listFolder(), c) << "no hit leaves the list where it was";
+
+    w.FindNext();
+    EXPECT_EQ(listFolder(), b) << "after the end the walk starts at node 0";
+    (void)before;
+}
+
+TEST_F(DiskSearchTest, PatternsAndWhereTheWalkStarts) {
+    dir("a/deep", {"x.jpg"});
+    const QString music = dir("b", {"song.m3u"});
+    const QString logs = dir("c", {"syslog"});
+    dir("d", {"late.jpg"});
+    Kolvanex1& w = begin();
+
+    w.FindNext();
+    EXPECT_EQ(listFolder(), root + "/a/deep") << "a folder whose matches lie deeper is no hit";
+
+    G().SEARCH_PATTERN = "*.MP3;*.M3U;*.WMA";
+    w.SEARCHNODE_INDEX = 0;
+    w.FindNext();
+    EXPECT_EQ(listFolder(), music);
+
+    G().SEARCH_PATTERN = "*LOG";
+    w.SEARCHNODE_INDEX = 0;
+    w.FindNext();
+    EXPECT_EQ(listFolder(), logs) << "*LOG without a dot matches syslog";
+
+    G().SEARCH_PATTERN = "*/*";
+    w.SEARCHNODE_INDEX = 0;
+    w.FindNext();
+    EXPECT_EQ(listFolder(), logs) << "a typed '/' matches nothing";
+    EXPECT_EQ(messages().last(), END_TEXT);
+
+    // A folder the user selects is where the next walk starts.
+    G().SEARCH_PATTERN = "*.JPG";
+    ShellTree* tree = explorer().PTxShTree1;
+    const QModelIndex d = tree->model()->index(3, 0, tree->model()->index(0, 0));
+    ASSERT_EQ(d.data().toString(), "d");
+    tree->scrollTo(d);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(d).center());
+    ASSERT_EQ(tree->folderPath(), root + "/d");
+    EXPECT_EQ(w.SEARCHNODE_INDEX, tree->selectedNodeIndex());
+    w.FindNext();
+    EXPECT_EQ(listFolder(), root + "/d");
+
+    // An empty pattern searches pictures with the JPEG filter row.
+    G().SEARCH_PATTERN.clear();
+    G().SEARCHFILTER_INDEX = 7;
+    w.SEARCHNODE_INDEX = 0;
+    w.FindNext();
+    EXPECT_EQ(G().SEARCH_PATTERN, "*.JPG");
+    EXPECT_EQ(G().SEARCHFILTER_INDEX, 0);
+    EXPECT_EQ(explorer().CMBFILEFLTR->currentIndex(), 0);
+    EXPECT_EQ(listFolder(), root + "/a/deep");
+}
+
+TEST_F(DiskSearchTest, LinksAreNotWalkedIntoAndHiddenFilesNeverCount) {
+    dir("a", {".hidden.jpg"});
+    dir(".secret", {"s.jpg"});
+    ASSERT_TRUE(QFile::link(root, root + "/a/up"));
+    const QString pics = dir("pics", {"one.png"});
+    ASSERT_TRUE(QFile::link(pics, root + "/b-link"));
+    Kolvanex1& w = begin();
+    G().SEARCH_PATTERN = "*.JPG";
+    w.FindNext();
+    EXPECT_EQ(messages(), QStringList{END_TEXT});
+    ShellTree* tree = explorer().PTxShTree1;
+    EXPECT_LT(tree->nodeCount(), 10) << "the link back up was not followed";
+    for (int i = 0; i < tree->nodeCount(); ++i)
+        if (tree->nodeIsLink(i)) {
+            EXPECT_FALSE(tree->nodeExpanded(i)) << tree->nodePath(i).toStdString();
+        }
+
+    G().SEARCH_PATTERN = "*.PNG";
+    w.FindNext();
+    EXPECT_EQ(listFolder(), root + "/b-link") << "a linked folder's own files count";
+}
+
+TEST_F(DiskSearchTest, TheNodeLimitAsksAtAnEmptyFolder) {
+    for (int i = 0; i < 15; ++i)
+        dir(QString("f%1").arg(i, 2, 10, QChar('0')));
+    const QString deep = dir("z/deep", {"pic.png"});
+    dir("zz");
+    options.SEARCH_FIRSTBLOCK = 10;
+    options.SEARCH_NEXTBLOCK = 5;
+    Kolvanex1& w = begin();
+    G().SEARCH_FIRSTBLOCK = 10;
+    G().SEARCH_NEXTBLOCK = 5;
+    const QString question = "Do you want to continue the Search for - *.PNG ?";
+
+    // Yes goes on to the hit.
+    G().SEARCH_PATTERN = "*.PNG";
+    dialogs->answerMessage(dialogs::AnswerYes);
+    w.FindNext();
+    EXPECT_EQ(messages(), QStringList{question});
+    EXPECT_EQ(listFolder(), deep);
+
+    // No leaves the list where it was; the next walk resumes after the node and shows the hit past the
+    // limit with no question.
+    ASSERT_TRUE(explorer().setCurrentFolder(root + "/f00"));
+    dialogs->clear();
+    w.SEARCHNODE_INDEX = 0;
+    const QString caption = w.windowTitle();
+    dialogs->answerMessage(dialogs::AnswerNo);
+    w.FindNext();
+    EXPECT_EQ(messages(), QStringList{question});
+    EXPECT_EQ(listFolder(), root + "/f00");
+    EXPECT_EQ(w.SEARCHNODE_INDEX, 17) << "the node after the one where the question came (z is 16)";
+    dialogs->clear();
+    w.FindNext();
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("|").toStdString();
+    EXPECT_EQ(listFolder(), deep);
+    (void)caption;
+}
+
+class ManyFolders : public DiskSearchTest {
+  protected:
+    void SetUp() override {
+        DiskSearchTest::SetUp();
+        for (int i = 0; i < 200; ++i)
+            dir(QString("f%1").arg(i, 3, 10, QChar('0')));
+        // A hit on the last node also ends the tree: the hits lie before it.
+        dir("zz-end");
+    }
+};
+
+TEST_F(ManyFolders, EscStopsARunningWalkOnly) {
+    Kolvanex1& w = begin();
+    ShellTree* tree = explorer().PTxShTree1;
+    ASSERT_TRUE(explorer().setCurrentFolder(root));
+    const QString caption = w.windowTitle();
+    const int index = w.SEARCHNODE_INDEX;
+
+    // Esc while nothing runs changes nothing.
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_Escape);
+    EXPECT_TRUE(w.USEFIND_FLG);
+    EXPECT_FALSE(G().SEARCHCANCEL_FLG);
+
+    // Esc during the walk reaches it at its next pacing point.
+    QCoreApplication::postEvent(tree, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    w.FindNext();
+    EXPECT_EQ(messages(), QStringList{CANCEL_TEXT});
+    EXPECT_EQ(listFolder(), root);
+    EXPECT_EQ(w.windowTitle(), caption);
+    EXPECT_EQ(w.SEARCHNODE_INDEX, index);
+    EXPECT_TRUE(w.USEFIND_FLG) << "set again when Find Next ends";
+}
+
+TEST_F(ManyFolders, AbortEndsTheWalkSilentlyAndAStaleOneDoesNot) {
+    Kolvanex1& w = begin();
+    dir("zz", {"last.jpg"});
+    // A stale stop request from an earlier run.
+    G().ABORT_FLG = true;
+    w.FindNext();
+    EXPECT_EQ(listFolder(), root + "/zz");
+    EXPECT_TRUE(messages().isEmpty());
+
+    w.SEARCHNODE_INDEX = 0;
+    const QString shown = listFolder();
+    QTimer::singleShot(0, [] { G().ABORT_FLG = true; });
+    w.FindNext();
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("|").toStdString();
+    EXPECT_EQ(listFolder(), shown);
+    EXPECT_FALSE(w.SEARCHING_FLG);
+    G().ABORT_FLG = false;
+}
+
+TEST_F(ManyFolders, NoSecondRunStartsDuringAWalk) {
+    Kolvanex1& w = begin();
+    const QString hit = dir("zz", {"last.jpg"});
+    bool ranInside = false;
+    QTimer::singleShot(0, [&] {
+        ranInside = w.SEARCHING_FLG;
+        w.FindFileRoutine();
+        w.FindNext();
+        w.ToolBarComp1_ToolClick("ID_FindBtn");
+        w.ToolBarComp1_ToolClick("ID_mnuFindNext");
+        w.RefreshExplorer();
+        w.CollapseFolderTree();
+    });
+    w.FindNext();
+    EXPECT_TRUE(ranInside);
+    EXPECT_EQ(listFolder(), hit);
+    for (const auto& e : dialogs->events())
+        EXPECT_NE(e.kind, "modal") << "no Find dialog opened inside the walk";
+    EXPECT_TRUE(messages().isEmpty());
+}
+
+TEST_F(ManyFolders, StatusToolAndFilterRowDuringTheWalk) {
+    dir("zz", {"x.bmp"});
+    Kolvanex1& w = begin();
+    G().SEARCH_PATTERN = "*.BMP";
+    G().SEARCHFILTER_INDEX = 2;
+    bool statusShown = false;
+    // At the first pacing point of the walk.
+    QTimer::singleShot(0, [&] { statusShown = w.ToolBarComp1->visible("ID_Status") && w.SEARCHING_FLG; });
+    w.FindNext();
+    EXPECT_TRUE(statusShown);
+    EXPECT_EQ(w.ToolBarComp1->caption("ID_Status"), "Searching ...");
+    EXPECT_FALSE(w.ToolBarComp1->visible("ID_Status"));
+    EXPECT_TRUE(w.ToolBarComp1->enabled(w.ToolBarComp1->idAt(27)));
+    EXPECT_EQ(explorer().CMBFILEFLTR->currentIndex(), 2);
+    EXPECT_EQ(explorer().fileMask(), "*.BMP");
+    EXPECT_EQ(listFolder(), root + "/zz");
+}
+
+// ------------------------------------------------------------------------------------------ the Find dialog
+
+TEST_F(DiskSearchTest, FindDialogOkStartsTheSearchAndCancelDoesNot) {
+    const QString a = dir("a", {"x.tif"});
+    dir("b", {"y.jpg"});
+    dir("c");
+    Kolvanex1& w = begin();
+    // Cancel: no search.
+    dialogs->answerModal([&](QDialog& d) {
+        auto& f = dynamic_cast<FindFle1&>(d);
+        EXPECT_FALSE(w.USEFIND_FLG) << "False while the dialog is open";
+        EXPECT_TRUE(G().FINDOPEN_FLG);
+        EXPECT_TRUE(f.RDSELECT[0]->isChecked()) << "option 0 shows as selected";
+        QTest::mouseClick(f.CancelBtn, Qt::LeftButton);
+        EXPECT_FALSE(w.USEFIND_FLG);
+        return f.result();
+    });
+    w.FindFileRoutine();
+    EXPECT_FALSE(G().FINDOPEN_FLG);
+    EXPECT_TRUE(w.USEFIND_FLG);
+    EXPECT_NE(listFolder(), a);
+    EXPECT_TRUE(messages().isEmpty());
+
+    // The close box.
+    dialogs->answerModal([&](QDialog& d) {
+        d.close();
+        EXPECT_FALSE(w.USEFIND_FLG);
+        return d.result();
+    });
+    w.FindFileRoutine();
+    EXPECT_NE(listFolder(), a);
+
+    // A choice and OK.
+    dialogs->answerModal([&](QDialog& d) {
+        auto& f = dynamic_cast<FindFle1&>(d);
+        clickOption(f.RDSELECT[1]);
+        QTest::mouseClick(f.OKBtn, Qt::LeftButton);
+        EXPECT_FALSE(f.OKBtn->isEnabled());
+        EXPECT_FALSE(f.CancelBtn->isEnabled());
+        EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+        return f.result();
+    });
+    w.FindFileRoutine();
+    EXPECT_EQ(G().SEARCH_PATTERN, "*.TIFF;*.TIF");
+    EXPECT_EQ(G().SEARCHFILTER_INDEX, 1);
+    EXPECT_EQ(listFolder(), a);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the pointer is back when the search ends";
+
+    // Enter in the text box is OK; an empty typed pattern searches as Find Next does.
+    w.SEARCHNODE_INDEX = 0;
+    dialogs->answerModal([&](QDialog& d) {
+        auto& f = dynamic_cast<FindFle1&>(d);
+        clickOption(f.RDSELECT[33]);
+        QTest::keyClick(f.Text1, Qt::Key_Return);
+        return f.result();
+    });
+    w.FindFileRoutine();
+    EXPECT_EQ(G().SEARCH_PATTERN, "*.JPG");
+    EXPECT_EQ(G().SEARCHFILTER_INDEX, 0);
+    EXPECT_EQ(listFolder(), root + "/b");
+}
+
+TEST_F(DiskSearchTest, FindDialogOptionsTypedPatternsAndHelp) {
+    begin();
+    const auto& table = findOptions();
+    EXPECT_STREQ(table[0].pattern, "*.JPG;*.JPE;*.JPEG;*.CMP");
+    EXPECT_TRUE(QString(table[31].pattern).startsWith("*.JPG;*.JPE;*.CMP;*.TIFF;"));
+    EXPECT_TRUE(QString(table[31].pattern).endsWith("*.SGI;*.FAX;*.AWD"));
+    EXPECT_TRUE(QString(table[32].pattern).contains(";*LOG;"));
+    EXPECT_EQ(table[32].filterRow, 34);
+    EXPECT_EQ(table[33].filterRow, 35);
+    EXPECT_STREQ(table[17].toolTip, "Search for Enacpsulated PostScript (EPS) Files");
+    for (int n = 0; n < 34; ++n) {
+        FindFle1 f;
+        f.show();
+        clickOption(f.RDSELECT[size_t(n)]);
+        EXPECT_EQ(f.choice(), n);
+        EXPECT_EQ(f.RDSELECT[size_t(n)]->text(), table[size_t(n)].caption);
+        EXPECT_EQ(f.RDSELECT[size_t(n)]->toolTip(), table[size_t(n)].toolTip);
+        if (n == 33) {
+            EXPECT_EQ(f.focusWidget(), f.Text1) << "option 33 moves to the text box";
+        }
+        QTest::mouseClick(f.OKBtn, Qt::LeftButton);
+        EXPECT_EQ(G().SEARCH_PATTERN, n == 33 ? QString() : QString(table[size_t(n)].pattern)) << n;
+        EXPECT_EQ(G().SEARCHFILTER_INDEX, n < 32 ? n : n + 2) << n;
+        EXPECT_TRUE(Kolvanex1::instance()->USEFIND_FLG);
+        QApplication::restoreOverrideCursor();
+    }
+    const struct {
+        int clicked;
+        QString typed;
+        int choice;
+        QString pattern;
+        int row;
+    } typedCases[] = {
+        {5, "*.xyz", 33, "*.xyz", 35},
+        {5, " ", 5, "*.PCD;*.FPX", 5},
+        {5, "  ", 33, "  ", 35},
+        {0, "", 0, "*.JPG;*.JPE;*.JPEG;*.CMP", 0},
+        {33, "", 33, "", 35},
+    };
+    for (const auto& c : typedCases) {
+        const FindAnswer a = findAnswer(c.clicked, c.typed);
+        EXPECT_EQ(a.choice, c.choice) << c.typed.toStdString();
+        EXPECT_EQ(a.pattern, c.pattern);
+        EXPECT_EQ(a.filterRow, c.row);
+    }
+
+    FindFle1 f;
+    f.show();
+    clickOption(f.RDSELECT[5]);
+    f.Text1->setText("*.Raw");
+    QTest::keyClick(f.RDSELECT[5], Qt::Key_Enter);
+    EXPECT_EQ(G().SEARCH_PATTERN, "*.Raw") << "Enter on an option is OK; typed text wins";
+    QApplication::restoreOverrideCursor();
+}
+
+// ------------------------------------------------------------------------------------------ the node-list fake
+
+struct FakeNode {
+    QString name;
+    QString path;
+    QString parent;
+    bool folder = true;
+    bool hasSub = false;
+    int openError = 0;
+    bool nameThrows = false;
+    std::vector<FakeNode> children; // added right after the node when it is expanded
+};
+
+class FakeNodes : public SearchNodes {
+  public:
+    std::vector<FakeNode> nodes;
+    QStringList opened;
+    QStringList expandedNames;
+    int count() override { return int(nodes.size()); }
+    QString displayName(int i) override {
+        if (at(i).nameThrows) throw KvError(ERR_E_UNEXPECTED, "Unexpected");
+        return at(i).name;
+    }
+    QString path(int i) override { return at(i).path; }
+    QString parentPath(int i) override { return at(i).parent; }
+    bool isFolder(int i) override { return at(i).folder; }
+    bool hasSubFolders(int i, const FileList&) override { return at(i).hasSub; }
+    bool expanded(int i) override { return m_expanded.contains(i); }
+    void expand(int i, const FileList&) override {
+        if (m_expanded.contains(i)) return;
+        m_expanded << i;
+        expandedNames << at(i).name;
+        const std::vector<FakeNode> kids = at(i).children;
+        nodes.insert(nodes.begin() + i + 1, kids.begin(), kids.end());
+    }
+    int openFolder(int i, FileList& file1) override {
+        opened << at(i).name;
+        if (at(i).openError) return at(i).openError;
+        return file1.trySetPath(at(i).path);
+    }
+
+  private:
+    FakeNode& at(int i) { return nodes.at(size_t(i)); }
+    QList<int> m_expanded;
+};
+
+class FakeSearch : public DiskSearchTest {
+  protected:
+    void SetUp() override {
+        DiskSearchTest::SetUp();
+        empty = dir("empty");
+        hits = dir("hits", {"a.jpg"});
+    }
+    Kolvanex1& run() {
+        Kolvanex1& w = begin();
+        w.setSearchNodes(&fake);
+        G().COMPUTER_NAME = "MYPC";
+        return w;
+    }
+    FakeNode folder(const QString& name, const QString& p) { return {name, p, "", true, false, 0, false, {}}; }
+    FakeNode container(const QString& name, std::vector<FakeNode> kids = {}) {
+        return {name, "", "", false, true, 0, false, std::move(kids)};
+    }
+    FakeNodes fake;
+    QString empty, hits;
+};
+
+TEST_F(FakeSearch, NetworkQuestionSkipsOnlyThatNode) {
+    fake.nodes = {folder("Desktop", empty), container("My Network Places", {container("Entire Network")}),
+                  container("Workgroup", {container("MYPC")}), folder("Data", hits), folder("End", empty)};
+    Kolvanex1& w = run();
+    dialogs->answerMessage(dialogs::AnswerNo);
+    w.FindNext();
+    EXPECT_EQ(messages(), QStringList{"Do You want to Search the Network?"});
+    EXPECT_EQ(listFolder(), hits) << "the nodes after it are still visited";
+    EXPECT_TRUE(fake.expandedNames.isEmpty()) << "containers are not entered without a Yes";
+    w.setSearchNodes(nullptr);
+}
+
+TEST_F(FakeSearch, NetworkYesEntersAndSkipsThisComputer) {
+    FakeNode self = container("mypc", {folder("Shared", hits)});
+    fake.nodes = {folder("Desktop", empty), container("My Network Places", {container("Workgroup", {self})}),
+                  container("My Network Places", {}), folder("Data", empty)};
+    Kolvanex1& w = run();
+    dialogs->answerMessage(dialogs::AnswerYes);
+    dialogs->answerMessage(dialogs::AnswerNo);
+    w.FindNext();
+    EXPECT_EQ(messages(), (QStringList{"Do You want to Search the Network?", "Do You want to Search the Network?",
+                                       END_TEXT}))
+        << "asked at each one";
+    EXPECT_EQ(fake.expandedNames, (QStringList{"My Network Places", "Workgroup"}));
+    EXPECT_FALSE(fake.opened.contains("Shared")) << "this computer, in any case, is skipped";
+    w.setSearchNodes(nullptr);
+}
+
+TEST_F(FakeSearch, NetHoodFailingNodesAndUnexpectedErrors) {
+    FakeNode winHood = folder("NetHood", hits);
+    winHood.parent = "C:/WINDOWS";
+    FakeNode docHood = folder(" nethood ", hits);
+    docHood.parent = "C:\\Documents and Settings\\ann";
+    FakeNode gone = folder("Card", hits);
+    gone.openError = 68;
+    FakeNode missing = folder("Old", hits);
+    missing.openError = 76;
+    FakeNode broken = folder("Broken", hits);
+    broken.nameThrows = true;
+    FakeNode dataHood = folder("NetHood", hits);
+    dataHood.parent = "D:/Data";
+    fake.nodes = {folder("Desktop", empty), winHood, docHood, gone, missing, broken, dataHood, folder("End", empty)};
+    Kolvanex1& w = run();
+    w.FindNext();
+    EXPECT_EQ(fake.opened, (QStringList{"Desktop", "Card", "Old", "NetHood"}));
+    EXPECT_EQ(messages(), QStringList{"Err -214 -  5 -  8 -  -  0"}) << "68 and 76 are skipped silently";
+    EXPECT_EQ(listFolder(), hits) << "a NetHood elsewhere is searched";
+    EXPECT_EQ(w.SEARCHNODE_INDEX, 7);
+    w.setSearchNodes(nullptr);
+}
+
+TEST_F(FakeSearch, TheLastNodeFailingEndsAfterOneRetry) {
+    FakeNode last = folder("Locked", hits);
+    last.openError = 70;
+    fake.nodes = {folder("Desktop", empty), last};
+    Kolvanex1& w = run();
+    w.SEARCHNODE_INDEX = 1;
+    w.FindNext();
+    EXPECT_EQ(fake.opened, (QStringList{"Locked", "Locked"}));
+    EXPECT_EQ(messages(), QStringList{END_TEXT});
+    EXPECT_EQ(w.SEARCHNODE_INDEX, 0);
+    w.setSearchNodes(nullptr);
+}
+
+// ------------------------------------------------------------------------------------------ computer name
+
+TEST_F(DiskSearchTest, ComputerNameFromTheHostAndTheBox) {
+    options.GETCOMPUTER_FLG = true;
+    options.COMPUTER_NAME = "OLD";
+    Kolvanex1& w = begin();
+    EXPECT_EQ(G().COMPUTER_NAME, QSysInfo::machineHostName().toUpper());
+    EXPECT_FALSE(G().GETCOMPUTER_FLG);
+
+    dialogs->answerModal([](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Please Select your Computer Name on the Network - Cancel if you are not "
+                                   "using a Computer Network.");
+        EXPECT_EQ(d.findChild<QLineEdit*>("Text1")->text(), QSysInfo::machineHostName().toUpper());
+        d.findChild<QLineEdit*>("Text1")->setText("  study-pc  ");
+        return int(QDialog::Accepted);
+    });
+    w.ToolBarComp1_ToolClick("ID_mnuSelectComputer");
+    EXPECT_EQ(G().COMPUTER_NAME, "STUDY-PC");
+    EXPECT_FALSE(G().GETCOMPUTER_FLG);
+
+    dialogs->answerModal([](QDialog&) { return int(QDialog::Rejected); });
+    w.SelectNetworkComputer();
+    EXPECT_EQ(G().COMPUTER_NAME, "STUDY-PC") << "a cancel keeps the old name";
+
+    w.SaveOptions();
+    ProgramOptions back;
+    settings::readOptionsFile(path("Options.INI"), back);
+    EXPECT_EQ(back.COMPUTER_NAME, "STUDY-PC");
+}
+
+} // namespace
