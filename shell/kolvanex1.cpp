@@ -45,6 +45,7 @@ Kolvanex1::Kolvanex1(const QStringList& arguments, QWidget* parent)
     connectLayout();
     connectPrintTab();
     connectSelection();
+    connectEMailTab();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

@@ -2,15 +2,19 @@
 // lives in its own panel class; the public methods here are the window's interface to the program.
 #pragma once
 
+#include "platform/mail.h"
+
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <memory>
 
 class QResizeEvent;
 class QTimer;
 
 namespace kv {
+
 
 class ToolBarComp;
 class TabStrip;
@@ -160,6 +164,38 @@ public:
     void ForwardMessage();
     void ShowEMailHelp();
     void ShowAddressBookWindow(); // MailAddr1, modeless
+    // --- The e-mail tab's attachments, sending and zip files (kolvanex1_email.cpp) ---
+    // The one mail session (its receive half comes with the inbox).
+    mail::Session& mailSession();
+    void Text3_Click(int index);
+    void Text3_DblClick(int index);
+    void ExitEMailBtn_Click();
+    void SetEMailHelpContext(int nContext);
+    void EnableAttachmentButtons();
+    void DisableAttachmentButtons();
+    void OpenFileAttBtn_Click();
+    void SetDefaultZipName();
+    void ViewBtn_Click();
+    void DeleteEMailBtn_Click();
+    void ClearAtthBtn_Click();
+    void List5_Click();
+    void List5_Drop(const QStringList& paths);
+    // Zips List9 into the e-mail tab's ZipFilePath (named beside the first file when blank); returns the
+    // archive. Throws KvError; an old archive stays until the new one is complete.
+    QString CreateZipFile();
+    void OpenZipBtn_Click();
+    void OpenRecvZipBtn_Click();
+    void OpenReceivedAttachment();
+    void OpenTxtBtn_Click();
+    bool AppendTextFileToMessage(const QString& path);
+    bool SendMAPIMessage();
+    void SaveSendLog();
+    void LoadSendLog();
+    void ViewLogBtn_Click();
+    bool ExtractZipFile();
+    void connectEMailTab();
+    // The rows of the inbox grid, its header row included.
+    int receivedGridRows() const;
     void CreateZipFromSelection();
     void AddRenBtn_Click();
     void ToggleBatchLogView();
@@ -336,8 +372,16 @@ private:
     void applyMainGeometry();
     void createDataFolders();
 
+    // Runs the selection window modally (the zip command's choice of files).
+    void showSelectionModal();
+
     QStringList m_arguments;
     QString m_startFolder;
+    // What the last send reached, for its failure box.
+    mail::SendReport m_lastSendReport;
+    std::unique_ptr<mail::Session> m_mailSession;
+    QStringList m_lastRefused;
+    bool m_extractFolderExisted = false;
     bool m_unloaded = false;
 };
 

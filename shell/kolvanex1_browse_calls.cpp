@@ -11,7 +11,4 @@ void Kolvanex1::LoadMediaFile(const QString& WrkFilePath) {
     Q_UNUSED(WrkFilePath);
 }
 
-// The unzip command on CURFILE_PATH.
-void Kolvanex1::UnzipFile() {}
-
 } // namespace kv

@@ -124,26 +124,11 @@ void Kolvanex1::SSHelpBtn_Click() {
 }
 
 // The e-mail tab and the address book.
-void Kolvanex1::SendEMailBtn_Click() {
-    seamReached(QStringLiteral("SendEMailBtn_Click"));
-}
-void Kolvanex1::SetEMailMode() {
-    seamReached(QStringLiteral("SetEMailMode"));
-}
 void Kolvanex1::ReceiveFirst() {
     seamReached(QStringLiteral("ReceiveFirst"));
 }
 void Kolvanex1::ReceiveNext() {
     seamReached(QStringLiteral("ReceiveNext"));
-}
-void Kolvanex1::ToggleReadAllUnread() {
-    seamReached(QStringLiteral("ToggleReadAllUnread"));
-}
-void Kolvanex1::ToggleOutlookView() {
-    seamReached(QStringLiteral("ToggleOutlookView"));
-}
-void Kolvanex1::SendEMail() {
-    seamReached(QStringLiteral("SendEMail"));
 }
 void Kolvanex1::ShowAddressBook() {
     seamReached(QStringLiteral("ShowAddressBook"));
@@ -151,26 +136,17 @@ void Kolvanex1::ShowAddressBook() {
 void Kolvanex1::AddSenderToAddressBook() {
     seamReached(QStringLiteral("AddSenderToAddressBook"));
 }
-void Kolvanex1::OpenSelectedLink() {
-    seamReached(QStringLiteral("OpenSelectedLink"));
-}
 void Kolvanex1::ReplyMessage() {
     seamReached(QStringLiteral("ReplyMessage"));
 }
 void Kolvanex1::ForwardMessage() {
     seamReached(QStringLiteral("ForwardMessage"));
 }
-void Kolvanex1::ShowEMailHelp() {
-    seamReached(QStringLiteral("ShowEMailHelp"));
-}
 void Kolvanex1::ShowAddressBookWindow() {
     seamReached(QStringLiteral("ShowAddressBookWindow"));
 }
 
 // The batch tab and the zip command.
-void Kolvanex1::CreateZipFromSelection() {
-    seamReached(QStringLiteral("CreateZipFromSelection"));
-}
 void Kolvanex1::AddRenBtn_Click() {
     seamReached(QStringLiteral("AddRenBtn_Click"));
 }
