@@ -121,9 +121,6 @@ DistributePanel::DistributePanel(QWidget* parent) : GradientPanel(parent) {
     for (QWidget* w : std::initializer_list<QWidget*>{Label6[0], Label6[3], Label6[4], Text4_1, CMBCNVTYPE,
                                                       CMBCNVBIT, BtchHTMLBtn})
         w->hide();
-    // These labels take the back colour as their text colour, so they read through their own shading.
-    for (int i : {0, 1, 3})
-        Label6[static_cast<size_t>(i)]->setGradientEndColor(0xFFFFFF);
 
     List9 = new QListWidget(this);
     List9->setObjectName(QStringLiteral("List9"));

@@ -120,9 +120,6 @@ EMailPanel::EMailPanel(QWidget* parent) : GradientPanel(parent) {
     CHKOMITZIP->setText(QStringLiteral("Omit Zip File Creation and Send Files Separate"));
     CHKOMITZIP->setToolTip(
         QStringLiteral("Do not Create Zip File when sending, but attach files to message separately."));
-    // These labels take the back colour as their text colour, so they read through their own shading.
-    for (int i : {0, 5, 8})
-        Label1[static_cast<size_t>(i)]->setGradientEndColor(0xFFFFFF);
 }
 
 EMailPanel::~EMailPanel() = default;

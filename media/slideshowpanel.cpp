@@ -122,10 +122,8 @@ SlideShowPanel::SlideShowPanel(QWidget* parent) : GradientPanel(parent) {
     SSHelpBtn = iconButton(this, QStringLiteral("SSHelpBtn"), 7425, 5400, 435, 435,
                            QStringLiteral("Display Help for Slide Show Creation Tab Frame"),
                            QStringLiteral("?"), QStringLiteral("SSHelp.png"));
-    for (StyledLabel* heading : Label2) {
+    for (StyledLabel* heading : Label2)
         heading->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        heading->setGradientEndColor(0xFFFFFF);
-    }
 }
 
 void SlideShowPanel::InitFormVariables() {

@@ -127,13 +127,23 @@ const Row ROWS_AFTER_GRID[] = {
     {{"CMBMENU", "CMBMENUTYPE", "CMBFONTTYPE", "CMBTHUMBRES"}, LISTBACK, LISTTEXT, NONE, true, false},
 };
 
+// Some headings take their back colour as their text colour: with a 3-D text style the letters read through
+// their relief, but flat they vanish, so flat ones take the main text colour instead.
+VbColor engravedOrReadable(const QWidget* w, VbColor text) {
+    if (toQColor(text) != style::backColor(w)) return text;
+    const StyledControl* own = style::styled(w);
+    if (own && own->textStyle3D() != 0) return text;
+    return G().MAINTEXT_COLOR;
+}
+
 void paintControl(QWidget* w, const Row& row) {
     const Globals& g = G();
     if (row.back) guarded([&] { style::setBackColor(w, g.*row.back); });
-    if (row.text) guarded([&] { style::setTextColor(w, g.*row.text); });
     if (row.gradientEnd) guarded([&] { style::setGradientEndColor(w, g.*row.gradientEnd); });
     if (row.bold) guarded([&] { style::setBold(w, g.BOLDFONT_FLG); });
     if (row.style3D) guarded([&] { style::setTextStyle3D(w, g.LABELSTYLE_INDEX); });
+    // After the text style: whether a text in the back colour reads depends on it.
+    if (row.text) guarded([&] { style::setTextColor(w, engravedOrReadable(w, g.*row.text)); });
 }
 
 template <size_t N> void paintRows(const MainControls& controls, const Row (&rows)[N]) {

@@ -28,7 +28,10 @@
 #include <QSplitter>
 #include <QTabBar>
 #include <QToolBar>
+#include <QTest>
 #include <QToolButton>
+#include <QHash>
+#include <cmath>
 #include <map>
 #include <ostream>
 
@@ -491,4 +494,76 @@ TEST_F(WindowLayoutTest, BatchModeMovesTheLists) {
     w.ResizeBatchTab();
     EXPECT_EQ(twips("List8(0)").top(), 1050);
     EXPECT_NEAR(twips("List8(0)").height(), height - 375, TWIPS_PER_PIXEL);
+}
+
+namespace {
+
+double luminance(QColor c) {
+    auto channel = [](double v) {
+        v /= 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+
+double contrast(QColor a, QColor b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The best contrast any pixel of the label's caption has against the colour most of the label shows.
+double captionContrast(QWidget* label) {
+    QWidget* top = label->window();
+    const QImage all = top->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage img = all.copy(QRect(label->mapTo(top, QPoint(0, 0)), label->size()));
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            ++counts[img.pixel(x, y)];
+    QRgb back = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) most = it.value(), back = it.key();
+    double best = 1.0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        best = std::max(best, contrast(QColor::fromRgb(it.key()), QColor::fromRgb(back)));
+    return best;
+}
+
+} // namespace
+
+// The headings that take their back colour as text colour read through a 3-D style; flat, they would vanish,
+// so they take the main text colour.
+TEST_F(AppearanceTest, HeadingsInTheirOwnBackColourStayReadable) {
+    Kolvanex1& w = start();
+    w.resize(1000, 760);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    struct Heading {
+        const char* tab;
+        const char* label;
+    };
+    const Heading headings[] = {{"Slide", "Label2(0)"},    {"Slide", "Label2(1)"}, {"Slide", "Label2(2)"},
+                                {"EMail", "Label1(0)"},    {"Distribute", "Label6(1)"}};
+    ASSERT_EQ(G().LABELSTYLE_INDEX, 0) << "the start scheme draws labels flat";
+    w.ApplyAppearance();
+    for (const Heading& h : headings) {
+        SCOPED_TRACE(h.label);
+        w.TabStrip1->selectTab(QLatin1String(h.tab));
+        QWidget* label = ctl(QLatin1String(h.label));
+        ASSERT_NE(label, nullptr);
+        ASSERT_TRUE(label->isVisible());
+        EXPECT_EQ(style::textColor(label), toQColor(G().MAINTEXT_COLOR));
+        EXPECT_GE(captionContrast(label), 3.0);
+    }
+    // Engraved: the letters in the back colour, drawn with their relief.
+    G().LABELSTYLE_INDEX = TextLoweredHeavy;
+    w.ApplyAppearance();
+    for (const Heading& h : headings) {
+        SCOPED_TRACE(h.label);
+        w.TabStrip1->selectTab(QLatin1String(h.tab));
+        QWidget* label = ctl(QLatin1String(h.label));
+        EXPECT_EQ(style::textColor(label), toQColor(G().MAINBACK_COLOR));
+        EXPECT_GE(captionContrast(label), 3.0);
+    }
 }
