@@ -7,6 +7,7 @@
 #include "mail/emailpanel.h"
 #include "mail/emailrules.h"
 #include "mail/maildialogs.h"
+#include "platform/designform.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/help.h"
@@ -548,12 +549,9 @@ void Kolvanex1::SaveSendLog() { email->SaveSendLog(); }
 void Kolvanex1::LoadSendLog() { email->LoadSendLog(); }
 
 void Kolvanex1::ViewLogBtn_Click() {
-    const QString bmps = G().PROGRAM_PATH + QStringLiteral("/Bmps/");
     auto picture = [&](const QString& file) {
-        QString path = bmps + file;
-        if (!QFileInfo::exists(path)) path = toolPictureFolder() + QLatin1Char('/') + file;
-        const QIcon icon(path);
-        email->ViewLogBtn->setIcon(icon);
+        email->ViewLogBtn->setProperty("picture", file);
+        design::loadButtonPictures(email, toolPictureFolder());
     };
     if (email->SendHistoryShown) {
         email->List5->show();
