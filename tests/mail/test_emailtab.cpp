@@ -250,6 +250,7 @@ TEST_F(Attachments, DeleteClearAndTheHistory) {
     EXPECT_EQ(email->List5->count(), 2);
     QTest::mouseClick(email->ViewLogBtn, Qt::LeftButton);
     ASSERT_TRUE(email->SendHistoryShown);
+    EXPECT_EQ(email->ViewLogBtn->toolTip(), QStringLiteral("View Files Ready to be Sent"));
     email->List5->setCurrentRow(0);
     window->DeleteEMailBtn_Click(); // history shown: nothing
     EXPECT_EQ(email->List5->count(), 2);
