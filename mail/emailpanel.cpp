@@ -1,11 +1,14 @@
 #include "mail/emailpanel.h"
 
+#include "mail/emailrules.h"
 #include "platform/designform.h"
 #include "platform/flexgrid.h"
 #include "platform/textfile.h"
 #include "shell/globals.h"
 
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QListWidget>
 #include <QTextEdit>
 #include <QToolButton>
@@ -68,10 +71,134 @@ EMailPanel::EMailPanel(QWidget* parent) : GradientPanel(parent) {
                               QStringLiteral("?"), QStringLiteral("EMailHelp.png"));
     ExitEMailBtn = iconButton(this, QStringLiteral("ExitEMailBtn"), 8055, 4815, 420, 420,
                               QStringLiteral("Stop current E-Mail Session"), QStringLiteral("X"));
+    // The attachment commands left of the list, the text-file button beside the message.
+    OpenTxtBtn = iconButton(this, QStringLiteral("OpenTxtBtn"), 3285, 1980, 420, 420,
+                            QStringLiteral("Find and Open Text File to Send as/with Message"), QStringLiteral("T"));
+    DeleteMsgBtn = iconButton(this, QStringLiteral("DeleteMsgBtn"), 3285, 2430, 420, 420,
+                              QStringLiteral("Delete Highlighted Message on the Left and File Attachment "),
+                              QStringLiteral("D"));
+    OpenFileAttBtn = iconButton(this, QStringLiteral("OpenFileAttBtn"), 2925, 3510, 420, 420,
+                                QStringLiteral("Find and Attach Files to Send"), QStringLiteral("+"));
+    ViewBtn = iconButton(this, QStringLiteral("ViewBtn"), 3375, 3510, 420, 420,
+                         QStringLiteral("View Highlighted Picture, Document or Text Attachment"),
+                         QStringLiteral("V"));
+    ViewLogBtn = iconButton(this, QStringLiteral("ViewLogBtn"), 2925, 3960, 420, 420,
+                            QStringLiteral("Toggle between List of Files and Send File History Log."),
+                            QStringLiteral("H"), QStringLiteral("ViewPage.bmp"));
+    DeleteEMailBtn = iconButton(this, QStringLiteral("DeleteEMailBtn"), 3375, 3960, 420, 420,
+                                QStringLiteral("Delete Highlighted File Attachment"), QStringLiteral("-"));
+    ClearAtthBtn = iconButton(this, QStringLiteral("ClearAtthBtn"), 2925, 4410, 420, 420,
+                              QStringLiteral("Clear all Attachments on Attachment List"), QStringLiteral("C"));
+    OpenRecvZipBtn = iconButton(this, QStringLiteral("OpenRecvZipBtn"), 3375, 4410, 420, 420,
+                                QStringLiteral("Open and UnZip Received Zip File"), QStringLiteral("U"));
+    for (QLineEdit* box : {Text3_0, Text3_2, Text3_4}) box->installEventFilter(this);
+    for (QTextEdit* box : {Text3_1, Text3_3}) {
+        box->installEventFilter(this);
+        box->viewport()->installEventFilter(this);
+    }
+    Text3_0->setReadOnly(true); // the sender is always the account's own address
+    Text3_0->setToolTip(QStringLiteral("E-Mail Sent from"));
+    // The To box takes at most 100 characters as typed (a line break counts two).
+    connect(Text3_1, &QTextEdit::textChanged, this, [this] {
+        const QString text = Text3_1->toPlainText();
+        if (text.size() + text.count(QLatin1Char('\n')) <= mailrules::TO_BOX_LIMIT) return;
+        QString cut;
+        int used = 0;
+        for (QChar c : text) {
+            used += c == QLatin1Char('\n') ? 2 : 1;
+            if (used > mailrules::TO_BOX_LIMIT) break;
+            cut += c;
+        }
+        QSignalBlocker block(Text3_1);
+        Text3_1->setPlainText(cut);
+        Text3_1->moveCursor(QTextCursor::End);
+    });
+    List5->setAcceptDrops(true);
+    List5->viewport()->setAcceptDrops(true);
+    List5->viewport()->installEventFilter(this);
     CHKOMITZIP = make<StyledCheckBox>(this, QStringLiteral("CHKOMITZIP"), 3825, 5130, 4335, 420);
     CHKOMITZIP->setText(QStringLiteral("Omit Zip File Creation and Send Files Separate"));
     CHKOMITZIP->setToolTip(
         QStringLiteral("Do not Create Zip File when sending, but attach files to message separately."));
+}
+
+EMailPanel::~EMailPanel() = default;
+
+int EMailPanel::textBoxIndex(const QObject* box) const {
+    if (box == Text3_0) return 0;
+    if (box == Text3_1 || box == Text3_1->viewport()) return 1;
+    if (box == Text3_2) return 2;
+    if (box == Text3_3 || box == Text3_3->viewport()) return 3;
+    if (box == Text3_4) return 4;
+    return -1;
+}
+
+bool EMailPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == List5->viewport()) {
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+            auto* e = static_cast<QDropEvent*>(event);
+            if (e->mimeData()->hasUrls()) {
+                e->acceptProposedAction();
+                return true;
+            }
+        } else if (event->type() == QEvent::Drop) {
+            auto* e = static_cast<QDropEvent*>(event);
+            QStringList paths;
+            for (const QUrl& url : e->mimeData()->urls())
+                if (url.isLocalFile()) paths << url.toLocalFile();
+            e->acceptProposedAction();
+            emit filesDropped(paths);
+            return true;
+        }
+        return false;
+    }
+    const int index = textBoxIndex(watched);
+    if (index >= 0) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::FocusIn:
+            if (watched == Text3_1->viewport() || watched == Text3_3->viewport() ||
+                event->type() == QEvent::FocusIn || qobject_cast<QLineEdit*>(watched))
+                emit textBoxClicked(index);
+            break;
+        case QEvent::MouseButtonDblClick: {
+            // Let the box select the word first, then look at the selection.
+            QMetaObject::invokeMethod(this, [this, index] { emit textBoxDoubleClicked(index); },
+                                      Qt::QueuedConnection);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return false;
+}
+
+void EMailPanel::EnableAttachmentButtons() {
+    for (QToolButton* b : {OpenRecvZipBtn, ClearAtthBtn, DeleteEMailBtn, ViewBtn}) b->setEnabled(true);
+}
+
+void EMailPanel::DisableAttachmentButtons() {
+    for (QToolButton* b : {OpenRecvZipBtn, ClearAtthBtn, DeleteEMailBtn, ViewBtn}) b->setEnabled(false);
+}
+
+QString EMailPanel::toText() const {
+    QString text = Text3_1->toPlainText();
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return text;
+}
+
+void EMailPanel::setToText(const QString& text) {
+    QString plain = mailrules::wholeAddresses(text);
+    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    Text3_1->setPlainText(plain);
+}
+
+void EMailPanel::setZipBox(const QString& path) {
+    // A whole path always: a cut one would name another file.
+    Text3_4->setMaxLength(qMax(mailrules::ZIP_BOX_LIMIT, int(path.size())));
+    Text3_4->setText(path);
+    Text3_4->setMaxLength(qMax(mailrules::ZIP_BOX_LIMIT, int(path.size())));
 }
 
 void EMailPanel::InitFormVariables() {
@@ -85,6 +212,7 @@ void EMailPanel::InitFormVariables() {
     SendWithClientDialog = false;
     MailGridOffsetSet = false;
     SendHistoryShown = false;
+    LastClickedTextIndex = 0;
     Text3_0->setText(G().FROM_ADDRESS);
     G().ADDRBOOK_CURFILE = G().ADDRBOOK_FILE;
     G().ADDRBOOK_MODE.clear();
@@ -97,12 +225,18 @@ void EMailPanel::LoadSendLog() {
     } catch (const KvError&) {
         return; // no history yet
     }
-    textfile::ItemReader items(lines);
+    // One whole line an entry: a comma belongs to the path or the address.
+    List6->addItems(lines);
+}
+
+void EMailPanel::SaveSendLog() {
+    QStringList lines;
+    lines.reserve(List6->count());
+    for (int i = 0; i < List6->count(); ++i) lines << List6->item(i)->text();
     try {
-        while (!items.atEnd())
-            List6->addItem(items.readText());
+        textfile::writeLines(G().PROGRAM_PATH + QStringLiteral("/PictSend.LOG"), lines);
     } catch (const KvError&) {
-        // A damaged log ends the reading; what was read stays.
+        // The old log stays; the next successful send writes the whole history again.
     }
 }
 

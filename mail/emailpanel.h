@@ -19,6 +19,7 @@ class EMailPanel : public GradientPanel {
     Q_OBJECT
   public:
     explicit EMailPanel(QWidget* parent = nullptr);
+    ~EMailPanel() override;
 
     QLineEdit* Text3_0; // From
     QTextEdit* Text3_1; // To, one address a line
@@ -34,10 +35,19 @@ class EMailPanel : public GradientPanel {
     QToolButton* OpenZipBtn;
     QToolButton* EMailHelpBtn;
     QToolButton* ExitEMailBtn;
+    QToolButton* OpenFileAttBtn;
+    QToolButton* ViewBtn;
+    QToolButton* DeleteEMailBtn;
+    QToolButton* ClearAtthBtn;
+    QToolButton* OpenRecvZipBtn;
+    QToolButton* OpenTxtBtn;
+    QToolButton* ViewLogBtn;
+    QToolButton* DeleteMsgBtn;
 
     int MailSessionID = -1;
     QString MailReadMode = QStringLiteral("A");
     QString LastClickedControl = QStringLiteral("Text3");
+    int LastClickedTextIndex = 0;
     int MailMsgIndex = 0;
     int MailMsgCount = 0;
     int MailGridOffset = 0;
@@ -49,8 +59,31 @@ class EMailPanel : public GradientPanel {
     QString ReceivedAttachmentPath;
 
     void InitFormVariables();
-    // Reads "PictSend.LOG" into the history list, item by item; a missing file leaves it empty.
+    // Reads "PictSend.LOG" into the history list, one whole line an entry; a missing file leaves it empty.
     void LoadSendLog();
+    // Writes the history list to "PictSend.LOG" whole (UTF-8, CR LF); a failure keeps the old file.
+    void SaveSendLog();
+    // The box index of a Text3 box, -1 for any other widget.
+    int textBoxIndex(const QObject* box) const;
+    // The four buttons switched together.
+    void EnableAttachmentButtons();
+    void DisableAttachmentButtons();
+    // The To box's text with line breaks as CR LF, as the send reads it.
+    QString toText() const;
+    // Puts program-made text into the To box: whole addresses only.
+    void setToText(const QString& text);
+    // Sets the zip box; the program keeps whole paths in it.
+    void setZipBox(const QString& path);
+
+  signals:
+    // A Text3 box was clicked, focused or double-clicked (the box's index).
+    void textBoxClicked(int index);
+    void textBoxDoubleClicked(int index);
+    // Files dropped from the shell on the attachment list, in order.
+    void filesDropped(const QStringList& paths);
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 } // namespace kv

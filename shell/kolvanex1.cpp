@@ -49,6 +49,7 @@ Kolvanex1::Kolvanex1(const QStringList& arguments, QWidget* parent)
     connectSlideShowTab();
     connectSelection();
     connectSearch();
+    connectEMailTab();
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

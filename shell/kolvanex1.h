@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/filelist.h"
+#include "platform/mail.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -15,6 +16,7 @@ class QResizeEvent;
 class QTimer;
 
 namespace kv {
+
 
 class ToolBarComp;
 class TabStrip;
@@ -171,6 +173,38 @@ public:
     void ForwardMessage();
     void ShowEMailHelp();
     void ShowAddressBookWindow(); // MailAddr1, modeless
+    // --- The e-mail tab's attachments, sending and zip files (kolvanex1_email.cpp) ---
+    // The one mail session (its receive half comes with the inbox).
+    mail::Session& mailSession();
+    void Text3_Click(int index);
+    void Text3_DblClick(int index);
+    void ExitEMailBtn_Click();
+    void SetEMailHelpContext(int nContext);
+    void EnableAttachmentButtons();
+    void DisableAttachmentButtons();
+    void OpenFileAttBtn_Click();
+    void SetDefaultZipName();
+    void ViewBtn_Click();
+    void DeleteEMailBtn_Click();
+    void ClearAtthBtn_Click();
+    void List5_Click();
+    void List5_Drop(const QStringList& paths);
+    // Zips List9 into the e-mail tab's ZipFilePath (named beside the first file when blank); returns the
+    // archive. Throws KvError; an old archive stays until the new one is complete.
+    QString CreateZipFile();
+    void OpenZipBtn_Click();
+    void OpenRecvZipBtn_Click();
+    void OpenReceivedAttachment();
+    void OpenTxtBtn_Click();
+    bool AppendTextFileToMessage(const QString& path);
+    bool SendMAPIMessage();
+    void SaveSendLog();
+    void LoadSendLog();
+    void ViewLogBtn_Click();
+    bool ExtractZipFile();
+    void connectEMailTab();
+    // The rows of the inbox grid, its header row included.
+    int receivedGridRows() const;
     void CreateZipFromSelection();
     // The batch tab (kolvanex1_batch.cpp): a mode button's press, the add tool, the log view, help.
     void BatchBtn_Click(int index);
@@ -384,11 +418,19 @@ private:
     void applyMainGeometry();
     void createDataFolders();
 
+    // Runs the selection window modally (the zip command's choice of files).
+    void showSelectionModal();
+
     QStringList m_arguments;
     QString m_startFolder;
     std::shared_ptr<ImagingDialogs> m_leadDlg1;
     std::shared_ptr<ImagingBitmap> m_image2;
     bool m_nameEditLinked = false;
+    // What the last send reached, for its failure box.
+    mail::SendReport m_lastSendReport;
+    std::unique_ptr<mail::Session> m_mailSession;
+    QStringList m_lastRefused;
+    bool m_extractFolderExisted = false;
     bool m_unloaded = false;
     std::shared_ptr<SearchNodes> m_treeNodes;
     SearchNodes* m_searchNodes = nullptr;

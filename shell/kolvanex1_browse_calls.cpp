@@ -12,7 +12,4 @@ void Kolvanex1::LoadMediaFile(const QString& WrkFilePath) {
     media->LoadMediaFile(WrkFilePath);
 }
 
-// The unzip command on CURFILE_PATH.
-void Kolvanex1::UnzipFile() {}
-
 } // namespace kv

@@ -70,26 +70,11 @@ void Kolvanex1::SetMediaPlayerFileName(const QString& path) {
 // The slide-show tab and its runner: kolvanex1_slideshow.cpp.
 
 // The e-mail tab and the address book.
-void Kolvanex1::SendEMailBtn_Click() {
-    seamReached(QStringLiteral("SendEMailBtn_Click"));
-}
-void Kolvanex1::SetEMailMode() {
-    seamReached(QStringLiteral("SetEMailMode"));
-}
 void Kolvanex1::ReceiveFirst() {
     seamReached(QStringLiteral("ReceiveFirst"));
 }
 void Kolvanex1::ReceiveNext() {
     seamReached(QStringLiteral("ReceiveNext"));
-}
-void Kolvanex1::ToggleReadAllUnread() {
-    seamReached(QStringLiteral("ToggleReadAllUnread"));
-}
-void Kolvanex1::ToggleOutlookView() {
-    seamReached(QStringLiteral("ToggleOutlookView"));
-}
-void Kolvanex1::SendEMail() {
-    seamReached(QStringLiteral("SendEMail"));
 }
 void Kolvanex1::ShowAddressBook() {
     seamReached(QStringLiteral("ShowAddressBook"));
@@ -97,26 +82,17 @@ void Kolvanex1::ShowAddressBook() {
 void Kolvanex1::AddSenderToAddressBook() {
     seamReached(QStringLiteral("AddSenderToAddressBook"));
 }
-void Kolvanex1::OpenSelectedLink() {
-    seamReached(QStringLiteral("OpenSelectedLink"));
-}
 void Kolvanex1::ReplyMessage() {
     seamReached(QStringLiteral("ReplyMessage"));
 }
 void Kolvanex1::ForwardMessage() {
     seamReached(QStringLiteral("ForwardMessage"));
 }
-void Kolvanex1::ShowEMailHelp() {
-    seamReached(QStringLiteral("ShowEMailHelp"));
-}
 void Kolvanex1::ShowAddressBookWindow() {
     seamReached(QStringLiteral("ShowAddressBookWindow"));
 }
 
-// The batch tab and the zip command.
-void Kolvanex1::CreateZipFromSelection() {
-    seamReached(QStringLiteral("CreateZipFromSelection"));
-}
+// The batch tab's HTML pages.
 void Kolvanex1::BatchCreateHTML() {
     seamReached(QStringLiteral("BatchCreateHTML"));
 }

@@ -326,7 +326,7 @@ void OptionsPanel::LoadEMailAddressFields() {
     }
     for (int i = 0; i < 10; ++i)
         Text6[static_cast<size_t>(6 + i)]->setText(g.FAVORITE_ADDRESS[static_cast<size_t>(i)]);
-    if (email) email->Text3_1->setPlainText(options::recipientText(g.FAVORITE_ADDRESS));
+    if (email) email->setToText(options::recipientText(g.FAVORITE_ADDRESS));
 }
 
 bool OptionsPanel::ValidateAndSaveOptions() {

@@ -44,16 +44,11 @@ struct SeamRow {
 const SeamRow SEAM_ROWS[] = {
     {"ID_FindBtn", "FindFileRoutine"},
     {"ID_FindNextBtn", "FindNext"},
-    {"ID_SendEMail", "SendEMailBtn_Click", nullptr, "S"},
-    {"ID_Receive", "SendEMailBtn_Click", nullptr, "R"},
     {"ID_mnuE-MailAddresses", "ShowAddressBookWindow"},
     {"ID_mnuFindFiles", "FindFileRoutine"},
     {"ID_mnuFindNext", "FindNext"},
     {"ID_mnuOpenFileInternet", "ShowOpenUrlDialog"},
-    {"ID_mnuReceive", "SendEMailBtn_Click", nullptr, "R"},
     {"ID_mnuSelectComputer", "SelectNetworkComputer"},
-    {"ID_mnuSend", "SendEMailBtn_Click", nullptr, "S"},
-    {"ID_mnuCreateZipFile", "CreateZipFromSelection"},
     {"ID_mnuRunSlideShow", "ShowSlideShowRunner"},
     {"ID_mnuRunSlideShowonCurrentFolder", "ShowSlideShowRunner"},
     {"ID_SSOpen", "SSOpenBtn_Click"},
@@ -62,16 +57,10 @@ const SeamRow SEAM_ROWS[] = {
     // The media tab's tools are followed in tests/media.
     {"ID_ReceiveFirst", "ReceiveFirst"},
     {"ID_ReceiveNext", "ReceiveNext"},
-    {"ID_ReadAll-UnRead", "ToggleReadAllUnread"},
-    {"ID_EMailStatus", "SetEMailMode"},
-    {"ID_Send", "SendEMail"},
     {"ID_Addresses", "ShowAddressBook"},
     {"ID_AddAddresses", "AddSenderToAddressBook"},
-    {"ID_GoBtn", "OpenSelectedLink"},
-    {"ID_ThroughOutlookExp", "ToggleOutlookView"},
     {"ID_Reply", "ReplyMessage"},
     {"ID_Forward", "ForwardMessage"},
-    {"ID_EMailHelp", "ShowEMailHelp"},
 };
 
 const char* const INERT_IDS[] = {"ID_mnuFile",        "ID_mnuE-Mail", "ID_mnuSlideShow", "ID_mnuUtilities",

@@ -128,10 +128,10 @@ TEST_F(TabsTest, FirstVisitOfDistribute) {
 TEST_F(TabsTest, EMailTabAppliesItsMode) {
     Kolvanex1& w = start();
     w.TabStrip1->selectTab("EMail");
-    EXPECT_EQ(w.lastSeam, "SetEMailMode");
-    w.lastSeam.clear();
+    EXPECT_EQ(w.WKSENTRECVD, "S");
+    w.WKSENTRECVD.clear();
     w.TabStrip1->selectTab("Print");
-    EXPECT_TRUE(w.lastSeam.isEmpty());
+    EXPECT_TRUE(w.WKSENTRECVD.isEmpty());
 }
 
 TEST_F(TabsTest, ChangeOfTabKeepsTheKindOfPlayListOnView) {

@@ -1,0 +1,74 @@
+#include "mail/emailrules.h"
+
+#include "platform/logclock.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace kv::mailrules {
+
+QStringList recipientLines(const QString& toBox) {
+    static const QRegularExpression breaks(QStringLiteral("\\r\\n|\\n|\\r"));
+    QStringList lines;
+    for (const QString& line : toBox.split(breaks))
+        if (!line.trimmed().isEmpty()) lines << line;
+    return lines;
+}
+
+QString wholeAddresses(const QString& text, int limit) {
+    static const QRegularExpression breaks(QStringLiteral("\\r\\n|\\n|\\r"));
+    QString out;
+    for (const QString& line : text.split(breaks, Qt::SkipEmptyParts)) {
+        if (out.size() + line.size() + 2 > limit) break;
+        out += line + QStringLiteral("\r\n");
+    }
+    return out;
+}
+
+namespace {
+QString fileNameOf(const QString& path) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? path : path.mid(slash + 1);
+}
+} // namespace
+
+QString defaultZipName(const QString& programPath, const QString& firstEntry) {
+    QString name = fileNameOf(firstEntry);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0) name = name.left(dot);
+    return programPath + QStringLiteral("/Attachments/") + name + QStringLiteral(".Zip");
+}
+
+QString zipBesideFile(const QString& firstEntry) {
+    const QString name = fileNameOf(firstEntry);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0) return firstEntry + QStringLiteral(".Zip");
+    return firstEntry.left(firstEntry.size() - name.size() + dot) + QStringLiteral(".Zip");
+}
+
+QString zipExtractFolder(const QString& zipPath) {
+    const qsizetype slash = zipPath.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash < 0 ? QString() : zipPath.left(slash);
+    const QString name = slash < 0 ? zipPath : zipPath.mid(slash + 1);
+    return folder + QLatin1Char('/') + name.left(qMax<qsizetype>(0, name.size() - 4)).toUpper();
+}
+
+QString historyLine(const QString& path, const QString& recipient, const QDateTime& when) {
+    return path + QStringLiteral(" - ") + recipient + QStringLiteral(" - ") + logclock::logDate(when) +
+           QLatin1Char(' ') + logclock::logTime(when);
+}
+
+QString refusedMembersText(const QStringList& names) {
+    QStringList shown = names.mid(0, 10);
+    QString text = QStringLiteral("Some Files were not Unzipped - ") + shown.join(QStringLiteral(", "));
+    if (names.size() > 10) text += QStringLiteral(", ...");
+    return text;
+}
+
+bool looksLikeLink(const QString& text) {
+    for (const char* start : {"http:", "https:", "ftp:", "www."})
+        if (text.startsWith(QLatin1String(start), Qt::CaseInsensitive)) return true;
+    return false;
+}
+
+} // namespace kv::mailrules

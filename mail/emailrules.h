@@ -1,0 +1,42 @@
+// The e-mail tab's rules without a window: recipient lines, zip names, the unzip folder and the send
+// history's lines.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+namespace kv::mailrules {
+
+// The To box's and the zip box's limits for what is typed.
+constexpr int TO_BOX_LIMIT = 100;
+constexpr int ZIP_BOX_LIMIT = 150;
+constexpr int SUBJECT_LIMIT = 150;
+
+// The recipient lines of a To box text (CR LF, LF or CR between lines), as typed; blank lines left out.
+QStringList recipientLines(const QString& toBox);
+
+// The lines of an address list that fit whole into `limit` characters, each followed by CR LF (a line
+// break counts two characters); an address that does not fit ends the list.
+QString wholeAddresses(const QString& text, int limit = TO_BOX_LIMIT);
+
+// The attachments' zip beside the program: <program>/Attachments/<first file's name without its last
+// extension>.Zip (a leading dot is no extension).
+QString defaultZipName(const QString& programPath, const QString& firstEntry);
+// The archive beside the first listed file, used when no zip path is set: <path without extension>.Zip.
+QString zipBesideFile(const QString& firstEntry);
+
+// The folder a zip file is unpacked into: beside it, named after it without its last four characters,
+// in upper case ("<d>/trip.zip" gives "<d>/TRIP").
+QString zipExtractFolder(const QString& zipPath);
+
+// One send-history line: "<path> - <recipient line> - MM-DD-YYYY HH:MM:SS".
+QString historyLine(const QString& path, const QString& recipient, const QDateTime& when);
+
+// The box that lists refused zip members: "Some Files were not Unzipped - " and up to ten names.
+QString refusedMembersText(const QStringList& names);
+
+// A selected text that may be opened as a link: http, https, ftp or "www." at its start, case ignored.
+bool looksLikeLink(const QString& text);
+
+} // namespace kv::mailrules

@@ -1,0 +1,52 @@
+// The e-mail tab's own modal dialogs: the sign-on (MailLogon1) and the send dialog (MailSend1). Both
+// run through the dialogs layer, so tests answer them.
+#pragma once
+
+#include <QDialog>
+#include <array>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTextEdit;
+
+namespace kv {
+
+namespace mail {
+struct LogonRequest;
+}
+
+class MailLogon1 : public QDialog {
+    Q_OBJECT
+  public:
+    explicit MailLogon1(QWidget* parent = nullptr);
+    // Shows the request, runs modally, and on OK writes the answers back; false on Cancel.
+    static bool ask(mail::LogonRequest& request);
+
+    void load(const mail::LogonRequest& request);
+    void store(mail::LogonRequest& request) const;
+
+    // 0 own address, 1 outgoing server, 2 incoming server, 3 user, 4 password (echo off).
+    std::array<QLineEdit*, 5> Text1{};
+    QCheckBox* CHKREMEMBER;
+    QLabel* Reason;
+    QPushButton* OKBtn;
+    QPushButton* CancelBtn;
+};
+
+class MailSend1 : public QDialog {
+    Q_OBJECT
+  public:
+    explicit MailSend1(QWidget* parent = nullptr);
+
+    QLineEdit* ToBox;
+    QLineEdit* SubjectBox;
+    QTextEdit* MessageBox;
+    QListWidget* Attachments;
+    QPushButton* SendBtn;
+    QPushButton* CancelBtn;
+};
+
+} // namespace kv

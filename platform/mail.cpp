@@ -1,0 +1,379 @@
+#include "platform/mail.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QMimeDatabase>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QUrl>
+
+#include <qt6keychain/keychain.h>
+
+#include <vmime/net/smtp/SMTPExceptions.hpp>
+#include <vmime/platforms/posix/posixHandler.hpp>
+#include <vmime/security/cert/defaultCertificateVerifier.hpp>
+#include <vmime/security/sasl/defaultSASLAuthenticator.hpp>
+#include <vmime/vmime.hpp>
+
+#include <mutex>
+
+namespace kv::mail {
+
+namespace {
+
+QSettings mailSettings() {
+    return QSettings(QStringLiteral("Kolvanex"), QStringLiteral("Kolvanex"));
+}
+
+std::string utf8(const QString& s) {
+    return s.toStdString();
+}
+
+void initVmime() {
+    static std::once_flag once;
+    std::call_once(once, [] { vmime::platform::setHandler<vmime::platforms::posix::posixHandler>(); });
+}
+
+// Every network step ends after the session's limit.
+class TimeLimit : public vmime::net::timeoutHandler {
+  public:
+    explicit TimeLimit(int ms) : m_ms(ms) { m_timer.start(); }
+    bool isTimeOut() override { return m_timer.elapsed() > m_ms; }
+    void resetTimeOut() override { m_timer.restart(); }
+    bool handleTimeOut() override { return false; }
+
+  private:
+    int m_ms;
+    QElapsedTimer m_timer;
+};
+
+class TimeLimitFactory : public vmime::net::timeoutHandlerFactory {
+  public:
+    explicit TimeLimitFactory(int ms) : m_ms(ms) {}
+    vmime::shared_ptr<vmime::net::timeoutHandler> create() override {
+        return vmime::make_shared<TimeLimit>(m_ms);
+    }
+
+  private:
+    int m_ms;
+};
+
+// One login attempt per connection: a refused password is the user's to correct, not a reason to try
+// the next mechanism (some servers then wait for ever).
+class OneMechanism : public vmime::security::sasl::defaultSASLAuthenticator {
+  public:
+    const std::vector<vmime::shared_ptr<vmime::security::sasl::SASLMechanism>>
+    getAcceptableMechanisms(const std::vector<vmime::shared_ptr<vmime::security::sasl::SASLMechanism>>& available,
+                            vmime::shared_ptr<vmime::security::sasl::SASLMechanism> suggested) const override {
+        auto all = defaultSASLAuthenticator::getAcceptableMechanisms(available, suggested);
+        if (all.size() > 1) all.resize(1);
+        return all;
+    }
+};
+
+std::vector<vmime::shared_ptr<vmime::security::cert::X509Certificate>> loadRoots() {
+    std::vector<vmime::shared_ptr<vmime::security::cert::X509Certificate>> roots;
+    QFile file(trustedRootsFile());
+    if (!file.open(QIODevice::ReadOnly)) return roots;
+    const QByteArray pem = file.readAll();
+    static const QByteArray begin("-----BEGIN CERTIFICATE-----"), end("-----END CERTIFICATE-----");
+    qsizetype from = 0;
+    while ((from = pem.indexOf(begin, from)) >= 0) {
+        const qsizetype stop = pem.indexOf(end, from);
+        if (stop < 0) break;
+        const QByteArray one = pem.mid(from, stop + end.size() - from);
+        try {
+            if (auto cert = vmime::security::cert::X509Certificate::import(
+                    reinterpret_cast<const vmime::byte_t*>(one.constData()), size_t(one.size())))
+                roots.push_back(cert);
+        } catch (const vmime::exception&) {
+            // A certificate VMime cannot read is not trusted.
+        }
+        from = stop + end.size();
+    }
+    return roots;
+}
+
+QString describe(const vmime::exception& e) {
+    QString text = QString::fromStdString(e.what());
+    if (auto cmd = dynamic_cast<const vmime::exceptions::command_error*>(&e)) {
+        QString reply = QString::fromStdString(cmd->response()).trimmed();
+        if (auto smtp = dynamic_cast<const vmime::net::smtp::SMTPCommandError*>(&e); smtp && smtp->statusCode() > 0)
+            reply = QString::number(smtp->statusCode()) + QLatin1Char(' ') + reply;
+        if (!reply.isEmpty()) text = reply;
+    }
+    for (const vmime::exception* o = e.other(); o; o = o->other())
+        text += QStringLiteral(" - ") + QString::fromStdString(o->what());
+    return text;
+}
+
+vmime::mailbox mailboxOf(const QString& line) {
+    QString name, address;
+    parseRecipient(line, &name, &address);
+    if (name.isEmpty()) return vmime::mailbox(vmime::emailAddress(utf8(address)));
+    return vmime::mailbox(vmime::text(utf8(name), vmime::charsets::UTF_8), vmime::emailAddress(utf8(address)));
+}
+
+vmime::shared_ptr<vmime::message> build(const OutgoingMessage& m) {
+    vmime::messageBuilder mb;
+    mb.setExpeditor(mailboxOf(m.from));
+    mb.getRecipients().appendAddress(vmime::make_shared<vmime::mailbox>(mailboxOf(m.to)));
+    QString subject = m.subject;
+    subject.replace(QRegularExpression(QStringLiteral("[\\r\\n]+")), QStringLiteral(" "));
+    mb.setSubject(vmime::text(utf8(subject), vmime::charsets::UTF_8));
+    mb.getTextPart()->setCharset(vmime::charsets::UTF_8);
+    mb.getTextPart()->setText(vmime::make_shared<vmime::stringContentHandler>(utf8(m.text)));
+    static const QMimeDatabase types;
+    for (const QString& path : m.attachments) {
+        const QFileInfo info(path);
+        if (!info.isFile() || !info.isReadable())
+            throw KvError(ERR_FILE_NOT_FOUND, QStringLiteral("Cannot read the attachment - ") + path);
+        const QString type = types.mimeTypeForFile(info).name();
+        auto att = vmime::make_shared<vmime::fileAttachment>(QFile::encodeName(path).toStdString(),
+                                                             vmime::mediaType(utf8(type)));
+        att->getFileInfo().setFilename(vmime::word(utf8(info.fileName()), vmime::charsets::UTF_8));
+        mb.appendAttachment(att);
+    }
+    return mb.construct();
+}
+
+class KeyringStore : public PasswordStore {
+  public:
+    bool available() override {
+        // A read of an absent key answers at once: "not found" when a keyring runs, an error otherwise.
+        QKeychain::ReadPasswordJob job(QStringLiteral("Kolvanex"));
+        job.setAutoDelete(false);
+        job.setInsecureFallback(false);
+        job.setKey(QStringLiteral("kolvanex-availability-probe"));
+        run(job);
+        return job.error() == QKeychain::NoError || job.error() == QKeychain::EntryNotFound;
+    }
+    QString read(const QString& key) override {
+        QKeychain::ReadPasswordJob job(QStringLiteral("Kolvanex"));
+        job.setAutoDelete(false);
+        job.setInsecureFallback(false);
+        job.setKey(key);
+        run(job);
+        return job.error() == QKeychain::NoError ? job.textData() : QString();
+    }
+    bool write(const QString& key, const QString& password) override {
+        QKeychain::WritePasswordJob job(QStringLiteral("Kolvanex"));
+        job.setAutoDelete(false);
+        job.setInsecureFallback(false);
+        job.setKey(key);
+        job.setTextData(password);
+        run(job);
+        return job.error() == QKeychain::NoError;
+    }
+    void remove(const QString& key) override {
+        QKeychain::DeletePasswordJob job(QStringLiteral("Kolvanex"));
+        job.setAutoDelete(false);
+        job.setInsecureFallback(false);
+        job.setKey(key);
+        run(job);
+    }
+
+  private:
+    static void run(QKeychain::Job& job) {
+        QEventLoop loop;
+        QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
+        job.start();
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+};
+
+QString keyringKey(const Account& a) {
+    return a.user + QLatin1Char('@') + ServerUrl::parse(a.outgoing).host;
+}
+
+} // namespace
+
+Account Account::load() {
+    QSettings s = mailSettings();
+    s.beginGroup(QStringLiteral("Mail"));
+    Account a;
+    a.address = s.value(QStringLiteral("Address")).toString();
+    a.outgoing = s.value(QStringLiteral("Outgoing")).toString();
+    a.incoming = s.value(QStringLiteral("Incoming")).toString();
+    a.user = s.value(QStringLiteral("User")).toString();
+    a.rememberPassword = s.value(QStringLiteral("RememberPassword")).toBool();
+    return a;
+}
+
+void Account::save() const {
+    QSettings s = mailSettings();
+    s.beginGroup(QStringLiteral("Mail"));
+    s.setValue(QStringLiteral("Address"), address);
+    s.setValue(QStringLiteral("Outgoing"), outgoing);
+    s.setValue(QStringLiteral("Incoming"), incoming);
+    s.setValue(QStringLiteral("User"), user);
+    s.setValue(QStringLiteral("RememberPassword"), rememberPassword);
+    s.sync();
+}
+
+ServerUrl ServerUrl::parse(const QString& text) {
+    ServerUrl u;
+    const QUrl url(text.trimmed(), QUrl::StrictMode);
+    u.scheme = url.scheme().toLower();
+    u.host = url.host();
+    static const QHash<QString, int> ports = {{QStringLiteral("smtp"), 587},  {QStringLiteral("smtps"), 465},
+                                              {QStringLiteral("imap"), 143},  {QStringLiteral("imaps"), 993},
+                                              {QStringLiteral("pop3"), 110},  {QStringLiteral("pop3s"), 995}};
+    u.valid = url.isValid() && ports.contains(u.scheme) && !u.host.isEmpty() && url.userInfo().isEmpty() &&
+              (url.path().isEmpty() || url.path() == QLatin1String("/"));
+    u.port = url.port(ports.value(u.scheme));
+    return u;
+}
+
+bool ServerUrl::isLoopback() const {
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
+    const QHostAddress a(host);
+    return !a.isNull() && a.isLoopback();
+}
+
+bool parseRecipient(const QString& line, QString* name, QString* address) {
+    static const QRegularExpression plain(QStringLiteral(R"(^\s*([^\s<>@,;:"()\[\]\\]+@[^\s<>@,;:"()\[\]\\]+)\s*$)"));
+    static const QRegularExpression named(
+        QStringLiteral(R"(^\s*("[^"\\\r\n]*"|[^<>@,;:"\r\n\\]*?)\s*<([^\s<>@,;:"()\[\]\\]+@[^\s<>@,;:"()\[\]\\]+)>\s*$)"));
+    if (const auto m = plain.match(line); m.hasMatch()) {
+        if (name) name->clear();
+        if (address) *address = m.captured(1);
+        return true;
+    }
+    if (const auto m = named.match(line); m.hasMatch()) {
+        QString n = m.captured(1).trimmed();
+        if (n.startsWith(QLatin1Char('"'))) n = n.mid(1, n.size() - 2);
+        if (name) *name = n;
+        if (address) *address = m.captured(2);
+        return true;
+    }
+    return false;
+}
+
+PasswordStore& keyringStore() {
+    static KeyringStore store;
+    return store;
+}
+
+QString trustedRootsFile() {
+    const QByteArray env = qgetenv("SSL_CERT_FILE");
+    if (!env.isEmpty()) return QFile::decodeName(env);
+    return QStringLiteral("/etc/ssl/certs/ca-certificates.crt");
+}
+
+int Session::s_lastId = 0;
+
+Session::Session() {
+    initVmime();
+}
+Session::~Session() = default;
+
+QString Session::fromAddress() const {
+    return m_account.address.trimmed().isEmpty() ? fallbackAddress : m_account.address;
+}
+
+bool Session::signOn(const QString& reason) {
+    PasswordStore& store = passwords ? *passwords : keyringStore();
+    if (m_id == 0 || !reason.isEmpty()) m_account = Account::load();
+    const ServerUrl server = ServerUrl::parse(m_account.outgoing);
+    if (m_password.isEmpty() && m_account.rememberPassword && !m_account.user.isEmpty() && server.valid)
+        m_password = store.read(keyringKey(m_account));
+    const bool complete = server.valid && (m_account.user.isEmpty() ? server.isLoopback() : !m_password.isEmpty());
+    if (!complete || !reason.isEmpty()) {
+        LogonRequest r;
+        r.address = fromAddress();
+        r.outgoing = m_account.outgoing;
+        r.incoming = m_account.incoming;
+        r.user = m_account.user;
+        r.password = m_password;
+        r.keyringAvailable = store.available();
+        r.rememberPassword = m_account.rememberPassword && r.keyringAvailable;
+        r.reason = reason;
+        if (!askLogon || !askLogon(r)) {
+            signOff();
+            return false;
+        }
+        const QString oldKey = keyringKey(m_account);
+        m_account.address = r.address.trimmed();
+        m_account.outgoing = r.outgoing.trimmed();
+        m_account.incoming = r.incoming.trimmed();
+        m_account.user = r.user.trimmed();
+        m_account.rememberPassword = r.rememberPassword && r.keyringAvailable;
+        m_password = r.password;
+        m_account.save();
+        if (m_account.rememberPassword && !m_account.user.isEmpty())
+            store.write(keyringKey(m_account), m_password);
+        else if (!m_account.user.isEmpty() || oldKey != QLatin1String("@"))
+            store.remove(oldKey);
+    }
+    m_id = ++s_lastId;
+    return true;
+}
+
+void Session::signOff() {
+    m_id = 0;
+    m_password.clear();
+}
+
+SendReport Session::send(const QList<OutgoingMessage>& messages) {
+    SendReport report;
+    const ServerUrl server = ServerUrl::parse(m_account.outgoing);
+    if (!server.valid || (server.scheme != QLatin1String("smtp") && server.scheme != QLatin1String("smtps"))) {
+        report.reason = QStringLiteral("Invalid Outgoing Mail Server - ") + m_account.outgoing;
+        return report;
+    }
+    const bool login = !m_account.user.isEmpty();
+    try {
+        auto session = vmime::net::session::create();
+        const vmime::utility::url url(utf8(server.scheme), utf8(server.host), server.port);
+        auto transport = session->getTransport(url, vmime::make_shared<OneMechanism>());
+        // A login goes only over TLS; a loopback relay without login may stay plain.
+        transport->setProperty("connection.tls", true);
+        transport->setProperty("connection.tls.required", login || !server.isLoopback());
+        transport->setProperty("options.need-authentication", login);
+        if (login) {
+            transport->setProperty("auth.username", utf8(m_account.user));
+            transport->setProperty("auth.password", utf8(m_password));
+            transport->setProperty("options.sasl.fallback", false);
+        }
+        auto verifier = vmime::make_shared<vmime::security::cert::defaultCertificateVerifier>();
+        verifier->setX509RootCAs(loadRoots());
+        transport->setCertificateVerifier(verifier);
+        transport->setTimeoutHandlerFactory(vmime::make_shared<TimeLimitFactory>(timeoutMs));
+        try {
+            transport->connect();
+        } catch (const vmime::exceptions::authentication_error& e) {
+            report.loginRefused = true;
+            report.reason = describe(e);
+            return report;
+        }
+        for (const OutgoingMessage& m : messages) {
+            auto msg = build(m);
+            // Headers in plain ASCII (RFC 2047, RFC 2231), whatever the server offers.
+            vmime::generationContext ctx(vmime::generationContext::getDefaultContext());
+            ctx.setInternationalizedEmailSupport(false);
+            std::string data;
+            vmime::utility::outputStreamStringAdapter out(data);
+            msg->generate(ctx, out);
+            vmime::utility::inputStreamStringAdapter in(data);
+            vmime::mailboxList recipients;
+            recipients.appendMailbox(vmime::make_shared<vmime::mailbox>(mailboxOf(m.to)));
+            transport->send(mailboxOf(m.from), recipients, in, data.length());
+            report.sent << m.to;
+        }
+        transport->disconnect();
+        report.ok = true;
+    } catch (const vmime::exception& e) {
+        report.reason = describe(e);
+    } catch (const KvError& e) {
+        report.reason = e.description();
+    } catch (const std::exception& e) {
+        report.reason = QString::fromLocal8Bit(e.what());
+    }
+    return report;
+}
+
+} // namespace kv::mail

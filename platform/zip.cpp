@@ -1,0 +1,413 @@
+#include "platform/zip.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtConcurrent/QtConcurrent>
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+#include <zip.h>
+
+namespace kv {
+
+namespace {
+
+KvError zipError(zip_error_t* error) {
+    const int code = zip_error_code_zip(error);
+    return KvError(code, QString::fromUtf8(zip_error_strerror(error)), QStringLiteral("zip"));
+}
+
+KvError archiveError(zip_t* za) {
+    return zipError(zip_get_error(za));
+}
+
+KvError openError(int code) {
+    zip_error_t error;
+    zip_error_init_with_code(&error, code);
+    KvError e = zipError(&error);
+    zip_error_fini(&error);
+    return e;
+}
+
+struct ZipCloser {
+    void operator()(zip_t* za) const {
+        if (za) zip_discard(za);
+    }
+};
+using ZipHandle = std::unique_ptr<zip_t, ZipCloser>;
+
+ZipHandle openArchive(const QString& path, int flags) {
+    int code = 0;
+    zip_t* za = zip_open(QFile::encodeName(path).constData(), flags, &code);
+    if (!za) throw openError(code);
+    return ZipHandle(za);
+}
+
+constexpr quint32 FILE_MODE = 0100644;
+
+// Adds one file under its member name; the source file is read when the archive is closed.
+void addFile(zip_t* za, const QString& path, const QString& name, bool store) {
+    zip_source_t* src = zip_source_file(za, QFile::encodeName(path).constData(), 0, -1);
+    if (!src) throw archiveError(za);
+    const QByteArray utf8 = name.toUtf8();
+    const zip_int64_t idx = zip_file_add(za, utf8.constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+    if (idx < 0) {
+        zip_source_free(src);
+        throw archiveError(za);
+    }
+    if (zip_set_file_compression(za, zip_uint64_t(idx), store ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0) < 0 ||
+        zip_file_set_external_attributes(za, zip_uint64_t(idx), 0, ZIP_OPSYS_UNIX, FILE_MODE << 16) < 0)
+        throw archiveError(za);
+}
+
+QString normalized(const QString& path) {
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+} // namespace
+
+bool ZipArchiver::isStoredKind(const QString& fileName) {
+    static const QSet<QString> stored = {
+        QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("jpe"), QStringLiteral("png"),
+        QStringLiteral("gif"), QStringLiteral("zip"), QStringLiteral("gz"),  QStringLiteral("bz2"),
+        QStringLiteral("xz"),  QStringLiteral("7z"),  QStringLiteral("mp3"), QStringLiteral("mp2"),
+        QStringLiteral("ogg"), QStringLiteral("oga"), QStringLiteral("m4a"), QStringLiteral("aac"),
+        QStringLiteral("wma"), QStringLiteral("flac"), QStringLiteral("mp4"), QStringLiteral("m4v"),
+        QStringLiteral("mpg"), QStringLiteral("mpeg"), QStringLiteral("mov"), QStringLiteral("avi"),
+        QStringLiteral("wmv"), QStringLiteral("asf"), QStringLiteral("mkv"), QStringLiteral("webm"),
+        QStringLiteral("webp"), QStringLiteral("heic"),
+    };
+    return stored.contains(QFileInfo(fileName).suffix().toLower());
+}
+
+QStringList ZipArchiver::memberNames(const QString& archive, const QStringList& files) {
+    const QDir base(QFileInfo(normalized(archive)).absolutePath());
+    QStringList names;
+    QSet<QString> taken;
+    for (const QString& file : files) {
+        const QString full = normalized(file);
+        QString name = base.relativeFilePath(full);
+        if (name.startsWith(QLatin1String("../")) || name == QLatin1String("..") || QDir::isAbsolutePath(name))
+            name = QFileInfo(full).fileName();
+        if (taken.contains(name)) {
+            const QFileInfo info(name);
+            const QString dir = name.contains(QLatin1Char('/')) ? name.left(name.lastIndexOf(QLatin1Char('/')) + 1)
+                                                                : QString();
+            const QString stem = info.suffix().isEmpty() ? info.fileName() : info.completeBaseName();
+            const QString ext = info.suffix().isEmpty() ? QString() : QStringLiteral(".") + info.suffix();
+            for (int n = 2;; ++n) {
+                const QString candidate = dir + stem + QStringLiteral(" (%1)").arg(n) + ext;
+                if (!taken.contains(candidate)) {
+                    name = candidate;
+                    break;
+                }
+            }
+        }
+        taken.insert(name);
+        names << name;
+    }
+    return names;
+}
+
+void ZipArchiver::create(const QString& archive, const QStringList& files) const {
+    if (files.isEmpty()) throw KvError(ERR_PATH_FILE_ACCESS, QStringLiteral("No files to zip"));
+    const QString target = normalized(archive);
+    for (const QString& file : files) {
+        const QFileInfo info(file);
+        if (normalized(file) == target || (info.exists() && QFileInfo(target).exists() &&
+                                           info.canonicalFilePath() == QFileInfo(target).canonicalFilePath()))
+            throw KvError(ERR_PATH_FILE_ACCESS,
+                          QStringLiteral("The zip file is one of the files to zip - ") + file);
+        if (!info.isFile() || !info.isReadable())
+            throw KvError(ERR_PATH_FILE_ACCESS, QStringLiteral("Cannot read the file - ") + file);
+    }
+    const QStringList names = memberNames(target, files);
+
+    // Files to deflate are compressed by workers, each into a one-member archive beside the target;
+    // their compressed bytes are then copied into the target unchanged.
+    QList<int> deflated;
+    for (int i = 0; i < files.size(); ++i)
+        if (!isStoredKind(files[i])) deflated << i;
+    const int threads = workers > 0 ? workers : QThread::idealThreadCount();
+    std::unique_ptr<QTemporaryDir> scratch;
+    QVector<QString> parts(files.size());
+    if (threads > 1 && deflated.size() > 1) {
+        scratch = std::make_unique<QTemporaryDir>(QFileInfo(target).absolutePath() + QStringLiteral("/.kvzip-XXXXXX"));
+        if (!scratch->isValid()) scratch = std::make_unique<QTemporaryDir>();
+        if (scratch->isValid()) {
+            QThreadPool pool;
+            pool.setMaxThreadCount(threads);
+            std::atomic<bool> failed{false};
+            QString failure;
+            int failureCode = 0;
+            QMutex lock;
+            for (int i : deflated) {
+                parts[i] = scratch->filePath(QString::number(i) + QStringLiteral(".zip"));
+                pool.start([&, i] {
+                    if (failed) return;
+                    try {
+                        ZipHandle part = openArchive(parts[i], ZIP_CREATE | ZIP_TRUNCATE);
+                        addFile(part.get(), files[i], names[i], false);
+                        if (zip_close(part.get()) < 0) throw archiveError(part.get());
+                        part.release();
+                    } catch (const KvError& e) {
+                        QMutexLocker hold(&lock);
+                        failed = true;
+                        failureCode = e.number();
+                        failure = e.description();
+                    }
+                });
+            }
+            pool.waitForDone();
+            if (failed) throw KvError(failureCode, failure, QStringLiteral("zip"));
+        }
+    }
+
+    ZipHandle za = openArchive(target, ZIP_CREATE | ZIP_TRUNCATE);
+    std::vector<ZipHandle> sources;
+    for (int i = 0; i < files.size(); ++i) {
+        if (parts[i].isEmpty()) {
+            addFile(za.get(), files[i], names[i], isStoredKind(files[i]));
+            continue;
+        }
+        sources.push_back(openArchive(parts[i], ZIP_RDONLY));
+        zip_source_t* src = zip_source_zip(za.get(), sources.back().get(), 0, 0, 0, -1);
+        if (!src) throw archiveError(za.get());
+        const QByteArray utf8 = names[i].toUtf8();
+        const zip_int64_t idx = zip_file_add(za.get(), utf8.constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        if (idx < 0) {
+            zip_source_free(src);
+            throw archiveError(za.get());
+        }
+        zip_file_set_external_attributes(za.get(), zip_uint64_t(idx), 0, ZIP_OPSYS_UNIX, FILE_MODE << 16);
+    }
+    // libzip writes a temporary file and renames it over the archive only when everything was written.
+    if (zip_close(za.get()) < 0) throw archiveError(za.get());
+    za.release();
+}
+
+QList<ZipArchiver::Entry> ZipArchiver::list(const QString& archive) const {
+    ZipHandle za = openArchive(archive, ZIP_RDONLY | ZIP_CHECKCONS);
+    const zip_int64_t count = zip_get_num_entries(za.get(), 0);
+    QList<Entry> entries;
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(za.get(), zip_uint64_t(i), 0, &st) < 0) throw archiveError(za.get());
+        Entry e;
+        const char* guessed = zip_get_name(za.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
+        e.name = guessed ? QString::fromUtf8(guessed) : QString();
+        // The guess turns old code-page control bytes into symbols; judge the stored bytes themselves.
+        if (const char* raw = zip_get_name(za.get(), zip_uint64_t(i), ZIP_FL_ENC_RAW)) {
+            const QByteArray bytes(raw);
+            for (char c : bytes)
+                if (uchar(c) < 0x20 || uchar(c) == 0x7f) {
+                    e.name = QString::fromLatin1(bytes);
+                    break;
+                }
+        }
+        e.size = qint64(st.size);
+        e.compressedSize = qint64(st.comp_size);
+        e.encrypted = (st.valid & ZIP_STAT_ENCRYPTION_METHOD) && st.encryption_method != ZIP_EM_NONE;
+        e.stored = (st.valid & ZIP_STAT_COMP_METHOD) && st.comp_method == ZIP_CM_STORE;
+        zip_uint8_t opsys = 0;
+        zip_uint32_t attributes = 0;
+        if (zip_file_get_external_attributes(za.get(), zip_uint64_t(i), 0, &opsys, &attributes) == 0 &&
+            opsys == ZIP_OPSYS_UNIX)
+            e.unixMode = attributes >> 16;
+        const mode_t type = e.unixMode & S_IFMT;
+        if (e.name.endsWith(QLatin1Char('/')) || e.name.endsWith(QLatin1Char('\\')) || type == S_IFDIR)
+            e.kind = Kind::Folder;
+        else if (type == S_IFLNK)
+            e.kind = Kind::Symlink;
+        else if (type == S_IFCHR || type == S_IFBLK || type == S_IFIFO || type == S_IFSOCK)
+            e.kind = Kind::Device;
+        else if (type == 0 || type == S_IFREG)
+            e.kind = Kind::File;
+        else
+            e.kind = Kind::Other;
+        entries << e;
+    }
+    return entries;
+}
+
+QString ZipArchiver::refusalReason(const QString& name) {
+    if (name.isEmpty()) return QStringLiteral("empty name");
+    for (QChar c : name)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f) return QStringLiteral("control character");
+    QString n = name;
+    n.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (n.startsWith(QLatin1Char('/'))) return QStringLiteral("absolute name");
+    if (n.size() >= 2 && n[1] == QLatin1Char(':') && n[0].isLetter()) return QStringLiteral("drive prefix");
+    const QStringList parts = n.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.isEmpty()) return QStringLiteral("empty name");
+    for (const QString& p : parts)
+        if (p == QLatin1String("..")) return QStringLiteral("parent folder");
+    return {};
+}
+
+namespace {
+
+struct Fd {
+    int fd = -1;
+    explicit Fd(int f = -1) : fd(f) {}
+    ~Fd() {
+        if (fd >= 0) ::close(fd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    Fd(Fd&& o) noexcept : fd(o.fd) { o.fd = -1; }
+    Fd& operator=(Fd&& o) noexcept {
+        if (this != &o) {
+            if (fd >= 0) ::close(fd);
+            fd = o.fd;
+            o.fd = -1;
+        }
+        return *this;
+    }
+};
+
+KvError systemError(int err, const QString& what) {
+    const int number = err == ENOSPC ? ERR_DISK_FULL : err == EACCES || err == EPERM ? ERR_PERMISSION_DENIED
+                                                                                      : ERR_PATH_FILE_ACCESS;
+    return KvError(number, what + QStringLiteral(" - ") + QString::fromLocal8Bit(strerror(err)));
+}
+
+// Opens (and makes when missing) each folder of the path below the root, never following a link.
+Fd openFolders(int root, const QStringList& folders) {
+    Fd current(::dup(root));
+    for (const QString& part : folders) {
+        const QByteArray name = QFile::encodeName(part);
+        if (part == QLatin1String(".")) continue;
+        if (::mkdirat(current.fd, name.constData(), 0755) < 0 && errno != EEXIST)
+            throw systemError(errno, part);
+        Fd next(::openat(current.fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (next.fd < 0) throw systemError(errno, part);
+        current = std::move(next);
+    }
+    return current;
+}
+
+} // namespace
+
+ZipArchiver::ExtractResult ZipArchiver::extract(const QString& archive, const QString& folder) const {
+    const QList<Entry> entries = list(archive);
+    if (entries.size() > limits.maxEntries)
+        throw KvError(ERR_PATH_FILE_ACCESS, QStringLiteral("The zip file holds more than %1 entries").arg(limits.maxEntries));
+    ZipHandle za = openArchive(archive, ZIP_RDONLY);
+    Fd root(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (root.fd < 0) throw systemError(errno, folder);
+    struct statvfs fs {};
+    qint64 budget = limits.maxBytes;
+    if (::fstatvfs(root.fd, &fs) == 0) {
+        const qint64 space = qint64(fs.f_bavail) * qint64(fs.f_frsize) - limits.freeSpaceReserve;
+        budget = qMin(budget, qMax<qint64>(space, 0));
+    }
+
+    ExtractResult result;
+    qint64 written = 0;
+    std::vector<char> buffer(1 << 16);
+    for (int i = 0; i < entries.size(); ++i) {
+        const Entry& e = entries[i];
+        if (!refusalReason(e.name).isEmpty() || e.encrypted ||
+            (e.kind != Kind::File && e.kind != Kind::Folder)) {
+            result.refused << e.name;
+            continue;
+        }
+        QString n = e.name;
+        n.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        QStringList parts = n.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        parts.removeAll(QStringLiteral("."));
+        if (parts.isEmpty()) continue;
+        if (e.kind == Kind::Folder) {
+            openFolders(root.fd, parts);
+            continue;
+        }
+        const QString fileName = parts.takeLast();
+        Fd dir = openFolders(root.fd, parts);
+        const QByteArray finalName = QFile::encodeName(fileName);
+        const QByteArray tmpName = QFile::encodeName(QStringLiteral(".%1.kvpart").arg(fileName.left(100)));
+        // Written beside its place and renamed over it, so an old file is replaced whole or not at all.
+        ::unlinkat(dir.fd, tmpName.constData(), 0);
+        Fd out(::openat(dir.fd, tmpName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+        if (out.fd < 0) throw systemError(errno, e.name);
+        auto dropPart = [&] { ::unlinkat(dir.fd, tmpName.constData(), 0); };
+        zip_file_t* zf = zip_fopen_index(za.get(), zip_uint64_t(i), 0);
+        if (!zf) {
+            dropPart();
+            throw archiveError(za.get());
+        }
+        try {
+            for (;;) {
+                const zip_int64_t got = zip_fread(zf, buffer.data(), buffer.size());
+                if (got < 0) throw zipError(zip_file_get_error(zf));
+                if (got == 0) break;
+                written += got;
+                if (written > budget)
+                    throw KvError(ERR_DISK_FULL, QStringLiteral("Unzipping would write more than %1 bytes").arg(budget));
+                qint64 off = 0;
+                while (off < got) {
+                    const ssize_t w = ::write(out.fd, buffer.data() + off, size_t(got - off));
+                    if (w < 0) {
+                        if (errno == EINTR) continue;
+                        throw systemError(errno, e.name);
+                    }
+                    off += w;
+                }
+            }
+            zip_fclose(zf);
+            zf = nullptr;
+            if (::fsync(out.fd) < 0 || ::renameat(dir.fd, tmpName.constData(), dir.fd, finalName.constData()) < 0)
+                throw systemError(errno, e.name);
+        } catch (...) {
+            if (zf) zip_fclose(zf);
+            dropPart();
+            throw;
+        }
+        result.written << QDir(folder).filePath((parts + QStringList{fileName}).join(QLatin1Char('/')));
+    }
+    return result;
+}
+
+void runWaiting(const std::function<void()>& work) {
+    static bool running = false;
+    if (running) throw KvError(ERR_PATH_FILE_ACCESS, QStringLiteral("Another zip or mail run is still going on"));
+    running = true;
+    struct Reset {
+        ~Reset() { running = false; }
+    } reset;
+    std::exception_ptr failure;
+    auto job = [&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    };
+    if (!qApp || QThread::currentThread() != qApp->thread()) {
+        job();
+    } else {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QFutureWatcher<void> watcher;
+        QEventLoop loop;
+        QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
+        watcher.setFuture(QtConcurrent::run(job));
+        if (!watcher.isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+        watcher.waitForFinished();
+        QApplication::restoreOverrideCursor();
+    }
+    if (failure) std::rethrow_exception(failure);
+}
+
+} // namespace kv

@@ -1,0 +1,71 @@
+// Zip archives over libzip: packing a list of files, reading the table of contents, and unpacking into
+// a folder without letting a member name reach outside it. No window: the commands call it and tests
+// read archives back with it.
+#pragma once
+
+#include "platform/errors.h"
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+#include <functional>
+
+namespace kv {
+
+class ZipArchiver {
+  public:
+    enum class Kind { File, Folder, Symlink, Device, Other };
+
+    struct Entry {
+        QString name;             // as stored, "\" left as it is
+        qint64 size = 0;          // unpacked bytes
+        qint64 compressedSize = 0;
+        Kind kind = Kind::File;
+        bool encrypted = false;
+        bool stored = false;      // kept uncompressed
+        quint32 unixMode = 0;     // 0 when the archive holds no Unix mode
+    };
+
+    struct ExtractResult {
+        QStringList written; // full paths, in archive order
+        QStringList refused; // member names as stored
+    };
+
+    // The bounds of one unpacking; tests lower them.
+    struct Limits {
+        qint64 maxEntries = 100000;
+        qint64 maxBytes = qint64(8) << 30;          // bytes actually written
+        qint64 freeSpaceReserve = qint64(100) << 20; // never written into
+    };
+
+    // Packs the files into the archive, replacing it as a whole only when the new one is complete.
+    // Throws KvError: 75 when the archive is one of the files or a file is not a readable regular file,
+    // libzip's code and text when writing fails. The old archive stays intact on every failure.
+    void create(const QString& archive, const QStringList& files) const;
+
+    // The member names create() gives the files for this archive, in order.
+    static QStringList memberNames(const QString& archive, const QStringList& files);
+    // True for kinds already compressed (pictures, archives, compressed sound and video): stored as is.
+    static bool isStoredKind(const QString& fileName);
+
+    // The entries, read without unpacking. Throws KvError with libzip's code and text.
+    QList<Entry> list(const QString& archive) const;
+
+    // Unpacks every acceptable member below the folder (which must exist). Throws KvError with libzip's
+    // code and text for a damaged archive, and when a bound is passed; a partly written file is removed.
+    ExtractResult extract(const QString& archive, const QString& folder) const;
+
+    // Why a member name is refused ("" when it is acceptable); "\" counts as a separator.
+    static QString refusalReason(const QString& name);
+
+    Limits limits;
+    // How many files create() packs at once (0: one per core).
+    int workers = 0;
+};
+
+// Runs work off the window thread while the window waits with the hourglass, user input held back.
+// A second run started while one waits is refused with KvError 75. Exceptions of the work reach
+// the caller.
+void runWaiting(const std::function<void()>& work);
+
+} // namespace kv

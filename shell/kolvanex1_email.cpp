@@ -1,0 +1,675 @@
+// The e-mail tab's commands: opening the tab and its modes, attachments and the zip file, sending with
+// the send history, and the zip menu's packing and unpacking.
+#include "shell/kolvanex1.h"
+
+#include "batch/distributepanel.h"
+#include "browse/explorerpanel.h"
+#include "mail/emailpanel.h"
+#include "mail/emailrules.h"
+#include "mail/maildialogs.h"
+#include "platform/designform.h"
+#include "platform/dialogs.h"
+#include "platform/errors.h"
+#include "platform/help.h"
+#include "browse/select1.h"
+#include "platform/flexgrid.h"
+#include "platform/logclock.h"
+#include "platform/textfile.h"
+#include "platform/mail.h"
+#include "platform/tabstrip.h"
+#include "platform/toolbars.h"
+#include "platform/zip.h"
+#include "shell/globals.h"
+#include "shell/guard.h"
+#include "shell/msgbox.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QIcon>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTextEdit>
+#include <QRegularExpression>
+#include <QTextCursor>
+#include <QToolButton>
+#include <QUrl>
+
+namespace kv {
+
+namespace {
+
+const QString STATUS_TOOL = QStringLiteral("ID_EMailStatus");
+
+QString errorText(const KvError& e) {
+    return QStringLiteral("Error - %1 - %2").arg(e.number()).arg(e.description());
+}
+
+// Sets tool states and texts without their clicks reaching the dispatch.
+struct ToolBusy {
+    explicit ToolBusy(Kolvanex1& w) : m_w(w) { m_w.TOOLBARBUSY_FLG = true; }
+    ~ToolBusy() { m_w.TOOLBARBUSY_FLG = false; }
+    Kolvanex1& m_w;
+};
+
+} // namespace
+
+mail::Session& Kolvanex1::mailSession() {
+    if (!m_mailSession) {
+        m_mailSession = std::make_unique<mail::Session>();
+        m_mailSession->askLogon = [](mail::LogonRequest& r) { return MailLogon1::ask(r); };
+    }
+    m_mailSession->fallbackAddress = G().FROM_ADDRESS;
+    return *m_mailSession;
+}
+
+// ---- The tab and its modes ----
+
+void Kolvanex1::SendEMailBtn_Click() {
+    Globals& g = G();
+    try {
+        if (WKSENTRECVD == QLatin1String("S") && !g.THUMBMODE_FLG) {
+            if (!g.CURFILE_PATH.trimmed().isEmpty()) CURFILE_EXT = GetFileExt(g.CURFILE_PATH);
+            if (CURFILE_EXT.trimmed().isEmpty()) {
+                g.CURFILE_PATH.clear();
+                return;
+            }
+        }
+        if (WKSENTRECVD == QLatin1String("S")) {
+            {
+                ToolBusy busy(*this);
+                ToolBarComp1->setState(STATUS_TOOL, false);
+            }
+            if (g.SENDFILE_MODE == QLatin1String("C") && !g.CURFILE_PATH.isEmpty()) email->List5->addItem(g.CURFILE_PATH);
+            if (g.SENDFILE_MODE == QLatin1String("S") && !g.CURFILE_PATH.isEmpty()) email->List5->addItem(g.CURFILE_PATH);
+            g.SENDFILE_MODE = QStringLiteral("P");
+        }
+        if (WKSENTRECVD == QLatin1String("R")) {
+            ToolBusy busy(*this);
+            ToolBarComp1->setState(STATUS_TOOL, true);
+        }
+        SetEMailMode();
+        TabStrip1->selectTab(QStringLiteral("EMail"));
+        if (email->isVisible()) email->Text3_1->setFocus();
+    } catch (...) {
+        // Any failure ends the command; the send mode is reset below.
+    }
+    g.SENDFILE_MODE = QStringLiteral("P");
+}
+
+void Kolvanex1::SetEMailMode() {
+    TOOLBARBUSY_FLG = true;
+    const bool receive = ToolBarComp1->state(STATUS_TOOL);
+    if (receive) {
+        guarded([&] { WKSENTRECVD = QStringLiteral("R"); });
+        guarded([&] { ToolBarComp1->setCaption(STATUS_TOOL, QStringLiteral(" - Receive Mode -")); });
+        for (const char* id : {"ID_Send", "ID_EMailSelect", "ID_ThroughOutlookExp"})
+            guarded([&] { ToolBarComp1->setEnabled(QLatin1String(id), false); });
+        for (const char* id : {"ID_Reply", "ID_Forward"})
+            guarded([&] { ToolBarComp1->setEnabled(QLatin1String(id), true); });
+        guarded([&] { email->DeleteMsgBtn->setEnabled(true); });
+        guarded([&] { email->OpenFileAttBtn->setEnabled(false); });
+        guarded([&] { email->ClearAtthBtn->setEnabled(false); });
+        guarded([&] { email->CHKOMITZIP->setEnabled(false); });
+    } else {
+        guarded([&] { WKSENTRECVD = QStringLiteral("S"); });
+        guarded([&] { ToolBarComp1->setCaption(STATUS_TOOL, QStringLiteral(" - Send Mode -")); });
+        for (const char* id : {"ID_Send", "ID_EMailSelect", "ID_ThroughOutlookExp"})
+            guarded([&] { ToolBarComp1->setEnabled(QLatin1String(id), true); });
+        for (const char* id : {"ID_Reply", "ID_Forward"})
+            guarded([&] { ToolBarComp1->setEnabled(QLatin1String(id), false); });
+        guarded([&] { email->DeleteMsgBtn->setEnabled(false); });
+        guarded([&] { email->OpenFileAttBtn->setEnabled(true); });
+        guarded([&] { email->ClearAtthBtn->setEnabled(true); });
+        guarded([&] { email->CHKOMITZIP->setEnabled(true); });
+        guarded([&] { email->Text3_0->setText(G().FROM_ADDRESS); });
+        guarded([&] { email->Text3_1->clear(); });
+        guarded([&] { LoadEMailAddressFields(); });
+        guarded([&] {
+            if (email->isVisible()) email->Text3_1->setFocus();
+        });
+    }
+    TOOLBARBUSY_FLG = false;
+}
+
+void Kolvanex1::ToggleReadAllUnread() {
+    ToolBusy busy(*this);
+    const QString id = QStringLiteral("ID_ReadAll-UnRead");
+    if (ToolBarComp1->state(id)) {
+        ToolBarComp1->setCaption(id, QStringLiteral("UnRead Only"));
+        email->MailReadMode = QStringLiteral("U");
+    } else {
+        email->MailReadMode = QStringLiteral("A");
+        ToolBarComp1->setCaption(id, QStringLiteral("Read All E-Mail"));
+    }
+}
+
+void Kolvanex1::ToggleOutlookView() {
+    ToolBusy busy(*this);
+    const QString id = QStringLiteral("ID_ThroughOutlookExp");
+    if (ToolBarComp1->state(id)) {
+        ToolBarComp1->setCaption(id, QStringLiteral("View in Send Dialog"));
+        email->SendWithClientDialog = true;
+    } else {
+        email->SendWithClientDialog = false;
+        ToolBarComp1->setCaption(id, QStringLiteral("Send without Send Dialog"));
+    }
+}
+
+void Kolvanex1::Text3_Click(int index) {
+    email->LastClickedControl = QStringLiteral("Text3");
+    email->LastClickedTextIndex = index;
+}
+
+void Kolvanex1::Text3_DblClick(int index) {
+    Text3_Click(index);
+    try {
+        QString selected;
+        if (index == 1) selected = email->Text3_1->textCursor().selectedText();
+        else if (index == 3) selected = email->Text3_3->textCursor().selectedText();
+        else if (auto* box = qobject_cast<QLineEdit*>(email->findChild<QLineEdit*>(QStringLiteral("Text3(%1)").arg(index))))
+            selected = box->selectedText();
+        if (mailrules::looksLikeLink(selected)) OpenSelectedLink();
+    } catch (...) {
+        // A failed double-click ends silently.
+    }
+}
+
+void Kolvanex1::OpenSelectedLink() {
+    if (email->LastClickedControl != QLatin1String("Text3") || email->LastClickedTextIndex != 3) return;
+    QString selected = email->Text3_3->textCursor().selectedText().trimmed();
+    if (!mailrules::looksLikeLink(selected)) return;
+    if (selected.startsWith(QLatin1String("www."), Qt::CaseInsensitive)) selected.prepend(QStringLiteral("http://"));
+    const QUrl url(selected, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    // Only web and ftp addresses open: a link never picks a program by its ending.
+    if (!url.isValid() || url.host().isEmpty()) return;
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
+        QApplication::clipboard()->setText(selected);
+        DisplayImage(url.toString());
+    } else if (scheme == QLatin1String("ftp")) {
+        QApplication::clipboard()->setText(selected);
+        if (!QDesktopServices::openUrl(url))
+            MsgBox(QStringLiteral("Error - 75 - No Program Opens ") + url.toString());
+    }
+}
+
+void Kolvanex1::ExitEMailBtn_Click() {
+    if (email->MailSessionID != -1) mailSession().signOff();
+    email->MailSessionID = -1;
+}
+
+void Kolvanex1::SetEMailHelpContext(int nContext) {
+    for (QWidget* w : std::initializer_list<QWidget*>{email->Text3_0, email->Text3_1, email->Text3_2, email->Text3_3,
+                                                      email->Text3_4, email->List5, email->EMailHelpBtn,
+                                                      static_cast<QWidget*>(email->MSFlexGrid1)})
+        if (w) w->setProperty("HelpContextID", nContext);
+}
+
+void Kolvanex1::ShowEMailHelp() {
+    if (WKSENTRECVD == QLatin1String("S")) SetEMailHelpContext(15);
+    else if (WKSENTRECVD == QLatin1String("R")) SetEMailHelpContext(43);
+    const QString contents = QStringLiteral("ID_mnuHelpContents");
+    ToolBarComp1->setEnabled(contents, false);
+    if (email->List5->isVisible()) email->List5->setFocus();
+    int topic = 0;
+    QWidget* focus = email->List5->isVisible() ? email->List5 : QApplication::focusWidget();
+    for (QWidget* w = focus; w; w = w->parentWidget())
+        if (const int t = w->property("HelpContextID").toInt(); t > 0) {
+            topic = t;
+            break;
+        }
+    if (topic == 0) topic = email->List5->property("HelpContextID").toInt();
+    if (topic == 0) topic = 15;
+    try {
+        help::showTopic(helpFilePath(), topic);
+    } catch (const KvError& e) {
+        MsgBox(e.description());
+    }
+    ToolBarComp1->setEnabled(contents, true);
+}
+
+// ---- Attachments and the zip file ----
+
+void Kolvanex1::EnableAttachmentButtons() { email->EnableAttachmentButtons(); }
+void Kolvanex1::DisableAttachmentButtons() { email->DisableAttachmentButtons(); }
+
+void Kolvanex1::OpenFileAttBtn_Click() {
+    dialogs::CommonDialog dialog;
+    dialog.DialogTitle = QStringLiteral("Select File Name to Send as an Attachment");
+    dialog.DefaultExt = QStringLiteral(".*");
+    dialog.Filter = QStringLiteral("All Files | *.*");
+    dialog.CancelError = true;
+    QString chosen;
+    try {
+        dialog.ShowOpen();
+        chosen = dialog.FileName;
+    } catch (...) {
+        return;
+    }
+    if (chosen.trimmed().isEmpty()) return;
+    try {
+        email->List5->addItem(chosen);
+        if (email->List5->count() == 1) SetDefaultZipName();
+        EnableAttachmentButtons();
+        email->OpenRecvZipBtn->setEnabled(false);
+    } catch (const KvError& e) {
+        if (e.number() != ERR_FILE_NOT_FOUND && e.number() != 20010) MsgBox(QStringLiteral("Invalid File Selection"));
+    }
+}
+
+void Kolvanex1::SetDefaultZipName() {
+    const QString folder = G().PROGRAM_PATH + QStringLiteral("/Attachments");
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) return; // a path or access failure ends silently
+    if (email->List5->count() == 0) return;
+    email->ZipFilePath.clear();
+    email->setZipBox(mailrules::defaultZipName(G().PROGRAM_PATH, email->List5->item(0)->text()));
+    email->ZipFilePath = email->Text3_4->text();
+}
+
+void Kolvanex1::ViewBtn_Click() {
+    QListWidgetItem* item = email->List5->currentItem();
+    if (email->List5->count() == 0 || !item || !item->isSelected()) return;
+    guarded([&] {
+        G().CURFILE_PATH = item->text();
+        DisplayImage(item->text());
+    });
+}
+
+void Kolvanex1::DeleteEMailBtn_Click() {
+    if (email->SendHistoryShown) return;
+    const int row = email->List5->currentRow();
+    if (row < 0 || row >= email->List5->count() || !email->List5->item(row)->isSelected()) return;
+    delete email->List5->takeItem(row);
+}
+
+void Kolvanex1::ClearAtthBtn_Click() {
+    if (email->SendHistoryShown) email->List6->clear();
+    else email->List5->clear();
+}
+
+void Kolvanex1::List5_Click() {
+    email->LastClickedControl = QStringLiteral("List5");
+    if (QListWidgetItem* item = email->List5->currentItem(); item && email->List5->count() > 0)
+        email->List5->setToolTip(item->text());
+}
+
+void Kolvanex1::List5_Drop(const QStringList& paths) {
+    if (!paths.isEmpty()) email->List5->addItem(paths.first());
+}
+
+QString Kolvanex1::CreateZipFile() {
+    QListWidget* list = distribute->List9;
+    QStringList files;
+    for (int i = 0; i < list->count(); ++i) files << list->item(i)->text();
+    if (files.isEmpty()) throw KvError(ERR_PATH_FILE_ACCESS, QStringLiteral("No files to zip"));
+    if (email->ZipFilePath.trimmed().isEmpty()) email->ZipFilePath = mailrules::zipBesideFile(files.first());
+    const QString archive = email->ZipFilePath;
+    ZipArchiver zipper;
+    // The old archive is replaced only by a complete new one.
+    runWaiting([&] { zipper.create(archive, files); });
+    return archive;
+}
+
+void Kolvanex1::OpenZipBtn_Click() {
+    dialogs::CommonDialog dialog;
+    dialog.DialogTitle = QStringLiteral("Select Zip File Name and Location to Zip or UnZip");
+    dialog.InitDir = email->Text3_4->text();
+    dialog.DefaultExt = QStringLiteral("ZIP");
+    dialog.Filter = QStringLiteral("Zip File | *.Zip");
+    dialog.CancelError = true;
+    QString chosen;
+    try {
+        dialog.ShowOpen();
+        chosen = dialog.FileName;
+    } catch (...) {
+        return;
+    }
+    if (chosen.trimmed().isEmpty()) return;
+    try {
+        email->setZipBox(chosen);
+        if (receivedGridRows() > 1 && !email->Text3_4->text().trimmed().isEmpty() &&
+            !email->ReceivedAttachmentPath.trimmed().isEmpty())
+            OpenRecvZipBtn_Click();
+    } catch (const KvError& e) {
+        if (e.number() != ERR_FILE_NOT_FOUND && e.number() != 20010) MsgBox(QStringLiteral("Invalid Zip File"));
+    }
+}
+
+int Kolvanex1::receivedGridRows() const {
+    return email->MailMsgCount + 1;
+}
+
+void Kolvanex1::OpenRecvZipBtn_Click() {
+    const QString ext = GetFileExt(email->ReceivedAttachmentPath);
+    if (ext == QLatin1String("EML") || ext == QLatin1String("DAT") || ext == QLatin1String("MME")) return;
+    if (MsgBox(QStringLiteral("Attachments Present. Do you want to Open Zip File? (You can always Scan Zip File for "
+                              "Computer Virus with your Anti-Virus Program and Open Zip File Later.)"),
+               dialogs::YesNo) == dialogs::AnswerYes)
+        OpenReceivedAttachment();
+}
+
+void Kolvanex1::OpenReceivedAttachment() {
+    try {
+        const QString z = email->Text3_4->text();
+        const QString ext = GetFileExt(z);
+        if (ext == QLatin1String("ZIP")) {
+            if (!z.contains(QLatin1Char('/'))) throw KvError(ERR_BAD_FILE_NAME, errorDescription(ERR_BAD_FILE_NAME));
+            const QString target = mailrules::zipExtractFolder(z);
+            if (!QFileInfo(target).isDir() && !QDir().mkpath(target))
+                throw KvError(ERR_PATH_FILE_ACCESS, errorDescription(ERR_PATH_FILE_ACCESS));
+            ZipArchiver zipper;
+            ZipArchiver::ExtractResult result;
+            runWaiting([&] { result = zipper.extract(email->ReceivedAttachmentPath, target); });
+            email->List5->clear();
+            QStringList names = QDir(target).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+            for (const QString& name : names) email->List5->addItem(target + QLatin1Char('/') + name);
+            if (!result.refused.isEmpty()) MsgBox(mailrules::refusedMembersText(result.refused));
+            return;
+        }
+        if (ext == QLatin1String("EML") || ext == QLatin1String("DAT") || ext == QLatin1String("MME")) {
+            MsgBox(QStringLiteral("Cannot Open this File Type - Only Zip Files"));
+            return;
+        }
+        mail::Session& session = mailSession();
+        // The receive half fetches the message's attachments again when the first one is gone.
+        if (!QFileInfo::exists(email->ReceivedAttachmentPath)) session.fetchAttachments();
+        const QStringList paths = session.receivedAttachments();
+        if (!paths.isEmpty()) {
+            email->List5->clear();
+            email->List5->addItems(paths);
+        }
+    } catch (const KvError& e) {
+        MsgBox(errorText(e));
+    }
+}
+
+void Kolvanex1::OpenTxtBtn_Click() {
+    dialogs::CommonDialog dialog;
+    dialog.DialogTitle = QStringLiteral("Select Text File Name Add to Message Box");
+    dialog.DefaultExt = QStringLiteral(".TXT");
+    dialog.Filter = QStringLiteral("All Text Files | *.TXT;*.WRI;*.LST;*.BAT;*.BAK;*.SYS;*.DOS;*.MSG;*.URL;*.INI;"
+                                   "*.LOG;*.HTM;*.HTML;*.SHTM;*.SHTML");
+    dialog.CancelError = true;
+    QString chosen;
+    try {
+        dialog.ShowOpen();
+        chosen = dialog.FileName;
+    } catch (...) {
+        return;
+    }
+    if (chosen.trimmed().isEmpty()) return;
+    const QFileInfo info(chosen);
+    if (!info.exists()) return; // 53 ends silently
+    if (info.size() >= 25000) {
+        MsgBox(QStringLiteral("File Too Large to Load"));
+        return;
+    }
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    AppendTextFileToMessage(chosen);
+    QApplication::restoreOverrideCursor();
+}
+
+bool Kolvanex1::AppendTextFileToMessage(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        const KvError e(ERR_PATH_FILE_ACCESS, file.errorString());
+        MsgBox(QStringLiteral("%1 - %2").arg(e.number()).arg(e.description()));
+        return false;
+    }
+    QString text = email->Text3_3->toPlainText();
+    const QStringList lines = textfile::decode(file.readAll()).split(QRegularExpression(QStringLiteral("\\r\\n|\\n")));
+    for (int i = 0; i < lines.size(); ++i) {
+        // A final line break ends the last line; it starts no empty one.
+        if (i == lines.size() - 1 && lines[i].isEmpty()) break;
+        text += lines[i] + QLatin1Char('\n');
+    }
+    email->Text3_3->setPlainText(text);
+    email->Text3_3->moveCursor(QTextCursor::End);
+    return true;
+}
+
+// ---- Sending and the history ----
+
+void Kolvanex1::SendEMail() {
+    email->Label1[5]->setText(QString());
+    email->Label1[5]->hide();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Arrow {
+        ~Arrow() { QApplication::restoreOverrideCursor(); }
+    } arrow;
+    const QString to = email->toText();
+    if (mailrules::recipientLines(to).isEmpty()) {
+        MsgBox(QStringLiteral("You must Enter a Send To Address"));
+        email->Text3_1->setFocus();
+        return;
+    }
+    if (email->List5->count() > 0) {
+        distribute->List9->clear();
+        for (int i = 0; i < email->List5->count(); ++i) distribute->List9->addItem(email->List5->item(i)->text());
+        if (!email->CHKOMITZIP->isChecked()) {
+            try {
+                CreateZipFile();
+            } catch (const KvError& e) {
+                // A stale or missing archive must not go out in place of the files.
+                MsgBox(errorText(e));
+                MsgBox(QStringLiteral("EMail and Files Did Not Send Successfully to E-Mail Program"));
+                return;
+            }
+        }
+    }
+    if (SendMAPIMessage()) {
+        MsgBox(QStringLiteral("EMail and Files Successfully Sent to E-Mail Program"));
+    } else {
+        QString text = QStringLiteral("EMail and Files Did Not Send Successfully to E-Mail Program");
+        if (!m_lastSendReport.sent.isEmpty())
+            text += QStringLiteral("\nSent to: ") + m_lastSendReport.sent.join(QStringLiteral(", "));
+        if (!m_lastSendReport.reason.isEmpty()) text += QLatin1Char('\n') + m_lastSendReport.reason;
+        MsgBox(text);
+    }
+}
+
+bool Kolvanex1::SendMAPIMessage() {
+    m_lastSendReport = {};
+    mail::Session& session = mailSession();
+    auto fail = [&](const QString& reason) {
+        session.signOff();
+        email->MailSessionID = -1;
+        if (!reason.isEmpty()) m_lastSendReport.reason = reason;
+        return false;
+    };
+    const QStringList lines = mailrules::recipientLines(email->toText());
+    // Every line is checked before the first message goes.
+    for (const QString& line : lines)
+        if (!mail::parseRecipient(line.trimmed())) return fail(QStringLiteral("Invalid E-Mail Address - ") + line);
+    if (lines.size() > 150) return fail(QStringLiteral("More than 150 Recipients"));
+    if (session.id() != email->MailSessionID || session.id() == 0) {
+        if (!session.signOn()) return fail(QStringLiteral("Sign On Cancelled"));
+        email->MailSessionID = session.id();
+    }
+    QStringList files;
+    for (int i = 0; i < email->List5->count(); ++i) files << email->List5->item(i)->text();
+    QList<mail::OutgoingMessage> messages;
+    for (const QString& line : lines) {
+        mail::OutgoingMessage m;
+        m.from = session.fromAddress();
+        m.to = line.trimmed();
+        m.subject = email->Text3_2->text();
+        m.text = email->Text3_3->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+        if (!files.isEmpty()) {
+            if (email->CHKOMITZIP->isChecked()) {
+                m.attachments = files;
+            } else {
+                m.attachments = {email->ZipFilePath};
+                email->setZipBox(email->ZipFilePath);
+            }
+        }
+        if (email->SendWithClientDialog) {
+            MailSend1 dialog(this);
+            dialog.ToBox->setText(m.to);
+            dialog.SubjectBox->setText(m.subject);
+            dialog.MessageBox->setPlainText(email->Text3_3->toPlainText());
+            for (const QString& a : m.attachments) dialog.Attachments->addItem(QFileInfo(a).fileName());
+            if (dialogs::execModal(dialog) != QDialog::Accepted) return fail(QStringLiteral("Send Cancelled"));
+            if (!mail::parseRecipient(dialog.ToBox->text().trimmed()))
+                return fail(QStringLiteral("Invalid E-Mail Address - ") + dialog.ToBox->text());
+            m.to = dialog.ToBox->text().trimmed();
+            m.subject = dialog.SubjectBox->text();
+            m.text = dialog.MessageBox->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+        }
+        messages << m;
+    }
+    WKSENTRECVD = QStringLiteral("S");
+    mail::SendReport report;
+    for (int attempt = 0;; ++attempt) {
+        QList<mail::OutgoingMessage> batch = messages;
+        for (mail::OutgoingMessage& m : batch) m.from = session.fromAddress();
+        runWaiting([&] { report = session.send(batch); });
+        if (!report.loginRefused || attempt >= 3) break;
+        // A refused login asks again and the send starts over; nothing went out yet.
+        if (!session.signOn(QStringLiteral("The Mail Server refused the Login - ") + report.reason)) break;
+        email->MailSessionID = session.id();
+    }
+    m_lastSendReport = report;
+    // History for each message the server took, as the line was typed.
+    const QDateTime when = logclock::now();
+    for (int i = 0; i < report.sent.size() && i < lines.size(); ++i)
+        for (const QString& file : files) email->List6->addItem(mailrules::historyLine(file, lines[i], when));
+    if (!report.sent.isEmpty()) SaveSendLog();
+    if (!report.ok) return fail(report.reason);
+    guarded([&] { ToolBarComp1->setEnabled(QStringLiteral("ID_Reply"), false); });
+    guarded([&] { ToolBarComp1->setEnabled(QStringLiteral("ID_Forward"), false); });
+    return true;
+}
+
+void Kolvanex1::SaveSendLog() { email->SaveSendLog(); }
+void Kolvanex1::LoadSendLog() { email->LoadSendLog(); }
+
+void Kolvanex1::ViewLogBtn_Click() {
+    auto picture = [&](const QString& file) {
+        email->ViewLogBtn->setProperty("picture", file);
+        design::loadButtonPictures(email, toolPictureFolder());
+    };
+    if (email->SendHistoryShown) {
+        email->List5->show();
+        email->List6->hide();
+        picture(QStringLiteral("ViewPage.bmp"));
+        email->ViewLogBtn->setToolTip(QStringLiteral("View Files Sent History"));
+        email->OpenFileAttBtn->setEnabled(false);
+        email->OpenRecvZipBtn->setEnabled(true);
+        email->ViewBtn->setEnabled(true);
+        email->SendHistoryShown = false;
+    } else {
+        email->List5->hide();
+        email->List6->show();
+        picture(QStringLiteral("Picture2.bmp"));
+        email->ViewLogBtn->setToolTip(QStringLiteral("View Files Ready to be Sent"));
+        email->OpenFileAttBtn->setEnabled(true);
+        email->OpenRecvZipBtn->setEnabled(false);
+        email->ViewBtn->setEnabled(false);
+        email->SendHistoryShown = true;
+    }
+}
+
+// ---- The zip menu and unzipping ----
+
+void Kolvanex1::showSelectionModal() {
+    UnloadModelessWindow(QStringLiteral("Select1"));
+    Select1 select(this, this);
+    dialogs::execModal(select);
+}
+
+void Kolvanex1::CreateZipFromSelection() {
+    try {
+        G().SELECT_MODE = QStringLiteral("Z");
+        distribute->List9->clear();
+        showSelectionModal();
+        if (distribute->List9->count() == 0) return;
+        dialogs::CommonDialog dialog;
+        dialog.CancelError = true;
+        dialog.DialogTitle = QStringLiteral("Select Folder and Enter New File Name");
+        dialog.Filter = QStringLiteral("Zip File|*.Zip");
+        dialog.FileMustExist = false; // the user types the new archive's name
+        dialog.ShowOpen();
+        const QString name = dialog.FileName.trimmed();
+        if (name.isEmpty() || GetFileExt(name) != QLatin1String("ZIP")) return;
+        email->ZipFilePath = name;
+        CreateZipFile();
+    } catch (const KvError& e) {
+        if (e.number() == ERR_DIALOG_CANCEL) return;
+        MsgBox(errorText(e));
+    } catch (...) {
+    }
+}
+
+void Kolvanex1::UnzipFile() {
+    const QString path = G().CURFILE_PATH;
+    guarded([&] {
+        if (MsgBox(QStringLiteral("Do You want to Un Zip File - ") + path + QStringLiteral("? "), dialogs::YesNo) ==
+            dialogs::AnswerYes) {
+            if (ExtractZipFile()) {
+                MsgBox(QStringLiteral("Zip File - ") + path + QStringLiteral(" was Unzipped"));
+                if (!m_lastRefused.isEmpty()) MsgBox(mailrules::refusedMembersText(m_lastRefused));
+                guarded([&] { SelectFilterEntry(35); });
+                guarded([&] { RefreshExplorer(); });
+            } else if (m_extractFolderExisted) {
+                MsgBox(QStringLiteral("Error Unzipping File - ") + path + QStringLiteral(" Folder already Exists"));
+            }
+        } else {
+            guarded([&] { RefreshExplorer(); });
+        }
+    });
+}
+
+bool Kolvanex1::ExtractZipFile() {
+    m_extractFolderExisted = false;
+    m_lastRefused.clear();
+    const QString path = G().CURFILE_PATH;
+    const QString target = mailrules::zipExtractFolder(path);
+    const QFileInfo targetInfo(target);
+    bool made = false;
+    try {
+        G().CURRENT_FOLDER = QFileInfo(path).absolutePath();
+        if (targetInfo.exists() || targetInfo.isSymLink()) {
+            m_extractFolderExisted = true;
+            return false;
+        }
+        if (!QDir().mkdir(target))
+            throw KvError(ERR_PATH_FILE_ACCESS, errorDescription(ERR_PATH_FILE_ACCESS) + QStringLiteral(" - ") + target);
+        made = true;
+        ZipArchiver zipper;
+        ZipArchiver::ExtractResult result;
+        runWaiting([&] { result = zipper.extract(path, target); });
+        m_lastRefused = result.refused;
+        guarded([&] { explorer->setCurrentFolder(target); });
+        return true;
+    } catch (const KvError& e) {
+        // A folder made for an archive that could not be read goes again when nothing is in it.
+        if (made) QDir().rmdir(target);
+        MsgBox(errorText(e));
+        return false;
+    }
+}
+
+void Kolvanex1::connectEMailTab() {
+    connect(email, &EMailPanel::textBoxClicked, this, [this](int i) { Text3_Click(i); });
+    connect(email, &EMailPanel::textBoxDoubleClicked, this, [this](int i) { Text3_DblClick(i); });
+    connect(email, &EMailPanel::filesDropped, this, [this](const QStringList& p) { List5_Drop(p); });
+    connect(email->ExitEMailBtn, &QToolButton::clicked, this, [this] { ExitEMailBtn_Click(); });
+    connect(email->EMailHelpBtn, &QToolButton::clicked, this, [this] { ShowEMailHelp(); });
+    connect(email->OpenFileAttBtn, &QToolButton::clicked, this, [this] { OpenFileAttBtn_Click(); });
+    connect(email->ViewBtn, &QToolButton::clicked, this, [this] { ViewBtn_Click(); });
+    connect(email->DeleteEMailBtn, &QToolButton::clicked, this, [this] { DeleteEMailBtn_Click(); });
+    connect(email->ClearAtthBtn, &QToolButton::clicked, this, [this] { ClearAtthBtn_Click(); });
+    connect(email->OpenRecvZipBtn, &QToolButton::clicked, this, [this] { OpenRecvZipBtn_Click(); });
+    connect(email->OpenZipBtn, &QToolButton::clicked, this, [this] { OpenZipBtn_Click(); });
+    connect(email->OpenTxtBtn, &QToolButton::clicked, this, [this] { OpenTxtBtn_Click(); });
+    connect(email->ViewLogBtn, &QToolButton::clicked, this, [this] { ViewLogBtn_Click(); });
+    connect(email->List5, &QListWidget::itemClicked, this, [this] { List5_Click(); });
+    connect(email->List5, &QListWidget::itemDoubleClicked, this, [this] { ViewBtn_Click(); });
+}
+
+} // namespace kv

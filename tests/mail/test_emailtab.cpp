@@ -1,0 +1,323 @@
+// The e-mail tab as a user meets it: modes, the control clicked last, links, attachments, the zip box
+// and text files.
+#include "mailtest.h"
+#include "ziptest.h"
+
+#include "browse/explorerpanel.h"
+
+#include <QDesktopServices>
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+
+using namespace kvtest;
+
+namespace {
+
+// Stands in for the desktop's handler of a URL scheme, so a test sees what would have opened.
+class UrlCatcher : public QObject {
+    Q_OBJECT
+  public:
+    QStringList opened;
+  public slots:
+    void handle(const QUrl& url) { opened << url.toString(); }
+};
+
+class EMailTab : public MailTabTest {};
+
+TEST_F(EMailTab, SendFromTheExplorerTable) {
+    kv::Globals& g = kv::G();
+    writeFile(path("f/pic.jpg"), "jpg");
+    writeFile(path("f/noext"), "x");
+    struct Case {
+        const char* file;
+        bool thumbs;
+        QString remembered;
+        bool opens;
+        int attached;
+    } cases[] = {
+        {"f/noext", false, "", false, 0},  // no extension, thumbnails off: nothing
+        {"f", false, "", false, 0},        // a folder
+        {"f/noext", true, "", true, 1},    // thumbnails on: the item goes unchanged
+        {"", false, "JPG", true, 0},       // empty path, remembered extension: opens, nothing attached
+        {"", false, "", false, 0},         // empty path, nothing remembered
+        {"f/pic.jpg", false, "", true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        window->TabStrip1->selectTab(1);
+        email->List5->clear();
+        g.CURFILE_PATH = *c.file ? path(QString::fromUtf8(c.file)) : QString();
+        g.THUMBMODE_FLG = c.thumbs;
+        g.SENDFILE_MODE = QStringLiteral("S");
+        window->CURFILE_EXT = c.remembered;
+        window->WKSENTRECVD = QStringLiteral("S");
+        window->SendEMailBtn_Click();
+        EXPECT_EQ(window->TabStrip1->selectedKey() == QLatin1String("EMail"), c.opens);
+        EXPECT_EQ(email->List5->count(), c.attached);
+        if (c.opens) {
+            EXPECT_EQ(g.SENDFILE_MODE, QStringLiteral("P"));
+        }
+    }
+    g.THUMBMODE_FLG = false;
+}
+
+TEST_F(EMailTab, SendingTheSamePictureTwiceAttachesItTwice) {
+    kv::Globals& g = kv::G();
+    for (int i = 0; i < 2; ++i) {
+        g.CURFILE_PATH = path("a.png");
+        g.SENDFILE_MODE = QStringLiteral("C");
+        window->WKSENTRECVD = QStringLiteral("S");
+        window->SendEMailBtn_Click();
+    }
+    EXPECT_EQ(email->List5->count(), 2);
+}
+
+TEST_F(EMailTab, ModesSwitchToolsAndKeepTheMessageInReceiveMode) {
+    window->TabStrip1->selectTab(QStringLiteral("EMail"));
+    kv::ToolBarComp& bar = *window->ToolBarComp1;
+    email->Text3_2->setText(QStringLiteral("Keep"));
+    email->List5->addItem(QStringLiteral("/x/a.jpg"));
+    bar.click(QStringLiteral("ID_EMailStatus"));
+    EXPECT_EQ(window->WKSENTRECVD, QStringLiteral("R"));
+    EXPECT_EQ(bar.caption(QStringLiteral("ID_EMailStatus")), QStringLiteral(" - Receive Mode -"));
+    EXPECT_FALSE(bar.enabled(QStringLiteral("ID_Send")));
+    EXPECT_TRUE(bar.enabled(QStringLiteral("ID_Reply")));
+    EXPECT_TRUE(email->DeleteMsgBtn->isEnabled());
+    EXPECT_FALSE(email->OpenFileAttBtn->isEnabled());
+    EXPECT_FALSE(email->CHKOMITZIP->isEnabled());
+    EXPECT_EQ(email->Text3_2->text(), QStringLiteral("Keep"));
+    EXPECT_EQ(email->List5->count(), 1);
+    bar.click(QStringLiteral("ID_EMailStatus"));
+    EXPECT_EQ(window->WKSENTRECVD, QStringLiteral("S"));
+    EXPECT_EQ(bar.caption(QStringLiteral("ID_EMailStatus")), QStringLiteral(" - Send Mode -"));
+    EXPECT_TRUE(bar.enabled(QStringLiteral("ID_Send")));
+    EXPECT_FALSE(bar.enabled(QStringLiteral("ID_Forward")));
+    EXPECT_EQ(email->Text3_0->text(), QStringLiteral("me@home.test"));
+    bar.click(QStringLiteral("ID_ReadAll-UnRead"));
+    EXPECT_EQ(email->MailReadMode, QStringLiteral("U"));
+    EXPECT_EQ(bar.caption(QStringLiteral("ID_ReadAll-UnRead")), QStringLiteral("UnRead Only"));
+    bar.click(QStringLiteral("ID_ReadAll-UnRead"));
+    EXPECT_EQ(email->MailReadMode, QStringLiteral("A"));
+    // The main window's receive entry selects receive mode.
+    window->WKSENTRECVD = QStringLiteral("R");
+    window->SendEMailBtn_Click();
+    EXPECT_TRUE(bar.state(QStringLiteral("ID_EMailStatus")));
+}
+
+// Ten long favourites: only whole addresses go into the To box, within its 100 characters.
+TEST_F(EMailTab, FavouritesFillTheToBoxWithWholeAddresses) {
+    for (int i = 0; i < 10; ++i)
+        kv::G().FAVORITE_ADDRESS[size_t(i)] = QStringLiteral("friend.number.%1@example.test").arg(i);
+    window->TabStrip1->selectTab(QStringLiteral("EMail"));
+    const QString to = email->toText();
+    EXPECT_EQ(to, QStringLiteral("friend.number.0@example.test\r\nfriend.number.1@example.test\r\n"
+                                 "friend.number.2@example.test\r\n"));
+    EXPECT_LE(to.size(), 100);
+}
+
+TEST_F(EMailTab, LinksOpenOnlyFromTheMessageBox) {
+    window->TabStrip1->selectTab(QStringLiteral("EMail"));
+    auto select = [&](QTextEdit* box, const QString& text) {
+        box->setPlainText(text);
+        QTextCursor c = box->textCursor();
+        c.select(QTextCursor::Document);
+        box->setTextCursor(c);
+    };
+    QApplication::clipboard()->clear();
+    QTest::mouseClick(email->Text3_3->viewport(), Qt::LeftButton);
+    EXPECT_EQ(email->LastClickedControl, QStringLiteral("Text3"));
+    EXPECT_EQ(email->LastClickedTextIndex, 3);
+    select(email->Text3_3, QStringLiteral("mailto:a@x.test"));
+    window->ToolBarComp1->click(QStringLiteral("ID_GoBtn"));
+    EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());
+    select(email->Text3_3, QStringLiteral("https://example.test/p"));
+    window->ToolBarComp1->click(QStringLiteral("ID_GoBtn"));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("https://example.test/p"));
+    // The open request decides by the address's ending: a page opens a web window.
+    select(email->Text3_3, QStringLiteral("https://example.test/p.html"));
+    window->ToolBarComp1->click(QStringLiteral("ID_GoBtn"));
+    EXPECT_EQ(kv::G().CURFILE_PATH, QStringLiteral("https://example.test/p.html"));
+    // The same text in the Subject box opens nothing.
+    QApplication::clipboard()->clear();
+    kv::G().CURFILE_PATH.clear();
+    email->Text3_2->setText(QStringLiteral("https://example.test/p"));
+    email->Text3_2->selectAll();
+    QTest::mouseDClick(email->Text3_2, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(email->LastClickedTextIndex, 2);
+    window->ToolBarComp1->click(QStringLiteral("ID_GoBtn"));
+    EXPECT_TRUE(QApplication::clipboard()->text().isEmpty());
+    EXPECT_TRUE(kv::G().CURFILE_PATH.isEmpty());
+    // ftp goes to the desktop's handler, never to the unzip question.
+    QTest::mouseClick(email->Text3_3->viewport(), Qt::LeftButton);
+    select(email->Text3_3, QStringLiteral("ftp://example.test/x.zip"));
+    UrlCatcher handler;
+    QDesktopServices::setUrlHandler(QStringLiteral("ftp"), &handler, "handle");
+    window->OpenSelectedLink();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("ftp"));
+    EXPECT_EQ(handler.opened, QStringList{"ftp://example.test/x.zip"});
+    for (const QString& t : dialogs->messageTexts()) EXPECT_FALSE(t.contains(QStringLiteral("Un Zip")));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("ftp://example.test/x.zip"));
+}
+
+TEST_F(EMailTab, ExitAndHelp) {
+    window->TabStrip1->selectTab(QStringLiteral("EMail"));
+    QTest::mouseClick(email->ExitEMailBtn, Qt::LeftButton);
+    EXPECT_EQ(email->MailSessionID, -1);
+    window->ShowEMailHelp();
+    EXPECT_EQ(email->List5->property("HelpContextID").toInt(), 15);
+    window->ToolBarComp1->click(QStringLiteral("ID_EMailStatus"));
+    window->ShowEMailHelp();
+    EXPECT_EQ(email->Text3_1->property("HelpContextID").toInt(), 43);
+    EXPECT_TRUE(window->ToolBarComp1->enabled(QStringLiteral("ID_mnuHelpContents")));
+}
+
+class Attachments : public MailTabTest {
+  protected:
+    void SetUp() override {
+        MailTabTest::SetUp();
+        window->TabStrip1->selectTab(QStringLiteral("EMail"));
+    }
+};
+
+TEST_F(Attachments, FirstAttachmentNamesTheZip) {
+    const QString d = path("d");
+    writeFile(d + QStringLiteral("/holiday.2005.jpg"), "j");
+    writeFile(d + QStringLiteral("/second.jpg"), "k");
+    dialogs->answerFile(d + QStringLiteral("/holiday.2005.jpg"));
+    QTest::mouseClick(email->OpenFileAttBtn, Qt::LeftButton);
+    const QString zip = programDir() + QStringLiteral("/Attachments/holiday.2005.Zip");
+    EXPECT_EQ(email->Text3_4->text(), zip);
+    EXPECT_EQ(email->ZipFilePath, zip);
+    EXPECT_TRUE(email->ViewBtn->isEnabled());
+    EXPECT_FALSE(email->OpenRecvZipBtn->isEnabled());
+    dialogs->answerFile(d + QStringLiteral("/second.jpg"));
+    QTest::mouseClick(email->OpenFileAttBtn, Qt::LeftButton);
+    EXPECT_EQ(email->ZipFilePath, zip);
+    EXPECT_EQ(email->List5->count(), 2);
+    // A cancelled dialog changes nothing.
+    dialogs->cancelFile();
+    QTest::mouseClick(email->OpenFileAttBtn, Qt::LeftButton);
+    EXPECT_EQ(email->List5->count(), 2);
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+}
+
+TEST_F(Attachments, DefaultZipNames) {
+    const struct {
+        const char* entry;
+        const char* zip;
+    } cases[] = {{"/docs/readme", "/Attachments/readme.Zip"},
+                 {"/docs/.profile", "/Attachments/.profile.Zip"},
+                 {"/p/a.b.c", "/Attachments/a.b.Zip"}};
+    for (const auto& c : cases) {
+        email->List5->clear();
+        email->List5->addItem(QString::fromUtf8(c.entry));
+        window->SetDefaultZipName();
+        EXPECT_EQ(email->ZipFilePath, programDir() + QString::fromUtf8(c.zip));
+    }
+    // A long path stays whole in the box and the field.
+    const QString longName = QString(160, QLatin1Char('n')) + QStringLiteral(".jpg");
+    email->List5->clear();
+    email->List5->addItem(QStringLiteral("/p/") + longName);
+    window->SetDefaultZipName();
+    EXPECT_EQ(email->ZipFilePath, programDir() + QStringLiteral("/Attachments/") + QString(160, QLatin1Char('n')) +
+                                      QStringLiteral(".Zip"));
+    EXPECT_EQ(email->Text3_4->text(), email->ZipFilePath);
+}
+
+TEST_F(Attachments, DropAddsOnlyTheFirstFile) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QStringLiteral("/a/1.jpg")), QUrl::fromLocalFile(QStringLiteral("/a/2.jpg")),
+                  QUrl::fromLocalFile(QStringLiteral("/a/3.jpg"))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(email->List5->viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(email->List5->viewport(), &drop);
+    ASSERT_EQ(email->List5->count(), 1);
+    EXPECT_EQ(email->List5->item(0)->text(), QStringLiteral("/a/1.jpg"));
+    EXPECT_TRUE(email->ZipFilePath.isEmpty());
+}
+
+TEST_F(Attachments, DeleteClearAndTheHistory) {
+    email->List5->addItems({QStringLiteral("/a/1.jpg"), QStringLiteral("/a/2.jpg")});
+    email->List6->addItem(QStringLiteral("old history"));
+    email->EnableAttachmentButtons();
+    QTest::mouseClick(email->DeleteEMailBtn, Qt::LeftButton); // nothing selected
+    EXPECT_EQ(email->List5->count(), 2);
+    QTest::mouseClick(email->ViewLogBtn, Qt::LeftButton);
+    ASSERT_TRUE(email->SendHistoryShown);
+    EXPECT_EQ(email->ViewLogBtn->toolTip(), QStringLiteral("View Files Ready to be Sent"));
+    email->List5->setCurrentRow(0);
+    window->DeleteEMailBtn_Click(); // history shown: nothing
+    EXPECT_EQ(email->List5->count(), 2);
+    QTest::mouseClick(email->ClearAtthBtn, Qt::LeftButton);
+    EXPECT_EQ(email->List6->count(), 0);
+    EXPECT_EQ(email->List5->count(), 2);
+    QTest::mouseClick(email->ViewLogBtn, Qt::LeftButton);
+    const QRect r = email->List5->visualItemRect(email->List5->item(1));
+    QTest::mouseClick(email->List5->viewport(), Qt::LeftButton, {}, r.center());
+    EXPECT_EQ(email->LastClickedControl, QStringLiteral("List5"));
+    EXPECT_EQ(email->List5->toolTip(), QStringLiteral("/a/2.jpg"));
+    QTest::mouseClick(email->DeleteEMailBtn, Qt::LeftButton);
+    ASSERT_EQ(email->List5->count(), 1);
+    EXPECT_EQ(email->List5->item(0)->text(), QStringLiteral("/a/1.jpg"));
+}
+
+TEST_F(Attachments, TextFilesUpToTheLimitAreAppended) {
+    writeFile(path("small.txt"), QByteArray(24997, 'a') + "\r\n");
+    writeFile(path("big.txt"), QByteArray(25000, 'b'));
+    writeFile(path("three.txt"), "one\r\ntwo\r\nthree\r\n");
+    dialogs->answerFile(path("big.txt"));
+    QTest::mouseClick(email->OpenTxtBtn, Qt::LeftButton);
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{"File Too Large to Load"});
+    EXPECT_TRUE(email->Text3_3->toPlainText().isEmpty());
+    dialogs->answerFile(path("small.txt"));
+    QTest::mouseClick(email->OpenTxtBtn, Qt::LeftButton);
+    EXPECT_EQ(email->Text3_3->toPlainText().size(), 24998);
+    email->Text3_3->setPlainText(QStringLiteral("Before:"));
+    dialogs->answerFile(path("three.txt"));
+    QTest::mouseClick(email->OpenTxtBtn, Qt::LeftButton);
+    EXPECT_EQ(email->Text3_3->toPlainText(), QStringLiteral("Before:one\ntwo\nthree\n"));
+}
+
+TEST_F(Attachments, AReceivedZipUnpacksBesideTheZipBox) {
+    const QString received = path("Attachments/pics.zip");
+    QDir().mkpath(path("Attachments"));
+    pythonZipMembers(received, QStringLiteral("[('b.jpg', b'b'), ('a.jpg', b'a'), ('sub/c.jpg', b'c')]"));
+    email->ReceivedAttachmentPath = received;
+    email->setZipBox(received);
+    dialogs->answerMessage(kv::dialogs::AnswerYes);
+    QTest::mouseClick(email->OpenRecvZipBtn, Qt::LeftButton);
+    const QString target = path("Attachments/PICS");
+    ASSERT_EQ(email->List5->count(), 2);
+    EXPECT_EQ(email->List5->item(0)->text(), target + QStringLiteral("/a.jpg"));
+    EXPECT_EQ(email->List5->item(1)->text(), target + QStringLiteral("/b.jpg"));
+    EXPECT_TRUE(dialogs->messageTexts().value(0).startsWith(QStringLiteral("Attachments Present.")));
+    // Again: the folder is reused.
+    window->OpenReceivedAttachment();
+    EXPECT_EQ(email->List5->count(), 2);
+    // EML: no question from the button, a box from the routine.
+    dialogs->clear();
+    email->ReceivedAttachmentPath = path("Attachments/msg.EML");
+    window->OpenRecvZipBtn_Click();
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+    email->setZipBox(path("Attachments/msg.EML"));
+    window->OpenReceivedAttachment();
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{"Cannot Open this File Type - Only Zip Files"});
+}
+
+TEST_F(Attachments, ZipBoxDialogSetsTheBoxOnly) {
+    email->ZipFilePath = QStringLiteral("/kept.zip");
+    dialogs->answerFile(path("chosen.zip"));
+    QTest::mouseClick(email->OpenZipBtn, Qt::LeftButton);
+    EXPECT_EQ(email->Text3_4->text(), path("chosen.zip"));
+    EXPECT_EQ(email->ZipFilePath, QStringLiteral("/kept.zip"));
+}
+
+} // namespace
+
+#include "test_emailtab.moc"

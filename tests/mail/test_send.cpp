@@ -1,0 +1,336 @@
+// Sending from the e-mail tab to a real SMTP server on 127.0.0.1 (aiosmtpd with STARTTLS and a test CA).
+#include "mailtest.h"
+#include "ziptest.h"
+
+#include "mail/maildialogs.h"
+#include "platform/logclock.h"
+#include "platform/zip.h"
+
+#include <QCheckBox>
+#include <QDirIterator>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace kvtest;
+
+namespace {
+
+class SendTest : public MailTabTest {
+  protected:
+    void SetUp() override {
+        MailTabTest::SetUp();
+        window->TabStrip1->selectTab(QStringLiteral("EMail"));
+        writeFile(path("pics/one.png"), QByteArray("PNG-one") + QByteArray(3000, 'a'));
+        writeFile(path("pics/two.txt"), "second file, plain text");
+        files = {path("pics/one.png"), path("pics/two.txt")};
+    }
+    // Attaches through the attach button as a user does.
+    void attach(const QString& file) {
+        dialogs->answerFile(file);
+        QTest::mouseClick(email->OpenFileAttBtn, Qt::LeftButton);
+    }
+    QStringList history() const {
+        QStringList l;
+        for (int i = 0; i < email->List6->count(); ++i) l << email->List6->item(i)->text();
+        return l;
+    }
+    QStringList files;
+};
+
+TEST_F(SendTest, TwoRecipientsGetOneZipEachAndFourHistoryLines) {
+    SmtpSink sink;
+    useSink(sink);
+    for (const QString& f : files) attach(f);
+    setTo(QStringLiteral("ann@x.test\r\nbo@y.test\r\n"));
+    email->Text3_2->setText(QStringLiteral("Holiday"));
+    send();
+    ASSERT_EQ(dialogs->messageTexts(), QStringList{"EMail and Files Successfully Sent to E-Mail Program"});
+    const auto msgs = sink.messages();
+    ASSERT_EQ(msgs.size(), 2);
+    EXPECT_EQ(msgs[0]["rcpt_tos"].toArray(), QJsonArray{"ann@x.test"});
+    EXPECT_EQ(msgs[1]["rcpt_tos"].toArray(), QJsonArray{"bo@y.test"});
+    EXPECT_EQ(msgs[0]["mail_from"].toString(), QStringLiteral("me@home.test"));
+    EXPECT_EQ(msgs[0]["tls"].toInt(), 1);
+    EXPECT_EQ(email->ZipFilePath, programDir() + QStringLiteral("/Attachments/one.Zip"));
+    const QString zipSha = sha256(readFile(email->ZipFilePath));
+    for (const auto& m : msgs) {
+        const QJsonArray att = m["attachments"].toArray();
+        ASSERT_EQ(att.size(), 1);
+        EXPECT_EQ(att[0].toObject()["name"].toString(), QStringLiteral("one.Zip"));
+        EXPECT_EQ(att[0].toObject()["sha256"].toString(), zipSha);
+    }
+    QStringList members;
+    for (const auto& e : kv::ZipArchiver().list(email->ZipFilePath)) members << e.name;
+    EXPECT_EQ(members, (QStringList{"one.png", "two.txt"}));
+    EXPECT_EQ(history().size(), 4);
+    EXPECT_TRUE(history()[3].startsWith(files[1] + QStringLiteral(" - bo@y.test - ")));
+    EXPECT_EQ(textfileLines(path("PictSend.LOG")), history());
+}
+
+TEST_F(SendTest, OmitZipSendsTheFilesThemselves) {
+    SmtpSink sink;
+    useSink(sink);
+    for (const QString& f : files) attach(f);
+    email->setZipBox(QStringLiteral("/keep/this.zip"));
+    QTest::mouseClick(email->CHKOMITZIP, Qt::LeftButton, {}, QPoint(5, email->CHKOMITZIP->height() / 2));
+    ASSERT_TRUE(email->CHKOMITZIP->isChecked());
+    setTo(QStringLiteral("ann@x.test\r\nbo@y.test\r\n"));
+    send();
+    const auto msgs = sink.messages();
+    ASSERT_EQ(msgs.size(), 2);
+    for (const auto& m : msgs) {
+        const QJsonArray att = m["attachments"].toArray();
+        ASSERT_EQ(att.size(), 2);
+        EXPECT_EQ(att[0].toObject()["name"].toString(), QStringLiteral("one.png"));
+        EXPECT_EQ(att[0].toObject()["sha256"].toString(), sha256(readFile(files[0])));
+        EXPECT_EQ(att[1].toObject()["sha256"].toString(), sha256(readFile(files[1])));
+    }
+    EXPECT_EQ(email->Text3_4->text(), QStringLiteral("/keep/this.zip"));
+    EXPECT_FALSE(QFileInfo::exists(email->ZipFilePath));
+}
+
+struct RecipientCase {
+    const char* to;
+    QStringList expectedRcpts;
+    QString expectedBox;
+};
+
+TEST_F(SendTest, RecipientLinesAreCheckedBeforeAnythingGoes) {
+    SmtpSink sink;
+    useSink(sink);
+    const RecipientCase cases[] = {
+        {"  \r\n \r\n", {}, "You must Enter a Send To Address"},
+        {"ann@x.test\r\n\r\nbo@y.test", {"ann@x.test", "bo@y.test"}, "EMail and Files Successfully Sent to E-Mail Program"},
+        {"ann@x.test, bo@y.test", {},
+         "EMail and Files Did Not Send Successfully to E-Mail Program\nInvalid E-Mail Address - ann@x.test, bo@y.test"},
+        {"ann@x.test\r\nnot an address", {},
+         "EMail and Files Did Not Send Successfully to E-Mail Program\nInvalid E-Mail Address - not an address"},
+        {"Ann Example <ann@x.test>", {"ann@x.test"}, "EMail and Files Successfully Sent to E-Mail Program"},
+    };
+    qsizetype seen = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        dialogs->clear();
+        setTo(QString::fromUtf8(c.to));
+        send();
+        EXPECT_EQ(dialogs->messageTexts(), QStringList{c.expectedBox});
+        const auto msgs = sink.messages();
+        QStringList got;
+        for (qsizetype i = seen; i < msgs.size(); ++i) got << msgs[i]["rcpt_tos"].toArray()[0].toString();
+        EXPECT_EQ(got, c.expectedRcpts);
+        seen = msgs.size();
+    }
+}
+
+TEST_F(SendTest, ARefusedRecipientStopsTheSendAndKeepsTheFirstInTheLog) {
+    SmtpSink::Options o;
+    o.refuseRcpt = {2};
+    SmtpSink sink(o);
+    useSink(sink);
+    attach(files[0]);
+    setTo(QStringLiteral("ann@x.test\r\nbo@y.test\r\ncy@z.test\r\n"));
+    send();
+    ASSERT_EQ(sink.messages().size(), 1) << sink.events().join(QLatin1Char(' ')).toStdString();
+    const QStringList boxes = dialogs->messageTexts();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith(
+        QStringLiteral("EMail and Files Did Not Send Successfully to E-Mail Program\nSent to: ann@x.test\n")))
+        << boxes[0].toStdString();
+    EXPECT_TRUE(boxes[0].contains(QStringLiteral("550"))) << boxes[0].toStdString();
+    EXPECT_EQ(email->MailSessionID, -1);
+    const QStringList log = textfileLines(path("PictSend.LOG"));
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].startsWith(files[0] + QStringLiteral(" - ann@x.test - ")));
+}
+
+TEST_F(SendTest, SubjectIsEncodedAndCannotAddHeaders) {
+    SmtpSink sink;
+    useSink(sink);
+    setTo(QStringLiteral("ann@x.test"));
+    email->Text3_2->setText(QStringLiteral("Grüße – 10 €"));
+    email->Text3_3->setPlainText(QStringLiteral("Hallo, schöne Grüße"));
+    send();
+    email->Text3_2->setMaxLength(200);
+    email->Text3_2->setText(QStringLiteral("Hi\r\nBcc: x@evil.test"));
+    send();
+    const auto msgs = sink.messages();
+    ASSERT_EQ(msgs.size(), 2);
+    EXPECT_EQ(msgs[0]["subject"].toString(), QStringLiteral("Grüße – 10 €"));
+    EXPECT_EQ(msgs[0]["text"].toString().trimmed(), QStringLiteral("Hallo, schöne Grüße"));
+    const QByteArray raw = sink.raw(1);
+    EXPECT_FALSE(raw.left(raw.indexOf("\r\n\r\n")).contains("Gr\xc3\xbc\xc3\x9f" "e")) << raw.constData(); // headers encoded
+    EXPECT_EQ(msgs[1]["rcpt_tos"].toArray(), QJsonArray{"ann@x.test"});
+    int subjects = 0;
+    for (const auto& h : msgs[1]["headers"].toArray()) {
+        const QString name = h.toArray()[0].toString();
+        EXPECT_NE(name.toLower(), QStringLiteral("bcc"));
+        if (name.toLower() == QLatin1String("subject")) ++subjects;
+    }
+    EXPECT_EQ(subjects, 1);
+}
+
+TEST_F(SendTest, UntrustedCertificateSendsNothing) {
+    SmtpSink sink;
+    useSink(sink, QStringLiteral("user"));
+    passwords.stored[QStringLiteral("user@127.0.0.1")] = QStringLiteral("pw");
+    kv::mail::Account a = kv::mail::Account::load();
+    a.rememberPassword = true;
+    a.save();
+    qputenv("SSL_CERT_FILE", QFile::encodeName(path("no-such-roots.pem")));
+    setTo(QStringLiteral("ann@x.test"));
+    send();
+    EXPECT_TRUE(sink.messages().isEmpty());
+    EXPECT_FALSE(sink.events().join(QLatin1Char('\n')).contains(QStringLiteral("AUTH")));
+    ASSERT_FALSE(dialogs->messageTexts().isEmpty());
+    EXPECT_TRUE(dialogs->messageTexts().last().startsWith(
+        QStringLiteral("EMail and Files Did Not Send Successfully to E-Mail Program")));
+}
+
+TEST_F(SendTest, NoStartTlsWithALoginSendsNothingAndNeverAuthenticates) {
+    SmtpSink::Options o;
+    o.starttls = false;
+    SmtpSink sink(o);
+    useSink(sink, QStringLiteral("user"));
+    passwords.stored[QStringLiteral("user@127.0.0.1")] = QStringLiteral("pw");
+    kv::mail::Account a = kv::mail::Account::load();
+    a.rememberPassword = true;
+    a.save();
+    setTo(QStringLiteral("ann@x.test"));
+    send();
+    EXPECT_TRUE(sink.messages().isEmpty());
+    for (const QString& e : sink.events()) EXPECT_FALSE(e.startsWith(QStringLiteral("AUTH")));
+}
+
+TEST_F(SendTest, PlainLoopbackRelayWithoutLoginSends) {
+    SmtpSink::Options o;
+    o.starttls = false;
+    SmtpSink sink(o);
+    useSink(sink);
+    setTo(QStringLiteral("ann@x.test"));
+    send();
+    EXPECT_EQ(sink.messages().size(), 1);
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{"EMail and Files Successfully Sent to E-Mail Program"});
+}
+
+// A login over STARTTLS: the sign-on dialog asks once, a refused password asks again.
+TEST_F(SendTest, SignOnDialogAsksAndARefusedLoginAsksAgain) {
+    SmtpSink::Options o;
+    o.login = QStringLiteral("ann:right");
+    SmtpSink sink(o);
+    useSink(sink, QStringLiteral("ann"));
+    QStringList asked;
+    auto answer = [&](const QString& user, const QString& password) {
+        dialogs->answerModal([&, user, password](QDialog& d) {
+            auto& logon = dynamic_cast<kv::MailLogon1&>(d);
+            asked << logon.Reason->text();
+            EXPECT_EQ(logon.Text1[4]->echoMode(), QLineEdit::Password);
+            logon.Text1[3]->setText(user);
+            logon.Text1[4]->setText(password);
+            return int(QDialog::Accepted);
+        });
+    };
+    answer(QStringLiteral("ann"), QStringLiteral("wrong"));
+    answer(QStringLiteral("ann"), QStringLiteral("right"));
+    setTo(QStringLiteral("bo@y.test"));
+    send();
+    ASSERT_EQ(asked.size(), 2) << sink.events().join(QLatin1Char(' ')).toStdString()
+                               << dialogs->messageTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(asked[0].isEmpty());
+    EXPECT_TRUE(asked[1].startsWith(QStringLiteral("The Mail Server refused the Login")));
+    EXPECT_EQ(sink.messages().size(), 1) << sink.events().join(QLatin1Char(' ')).toStdString()
+                                         << dialogs->messageTexts().join(QLatin1Char('|')).toStdString();
+    // Same session: the second send asks nothing.
+    send();
+    EXPECT_EQ(sink.messages().size(), 2);
+    EXPECT_EQ(asked.size(), 2);
+    // The password is in no settings file and no recorded message.
+    for (const QString& t : dialogs->messageTexts()) EXPECT_FALSE(t.contains(QStringLiteral("right")));
+    QDirIterator it(scratchRoot(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        if (QFileInfo(f).size() < 1000000) {
+            EXPECT_FALSE(readFile(f).contains("right")) << f.toStdString();
+        }
+    }
+    // Sign-off: the next send signs on again (the password was not remembered).
+    QTest::mouseClick(email->ExitEMailBtn, Qt::LeftButton);
+    EXPECT_EQ(email->MailSessionID, -1);
+    answer(QStringLiteral("ann"), QStringLiteral("right"));
+    send();
+    EXPECT_EQ(asked.size(), 3);
+    EXPECT_EQ(sink.messages().size(), 3);
+}
+
+TEST_F(SendTest, CancelledSignOnSendsNothing) {
+    dialogs->answerModal([](QDialog&) { return int(QDialog::Rejected); });
+    setTo(QStringLiteral("ann@x.test"));
+    send();
+    EXPECT_EQ(dialogs->messageTexts().value(0).section(QLatin1Char('\n'), 0, 0),
+              QStringLiteral("EMail and Files Did Not Send Successfully to E-Mail Program"));
+    EXPECT_EQ(email->MailSessionID, -1);
+}
+
+TEST_F(SendTest, AFailedZipStopsTheSend) {
+    SmtpSink sink;
+    useSink(sink);
+    attach(files[0]);
+    QFile::remove(files[0]);
+    setTo(QStringLiteral("ann@x.test"));
+    send();
+    EXPECT_TRUE(sink.messages().isEmpty());
+    const QStringList boxes = dialogs->messageTexts();
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("Error - 75 - ")));
+    EXPECT_EQ(boxes[1], QStringLiteral("EMail and Files Did Not Send Successfully to E-Mail Program"));
+}
+
+TEST_F(SendTest, HistoryLineAndItsReadingBack) {
+    SmtpSink sink;
+    useSink(sink);
+    kv::logclock::ScopedClock clock(QDateTime(QDate(2031, 1, 2), QTime(3, 4, 5)));
+    const QString d = path("d");
+    writeFile(d + QStringLiteral("/x,1.png"), "png");
+    email->List5->addItem(d + QStringLiteral("/x,1.png"));
+    email->ZipFilePath = path("h.zip");
+    setTo(QStringLiteral("cy@z.test"));
+    send();
+    EXPECT_EQ(readFile(path("PictSend.LOG")),
+              (d + QStringLiteral("/x,1.png - cy@z.test - 01-02-2031 03:04:05\r\n")).toUtf8());
+    // A new start reads it back as one entry.
+    window.reset();
+    launch();
+    ASSERT_EQ(window->email->List6->count(), 1);
+    EXPECT_EQ(window->email->List6->item(0)->text(), d + QStringLiteral("/x,1.png - cy@z.test - 01-02-2031 03:04:05"));
+    QTest::mouseClick(window->email->ViewLogBtn, Qt::LeftButton);
+    EXPECT_TRUE(window->email->SendHistoryShown);
+    QTest::mouseClick(window->email->ViewLogBtn, Qt::LeftButton);
+    EXPECT_FALSE(window->email->SendHistoryShown);
+    EXPECT_FALSE(window->email->OpenFileAttBtn->isEnabled());
+}
+
+// The send dialog shows each message; Cancel is a failure with nothing sent.
+TEST_F(SendTest, SendDialogEditsTheMessageAndCancelSendsNothing) {
+    SmtpSink sink;
+    useSink(sink);
+    window->ToolBarComp1->click(QStringLiteral("ID_ThroughOutlookExp"));
+    EXPECT_TRUE(email->SendWithClientDialog);
+    EXPECT_EQ(window->ToolBarComp1->caption(QStringLiteral("ID_ThroughOutlookExp")), QStringLiteral("View in Send Dialog"));
+    setTo(QStringLiteral("ann@x.test"));
+    dialogs->answerModal([](QDialog& d) {
+        auto& s = dynamic_cast<kv::MailSend1&>(d);
+        s.SubjectBox->setText(QStringLiteral("Edited"));
+        return int(QDialog::Accepted);
+    });
+    send();
+    ASSERT_EQ(sink.messages().size(), 1);
+    EXPECT_EQ(sink.messages()[0]["subject"].toString(), QStringLiteral("Edited"));
+    dialogs->answerModal([](QDialog&) { return int(QDialog::Rejected); });
+    send();
+    EXPECT_EQ(sink.messages().size(), 1);
+    window->ToolBarComp1->click(QStringLiteral("ID_ThroughOutlookExp"));
+    EXPECT_FALSE(email->SendWithClientDialog);
+    EXPECT_EQ(window->ToolBarComp1->caption(QStringLiteral("ID_ThroughOutlookExp")),
+              QStringLiteral("Send without Send Dialog"));
+}
+
+} // namespace

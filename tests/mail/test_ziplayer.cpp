@@ -1,0 +1,182 @@
+// The zip layer against archives made by Python's zipfile and read back by it.
+#include "platform/zip.h"
+#include "testenv.h"
+#include "ziptest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <sys/stat.h>
+
+using kv::ZipArchiver;
+using namespace kvtest;
+
+namespace {
+
+class ZipLayer : public ::testing::Test {
+  protected:
+    QTemporaryDir dir;
+    QString p(const QString& name) const { return dir.filePath(name); }
+    QString out() {
+        QDir().mkpath(p(QStringLiteral("out")));
+        return p(QStringLiteral("out"));
+    }
+    QStringList names(const QString& archive) {
+        QStringList n;
+        for (const auto& e : ZipArchiver().list(archive)) n << e.name;
+        return n;
+    }
+};
+
+TEST_F(ZipLayer, UnpacksMembersInSubfoldersByteForByte) {
+    const QString zip = p(QStringLiteral("a.zip"));
+    pythonZipMembers(zip, QStringLiteral("[('top.txt', b'top'), ('sub/deeper/x.bin', bytes(range(256))*40),"
+                                         " ('sub/', b'')]"));
+    const auto result = ZipArchiver().extract(zip, out());
+    EXPECT_TRUE(result.refused.isEmpty());
+    EXPECT_EQ(readFile(out() + QStringLiteral("/top.txt")), QByteArray("top"));
+    QByteArray expected;
+    for (int i = 0; i < 40; ++i)
+        for (int b = 0; b < 256; ++b) expected.append(char(b));
+    EXPECT_EQ(readFile(out() + QStringLiteral("/sub/deeper/x.bin")), expected);
+    EXPECT_EQ(result.written.size(), 2);
+}
+
+// Names that would land outside the folder, and kinds that are no plain file, are refused one by one;
+// the good member beside them is written.
+TEST_F(ZipLayer, RefusesHostileMembers) {
+    const QString zip = p(QStringLiteral("evil.zip"));
+    pythonZip(zip, QStringLiteral(
+                       "with zipfile.ZipFile(path, 'w') as z:\n"
+                       "    for n in ['../x', 'a/../../x', '..\\\\x', '/abs', 'C:\\\\abs', 'ctl\\x01name']:\n"
+                       "        z.writestr(n, b'bad')\n"
+                       "    i = zipfile.ZipInfo('link'); i.external_attr = (0o120777 << 16); i.create_system = 3\n"
+                       "    z.writestr(i, '/etc/passwd')\n"
+                       "    d = zipfile.ZipInfo('dev'); d.external_attr = (0o020644 << 16); d.create_system = 3\n"
+                       "    z.writestr(d, b'')\n"
+                       "    e = zipfile.ZipInfo('run.sh'); e.external_attr = (0o100755 << 16); e.create_system = 3\n"
+                       "    z.writestr(e, b'#!/bin/sh\\n')\n"
+                       "    z.writestr('good.txt', b'good')\n"));
+    const auto result = ZipArchiver().extract(zip, out());
+    EXPECT_EQ(result.refused,
+              (QStringList{"../x", "a/../../x", "..\\x", "/abs", "C:\\abs", "ctl\x01name", "link", "dev"}));
+    EXPECT_EQ(readFile(out() + QStringLiteral("/good.txt")), QByteArray("good"));
+    EXPECT_FALSE(QFileInfo::exists(p(QStringLiteral("x"))));
+    EXPECT_FALSE(QFileInfo::exists(out() + QStringLiteral("/link")));
+    // Never executable, whatever the archive says.
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(out() + QStringLiteral("/run.sh")).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0111, 0u);
+    EXPECT_EQ(QDir(out()).entryList(QDir::Files | QDir::Hidden).size(), 2); // good.txt, run.sh
+}
+
+// A link planted in the folder beforehand is not followed by a member below its name.
+TEST_F(ZipLayer, DoesNotFollowLinksInTheFolder) {
+    QDir().mkpath(p(QStringLiteral("elsewhere")));
+    ASSERT_TRUE(QFile::link(p(QStringLiteral("elsewhere")), out() + QStringLiteral("/sub")));
+    const QString zip = p(QStringLiteral("l.zip"));
+    pythonZipMembers(zip, QStringLiteral("[('sub/x.txt', b'x')]"));
+    EXPECT_THROW(ZipArchiver().extract(zip, out()), kv::KvError);
+    EXPECT_FALSE(QFileInfo::exists(p(QStringLiteral("elsewhere/x.txt"))));
+}
+
+TEST_F(ZipLayer, StopsABombAtTheCapAndRemovesThePart) {
+    const QString zip = p(QStringLiteral("bomb.zip"));
+    pythonZipMembers(zip, QStringLiteral("[('small.txt', b'ok'), ('big.bin', b'\\0' * 5000000)]"));
+    ZipArchiver z;
+    z.limits.maxBytes = 1000000;
+    EXPECT_THROW(z.extract(zip, out()), kv::KvError);
+    EXPECT_FALSE(QFileInfo::exists(out() + QStringLiteral("/big.bin")));
+    EXPECT_TRUE(QDir(out()).entryList({QStringLiteral("*.kvpart")}, QDir::Files | QDir::Hidden).isEmpty());
+    z.limits = {};
+    z.limits.maxEntries = 1;
+    EXPECT_THROW(z.extract(zip, out()), kv::KvError);
+}
+
+TEST_F(ZipLayer, ATruncatedArchiveFailsWithLibzipsText) {
+    const QString zip = p(QStringLiteral("t.zip"));
+    pythonZipMembers(zip, QStringLiteral("[('a.txt', b'a' * 10000)]"));
+    QFile f(zip);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.resize(f.size() / 2));
+    f.close();
+    try {
+        ZipArchiver().extract(zip, out());
+        FAIL() << "a truncated archive was accepted";
+    } catch (const kv::KvError& e) {
+        EXPECT_GT(e.number(), 0);
+        EXPECT_FALSE(e.description().isEmpty());
+    }
+    EXPECT_TRUE(QDir(out()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(ZipLayer, ReplacesAnExistingFileWhole) {
+    writeFile(out() + QStringLiteral("/a.txt"), "old contents that are longer");
+    const QString zip = p(QStringLiteral("r.zip"));
+    pythonZipMembers(zip, QStringLiteral("[('a.txt', b'new')]"));
+    ZipArchiver().extract(zip, out());
+    EXPECT_EQ(readFile(out() + QStringLiteral("/a.txt")), QByteArray("new"));
+}
+
+// The HTML pages keep their thumbnail folder; other files go by their name, doubles numbered.
+TEST_F(ZipLayer, CreateNamesMembersAndPythonReadsThemBack) {
+    writeFile(p(QStringLiteral("site/page1.htm")), "<html>1</html>");
+    writeFile(p(QStringLiteral("site/KOLV_ThumbNails/t1.jpg")), "jpegbytes");
+    writeFile(p(QStringLiteral("one/a.jpg")), "first a");
+    writeFile(p(QStringLiteral("two/a.jpg")), "second a");
+    writeFile(p(QStringLiteral("two/say \"hi\" now.txt")), "quoted name");
+    const QString zip = p(QStringLiteral("site/pages.zip"));
+    const QStringList files{p(QStringLiteral("site/page1.htm")), p(QStringLiteral("site/KOLV_ThumbNails/t1.jpg")),
+                            p(QStringLiteral("one/a.jpg")), p(QStringLiteral("two/a.jpg")),
+                            p(QStringLiteral("two/say \"hi\" now.txt"))};
+    ZipArchiver z;
+    z.workers = 3;
+    z.create(zip, files);
+    EXPECT_EQ(names(zip), (QStringList{"page1.htm", "KOLV_ThumbNails/t1.jpg", "a.jpg", "a (2).jpg",
+                                       "say \"hi\" now.txt"}));
+    const auto entries = ZipArchiver().list(zip);
+    EXPECT_TRUE(entries[2].stored);
+    EXPECT_FALSE(entries[0].stored);
+    // Python reads every member back with the bytes of its file.
+    pythonZip(zip, QStringLiteral("z = zipfile.ZipFile(path)\nassert z.testzip() is None\n"
+                                  "assert z.read('a (2).jpg') == b'second a'\n"
+                                  "assert z.read('say \"hi\" now.txt') == b'quoted name'\n"
+                                  "assert z.read('page1.htm') == b'<html>1</html>'\n"));
+}
+
+TEST_F(ZipLayer, ZippingTwiceKeepsOnlyTheSecondSet) {
+    writeFile(p(QStringLiteral("a.txt")), "a");
+    writeFile(p(QStringLiteral("b.txt")), "b");
+    const QString zip = p(QStringLiteral("x.zip"));
+    ZipArchiver().create(zip, {p(QStringLiteral("a.txt"))});
+    ZipArchiver().create(zip, {p(QStringLiteral("b.txt"))});
+    EXPECT_EQ(names(zip), QStringList{"b.txt"});
+}
+
+TEST_F(ZipLayer, RefusesTheArchiveAsOneOfItsFilesAndKeepsTheOldOneOnFailure) {
+    writeFile(p(QStringLiteral("a.txt")), "a");
+    const QString zip = p(QStringLiteral("keep.zip"));
+    ZipArchiver().create(zip, {p(QStringLiteral("a.txt"))});
+    const QByteArray before = readFile(zip);
+    try {
+        ZipArchiver().create(zip, {p(QStringLiteral("a.txt")), zip});
+        FAIL();
+    } catch (const kv::KvError& e) {
+        EXPECT_EQ(e.number(), 75);
+    }
+    EXPECT_EQ(readFile(zip), before);
+    writeFile(p(QStringLiteral("secret.txt")), "s");
+    QFile::setPermissions(p(QStringLiteral("secret.txt")), QFileDevice::WriteOwner);
+    if (::geteuid() != 0) {
+        EXPECT_THROW(ZipArchiver().create(zip, {p(QStringLiteral("a.txt")), p(QStringLiteral("secret.txt"))}),
+                     kv::KvError);
+        EXPECT_EQ(readFile(zip), before);
+    }
+    EXPECT_THROW(ZipArchiver().create(zip, {p(QStringLiteral("a.txt")), p(QStringLiteral("missing.txt"))}),
+                 kv::KvError);
+    EXPECT_THROW(ZipArchiver().create(zip, {dir.path()}), kv::KvError);
+    EXPECT_EQ(readFile(zip), before);
+}
+
+} // namespace
