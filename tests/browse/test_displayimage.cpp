@@ -43,7 +43,12 @@ TEST_F(DisplayImageTest, RoutesEachClass) {
         G().CURFILE_PATH = QStringLiteral("before");
         G().OPENNEWWIN_FLG = false;
         G().MEDIAFILE_PATH.clear();
+        const qsizetype boxesBefore = dialogs->messageTexts().size();
         w.DisplayImage(file);
+        // Only the unzip road asks (whether to unzip the archive).
+        if (!c.keepsPath) {
+            EXPECT_EQ(dialogs->messageTexts().size(), boxesBefore) << c.file << " asks or fails";
+        }
         EXPECT_EQ(w.CURFILE_EXT, QLatin1String(c.ext)) << c.file;
         EXPECT_EQ(G().OPENNEWWIN_FLG, c.window) << c.file;
         EXPECT_EQ(w.TEXTFILE_FLG, c.textFile) << c.file;
@@ -56,7 +61,6 @@ TEST_F(DisplayImageTest, RoutesEachClass) {
                                                          : QString();
         EXPECT_EQ(G().CURFILE_PATH, expected) << c.file;
     }
-    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << "no class asks or fails here";
     EXPECT_TRUE(w.ToolBarComp1->enabled("ID_Print")) << "a window on its way enables the file tools";
 }
 

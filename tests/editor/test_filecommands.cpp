@@ -2,6 +2,8 @@
 // found again afterwards, addresses, odd names, failures that keep the old file, another window's file, the
 // copy road), Convert (titles, filter entries, cancels, failures, the first-activation run) and the
 // commands that hand the window's path to the main window.
+#include "mail/emailpanel.h"
+#include "platform/tabstrip.h"
 #include "frame/frametest.h"
 #include "httpserver.h"
 
@@ -13,6 +15,7 @@
 #include "print/printpanel.h"
 #include "shell/filetypes.h"
 
+#include <QListWidget>
 #include <QBuffer>
 #include <QDir>
 #include <QFileDialog>
@@ -533,12 +536,16 @@ TEST_F(FileCommandsTest, PrintAndSendAskOnlyWhenChangedAndHandOnTheRealPath) {
     w->MODIFIED_FLG = true;
     dialogs->answerMessage(dialogs::AnswerNo);
     window->lastSeam.clear();
+    window->WKSENTRECVD = QStringLiteral("S"); // as the frame's send tool sets it
     w->mnuFileSend_Click();
     EXPECT_EQ(dialogs->messageTexts(),
               QStringList{"Do You want to Save Changes to the Picture - " + file + "@1?"});
-    EXPECT_EQ(G().SENDFILE_MODE, "C");
     EXPECT_EQ(G().CURFILE_PATH, file);
-    EXPECT_EQ(window->lastSeam, "SendEMailBtn_Click");
+    // The file goes onto the e-mail tab's attachment list and the send mode is done with.
+    EXPECT_EQ(G().SENDFILE_MODE, "P");
+    ASSERT_GE(window->email->List5->count(), 1);
+    EXPECT_EQ(window->email->List5->item(window->email->List5->count() - 1)->text(), file);
+    EXPECT_EQ(window->TabStrip1->selectedKey(), "EMail");
 
     // Yes saves first; the send goes on under the new path.
     dialogs->clear();

@@ -1,5 +1,7 @@
 // The document window: which view a document gets, the failures of opening, activation and the frame's
 // status, and the file commands, with real files in the test's program folder.
+#include "mail/emailpanel.h"
+#include "platform/tabstrip.h"
 #include "frame/frametest.h"
 #include "httpserver.h"
 
@@ -10,6 +12,7 @@
 #include "platform/units.h"
 #include "platform/webview.h"
 
+#include <QListWidget>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -238,10 +241,13 @@ TEST_F(DocumentWindowTest, FileCommandsActOnTheRealPath) {
     // Send from the frame's tool, as the user clicks it.
     G().CURFILE_PATH.clear();
     tools().click("ID_Send");
-    EXPECT_EQ(G().SENDFILE_MODE, "C");
     EXPECT_EQ(G().CURFILE_PATH, p);
     EXPECT_EQ(window->WKSENTRECVD, "S");
-    EXPECT_EQ(window->lastSeam, "SendEMailBtn_Click");
+    // The file goes onto the e-mail tab's attachment list and the send mode is done with.
+    EXPECT_EQ(G().SENDFILE_MODE, "P");
+    ASSERT_GE(window->email->List5->count(), 1);
+    EXPECT_EQ(window->email->List5->item(window->email->List5->count() - 1)->text(), p);
+    EXPECT_EQ(window->TabStrip1->selectedKey(), "EMail");
 
     // Delete: the file goes to the trash through the main window; the window stays.
     dialogs->clear();

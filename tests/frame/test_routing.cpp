@@ -132,7 +132,7 @@ TEST_F(RoutingTest, ARepresentativeRowPerTarget) {
         {"ID_mnuCascade", {}, "", "", ""},
         {"ID_NextPicture", {}, "", "", ""},
         {"ID_mnuFind", {}, "", "FindFileRoutine", ""},
-        {"ID_Receive", {}, "", "SendEMailBtn_Click", "R"},
+        {"ID_Receive", {}, "", "", "R"},
         {"ID_mnuSetApplicationOptions", {}, "", "", ""}, // the general options page: checked below
         // A member the window lacks is ignored.
         {"ID_mnuHue", {}, "", "", ""},
@@ -147,6 +147,9 @@ TEST_F(RoutingTest, ARepresentativeRowPerTarget) {
         EXPECT_EQ(frame().seams.value(0), QString::fromLatin1(r.frameSeam)) << r.id;
         EXPECT_EQ(window->lastSeam, QString::fromLatin1(r.mainSeam)) << r.id;
         EXPECT_EQ(window->WKSENTRECVD, QString::fromLatin1(r.mailMode)) << r.id;
+        if (QLatin1String(r.mailMode) == QLatin1String("R")) {
+            EXPECT_EQ(window->TabStrip1->selectedKey(), "EMail") << r.id << " shows the e-mail tab";
+        }
     }
     EXPECT_EQ(window->options->visiblePage(), 1);
     EXPECT_EQ(window->TabStrip1->selectedIndex(), 7);
@@ -304,7 +307,7 @@ TEST_F(RoutingTest, WithNoWindowCloseClosesTheFrameAndReceiveStillWorks) {
     f.ToolBarComp1_ToolClick("ID_Flip");
     f.ToolBarComp1_ToolClick("ID_Receive");
     EXPECT_EQ(window->WKSENTRECVD, "R");
-    EXPECT_EQ(window->lastSeam, "SendEMailBtn_Click");
+    EXPECT_EQ(window->TabStrip1->selectedKey(), "EMail");
     f.ToolBarComp1_ToolClick("ID_mnuCapture");
     EXPECT_TRUE(f.SCREENCAPTURE_FLG);
     EXPECT_TRUE(f.seams.contains("ShowNewPictureDialog"));
