@@ -145,13 +145,7 @@ void ProPert1::Form_Activate() {
 }
 
 void ProPert1::HelpBtn_Click() {
-    try {
-        const Kolvanex1* main = Kolvanex1::instance();
-        help::showTopic(main ? main->helpFilePath() : G().HELP_FILE, HELP_TOPIC);
-    } catch (const KvError& e) {
-        MsgBox(e.description().isEmpty() ? e.dashText() : e.description());
-    } catch (...) {
-    }
+    Kolvanex1::showDialogHelp(HELP_TOPIC);
 }
 
 bool ProPert1::eventFilter(QObject* watched, QEvent* event) {

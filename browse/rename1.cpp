@@ -138,13 +138,7 @@ void Rename1::CancelBtn_Click() {
 }
 
 void Rename1::HelpBtn_Click() {
-    try {
-        const Kolvanex1* main = Kolvanex1::instance();
-        help::showTopic(main ? main->helpFilePath() : G().HELP_FILE, HELP_TOPIC);
-    } catch (const KvError& e) {
-        MsgBox(e.description().isEmpty() ? e.dashText() : e.description());
-    } catch (...) {
-    }
+    Kolvanex1::showDialogHelp(HELP_TOPIC);
 }
 
 bool Rename1::eventFilter(QObject* watched, QEvent* event) {

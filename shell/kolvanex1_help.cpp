@@ -27,6 +27,16 @@ template <class Call> void helpCall(Call&& call) {
 
 } // namespace
 
+void Kolvanex1::showDialogHelp(int topic) {
+    try {
+        const Kolvanex1* main = instance();
+        help::showTopic(main ? main->helpFilePath() : G().HELP_FILE, topic);
+    } catch (const KvError& e) {
+        MsgBox(e.description().isEmpty() ? e.dashText() : e.description());
+    } catch (...) {
+    }
+}
+
 QString Kolvanex1::helpFilePath() const {
     const QString file = G().HELP_FILE;
     if (QFileInfo(file).isFile()) return file;

@@ -3,6 +3,7 @@
 #include "browsetest.h"
 
 #include "browse/setfoldr1.h"
+#include "support/contrast.h"
 
 #include <QRadioButton>
 #include <QStyle>
@@ -15,20 +16,6 @@ using namespace kv;
 
 namespace kvtest {
 namespace {
-
-double luminance(QColor c) {
-    auto channel = [](double v) {
-        v /= 255.0;
-        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
-}
-
-// The contrast ratio of two colours, 1 (none) to 21 (black on white).
-double contrast(QColor a, QColor b) {
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
 
 // The colour that covers most of an image: the background a caption stands on.
 QColor dominant(const QImage& img) {

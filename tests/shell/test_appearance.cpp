@@ -3,6 +3,8 @@
 // dialog takes a changed scheme at its next activation.
 #include "startedwindow.h"
 
+#include "support/contrast.h"
+
 #include "batch/distributepanel.h"
 #include "browse/explorerpanel.h"
 #include "browse/setfoldr1.h"
@@ -499,19 +501,6 @@ TEST_F(WindowLayoutTest, BatchModeMovesTheLists) {
 
 namespace {
 
-double luminance(QColor c) {
-    auto channel = [](double v) {
-        v /= 255.0;
-        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
-}
-
-double contrast(QColor a, QColor b) {
-    const double la = luminance(a), lb = luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 // The best contrast any pixel of the label's caption has against the colour most of the label shows.
 double captionContrast(QWidget* label) {
     QWidget* top = label->window();
@@ -527,7 +516,7 @@ double captionContrast(QWidget* label) {
         if (it.value() > most) most = it.value(), back = it.key();
     double best = 1.0;
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        best = std::max(best, contrast(QColor::fromRgb(it.key()), QColor::fromRgb(back)));
+        best = std::max(best, kvtest::contrast(QColor::fromRgb(it.key()), QColor::fromRgb(back)));
     return best;
 }
 
