@@ -1,10 +1,13 @@
 // The e-mail tab as a user meets it: modes, the control clicked last, links, attachments, the zip box
 // and text files.
+#include "platform/designform.h"
 #include "mailtest.h"
 #include "ziptest.h"
 
 #include "browse/explorerpanel.h"
 
+#include <QFile>
+#include <QDir>
 #include <QDesktopServices>
 #include <QApplication>
 #include <QClipboard>
@@ -248,9 +251,19 @@ TEST_F(Attachments, DeleteClearAndTheHistory) {
     email->EnableAttachmentButtons();
     QTest::mouseClick(email->DeleteEMailBtn, Qt::LeftButton); // nothing selected
     EXPECT_EQ(email->List5->count(), 2);
+    // The program folder gets the button's two pictures.
+    const QString bmps = kv::G().PROGRAM_PATH + QStringLiteral("/Bmps");
+    QDir().mkpath(bmps);
+    for (const char* name : {"ViewPage.bmp", "Picture2.bmp"})
+        QFile::copy(QStringLiteral(KV_SOURCE_DIR "/data/Bmps/") + QLatin1String(name),
+                    bmps + QLatin1Char('/') + QLatin1String(name));
+    kv::design::loadButtonPictures(email, window->toolPictureFolder());
+    const QImage viewPicture = email->ViewLogBtn->icon().pixmap(24).toImage();
     QTest::mouseClick(email->ViewLogBtn, Qt::LeftButton);
     ASSERT_TRUE(email->SendHistoryShown);
     EXPECT_EQ(email->ViewLogBtn->toolTip(), QStringLiteral("View Files Ready to be Sent"));
+    EXPECT_FALSE(viewPicture.isNull()) << "the button shows its picture";
+    EXPECT_NE(email->ViewLogBtn->icon().pixmap(24).toImage(), viewPicture) << "the history shows its own picture";
     email->List5->setCurrentRow(0);
     window->DeleteEMailBtn_Click(); // history shown: nothing
     EXPECT_EQ(email->List5->count(), 2);
@@ -258,6 +271,7 @@ TEST_F(Attachments, DeleteClearAndTheHistory) {
     EXPECT_EQ(email->List6->count(), 0);
     EXPECT_EQ(email->List5->count(), 2);
     QTest::mouseClick(email->ViewLogBtn, Qt::LeftButton);
+    EXPECT_EQ(email->ViewLogBtn->icon().pixmap(24).toImage(), viewPicture);
     const QRect r = email->List5->visualItemRect(email->List5->item(1));
     QTest::mouseClick(email->List5->viewport(), Qt::LeftButton, {}, r.center());
     EXPECT_EQ(email->LastClickedControl, QStringLiteral("List5"));
