@@ -253,7 +253,9 @@ TEST(ProgramWindow, AHostilePictureOnTheCommandLineIsReportedOnce) {
         app.waitForFinished(100);
     }
     EXPECT_TRUE(furtherBoxes.empty()) << furtherBoxes.size() << " further error boxes";
-    ASSERT_EQ(app.state(), QProcess::Running) << "the program ended";
+    ASSERT_EQ(app.state(), QProcess::Running)
+        << "the program ended: " << (app.exitStatus() == QProcess::CrashExit ? "crashed" : "exit code ")
+        << app.exitCode() << ", further boxes " << furtherBoxes.size();
     ASSERT_NE(main, Window(0)) << "the main window is gone";
 
     closeAsWindowManager(d, main);
