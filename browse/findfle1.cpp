@@ -139,7 +139,7 @@ FindFle1::FindFle1(QWidget* parent) : QDialog(parent) {
     connect(OKBtn, &QPushButton::clicked, this, &FindFle1::OKBtn_Click);
     connect(CancelBtn, &QPushButton::clicked, this, &FindFle1::CancelBtn_Click);
     connect(HelpBtn, &QPushButton::clicked, this, &FindFle1::HelpBtn_Click);
-    // The dialog sees every key first: Enter anywhere is OK.
+    // The dialog sees every key first: Enter anywhere is OK, F1 its help.
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
     installEventFilter(this);
@@ -215,8 +215,13 @@ void FindFle1::unloadNow() {
 }
 
 bool FindFle1::eventFilter(QObject* watched, QEvent* event) {
-    if (isEnter(event) && (watched == this || (watched->isWidgetType() && isAncestorOf(static_cast<QWidget*>(watched))))) {
+    const bool ours = watched == this || (watched->isWidgetType() && isAncestorOf(static_cast<QWidget*>(watched)));
+    if (ours && isEnter(event)) {
         OKBtn_Click();
+        return true;
+    }
+    if (ours && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
+        HelpBtn_Click();
         return true;
     }
     return QDialog::eventFilter(watched, event);

@@ -789,6 +789,12 @@ void Select1::keyPressEvent(QKeyEvent* e) {
         e->accept();
         return;
     }
+    // F1 that no control took: the help of the focused control.
+    if (e->key() == Qt::Key_F1) {
+        e->accept();
+        HelpBtn_Click();
+        return;
+    }
     QDialog::keyPressEvent(e);
 }
 

@@ -1,4 +1,5 @@
 #include "browse/setfoldr1.h"
+#include "shell/kolvanex1.h"
 
 #include "platform/errors.h"
 #include "platform/shellviews.h"
@@ -299,8 +300,9 @@ void SetFoldr1::ApplyWindowColorTheme() {
     applyWindowTheme(this, row);
 }
 
-// Seam: the help window's page for the quick-folder editor fills this when it arrives.
-void SetFoldr1::ShowEditorHelp() {}
+void SetFoldr1::ShowEditorHelp() {
+    Kolvanex1::showDialogHelp(HELP_TOPIC);
+}
 
 bool SetFoldr1::event(QEvent* e) {
     if (e->type() == QEvent::WindowActivate) Form_Activate();

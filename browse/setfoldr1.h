@@ -23,6 +23,7 @@ class ShellTree;
 class SetFoldr1 : public QDialog {
     Q_OBJECT
   public:
+    static constexpr int HELP_TOPIC = 123;
     // mainList: the main window's quick-folder list; folderListFile: where OK writes the entries;
     // startFolder: the folder the explorer's tree shows.
     SetFoldr1(QListWidget* mainList, QString folderListFile, const QString& startFolder,

@@ -6,13 +6,13 @@
 #include "platform/textfile.h"
 #include "platform/units.h"
 #include "shell/globals.h"
+#include "shell/startup.h"
 #include "shell/guard.h"
 #include "shell/kolvanex1.h"
 #include "shell/msgbox.h"
 #include "shell/windowtheme.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -42,9 +42,7 @@ constexpr int DESIGN_W = 6405;
 constexpr int DESIGN_H = 4065;
 
 QString pictureFolder() {
-    const QString own = G().PROGRAM_PATH + QStringLiteral("/Bmps");
-    if (!G().PROGRAM_PATH.isEmpty() && QFileInfo(own).isDir()) return own;
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/Bmps");
+    return startup::shippedFile(G().PROGRAM_PATH, QStringLiteral("Bmps"));
 }
 
 } // namespace

@@ -14,13 +14,13 @@
 #include "platform/toolbars.h"
 #include "platform/units.h"
 #include "shell/globals.h"
+#include "shell/startup.h"
 #include "shell/guard.h"
 #include "shell/kolvanex1.h"
 #include "shell/msgbox.h"
 #include "shell/windowtheme.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -132,9 +132,7 @@ MDIForm1::~MDIForm1() {
 }
 
 QString MDIForm1::toolPictureFolder() const {
-    const QString own = G().PROGRAM_PATH + QStringLiteral("/Bmps");
-    if (!G().PROGRAM_PATH.isEmpty() && QFileInfo(own).isDir()) return own;
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/Bmps");
+    return startup::shippedFile(G().PROGRAM_PATH, QStringLiteral("Bmps"));
 }
 
 // ------------------------------------------------------------------------------------------------ events

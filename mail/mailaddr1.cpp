@@ -188,7 +188,10 @@ MailAddr1::MailAddr1() : QDialog(dialogs::dialogParent()) {
     connect(Text1[1], &QLineEdit::textChanged, this, [this] { boxChanged(1); });
     connect(List1, &QListWidget::currentRowChanged, this, [this] { entryClicked(); });
     connect(List1, &QListWidget::itemClicked, this, [this] { entryClicked(); });
-    Text1[1]->installEventFilter(this);
+    // The window sees every key first: F1 anywhere is its help.
+    for (QWidget* w : findChildren<QWidget*>())
+        w->installEventFilter(this);
+    installEventFilter(this);
     installWindowTheme(this, addressBookThemeRow());
 }
 
@@ -328,6 +331,10 @@ void MailAddr1::boxChanged(int index) {
 }
 
 bool MailAddr1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
+        HelpBtn_Click();
+        return true;
+    }
     if (watched == Text1[1]) {
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent*>(event)->key();

@@ -440,10 +440,13 @@ QString decoderHelper() {
         QMutexLocker lock(&g_configLock);
         if (!g_helperPath.isEmpty()) return g_helperPath;
     }
-    // Beside the program.
+    // Beside the program, or where an installed program keeps it.
     if (QCoreApplication::instance()) {
-        const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/") + QLatin1String(kDecoderHelperName);
-        if (QFileInfo(beside).isExecutable()) return beside;
+        const QString own = QCoreApplication::applicationDirPath();
+        for (const QString& folder : {own, own + QStringLiteral("/../libexec/kolvanex36")}) {
+            const QString helper = QDir::cleanPath(folder + QStringLiteral("/") + QLatin1String(kDecoderHelperName));
+            if (QFileInfo(helper).isExecutable()) return helper;
+        }
     }
     return {};
 }

@@ -428,6 +428,8 @@ public:
     QString startFolder() const { return m_startFolder; }
     // The arguments the window was started with.
     const QStringList& arguments() const { return m_arguments; }
+    // The data folder cannot be written: said once at start, so the saves stay silent.
+    bool dataFolderReadOnly() const { return m_dataReadOnly; }
 
 protected:
     bool event(QEvent* e) override;
@@ -456,6 +458,7 @@ private:
     bool m_listingRow = false; // the inbox listing fills a grid row from the envelope
     int m_lastListed = -1;     // the message the listing met last
     bool m_unloaded = false;
+    bool m_dataReadOnly = false;
     std::shared_ptr<SearchNodes> m_treeNodes;
     SearchNodes* m_searchNodes = nullptr;
     bool m_searchHit = false; // the last walk showed a found folder

@@ -5,6 +5,7 @@
 #include "platform/help.h"
 #include "shell/globals.h"
 #include "shell/msgbox.h"
+#include "shell/startup.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -42,7 +43,7 @@ QString Kolvanex1::helpFilePath() const {
     const QString file = G().HELP_FILE;
     if (QFileInfo(file).isFile()) return file;
     // The pages ship beside the program file, also when the data folder lies elsewhere.
-    const QString own = QCoreApplication::applicationDirPath() + QStringLiteral("/Help/index.html");
+    const QString own = startup::shippedFolder() + QStringLiteral("/Help/index.html");
     if (QFileInfo(own).isFile()) return own;
     return file;
 }

@@ -42,7 +42,7 @@ void Kolvanex1::SaveColorsFile() {
     try {
         settings::writeColorsFile(programFile(settings::COLORS_FILE), G());
     } catch (const KvError& e) {
-        MsgBox(e.colonText());
+        if (!m_dataReadOnly) MsgBox(e.colonText());
     }
 }
 
@@ -63,7 +63,7 @@ void Kolvanex1::SaveOptions() {
     try {
         settings::writeOptionsFile(programFile(settings::OPTIONS_FILE), G());
     } catch (const KvError& e) {
-        MsgBox(e.colonText());
+        if (!m_dataReadOnly) MsgBox(e.colonText());
     }
 }
 

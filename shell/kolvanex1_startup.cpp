@@ -14,6 +14,7 @@
 #include "batch/distributepanel.h"
 #include "shell/globals.h"
 #include "shell/guard.h"
+#include "shell/msgbox.h"
 #include "shell/optionspanel.h"
 #include "shell/startup.h"
 
@@ -39,15 +40,22 @@ void Kolvanex1::resolveProgramFolder() {
     const bool fileArg = !CMDLINE_ARGS[1].isEmpty();
     m_startFolder = fileArg ? QString() : QDir::currentPath();
     G().REMEMBERED_PATH = settingsstore::value(startup::REMEMBERED_KEY);
-    const startup::ProgramFolderOutcome out =
-        startup::resolveProgramFolder(QDir::currentPath(), startup::defaultProgramFolder(), G().REMEMBERED_PATH,
-                                      fileArg, startup::diskProbe());
+    const startup::FolderProbe probe = startup::diskProbe();
+    const startup::ProgramFolderOutcome out = startup::resolveProgramFolder(
+        QDir::currentPath(), startup::defaultProgramFolder(), G().REMEMBERED_PATH, fileArg, probe);
     if (out.currentFolder != QDir::currentPath()) QDir::setCurrent(out.currentFolder);
     G().PROGRAM_PATH = out.programPath;
     G().REMEMBERED_PATH = out.rememberedPath;
     if (out.storeRemembered) settingsstore::setValue(startup::REMEMBERED_KEY, out.programPath);
     // The default folder is made on first use.
     if (!QFileInfo(out.programPath).isDir()) QDir().mkpath(out.programPath);
+    m_dataReadOnly = !probe.writable(out.programPath);
+    if (m_dataReadOnly)
+        MsgBox(QStringLiteral("The folder %1 cannot be written: settings, play lists and print files will not be kept")
+                   .arg(QDir::toNativeSeparators(out.programPath)));
+    else if (!out.unwritableFolder.isEmpty())
+        MsgBox(QStringLiteral("The folder %1 cannot be written: settings, play lists and print files are kept in %2")
+                   .arg(QDir::toNativeSeparators(out.unwritableFolder), QDir::toNativeSeparators(out.programPath)));
 }
 
 void Kolvanex1::applyMainGeometry() {
@@ -83,7 +91,7 @@ void Kolvanex1::Form_Load() {
     guarded([&] { SetDefaultColors(); });
     guarded([&] { resolveProgramFolder(); });
     // The tree drives the list and the device box the tree: wired when the explorer is built.
-    guarded([&] { g.HELP_FILE = g.PROGRAM_PATH + QStringLiteral("/Help/index.html"); });
+    guarded([&] { g.HELP_FILE = startup::shippedFile(g.PROGRAM_PATH, QStringLiteral("Help/index.html")); });
     guarded([&] { ToolBarComp1->setPictureFolder(toolPictureFolder()); });
     guarded([&] { LoadColorsFile(); });
     guarded([&] { SetDefaultOptions(); });
@@ -109,7 +117,7 @@ void Kolvanex1::Form_Load() {
         g.STOPDIRCHANGE_FLG = false;
         if (g.STARTTIPS_FLG) g.QUIKTIP_FLG = true;
     });
-    guarded([&] { g.STARTTIP_FILE = g.PROGRAM_PATH + QStringLiteral("/StartTip.Txt"); });
+    guarded([&] { g.STARTTIP_FILE = startup::shippedFile(g.PROGRAM_PATH, QStringLiteral("StartTip.Txt")); });
     guarded([&] {
         ToolBarComp1->setVisible(QStringLiteral("ID_Stop"), false);
         ToolBarComp1->setEnabled(QStringLiteral("ID_Stop"), false);

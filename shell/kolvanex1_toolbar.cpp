@@ -10,10 +10,10 @@
 #include "platform/toolbars.h"
 #include "print/printpanel.h"
 #include "shell/globals.h"
+#include "shell/startup.h"
 #include "shell/maintoolbar.h"
 #include "shell/msgbox.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QListWidget>
@@ -321,10 +321,7 @@ void Kolvanex1::SelectDistributionFiles() {
 }
 
 QString Kolvanex1::toolPictureFolder() const {
-    const QString own = G().PROGRAM_PATH + QStringLiteral("/Bmps");
-    if (!G().PROGRAM_PATH.isEmpty() && QFileInfo(own).isDir()) return own;
-    // The pictures ship beside the program file.
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/Bmps");
+    return startup::shippedFile(G().PROGRAM_PATH, QStringLiteral("Bmps"));
 }
 
 } // namespace kv

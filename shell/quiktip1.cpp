@@ -5,6 +5,7 @@
 #include "shell/kolvanex1.h"
 #include "shell/msgbox.h"
 #include "shell/settingsfiles.h"
+#include "shell/startup.h"
 #include "shell/tipwindows.h"
 #include "shell/windowtheme.h"
 
@@ -69,7 +70,7 @@ QuikTip1::QuikTip1(QWidget* parent) : TipWindow(parent, QStringLiteral("QuikTip1
     m_currentTip = 0;
     chkLoadTipsAtStartup->setChecked(true);
     if (g.STARTTIPS_FLG) chkLoadTipsAtStartup->setChecked(false);
-    if (!LoadTips(g.PROGRAM_PATH + QLatin1Char('/') + tips::QUICK_TIP_FILE))
+    if (!LoadTips(startup::shippedFile(g.PROGRAM_PATH, tips::QUICK_TIP_FILE)))
         setTipText(tips::missingTipFileText(tips::QUICK_TIP_FILE));
 }
 

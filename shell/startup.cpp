@@ -1,8 +1,10 @@
 #include "shell/startup.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 
 namespace kv::startup {
 
@@ -50,11 +52,36 @@ QString defaultProgramFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Kolvanex36");
 }
 
+QString shippedFolder() {
+    const QString own = QCoreApplication::applicationDirPath();
+    if (QFileInfo(own + QStringLiteral("/Help")).isDir()) return own;
+    const QString installed = QDir::cleanPath(own + QStringLiteral("/../share/kolvanex36"));
+    if (QFileInfo(installed).isDir()) return installed;
+    return own;
+}
+
+QString shippedFile(const QString& programPath, const QString& name) {
+    const QString shipped = shippedFolder() + QLatin1Char('/') + name;
+    if (programPath.isEmpty()) return shipped;
+    const QString own = programPath + QLatin1Char('/') + name;
+    return QFileInfo::exists(own) || !QFileInfo::exists(shipped) ? own : shipped;
+}
+
 FolderProbe diskProbe() {
     return {[](const QString& dir) {
-                return !dir.isEmpty() && QFileInfo(dir + QLatin1Char('/') + PROGRAM_FILE).isFile();
+                if (dir.isEmpty() || !QFileInfo(dir + QLatin1Char('/') + PROGRAM_FILE).isFile()) return false;
+                const QString own = QCoreApplication::applicationDirPath();
+                const bool installedBin = shippedFolder() != own;
+                return !(installedBin && QFileInfo(dir).canonicalFilePath() == QFileInfo(own).canonicalFilePath());
             },
-            [](const QString& dir) { return !dir.isEmpty() && QFileInfo(dir).isDir(); }};
+            [](const QString& dir) { return !dir.isEmpty() && QFileInfo(dir).isDir(); },
+            [](const QString& dir) {
+                // Tried, not read from the permission bits: a read-only mount or a folder of another user
+                // says no here whoever runs the program.
+                if (dir.isEmpty() || !QFileInfo(dir).isDir()) return false;
+                QTemporaryFile probe(dir + QStringLiteral("/.kolvanex-XXXXXX"));
+                return probe.open();
+            }};
 }
 
 ProgramFolderOutcome resolveProgramFolder(const QString& currentFolder, const QString& defaultFolder,
@@ -62,42 +89,27 @@ ProgramFolderOutcome resolveProgramFolder(const QString& currentFolder, const QS
                                           const FolderProbe& probe) {
     ProgramFolderOutcome out;
     out.currentFolder = currentFolder;
-    out.rememberedPath = remembered;
-    QString program;
-    QString startFolder;
+    // Without a file argument and away from a program folder the process moves into the default folder.
+    if (!hasFileArgument && !probe.hasProgramFile(currentFolder) && probe.folderExists(defaultFolder))
+        out.currentFolder = defaultFolder;
 
-    if (!hasFileArgument) {
-        program = currentFolder;
-        startFolder = currentFolder;
-        if (!probe.hasProgramFile(currentFolder)) {
-            program = defaultFolder;
-            if (probe.folderExists(defaultFolder)) {
-                out.currentFolder = defaultFolder;
-                if (!probe.hasProgramFile(defaultFolder)) program = startFolder;
-            }
-        }
-    }
+    const QString kept = remembered.trimmed();
+    QString named; // the folder the rules name before the default one
+    if (!kept.isEmpty() && QDir::isAbsolutePath(kept) && probe.folderExists(kept))
+        named = kept;
+    else if (!hasFileArgument && probe.hasProgramFile(currentFolder))
+        named = currentFolder;
 
-    if (out.rememberedPath.trimmed().isEmpty() && !hasFileArgument) {
-        out.storeRemembered = true;
-        out.rememberedPath = program;
-    }
-    if (program != out.rememberedPath) {
-        QString choice = startFolder;
-        if (probe.hasProgramFile(out.rememberedPath)) choice = out.rememberedPath;
-        if (probe.hasProgramFile(program)) {
-            out.rememberedPath = program;
-            choice = program;
-        }
-        program = choice;
-        if (hasFileArgument)
-            program = out.rememberedPath;
+    QString program = defaultFolder;
+    if (!named.isEmpty()) {
+        if (probe.writable(named))
+            program = named;
         else
-            out.storeRemembered = true;
+            out.unwritableFolder = named;
     }
-    // Started with a file before any start without one: never work from the file-system root.
-    if (program.trimmed().isEmpty()) program = defaultFolder;
     out.programPath = program;
+    out.rememberedPath = program;
+    out.storeRemembered = program != remembered;
     return out;
 }
 

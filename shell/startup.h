@@ -31,10 +31,21 @@ QString commandLineFolder(const QString& path);
 // The default program folder: $XDG_DATA_HOME/Kolvanex36.
 QString defaultProgramFolder();
 
+// The folder of the files that ship with the program (tips, "Bmps", "Help"), found from the program
+// file itself wherever the data lives: the program file's own folder when they lie beside it (the
+// build's program folder), else "../share/kolvanex36" from it (an installed program).
+QString shippedFolder();
+// A shipped file or folder by its name below the program folder: the program folder's own copy when it
+// has one, else the shipped one; when neither exists, the program folder's (the place a message names).
+QString shippedFile(const QString& programPath, const QString& name);
+
 struct FolderProbe {
-    std::function<bool(const QString&)> hasProgramFile; // the folder holds "Kolvanex"
+    std::function<bool(const QString&)> hasProgramFile; // the folder holds "Kolvanex" (a program folder)
     std::function<bool(const QString&)> folderExists;
+    std::function<bool(const QString&)> writable; // a file can be made in the folder
 };
+// The probes on the disk. An installed program's own folder ("bin") is no program folder: its data
+// would land among the commands.
 FolderProbe diskProbe();
 
 struct ProgramFolderOutcome {
@@ -42,10 +53,12 @@ struct ProgramFolderOutcome {
     QString rememberedPath;
     QString currentFolder; // the process's current folder afterwards
     bool storeRemembered = false; // write programPath as "LumtrelDIR"
+    QString unwritableFolder; // the folder the rules named but that cannot be written ("" when none)
 };
 
-// The program-folder search and the remembered-folder rules. With a file argument and nothing
-// remembered the default folder is taken, never the file-system root.
+// Where the program's data lives, the same on every start: the remembered folder when it exists and
+// can be written; else, on a first start without a file argument from a program folder, that folder;
+// else the default folder. The folder taken is remembered, so later starts from anywhere find it again.
 ProgramFolderOutcome resolveProgramFolder(const QString& currentFolder, const QString& defaultFolder,
                                           const QString& remembered, bool hasFileArgument,
                                           const FolderProbe& probe);

@@ -60,48 +60,61 @@ namespace {
 struct Disk {
     QSet<QString> withProgram;
     QSet<QString> folders;
+    QSet<QString> readOnly;
     FolderProbe probe() const {
-        return {[this](const QString& d) { return withProgram.contains(d); },
-                [this](const QString& d) { return folders.contains(d) || withProgram.contains(d); }};
+        auto exists = [this](const QString& d) { return folders.contains(d) || withProgram.contains(d); };
+        return {[this](const QString& d) { return withProgram.contains(d); }, exists,
+                [this, exists](const QString& d) { return exists(d) && !readOnly.contains(d); }};
     }
 };
 
 } // namespace
 
-TEST(ProgramFolder, SearchAndRememberedOutcomes) {
+// One data folder on every start road: the remembered folder while it can be used, else the program
+// folder a first start was made from, else the default folder; the folder taken is remembered.
+TEST(ProgramFolder, OneDataFolderOnEveryStartRoad) {
     const QString cur = "/cur", def = "/def", rem = "/rem";
     struct Case {
         const char* what;
         QSet<QString> withProgram;
         QSet<QString> folders;
+        QSet<QString> readOnly;
         QString remembered;
         bool fileArg;
         QString program;
         bool store;
-        QString rememberedAfter;
+        QString unwritable;
     };
     const Case cases[] = {
-        {"started from its own folder", {cur}, {}, "", false, cur, true, cur},
-        {"own folder, something else remembered", {cur, rem}, {}, rem, false, cur, true, cur},
-        {"default folder holds the program", {def}, {}, "", false, def, true, def},
-        {"remembered folder holds the program", {rem}, {def}, rem, false, rem, true, rem},
-        {"nothing holds it: current folder", {}, {def}, "", false, cur, true, cur},
-        {"no default folder, nothing remembered: stays default", {}, {}, "", false, def, true, def},
-        {"file argument: remembered folder, nothing stored", {}, {}, rem, true, rem, false, rem},
-        {"file argument before any start: default folder, not the root", {}, {}, "", true, def, false, ""},
+        {"first start from its own folder", {cur}, {}, {}, "", false, cur, true, ""},
+        {"first start elsewhere: the default folder", {}, {def}, {}, "", false, def, true, ""},
+        {"first start elsewhere, no default folder yet", {}, {}, {}, "", false, def, true, ""},
+        {"remembered default folder without a program file", {}, {def}, {}, def, false, def, false, ""},
+        {"remembered folder wins over its own folder", {cur}, {rem}, {}, rem, false, rem, false, ""},
+        {"remembered folder holding the program", {rem}, {def}, {}, rem, false, rem, false, ""},
+        {"remembered folder gone: like a first start", {cur}, {}, {}, rem, false, cur, true, ""},
+        {"remembered folder gone, started elsewhere", {}, {def}, {}, rem, false, def, true, ""},
+        {"file argument: the remembered folder", {}, {rem}, {}, rem, true, rem, false, ""},
+        {"file argument first: the default folder, remembered", {cur}, {}, {}, "", true, def, true, ""},
+        {"remembered folder cannot be written", {}, {rem, def}, {rem}, rem, false, def, true, rem},
+        {"own folder cannot be written on a first start", {cur}, {def}, {cur}, "", false, def, true, cur},
+        {"a relative remembered text is no folder", {}, {def, "rel"}, {}, "rel", false, def, true, ""},
     };
     for (const Case& c : cases) {
-        Disk d{c.withProgram, c.folders};
+        Disk d{c.withProgram, c.folders, c.readOnly};
         const ProgramFolderOutcome o = resolveProgramFolder(cur, def, c.remembered, c.fileArg, d.probe());
         EXPECT_EQ(o.programPath, c.program) << c.what;
+        EXPECT_EQ(o.rememberedPath, c.program) << c.what;
         EXPECT_EQ(o.storeRemembered, c.store) << c.what;
-        EXPECT_EQ(o.rememberedPath, c.rememberedAfter) << c.what;
+        EXPECT_EQ(o.unwritableFolder, c.unwritable) << c.what;
     }
 }
 
 TEST(ProgramFolder, MovesIntoDefaultFolderWhenItExists) {
-    Disk d{{}, {"/def"}};
+    Disk d{{}, {"/def"}, {}};
     EXPECT_EQ(resolveProgramFolder("/cur", "/def", "", false, d.probe()).currentFolder, "/def");
+    EXPECT_EQ(resolveProgramFolder("/cur", "/def", "", true, d.probe()).currentFolder, "/cur")
+        << "a file argument keeps the folder its path is relative to";
     Disk none;
     EXPECT_EQ(resolveProgramFolder("/cur", "/def", "", false, none.probe()).currentFolder, "/cur");
 }

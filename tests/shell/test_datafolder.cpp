@@ -1,0 +1,73 @@
+// The data folder as the main window's start-up takes it: one folder kept across starts, and a folder that
+// cannot be written said once instead of a bare error at start and at exit.
+#include "mainwindowtest.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+using namespace kv;
+
+namespace {
+
+class DataFolder : public kvtest::MainWindowTest {
+  protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        m_oldData = qgetenv("XDG_DATA_HOME");
+        ASSERT_TRUE(elsewhere.isValid());
+    }
+    void TearDown() override {
+        qputenv("XDG_DATA_HOME", m_oldData);
+        MainWindowTest::TearDown();
+    }
+    QTemporaryDir elsewhere{kvtest::scratchRoot() + "/cwd-XXXXXX"};
+    QByteArray m_oldData;
+};
+
+} // namespace
+
+TEST_F(DataFolder, StartedFromElsewhereTwiceKeepsTheSettingsOfTheFirstStart) {
+    const QString data = startup::defaultProgramFolder();
+    QDir(data).removeRecursively();
+    QDir::setCurrent(elsewhere.path());
+    launch();
+    EXPECT_EQ(G().PROGRAM_PATH, data);
+    // The first start asks for colours and options, as on any first start.
+    EXPECT_TRUE(dialogs->messageTexts().contains("Use the Utility Menu Option - Set Window Colors"));
+    EXPECT_TRUE(dialogs->messageTexts().contains("Use the Utility Menu Option - Set Program Options"));
+    G().JPEG_QUALITY = 42;
+    G().STARTTIPS_FLG = false; // the tips ship beside the program, not beside this test
+    window->Form_Unload();
+    window.reset();
+    dialogs->clear();
+
+    // Started again from the program folder: the data stay where they are.
+    QDir::setCurrent(programDir());
+    resetGlobals();
+    launch();
+    EXPECT_EQ(G().PROGRAM_PATH, data);
+    EXPECT_EQ(G().JPEG_QUALITY, 42);
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(" | ").toStdString();
+    EXPECT_FALSE(QFile::exists(path("Options.INI")));
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+}
+
+TEST_F(DataFolder, AFolderThatCannotBeWrittenIsSaidOnce) {
+    // The per-user data folder lies below a file: it can never be made.
+    qputenv("XDG_DATA_HOME", (path("Kolvanex") + "/data").toUtf8());
+    QDir::setCurrent(elsewhere.path());
+    launch();
+    const QString data = startup::defaultProgramFolder();
+    EXPECT_EQ(G().PROGRAM_PATH, data);
+    EXPECT_TRUE(window->dataFolderReadOnly());
+    const QStringList atStart = dialogs->messageTexts();
+    ASSERT_FALSE(atStart.isEmpty());
+    EXPECT_EQ(atStart.front(), "The folder " + data +
+                                   " cannot be written: settings, play lists and print files will not be kept");
+    for (const QString& text : atStart)
+        EXPECT_FALSE(text.startsWith("Error")) << text.toStdString();
+    dialogs->clear();
+    window->Form_Unload();
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << "nothing more at exit: "
+                                                   << dialogs->messageTexts().join(" | ").toStdString();
+}
