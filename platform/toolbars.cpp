@@ -888,6 +888,9 @@ bool ToolBarComp::setTextStyle3D(int number, int style) {
 
 namespace {
 
+// Pixels a blank spacer tool takes on a tool bar.
+constexpr int SPACER_WIDTH = 8;
+
 // The text colour of a disabled entry: halfway between the text and the back colour, so it stays readable
 // yet plainly differs from the enabled entries drawn in the text colour.
 QColor disabledTextColor(const QColor& text, const QColor& back) {
@@ -952,6 +955,8 @@ void ToolBarComp::applyLook() {
                     const bool blank = a->icon().isNull() && a->text().isEmpty();
                     button->setAutoRaise(m_barStyle != 0 || blank);
                     button->setAttribute(Qt::WA_TransparentForMouseEvents, blank);
+                    // A spacer spaces, narrowly: at the window's first size every tool must fit.
+                    if (blank) button->setFixedWidth(SPACER_WIDTH);
                 }
         }
         if (b->isMenuBar && b->menuBar) {
