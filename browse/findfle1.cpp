@@ -11,9 +11,12 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <algorithm>
+#include <initializer_list>
 
 namespace kv {
 
@@ -101,6 +104,31 @@ FindAnswer findAnswer(int clicked, const QString& typed) {
     return a;
 }
 
+void FindFle1::fitOptionColumns() {
+    // The widest caption decides the columns, in the bold type the colour scheme may give them, so that no
+    // caption is cut; the columns never become narrower than laid out above.
+    int widest = RDSELECT[0]->width();
+    for (StyledOptionButton* b : RDSELECT) {
+        QFont bold = b->font();
+        bold.setBold(true);
+        const int text = QFontMetrics(bold).horizontalAdvance(b->text());
+        const int indicator = b->sizeHint().width() - b->fontMetrics().horizontalAdvance(b->text());
+        widest = std::max(widest, text + indicator + 4);
+    }
+    const int grow = widest - RDSELECT[0]->width();
+    if (grow <= 0) return;
+    for (int i = 0; i < static_cast<int>(RDSELECT.size()); ++i) {
+        StyledOptionButton* b = RDSELECT[static_cast<size_t>(i)];
+        const bool right = i > 17;
+        b->setGeometry(b->x() + (right ? grow : 0), b->y(), widest, b->height());
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{Label1, Text1})
+        w->move(w->x() + grow, w->y());
+    for (QWidget* w : std::initializer_list<QWidget*>{OKBtn, CancelBtn, HelpBtn})
+        w->move(w->x() + grow, w->y());
+    Frame1->resize(Frame1->width() + 2 * grow, Frame1->height());
+}
+
 FindFle1::FindFle1(QWidget* parent) : QDialog(parent) {
     using design::make;
     setObjectName(QStringLiteral("FindFle1"));
@@ -134,6 +162,7 @@ FindFle1::FindFle1(QWidget* parent) : QDialog(parent) {
                                             QStringLiteral("Help"));
     for (TextButton* b : {OKBtn, CancelBtn, HelpBtn})
         b->setAutoDefault(false);
+    fitOptionColumns();
     setFixedSize(Frame1->size());
 
     connect(OKBtn, &QPushButton::clicked, this, &FindFle1::OKBtn_Click);

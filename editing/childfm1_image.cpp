@@ -288,7 +288,8 @@ void ChildFm1::mnuImageEffectsUnderlay_Click() {
     }
     {
         ListForm1 list(this);
-        list.InitTheForm(QStringLiteral("Underlay Effect"), QStringLiteral("UNDERLAY_TILE;UNDERLAY_STRETCH"));
+        // Captions a user reads; the position picks the mode (first tile, second stretch).
+        list.InitTheForm(QStringLiteral("Underlay Effect"), QStringLiteral("Tile;Stretch"));
         list.showModal();
         if (!list.UserResult()) return;
         mode = list.GetAmount() == 1 ? ops::UNDERLAY_STRETCH : ops::UNDERLAY_TILE;

@@ -207,6 +207,8 @@ void NewSize1::barChanged(bool width) {
     if (!CHKASPECT->isChecked()) return;
     const double kept = keptOther(width, self.bar->value());
     if (kept < 0) return;
+    // The side being typed in keeps what is typed: the rule never turns back onto it.
+    if (other.box->hasFocus()) return;
     const int h = clampSide(kept);
     if (h != other.bar->value() && h >= other.bar->minimum() && h <= other.bar->maximum())
         other.bar->setValue(h);

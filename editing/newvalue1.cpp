@@ -136,7 +136,10 @@ void NewValue1::Form_Activate() {
     applyWindowTheme(this, NewValue1ThemeRow([this] {
                          if (!m_firstActivation) return;
                          m_firstActivation = false;
-                         NewValueBar->setFocus(Qt::ActiveWindowFocusReason);
+                         // The number box takes the first keys, its number selected, so a value typed at
+                         // once replaces it; the slider is one Tab away.
+                         NewValueBox->setFocus(Qt::ActiveWindowFocusReason);
+                         NewValueBox->selectAll();
                      }));
 }
 

@@ -20,6 +20,8 @@
 #include "shell/msgbox.h"
 #include "shell/windowtheme.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -346,6 +348,11 @@ void MDIForm1::NewWindowFile() {
         child->setWindowIcon(QIcon(blank));
         QMdiSubWindow* sub = mdiArea->addSubWindow(child);
         sub->setAttribute(Qt::WA_DeleteOnClose);
+        // Ctrl W is the frame's Add Text key; the window's own close keeps Ctrl F4.
+        if (QMenu* menu = sub->systemMenu())
+            for (QAction* a : menu->actions())
+                if (a->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_W)))
+                    a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
         child->setWindowTitle(NEWCAPTION);
         child->Form_Load();
         // Showing a window shows the frame too. Showing it activates it: its first activation runs now and

@@ -2,6 +2,7 @@
 
 #include "mail/emailrules.h"
 #include "platform/designform.h"
+#include "platform/units.h"
 #include "platform/flexgrid.h"
 #include "platform/textfile.h"
 #include "shell/globals.h"
@@ -12,6 +13,7 @@
 #include <QListWidget>
 #include <QTextEdit>
 #include <QToolButton>
+#include <algorithm>
 
 namespace kv {
 
@@ -210,6 +212,16 @@ void EMailPanel::setZipBox(const QString& path) {
     Text3_4->setMaxLength(qMax(mailrules::ZIP_BOX_LIMIT, int(path.size())));
     Text3_4->setText(path);
     Text3_4->setMaxLength(qMax(mailrules::ZIP_BOX_LIMIT, int(path.size())));
+}
+
+void EMailPanel::setZipLabel(const QString& caption) {
+    StyledLabel* label = Label1[7];
+    const int right = label->geometry().right();
+    const int designed = twipsToPixels(1440);
+    const int needed = label->fontMetrics().horizontalAdvance(caption) + 2 * label->margin() + 6;
+    label->setText(caption);
+    const int width = std::min(designed, needed);
+    label->setGeometry(right - width + 1, label->y(), width, label->height());
 }
 
 void EMailPanel::InitFormVariables() {

@@ -78,6 +78,9 @@ class EMailPanel : public GradientPanel {
     void setToText(const QString& text);
     // Sets the zip box; the program keeps whole paths in it.
     void setZipBox(const QString& path);
+    // The caption before the zip box ("Attachment Path:" or "Path:"); the label ends where it always ends
+    // and is no wider than its caption, so a short one leaves the labels on its left uncovered.
+    void setZipLabel(const QString& caption);
 
   signals:
     // A Text3 box was clicked, focused or double-clicked (the box's index).

@@ -133,7 +133,7 @@ MediaPanel::MediaPanel(QWidget* parent) : GradientPanel(parent) {
     MusicVideoBtn = captioned<TextButton>(Frame3, QStringLiteral("MusicVideoBtn"), 360, 0, 2985, 285,
                                           playListCaption(false),
                                           QStringLiteral("Switch between Video and Music Play Lists"));
-    List4_0 = make<QListWidget>(Frame3, QStringLiteral("List4(0)"), 225, 270, 3270, 1035);
+    List4_0 = make<QListWidget>(Frame3, QStringLiteral("List4(0)"), 225, 285, 3270, 1035);
     List4_0->setProperty("HelpContextID", HELP_TOPIC_NAMES);
     List4_1 = make<QListWidget>(Frame3, QStringLiteral("List4(1)"), 225, 1350, 3270, 2595);
     List4_1->setProperty("HelpContextID", HELP_TOPIC_ENTRIES);
@@ -145,16 +145,16 @@ MediaPanel::MediaPanel(QWidget* parent) : GradientPanel(parent) {
                               QStringLiteral("Find and Add Video File to the Play List"), QStringLiteral("..."),
                               QStringLiteral("MediaOpen.png"));
     SelectMPlayList = iconButton(
-        Frame3, QStringLiteral("SelectMPlayList"), 1440, 4200, 405, 405,
+        Frame3, QStringLiteral("SelectMPlayList"), 1455, 4200, 405, 405,
         QStringLiteral("Select Multimedia Files in a batch for Multimedia Player, Slide Show, etc."),
         QStringLiteral("S"), QStringLiteral("MediaSelect.png"));
-    UpVideoBtn = iconButton(Frame3, QStringLiteral("UpVideoBtn"), 1845, 4200, 405, 405,
+    UpVideoBtn = iconButton(Frame3, QStringLiteral("UpVideoBtn"), 1860, 4200, 405, 405,
                             QStringLiteral("Move Highlighted Video File Up one Position"), QStringLiteral("\u25B2"),
                             QStringLiteral("UrlUp.png"));
-    DownVideoBtn = iconButton(Frame3, QStringLiteral("DownVideoBtn"), 2250, 4200, 405, 405,
+    DownVideoBtn = iconButton(Frame3, QStringLiteral("DownVideoBtn"), 2265, 4200, 405, 405,
                               QStringLiteral("Move Highlighted Video File Down one Position"),
                               QStringLiteral("\u25BC"), QStringLiteral("UrlDown.png"));
-    DeleteVideoBtn = iconButton(Frame3, QStringLiteral("DeleteVideoBtn"), 2655, 4200, 405, 405,
+    DeleteVideoBtn = iconButton(Frame3, QStringLiteral("DeleteVideoBtn"), 2670, 4200, 405, 405,
                                 QStringLiteral("Delete Video File from the Play List"), QStringLiteral("X"),
                                 QStringLiteral("UrlDelete.png"));
     MinVideoBtn = iconButton(Frame3, QStringLiteral("MinVideoBtn"), 3105, 4200, 405, 405,

@@ -56,13 +56,13 @@ SlideShowPanel::SlideShowPanel(QWidget* parent) : GradientPanel(parent) {
                              QStringLiteral("S"), QStringLiteral("SSSelect.png"));
     ClearBtn = iconButton(this, QStringLiteral("ClearBtn"), 315, 855, 435, 435,
                           QStringLiteral("Clear the Picture List"), QStringLiteral("C"));
-    DeleteBtn = iconButton(this, QStringLiteral("DeleteBtn"), 315, 1260, 435, 435,
+    DeleteBtn = iconButton(this, QStringLiteral("DeleteBtn"), 315, 1290, 435, 435,
                            QStringLiteral("Remove the Selected Entry"), QStringLiteral("X"));
-    UpBtn = iconButton(this, QStringLiteral("UpBtn"), 315, 1665, 435, 435, QStringLiteral("Move the Entry Up"),
+    UpBtn = iconButton(this, QStringLiteral("UpBtn"), 315, 1725, 435, 435, QStringLiteral("Move the Entry Up"),
                        QStringLiteral("\u2191"));
-    DownBtn = iconButton(this, QStringLiteral("DownBtn"), 315, 2070, 435, 435,
+    DownBtn = iconButton(this, QStringLiteral("DownBtn"), 315, 2160, 435, 435,
                          QStringLiteral("Move the Entry Down"), QStringLiteral("\u2193"));
-    SSOpenFileBtn = iconButton(this, QStringLiteral("SSOpenFileBtn"), 315, 2475, 435, 435,
+    SSOpenFileBtn = iconButton(this, QStringLiteral("SSOpenFileBtn"), 315, 2595, 435, 435,
                                QStringLiteral("Open File to Add to Slide Show"), QStringLiteral("+"),
                                QStringLiteral("SSOpenFile.png"));
     List7_0 = make<QListWidget>(this, QStringLiteral("List7(0)"), 900, 810, 2670, 3375);
@@ -106,8 +106,8 @@ SlideShowPanel::SlideShowPanel(QWidget* parent) : GradientPanel(parent) {
     Image4 = make<slidefx::EffectView>(this, QStringLiteral("Image4"), 5265, 2340, 2085, 1410);
 
     Label3[0] = label(this, QStringLiteral("Label3(0)"), 4230, 4050, 915, 330, QStringLiteral("Frame:"));
-    Label3[1] = label(this, QStringLiteral("Label3(1)"), 5985, 3780, 645, 285, QStringLiteral("Inner"));
-    Label3[2] = label(this, QStringLiteral("Label3(2)"), 6975, 3780, 645, 285, QStringLiteral("Outer"));
+    Label3[1] = label(this, QStringLiteral("Label3(1)"), 5985, 3765, 645, 285, QStringLiteral("Inner"));
+    Label3[2] = label(this, QStringLiteral("Label3(2)"), 6975, 3765, 645, 285, QStringLiteral("Outer"));
     const struct {
         int left, top;
         const char* tip;
@@ -133,8 +133,8 @@ SlideShowPanel::SlideShowPanel(QWidget* parent) : GradientPanel(parent) {
         SSHScroll1[i]->setRange(0, 100);
         SSHScroll1[i]->setPageStep(10);
     }
-    Label3[4] = label(this, QStringLiteral("Label3(4)"), 6120, 5085, 375, 285, QString());
-    Label3[5] = label(this, QStringLiteral("Label3(5)"), 7155, 5085, 375, 285, QString());
+    Label3[4] = label(this, QStringLiteral("Label3(4)"), 6120, 5120, 375, 285, QString());
+    Label3[5] = label(this, QStringLiteral("Label3(5)"), 7155, 5120, 375, 285, QString());
 
     Label2[2] =
         label(this, QStringLiteral("Label2(2)"), 4455, 5400, 1590, 465, QStringLiteral("3. Save and Run"));

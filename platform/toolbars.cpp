@@ -17,7 +17,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QResizeEvent>
+#include <QShortcut>
 #include <QStyle>
 #include <QStyleOptionMenuItem>
 #include <QToolBar>
@@ -45,6 +47,7 @@ struct ToolBarComp::Tool {
     QPointer<QAction> action; // the tool's own action; its first appearance on a bar or menu
     bool actionPlaced = false;
     QPointer<QMenu> menu; // Menu tools
+    QPointer<QShortcut> key; // the key its tool tip promises
     QStringList entries;  // Menu tools
     QStringList items;    // ComboBox tools
     int selected = 0;     // ComboBox tools, 1-based
@@ -165,6 +168,7 @@ ToolBarComp::~ToolBarComp() {
     for (Tool* t : m_tools) {
         for (auto& ap : t->appearances)
             delete ap.widget.data();
+        delete t->key.data();
         delete t->menu.data();
         delete t;
     }
@@ -216,6 +220,7 @@ void ToolBarComp::addTool(const ToolDef& def) {
     m_byId.insert(id, t);
     loadPicture(*t);
     applyState(*t);
+    applyKey(*t);
     if (t->menu && (m_hasFont || m_back.isValid() || m_text.isValid())) applyLook();
 }
 
@@ -252,6 +257,7 @@ void ToolBarComp::removeTool(const QString& idIn) {
         delete ap.widget.data();
     }
     t->appearances.clear();
+    delete t->key.data();
     if (t->menu)
         delete t->menu.data(); // takes its own action with it
     else
@@ -423,6 +429,9 @@ void ToolBarComp::buildBar(Bar& b) {
                 button->setObjectName(t->def.id);
                 button->setAutoRaise(true);
                 button->setDefaultAction(placeAction(*t, mb));
+                // A blank spacer is no button to the pointer.
+                button->setAttribute(Qt::WA_TransparentForMouseEvents,
+                                     t->def.caption.isEmpty() && t->icon.isNull());
                 t->appearances.back().widget = button;
                 layout->addWidget(button);
             }
@@ -570,7 +579,40 @@ void ToolBarComp::setToolTip(const QString& id, const QString& text) {
     if (Tool* t = find(id)) {
         t->def.toolTip = text;
         applyState(*t);
+        applyKey(*t);
     }
+}
+
+QKeySequence ToolBarComp::promisedKey(const QString& toolTip) {
+    static const QRegularExpression named(QStringLiteral("\\s-\\s+(F(?:[1-9]|1[0-2])|Ctrl\\s+[A-Z0-9])\\s*$"));
+    const QRegularExpressionMatch m = named.match(toolTip);
+    if (!m.hasMatch()) return {};
+    QString key = m.captured(1);
+    key.replace(QRegularExpression(QStringLiteral("^Ctrl\\s+")), QStringLiteral("Ctrl+"));
+    return QKeySequence(key, QKeySequence::PortableText);
+}
+
+QKeySequence ToolBarComp::key(const QString& id) const {
+    const Tool* t = find(id);
+    return t && t->key ? t->key->key() : QKeySequence();
+}
+
+void ToolBarComp::applyKey(Tool& t) {
+    const QKeySequence wanted = promisedKey(t.def.toolTip);
+    if (wanted.isEmpty()) {
+        delete t.key.data();
+        return;
+    }
+    if (!m_host) return;
+    if (!t.key) {
+        // The key works wherever the focus is in the host's window, like a click on the tool.
+        t.key = new QShortcut(m_host);
+        t.key->setContext(Qt::WindowShortcut);
+        t.key->setObjectName(t.def.id);
+        const QString id = t.def.id;
+        connect(t.key, &QShortcut::activated, this, [this, id] { click(id); });
+    }
+    t.key->setKey(wanted);
 }
 
 QString ToolBarComp::category(const QString& id) const {
@@ -844,9 +886,24 @@ bool ToolBarComp::setTextStyle3D(int number, int style) {
     return true;
 }
 
+namespace {
+
+// Pixels a blank spacer tool takes on a tool bar.
+constexpr int SPACER_WIDTH = 8;
+
+// The text colour of a disabled entry: halfway between the text and the back colour, so it stays readable
+// yet plainly differs from the enabled entries drawn in the text colour.
+QColor disabledTextColor(const QColor& text, const QColor& back) {
+    const QColor b = back.isValid() ? back : QApplication::palette().color(QPalette::Window);
+    return QColor((text.red() + b.red()) / 2, (text.green() + b.green()) / 2, (text.blue() + b.blue()) / 2);
+}
+
+} // namespace
+
 void ToolBarComp::applyLook() {
     const QString back = m_back.isValid() ? m_back.name() : QString();
     const QString text = m_text.isValid() ? m_text.name() : QString();
+    const QString dim = m_text.isValid() ? disabledTextColor(m_text, m_back).name() : QString();
     QString barCss, menuBarCss;
     if (!back.isEmpty()) {
         // The shaded look runs from a light tint at the top down to the back colour.
@@ -864,9 +921,14 @@ void ToolBarComp::applyLook() {
                 .arg(border, fill);
     }
     if (!text.isEmpty()) {
-        barCss += QStringLiteral("QToolBar, QToolBar QToolButton, QToolBar QLabel { color: %1; } ").arg(text);
-        menuBarCss +=
-            QStringLiteral("QMenuBar, QMenuBar QLabel, QMenuBar QToolButton { color: %1; } ").arg(text);
+        // The scheme's text colour is for enabled entries; a disabled one must look disabled.
+        barCss += QStringLiteral("QToolBar, QToolBar QToolButton, QToolBar QLabel { color: %1; } "
+                                 "QToolBar QToolButton:disabled, QToolBar QLabel:disabled { color: %2; } ")
+                      .arg(text, dim);
+        menuBarCss += QStringLiteral("QMenuBar, QMenuBar QLabel, QMenuBar QToolButton { color: %1; } "
+                                     "QMenuBar::item:disabled, QMenuBar QLabel:disabled, "
+                                     "QMenuBar QToolButton:disabled { color: %2; } ")
+                          .arg(text, dim);
     }
     // A relief reaches a bar's buttons and fields through the style sheet style, which hands the drawing of
     // text to the bar's own style; so a bar with relief always carries a sheet.
@@ -887,10 +949,15 @@ void ToolBarComp::applyLook() {
             b->toolBar->setStyleSheet(sheetFor(barCss, "QToolBar", b->textStyle));
             if (m_hasFont) b->toolBar->setFont(m_font);
             // Classic bars show every button raised; the others raise a button under the pointer only. A
-            // blank spacer tool never looks like a button.
+            // blank spacer tool never looks like a button, not even under the pointer.
             for (QAction* a : b->toolBar->actions())
-                if (auto* button = qobject_cast<QToolButton*>(b->toolBar->widgetForAction(a)))
-                    button->setAutoRaise(m_barStyle != 0 || (a->icon().isNull() && a->text().isEmpty()));
+                if (auto* button = qobject_cast<QToolButton*>(b->toolBar->widgetForAction(a))) {
+                    const bool blank = a->icon().isNull() && a->text().isEmpty();
+                    button->setAutoRaise(m_barStyle != 0 || blank);
+                    button->setAttribute(Qt::WA_TransparentForMouseEvents, blank);
+                    // A spacer spaces, narrowly: at the window's first size every tool must fit.
+                    if (blank) button->setFixedWidth(SPACER_WIDTH);
+                }
         }
         if (b->isMenuBar && b->menuBar) {
             setStyleOnce(b->menuBar, b->textStyle);
@@ -909,9 +976,12 @@ void ToolBarComp::applyLook() {
             pal.setColor(QPalette::Button, m_back);
         }
         if (m_text.isValid()) {
-            pal.setColor(QPalette::WindowText, m_text);
-            pal.setColor(QPalette::Text, m_text);
-            pal.setColor(QPalette::ButtonText, m_text);
+            const QColor dimmed = disabledTextColor(m_text, m_back);
+            for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+                pal.setColor(QPalette::Active, role, m_text);
+                pal.setColor(QPalette::Inactive, role, m_text);
+                pal.setColor(QPalette::Disabled, role, dimmed);
+            }
         }
         t->menu->setPalette(pal);
     }

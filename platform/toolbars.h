@@ -7,6 +7,7 @@
 #include <QFont>
 #include <QHash>
 #include <QIcon>
+#include <QKeySequence>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -106,6 +107,11 @@ class ToolBarComp : public QObject {
 
     QAction* action(const QString& id) const;
 
+    // The key a tool tip promises at its end ("... - F10", "... - Ctrl T"); empty when it names none. The
+    // component makes every such key click its tool while the focus is in the host's window.
+    static QKeySequence promisedKey(const QString& toolTip);
+    QKeySequence key(const QString& id) const;
+
     // Combo-box tools: the items (positions 1 to count), the selected position (0 for none) and the text
     // in the box. Code that changes them raises no notice.
     QStringList comboItems(const QString& id) const;
@@ -160,6 +166,7 @@ class ToolBarComp : public QObject {
     void buildBar(Bar& b);
     void buildMenu(Tool& menuTool);
     void applyLook();
+    void applyKey(Tool& t);
     QWidget* placeCombo(Tool& t, QToolBar* bar);
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -215,7 +215,7 @@ PrintPanel::PrintPanel(QWidget* parent) : GradientPanel(parent) {
         label(SSFrame1[0], r.label, 150, r.top + 15, 1275, 285, r.caption);
         field(SSFrame1[0], r.field, 1500, r.top, 1050, r.tip);
     }
-    label(SSFrame1[0], 7, 150, 2010, 2475, 285, "Image Text to Print for Image");
+    label(SSFrame1[0], 7, 150, 1980, 2475, 285, "Image Text to Print for Image");
     field(SSFrame1[0], 4, 150, 2310, 1500, "Enter Label to print near picture");
     Text1[4]->setMaxLength(100);
     PrtTFontBtn[1] = iconButton(SSFrame1[0], QStringLiteral("PrtTFontBtn(1)"), 1710, 2265, 405, 405,

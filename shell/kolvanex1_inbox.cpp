@@ -25,7 +25,9 @@
 #include <QListWidget>
 #include <QLocale>
 #include <QTextEdit>
+#include <QScrollBar>
 #include <QToolButton>
+#include <algorithm>
 
 namespace kv {
 
@@ -67,6 +69,15 @@ void paintCell(FlexGrid* grid, int row, int col, VbColor back, VbColor text) {
     grid->item(row, col)->setForeground(toQColor(text));
 }
 
+// The two columns share the grid's width 35 : 50 (the designed 3500 and 5000 twips, which together are
+// three times wider than the grid); the last column takes what is left, so nothing runs past the panel.
+void fitInboxColumns(FlexGrid* grid) {
+    grid->horizontalHeader()->setStretchLastSection(true);
+    const int inner = grid->width() - 2 * grid->frameWidth() - grid->verticalScrollBar()->sizeHint().width();
+    grid->setColumnWidth(0, std::max(1, inner * 3500 / 8500));
+    grid->setColumnWidth(1, std::max(1, inner - grid->columnWidth(0)));
+}
+
 bool rowVisible(const FlexGrid* grid, int row) {
     const int y = grid->rowViewportPosition(row);
     return y >= 0 && y + grid->rowHeight(row) <= grid->viewport()->height();
@@ -84,8 +95,7 @@ void Kolvanex1::connectInbox() {
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setColumnCount(2);
     grid->setRowCount(2);
-    grid->setColumnWidth(0, twipsToPixels(3500));
-    grid->setColumnWidth(1, twipsToPixels(5000));
+    fitInboxColumns(grid);
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     connect(grid, &QTableWidget::cellClicked, this, [this] { MSFlexGrid1_Click(); });
     connect(email->DeleteMsgBtn, &QToolButton::clicked, this, [this] { DeleteMsgBtn_Click(); });
@@ -172,8 +182,7 @@ bool Kolvanex1::ListMessages() {
     bool ok = true;
     try {
         grid->clearContents();
-        grid->setColumnWidth(0, twipsToPixels(3500));
-        grid->setColumnWidth(1, twipsToPixels(5000));
+        fitInboxColumns(grid);
         grid->setRowCount(EMPTY_LISTING_ROWS);
         setCell(grid, 0, 0, QStringLiteral("From"));
         setCell(grid, 0, 1, QStringLiteral("Subject"));
@@ -254,7 +263,7 @@ bool Kolvanex1::FetchNextMessage() {
 void Kolvanex1::ShowCurrentMessage() {
     mail::Session& session = mailSession();
     email->Label1[7]->show();
-    email->Label1[7]->setText(QStringLiteral("Attachment Path:"));
+    email->setZipLabel(QStringLiteral("Attachment Path:"));
     email->Label1[8]->hide();
     email->DeleteMsgBtn->setEnabled(false);
     DisableAttachmentButtons();
@@ -293,7 +302,7 @@ void Kolvanex1::ShowCurrentMessage() {
         email->setZipBox(G().PROGRAM_PATH + QStringLiteral("/Attachments/") +
                          QFileInfo(email->ReceivedAttachmentPath).fileName());
         email->Label1[8]->show();
-        email->Label1[7]->setText(QStringLiteral("Path:"));
+        email->setZipLabel(QStringLiteral("Path:"));
         email->OpenRecvZipBtn->setEnabled(true);
         if (GetFileExt(email->ReceivedAttachmentPath) == QLatin1String("ZIP") &&
             !QFileInfo::exists(email->ReceivedAttachmentPath))

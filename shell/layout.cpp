@@ -2,6 +2,7 @@
 
 #include "platform/units.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
@@ -301,9 +302,11 @@ void emailButtons(Controls& c) {
             p.setTop(QLatin1String(b),
                      p.top(QStringLiteral("List5")) + p.height(QStringLiteral("List5")) + 35);
         });
+    // Below the zip box and the taller buttons beside it, which it would otherwise run under.
     step([&] {
         p.setTop(QStringLiteral("CHKOMITZIP"),
-                 p.top(QStringLiteral("Text3(4)")) + p.height(QStringLiteral("Text3(4)")));
+                 std::max(p.top(QStringLiteral("Text3(4)")) + p.height(QStringLiteral("Text3(4)")),
+                          p.top(QStringLiteral("OpenZipBtn")) + p.height(QStringLiteral("OpenZipBtn"))));
     });
 }
 

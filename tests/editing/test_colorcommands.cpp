@@ -195,6 +195,44 @@ TEST_F(ColorCommandsTest, CountShowsItsMessageAndChangesNothing) {
     }
 }
 
+// Answers like the scripted responder, first taking what the picture window shows while the box is up.
+class WatchingResponder : public dialogs::ScriptedResponder {
+  public:
+    explicit WatchingResponder(ChildFm1* w) : m_window(w) {}
+    int message(const dialogs::MessageRequest& r) override {
+        QWidget* view = m_window->Image1->viewport();
+        shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        autoRepaint = m_window->Image1->AutoRepaint();
+        return ScriptedResponder::message(r);
+    }
+    QImage shown;
+    bool autoRepaint = false;
+
+  private:
+    ChildFm1* m_window;
+};
+
+TEST_F(ColorCommandsTest, TheCountBoxStandsOverThePictureAsItIsNow) {
+    // At full size and stretched into the window (shown reduced, from a scaled copy).
+    for (const char* view : {"", "ID_mnuStretch"}) {
+        SCOPED_TRACE(view);
+        ChildFm1* w = openPicture(patterned(QStringLiteral("count%1.png").arg(QLatin1String(view)), 1600, 1200));
+        ASSERT_NE(w, nullptr);
+        if (*view) tools().click(QString::fromLatin1(view));
+        QApplication::processEvents();
+        dialogs->answerColor({true, 0x0000FF}); // red as 0x00BBGGRR
+        tools().click(QStringLiteral("ID_mnuFill"));
+        ASSERT_EQ(pixels(w).pixel(0, 0), qRgb(255, 0, 0));
+        WatchingResponder watching(w);
+        tools().click(QStringLiteral("ID_mnuCountUniqueColors"));
+        EXPECT_EQ(watching.messageTexts(), QStringList{QStringLiteral("Bitmap contains  1 Unique Colors")});
+        EXPECT_TRUE(watching.autoRepaint) << "the picture repaints while the box is up";
+        ASSERT_FALSE(watching.shown.isNull());
+        const QPoint middle(watching.shown.width() / 2, watching.shown.height() / 2);
+        EXPECT_EQ(watching.shown.pixel(middle), qRgb(255, 0, 0));
+    }
+}
+
 TEST_F(ColorCommandsTest, FillCancelsSilentlyAndFillsOnlyTheMarkedEllipse) {
     ChildFm1* w = openPattern();
     const QImage before = pixels(w).copy();

@@ -270,6 +270,51 @@ TEST_F(NewSizeTest, CancelCloseBoxAndOkResults) {
     }
 }
 
+TEST_F(NewSizeTest, ANumberTypedDigitByDigitStaysAsTyped) {
+    // With the proportions kept, every digit moves the other side; its rounding must never come back into
+    // the box being typed in (200 x 150 typed "100" used to end on 109 x 82).
+    struct Case {
+        QSize picture;
+        bool width; // typed into the width box, else the height box
+        const char* typed;
+        QSize result;
+    };
+    const Case cases[] = {{{200, 150}, true, "100", {100, 75}},    {{200, 150}, false, "100", {133, 100}},
+                          {{3000, 2000}, true, "1000", {1000, 667}}, {{3000, 2000}, false, "1000", {1500, 1000}},
+                          {{10, 3}, true, "5", {5, 2}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + (c.width ? " into the width" : " into the height"));
+        picture = c.picture;
+        NewSize1 d;
+        init(d);
+        QStringList typedBox, otherBox;
+        run(d, [&](NewSize1& dlg) {
+            QLineEdit* box = c.width ? dlg.TxtWidth1 : dlg.TxtHeight1;
+            QLineEdit* other = c.width ? dlg.TxtHeight1 : dlg.TxtWidth1;
+            QTest::mouseDClick(box, Qt::LeftButton); // selects the number shown
+            EXPECT_TRUE(box->hasFocus());
+            for (const QChar digit : QString::fromLatin1(c.typed)) {
+                QTest::keyClick(box, digit.toLatin1());
+                typedBox << box->text();
+                otherBox << other->text();
+            }
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        const QString typed = QString::fromLatin1(c.typed);
+        QStringList prefixes;
+        for (qsizetype n = 1; n <= typed.size(); ++n)
+            prefixes << typed.left(n);
+        EXPECT_EQ(typedBox, prefixes);
+        const int last = c.width ? c.result.height() : c.result.width();
+        EXPECT_EQ(otherBox.constLast(), QString::number(last));
+        bool ok = false, resample = false;
+        int w = 0, h = 0;
+        d.GetResults(ok, w, h, resample);
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(QSize(w, h), c.result);
+    }
+}
+
 TEST_F(NewSizeTest, KeypadPlusAndF5StepAFocusedBarWithinItsRange) {
     picture = {1000, 100};
     NewSize1 d;

@@ -260,21 +260,35 @@ TEST_F(NewValueTest, CancelEscapeAndTheCloseBoxGiveFalse) {
     }
 }
 
-TEST_F(NewValueTest, FocusGoesToTheSliderAtTheFirstActivationAfterInitOnly) {
+TEST_F(NewValueTest, FocusGoesToTheNumberBoxAtTheFirstActivationAfterInitOnly) {
     NewValue1 d;
     initZoom(d);
     d.show();
-    d.NewValueBox->setFocus();
+    d.NewValueBar->setFocus();
     QEvent activate(QEvent::WindowActivate);
     QApplication::sendEvent(&d, &activate);
-    EXPECT_EQ(d.focusWidget(), d.NewValueBar);
-    d.NewValueBox->setFocus();
+    EXPECT_EQ(d.focusWidget(), d.NewValueBox);
+    EXPECT_EQ(d.NewValueBox->selectedText(), d.NewValueBox->text());
+    d.NewValueBar->setFocus();
     QApplication::sendEvent(&d, &activate);
-    EXPECT_EQ(d.focusWidget(), d.NewValueBox) << "only the first activation moves the focus";
+    EXPECT_EQ(d.focusWidget(), d.NewValueBar) << "only the first activation moves the focus";
     initZoom(d);
     QApplication::sendEvent(&d, &activate);
-    EXPECT_EQ(d.focusWidget(), d.NewValueBar);
+    EXPECT_EQ(d.focusWidget(), d.NewValueBox);
     d.hide();
+}
+
+TEST_F(NewValueTest, ANumberTypedAtOnceIsTheZoom) {
+    NewValue1 d;
+    initZoom(d, 100);
+    run(d, [](NewValue1&) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        QTest::keyClicks(focused, "250");
+        QTest::keyClick(focused, Qt::Key_Return);
+    });
+    EXPECT_TRUE(d.UserResult());
+    EXPECT_EQ(d.GetAmount(), 250);
 }
 
 TEST_F(NewValueTest, ThemeAtEveryActivationLeavesTheNumberBoxAlone) {

@@ -379,9 +379,20 @@ TEST_F(ImageTransformTest, UnderlayStretchChangesTheChosenWindow) {
     const QImage aStart = pixels(a).copy(), bStart = pixels(b).copy();
     // From b, laid under a.
     recordList(0);
-    answerList(1);
+    QStringList effects; // the second list, as the user reads it
+    dialogs->answerModal([&](QDialog& dlg) {
+        auto* d = qobject_cast<ListForm1*>(&dlg);
+        if (!d) return int(QDialog::Rejected);
+        for (int i = 0; i < d->List1->count(); ++i)
+            effects << d->List1->item(i)->text();
+        d->show();
+        d->List1->setCurrentRow(1);
+        QTest::mouseClick(d->OKBtn, Qt::LeftButton);
+        return d->result();
+    });
     b->mnuImageEffectsUnderlay_Click();
     EXPECT_EQ(listEntries, QStringList({path("a.png"), path("b.png")}));
+    EXPECT_EQ(effects, QStringList({"Tile", "Stretch"}));
     for (int y = 0; y < 20; y += 3)
         for (int x = 0; x < 30; x += 4) {
             const QRgb c = aStart.pixel(x, y), u = bStart.pixel(x, y);

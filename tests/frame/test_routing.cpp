@@ -4,6 +4,7 @@
 #include "editing/newwin1.h"
 
 #include "browse/select1.h"
+#include "frame/frametoolbar.h"
 #include "platform/tabstrip.h"
 #include "platform/toolbars.h"
 #include "shell/optionspanel.h"
@@ -44,6 +45,11 @@ class RecordingPicture : public kv::FrameChild {
     KV_RECORD(mnuFileConvert_Click)
     KV_RECORD(mnuImageFlip_Click)
     KV_RECORD(mnuImageRotate90_Click)
+    KV_RECORD(mnuImageResize_Click)
+    KV_RECORD(mnuImageReverse_Click)
+    KV_RECORD(mnuImageRotateAngle_Click)
+    KV_RECORD(mnuColorBrightness_Click)
+    KV_RECORD(mnuColorContrast_Click)
     KV_RECORD(mnuColorInvert_Click)
     KV_RECORD(mnuColorGreyScale_Click)
     KV_RECORD(mnuViewNormal_Click)
@@ -174,6 +180,77 @@ TEST_F(RoutingTest, ARepresentativeRowPerTarget) {
     tools().click(QStringLiteral("ID_Select"));
     EXPECT_EQ(G().SELECT_MODE, "O");
     EXPECT_NE(Select1::openWindow(), nullptr);
+}
+
+TEST_F(RoutingTest, EveryKeyATooltipPromisesRunsItsToolInTheFrame) {
+    RecordingPicture* first = openPicture(QStringLiteral("/pictures/a.jpg"));
+    RecordingPicture* second = openPicture(QStringLiteral("/pictures/b.jpg"));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    frame().show();
+    frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame()));
+    struct Row {
+        const char* id;
+        QKeyCombination key;
+        QStringList calls; // members of the active picture window
+    };
+    const Row rows[] = {
+        {"ID_Resize", Qt::CTRL | Qt::Key_T, {"mnuImageResize_Click"}},
+        {"ID_Flip", Qt::CTRL | Qt::Key_Q, {"mnuImageFlip_Click"}},
+        {"ID_Rotate", Qt::CTRL | Qt::Key_M, {"mnuImageRotateAngle_Click"}},
+        {"ID_Reverse", Qt::CTRL | Qt::Key_K, {"mnuImageReverse_Click"}},
+        {"ID_Brightness", Qt::CTRL | Qt::Key_J, {"mnuColorBrightness_Click"}},
+        {"ID_Contrast", Qt::CTRL | Qt::Key_G, {"mnuColorContrast_Click"}},
+        {"ID_Draw", Qt::CTRL | Qt::Key_U, {"mnuDrawEnable_Click"}},
+        {"ID_Font", Qt::CTRL | Qt::Key_W, {"mnuDrawText_Click"}},
+        {"ID_Shapes", Qt::CTRL | Qt::Key_H, {"mnuDrawShape_Click"}},
+        {"ID_NextPicture", QKeyCombination(Qt::Key_F11), {}},
+        {"ID_Back", QKeyCombination(Qt::Key_F10), {}},
+    };
+    // Every key a tool tip of the frame names has its row here.
+    int promised = 0;
+    for (const ToolDef& def : frameToolTable()) {
+        const QKeySequence key = ToolBarComp::promisedKey(def.toolTip);
+        if (key.isEmpty()) continue;
+        ++promised;
+        const auto row = std::find_if(std::begin(rows), std::end(rows),
+                                      [&](const Row& r) { return def.id == QLatin1String(r.id); });
+        ASSERT_NE(row, std::end(rows)) << def.id.toStdString();
+        EXPECT_EQ(key, QKeySequence(row->key)) << def.id.toStdString();
+        EXPECT_EQ(tools().key(def.id), key) << def.id.toStdString();
+    }
+    EXPECT_EQ(promised, int(std::size(rows)));
+
+    QStringList clicked;
+    QObject::connect(&tools(), &ToolBarComp::toolClick, &frame(), [&](const QString& id) { clicked << id; });
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.id);
+        RecordingPicture* active = qobject_cast<RecordingPicture*>(frame().ActiveForm());
+        ASSERT_NE(active, nullptr);
+        active->calls.clear();
+        clicked.clear();
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_EQ(focus->window(), &frame());
+        QTest::keyClick(focus, r.key.key(), r.key.keyboardModifiers());
+        EXPECT_TRUE(clicked.contains(QString::fromLatin1(r.id))) << clicked.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(active->calls, r.calls);
+        if (QLatin1String(r.id) == QLatin1String("ID_NextPicture")) {
+            EXPECT_NE(frame().ActiveForm(), active) << "the other window comes forward";
+        }
+    }
+
+    // A disabled tool's key does nothing, as its click does.
+    frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame()));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    tools().setEnabled(QStringLiteral("ID_Flip"), false);
+    auto* active = qobject_cast<RecordingPicture*>(frame().ActiveForm());
+    active->calls.clear();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_TRUE(active->calls.isEmpty());
+    frame().hide();
 }
 
 TEST_F(RoutingTest, ClickGuards) {

@@ -380,7 +380,8 @@ TEST(EMailLayout, BoxesListsAndLabelsFollowTheWindow) {
     EXPECT_EQ(rectOf(c, "OpenZipBtn").topLeft(), QPoint(3825 + pw - 5575 + 50, 3150 + 2200 + 35));
     EXPECT_EQ(rectOf(c, "EMailHelpBtn").left(), 3825 + pw - 5575 + 50 + 420 + 20);
     EXPECT_EQ(rectOf(c, "ExitEMailBtn").left(), 3825 + pw - 5575 + 50 + 2 * (420 + 20));
-    EXPECT_EQ(rectOf(c, "CHKOMITZIP").top(), zipTop + 310);
+    // Below the buttons beside the zip box, which stand taller than the box.
+    EXPECT_EQ(rectOf(c, "CHKOMITZIP").top(), 3150 + 2200 + 35 + 420);
     EXPECT_EQ(rectOf(c, "MSFlexGrid1").height(), 8000 - 4050);
     EXPECT_EQ(rectOf(c, "SSFrame4").height(), 8000 - 3950);
     EXPECT_EQ(rectOf(c, "Label1(7)").top(), zipTop - 20);

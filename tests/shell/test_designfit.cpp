@@ -1,0 +1,232 @@
+// Every dialog and every tab of the main window, at the size it opens with: no caption of a label, check
+// box, option button or button is wider than its control, and no two visible controls lie over each other.
+#include "mainwindowtest.h"
+
+#include "batch/htmloptions.h"
+#include "browse/findfle1.h"
+#include "browse/propert1.h"
+#include "browse/rename1.h"
+#include "browse/scandialogs.h"
+#include "browse/select1.h"
+#include "browse/setfavnew1.h"
+#include "editing/listform1.h"
+#include "editing/newsize1.h"
+#include "editing/newvalue1.h"
+#include "editing/newwin1.h"
+#include "editing/newwin2.h"
+#include "editing/pictrize1.h"
+#include "frame/geturl1.h"
+#include "mail/emailpanel.h"
+#include "mail/maildialogs.h"
+#include "media/effectdialogs.h"
+#include "platform/imagingdialogs.h"
+#include "platform/tabstrip.h"
+#include "shell/about1.h"
+#include "shell/computername1.h"
+#include "shell/tipwindows.h"
+
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSizeGrip>
+#include <QSplitterHandle>
+#include <QTabBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <functional>
+#include <memory>
+
+using namespace kv;
+
+namespace kvtest {
+namespace {
+
+// Parts of a compound control (a list's scroll bars, a combo box's field, a tool bar's buttons) are the
+// control's own business.
+bool insideCompound(const QWidget* w, const QWidget* root) {
+    for (const QWidget* p = w->parentWidget(); p && p != root; p = p->parentWidget())
+        if (qobject_cast<const QAbstractScrollArea*>(p) || qobject_cast<const QComboBox*>(p) ||
+            qobject_cast<const QAbstractSpinBox*>(p) || qobject_cast<const QToolBar*>(p) ||
+            qobject_cast<const QMenuBar*>(p) || qobject_cast<const QTabBar*>(p))
+            return true;
+    return false;
+}
+
+QString plain(const QString& caption) {
+    QString out = caption;
+    out.replace(QLatin1String("&&"), QLatin1String("\x01"));
+    out.remove(QLatin1Char('&'));
+    out.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return out;
+}
+
+// How much wider the caption is than the room its control gives it; 0 when it fits.
+int overflow(const QWidget* w) {
+    if (auto* label = qobject_cast<const QLabel*>(w)) {
+        if (label->text().trimmed().isEmpty() || label->wordWrap() || label->textFormat() == Qt::RichText ||
+            Qt::mightBeRichText(label->text()))
+            return 0;
+        return std::max(0, label->sizeHint().width() - label->width());
+    }
+    if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)) {
+        auto* b = static_cast<const QAbstractButton*>(w);
+        if (b->text().isEmpty()) return 0;
+        return std::max(0, b->sizeHint().width() - b->width());
+    }
+    if (auto* b = qobject_cast<const QPushButton*>(w)) {
+        if (b->text().isEmpty()) return 0;
+        const int icon = b->icon().isNull() ? 0 : b->iconSize().width() + 4;
+        const int text = b->fontMetrics().horizontalAdvance(plain(b->text()));
+        return std::max(0, icon + text + 4 - b->width());
+    }
+    return 0;
+}
+
+std::string nameOf(const QWidget* w) {
+    const QString kind = QString::fromLatin1(w->metaObject()->className());
+    return (w->objectName().isEmpty() ? kind : w->objectName() + QStringLiteral(" (") + kind + QLatin1Char(')'))
+        .toStdString();
+}
+
+// Every fault in a window as shown: captions that do not fit and sibling controls that overlap.
+QStringList faults(QWidget* root) {
+    QStringList out;
+    const QList<QWidget*> all = root->findChildren<QWidget*>();
+    for (QWidget* w : all) {
+        if (!w->isVisibleTo(root) || w->isWindow() || insideCompound(w, root)) continue;
+        if (const int over = overflow(w))
+            out << QStringLiteral("%1 is %2 px too narrow for its caption")
+                       .arg(QString::fromStdString(nameOf(w)))
+                       .arg(over);
+    }
+    QList<QWidget*> parents{root};
+    for (QWidget* w : all)
+        if (w->isVisibleTo(root) && !w->isWindow() && !insideCompound(w, root)) parents << w;
+    for (QWidget* p : parents) {
+        if (qobject_cast<QAbstractScrollArea*>(p) || qobject_cast<QComboBox*>(p) ||
+            qobject_cast<QAbstractSpinBox*>(p) || qobject_cast<QToolBar*>(p) || qobject_cast<QMenuBar*>(p) ||
+            qobject_cast<QTabBar*>(p))
+            continue;
+        QList<QWidget*> kids;
+        for (QObject* o : p->children()) {
+            auto* k = qobject_cast<QWidget*>(o);
+            // A resizable dialog's grip is part of its frame, not a control.
+            if (!k || k->isWindow() || !k->isVisibleTo(root) || qobject_cast<QSplitterHandle*>(k) ||
+                qobject_cast<QSizeGrip*>(k))
+                continue;
+            if (k->width() <= 0 || k->height() <= 0) continue;
+            kids << k;
+        }
+        for (int i = 0; i < kids.size(); ++i)
+            for (int j = i + 1; j < kids.size(); ++j) {
+                const QRect both = kids[i]->geometry().intersected(kids[j]->geometry());
+                if (both.isEmpty()) continue;
+                out << QStringLiteral("%1 and %2 overlap by %3 x %4 px")
+                           .arg(QString::fromStdString(nameOf(kids[i])), QString::fromStdString(nameOf(kids[j])))
+                           .arg(both.width())
+                           .arg(both.height());
+            }
+    }
+    return out;
+}
+
+class DesignFitTest : public MainWindowTest {
+  protected:
+    void expectFits(QWidget* root, const std::string& what) {
+        root->show();
+        QApplication::processEvents();
+        const QStringList found = faults(root);
+        EXPECT_TRUE(found.isEmpty()) << what << ":\n  " << found.join(QStringLiteral("\n  ")).toStdString();
+        root->hide();
+    }
+};
+
+TEST_F(DesignFitTest, EveryDialogAtItsDesignSize) {
+    start();
+    window->show();
+    struct Dialog {
+        const char* name;
+        std::function<std::unique_ptr<QDialog>()> make;
+    };
+    const Dialog dialogs[] = {
+        {"About", [] { return std::make_unique<About1>(); }},
+        {"Computer name", [] { return std::make_unique<ComputerName1>(QStringLiteral("HOST")); }},
+        {"Quick tips", [] { return std::make_unique<QuikTip1>(); }},
+        {"Start tips", [] { return std::make_unique<StartTip1>(); }},
+        {"Selection", [this] { return std::make_unique<Select1>(window.get()); }},
+        {"Scanner source", [] { return std::make_unique<SelectSource1>(QList<scanner::Device>{}, QString()); }},
+        {"Scan progress", [] { return std::make_unique<ScanProgress1>(); }},
+        {"Rename", [] { return std::make_unique<Rename1>(); }},
+        {"Find", [] { return std::make_unique<FindFle1>(); }},
+        {"Properties", [] { return std::make_unique<ProPert1>(); }},
+        {"New favourite", [] { return std::make_unique<SetFavNew1>(); }},
+        {"Background", [] { return std::make_unique<NewWin2>(); }},
+        {"List",
+         [] {
+             auto d = std::make_unique<ListForm1>();
+             d->InitTheForm(QStringLiteral("Underlay Effect"), QStringLiteral("Tile;Stretch"));
+             return d;
+         }},
+        {"Value",
+         [] {
+             auto d = std::make_unique<NewValue1>();
+             d->InitTheForm(QStringLiteral("Zoom In/Out"), QStringLiteral("Whole Percent:"), 800, 1, 100, 100, 10,
+                            false);
+             return d;
+         }},
+        {"Picturize", [] { return std::make_unique<Pictrize1>(); }},
+        {"New size", [] { return std::make_unique<NewSize1>(); }},
+        {"Paint effect", [] { return std::make_unique<PaintEffectDialog>(nullptr, QImage(), false); }},
+        {"Transition", [] { return std::make_unique<TransitionDialog>(nullptr, QImage()); }},
+        {"Mail logon", [] { return std::make_unique<MailLogon1>(); }},
+        {"Mail send", [] { return std::make_unique<MailSend1>(); }},
+        {"HTML options", [this] { return std::make_unique<HTMLFeat1>(*window->distribute); }},
+        {"Imaging open", [] { return std::make_unique<ImagingOpenDialog>(); }},
+        {"Imaging save", [] { return std::make_unique<ImagingSaveDialog>(); }},
+        {"Rotate", [] { return std::make_unique<ImagingAngleDialog>(ImagingAngleDialog::Rotate); }},
+        {"Shear", [] { return std::make_unique<ImagingAngleDialog>(ImagingAngleDialog::Shear); }},
+    };
+    for (const Dialog& d : dialogs) {
+        SCOPED_TRACE(d.name);
+        std::unique_ptr<QDialog> dialog = d.make();
+        expectFits(dialog.get(), d.name);
+    }
+    // The two the program keeps loaded.
+    expectFits(&GetURL1::load(), "Internet file");
+    NewWin1::showDialog();
+    ASSERT_NE(NewWin1::instance(), nullptr);
+    expectFits(NewWin1::instance(), "New picture");
+    NewWin1::unloadDialog();
+}
+
+TEST_F(DesignFitTest, EveryTabOfTheMainWindowAtItsFirstSize) {
+    start();
+    window->show();
+    QApplication::processEvents();
+    for (int i = 0; i < window->TabStrip1->count(); ++i) {
+        SCOPED_TRACE(i);
+        window->TabStrip1->selectTab(i);
+        QApplication::processEvents();
+        const QStringList found = faults(window.get());
+        EXPECT_TRUE(found.isEmpty()) << "tab " << i << ":\n  " << found.join(QStringLiteral("\n  ")).toStdString();
+    }
+    // A received message with attachments: the short caption before the zip box leaves the notice on
+    // its left in sight.
+    window->TabStrip1->selectTab(QStringLiteral("EMail"));
+    window->email->Label1[8]->show();
+    window->email->setZipLabel(QStringLiteral("Path:"));
+    QApplication::processEvents();
+    const QStringList found = faults(window.get());
+    EXPECT_TRUE(found.isEmpty()) << "attachments shown:\n  " << found.join(QStringLiteral("\n  ")).toStdString();
+    EXPECT_GT(window->email->Label1[7]->x(), window->email->Label1[8]->geometry().right());
+    window->email->setZipLabel(QStringLiteral("Attachment Path:"));
+    EXPECT_EQ(window->email->Label1[7]->geometry().right(), window->email->Text3_4->x() - 4);
+}
+
+} // namespace
+} // namespace kvtest
