@@ -78,12 +78,23 @@ QImage picturize(const QImage& picture, QSize cell, const std::vector<PicturizeT
         const int ch = std::min(cell.height(), h - top);
         for (int left = 0; left < w; left += cell.width()) {
             const int cw = std::min(cell.width(), w - left);
-            const QRgb m = meanColor(source, QRect(left, top, cw, ch));
+            // The cell's colour sums against each tile's mean times the cell's pixel count: the cell's
+            // mean compared unrounded, so a cell exactly between two tiles takes the first by name.
+            long long red = 0, green = 0, blue = 0;
+            for (int y = top; y < top + ch; ++y) {
+                const auto* row = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+                for (int x = left; x < left + cw; ++x) {
+                    red += qRed(row[x]);
+                    green += qGreen(row[x]);
+                    blue += qBlue(row[x]);
+                }
+            }
+            const long long n = static_cast<long long>(cw) * ch;
             size_t best = 0;
             long long bestDistance = std::numeric_limits<long long>::max();
             for (size_t i = 0; i < tiles.size(); ++i) {
-                const long long dr = qRed(m) - qRed(tiles[i].mean), dg = qGreen(m) - qGreen(tiles[i].mean),
-                                db = qBlue(m) - qBlue(tiles[i].mean);
+                const long long dr = red - n * qRed(tiles[i].mean), dg = green - n * qGreen(tiles[i].mean),
+                                db = blue - n * qBlue(tiles[i].mean);
                 const long long d = dr * dr + dg * dg + db * db;
                 if (d < bestDistance) {
                     bestDistance = d;

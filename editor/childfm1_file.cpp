@@ -8,6 +8,7 @@
 #include "frame/mdiform1.h"
 #include "platform/errors.h"
 #include "platform/imageview.h"
+#include "platform/imaging_codec.h"
 #include "platform/units.h"
 #include "shell/filetypes.h"
 #include "shell/globals.h"
@@ -185,8 +186,11 @@ ChildFm1::SaveOutcome ChildFm1::SavePictureAs() {
     if (picture) {
         if (chosen.contains(QLatin1Char('/'))) f.LASTSAVE_FOLDER = folderOf(chosen);
         if (!confirmTargetOfOtherWindow(chosen)) return SaveOutcome::Cancelled;
-        // The chosen name's extension decides the format; the current file's only when it names none.
-        int format = GetImageFileFormat(browse::GetFileExt(chosen));
+        // The chosen name's extension decides the format (any writable one, "GIF" and "JPEG" included);
+        // the current file's only when it names none.
+        const QString chosenExt = browse::GetFileExt(chosen);
+        int format = imaging::formatForExtension(chosenExt);
+        if (format == 0) format = GetImageFileFormat(chosenExt);
         if (format == 0) format = GetImageFileFormat(FILE_EXT);
         int result = IMG_ERR_GENERAL;
         try {

@@ -1,7 +1,7 @@
 // The frame's own file, window and help commands: the Open dialog, new and internet pictures, the
 // properties of the active window's file, back to the main window, the next window, arranging the windows
 // and help. Closing the frame is its unload; the commands the main window offers the same way are handed
-// to it. The new-picture dialog arrives with its own work and is a seam until then.
+// to it. New pictures come from the new-picture dialog (editing/newwin1).
 #include "frame/mdiform1.h"
 
 #include "browse/explorerpanel.h"

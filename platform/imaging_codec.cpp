@@ -42,12 +42,12 @@ constexpr Row kRows[] = {
     {5, "LEAD Compressed", "CMP", Codec::None, "", 0, false, false, true},
     {6, "Windows Bitmap", "BMP", Codec::Qt, "bmp", D1 | D4 | D8 | D24, false, true, true},
     {10, "JPEG File Interchange Format", "JPG;JPE;JPEG", Codec::Qt, "jpeg", G8 | D24, false, true, true},
-    {15, "Windows Metafile", "WMF", Codec::None, "", 0, false, true, true},
+    {15, "Windows Metafile", "WMF", Codec::Own, "", D1 | D8 | D24, false, true, true},
     {16, "Encapsulated PostScript", "EPS", Codec::Eps, "", D1 | G8 | D24, false, true, true},
     {51, "MacPaint", "MAC", Codec::None, "", 0, false, true, true},
     {52, "GEM Image", "IMG", Codec::None, "", 0, false, false, true},
     {53, "Microsoft Paint", "MSP", Codec::None, "", 0, false, false, true},
-    {54, "WordPerfect Graphics", "WPG", Codec::None, "", 0, false, true, true},
+    {54, "WordPerfect Graphics", "WPG", Codec::Own, "", D1 | D4 | D8, false, true, true},
     {55, "Sun Raster", "RAS", Codec::Magick, "SUN", D1 | D8 | D24, false, true, true},
     {56, "Macintosh PICT", "PCT;PICT", Codec::Magick, "PICT", D24, false, true, true},
     {57, "Kodak Photo CD", "PCD", Codec::Magick, "PCD", D24, false, true, true},
@@ -71,14 +71,14 @@ constexpr Row kRows[] = {
     {105, "Portable Graymap", "PGM", Codec::Qt, "pnm-raw", G8, false, true, true},
     {106, "Portable Pixmap (text)", "PPM", Codec::Qt, "pnm-plain", D24, false, true, false},
     {107, "Portable Pixmap", "PPM", Codec::Qt, "pnm-raw", D24, false, true, true},
-    {108, "Dr. Halo", "CUT", Codec::None, "", 0, false, true, true},
+    {108, "Dr. Halo", "CUT", Codec::Own, "", G8, false, true, true},
     {109, "X PixMap", "XPM", Codec::Qt, "xpm", D1 | D4 | D8 | D24 | D32, false, true, true},
     {110, "X BitMap", "XBM", Codec::Qt, "xbm", D1, false, true, true},
-    {112, "Amiga Interchange File Format", "IFF", Codec::None, "", 0, false, false, true},
+    {112, "Amiga Interchange File Format", "IFF", Codec::Own, "", D1 | D4 | D8 | D24, false, false, true},
     {113, "X Window Dump", "XWD", Codec::Magick, "XWD", D1 | D8 | D24, false, true, true},
-    {114, "Windows Clipboard", "CLP", Codec::None, "", 0, false, false, true},
+    {114, "Windows Clipboard", "CLP", Codec::Own, "", D1 | D8 | D24, false, false, true},
     {115, "JBIG", "JBG;JBIG;BIE", Codec::Magick, "JBIG", D1, false, true, true},
-    {116, "Enhanced Metafile", "EMF", Codec::None, "", 0, false, false, true},
+    {116, "Enhanced Metafile", "EMF", Codec::Own, "", D1 | D8 | D24, false, false, true},
     {119, "Windows Animated Cursor", "ANI", Codec::None, "", 0, false, true, true},
     {124, "MicroStation DGN", "DGN", Codec::None, "", 0, false, false, true},
     {129, "CALS Raster", "CAL;CALS", Codec::Magick, "CALS", D1, false, true, true},
@@ -430,10 +430,7 @@ QImage toIndexed(const QImage& img, int maxColours) {
     if (img.format() == QImage::Format_Indexed8 && img.colorCount() <= maxColours) return img;
     const QList<QRgb> few = fewColours(img, maxColours);
     if (!few.isEmpty()) return img.convertToFormat(QImage::Format_Indexed8, few, Qt::ThresholdDither);
-    if (maxColours <= 16)
-        return img.convertToFormat(QImage::Format_Indexed8, vgaPalette(),
-                                   Qt::DiffuseDither | Qt::PreferDither);
-    return img.convertToFormat(QImage::Format_Indexed8, Qt::DiffuseDither);
+    return mapToPalette(img, medianCutPalette(img, maxColours), 1);
 }
 
 } // namespace
@@ -542,28 +539,24 @@ ImagingPage convertBits(const ImagingPage& page, int bits, const BitsChoices& ch
         break;
     }
     case 4:
-        if (choices.fixedPalette || choices.dither != 1) {
-            out = fewColours(src, 16).isEmpty() ? src.convertToFormat(QImage::Format_Indexed8, vgaPalette(), flags)
-                                                : toIndexed(src, 16);
-        } else {
-            out = toIndexed(src, 16);
-        }
-        if (!out.isNull() && out.colorCount() > 16) out = compactIndexed(out, usedIndexes(out));
-        break;
-    case 8:
-        if (isGrey(src)) {
+    case 8: {
+        if (bits == 8 && isGrey(src)) {
             out = src.convertToFormat(QImage::Format_Grayscale8);
             return {out, out.isNull() ? 0 : 8};
         }
-        if (choices.fixedPalette) {
-            out = src.convertToFormat(QImage::Format_Indexed8, fixedPalette256(), flags);
-        } else if (choices.dither != 1) {
-            out = fewColours(src, 256).isEmpty() ? src.convertToFormat(QImage::Format_Indexed8, flags)
-                                                 : toIndexed(src, 256);
+        const int colours = bits == 4 ? 16 : 256;
+        // A picture of few colours keeps them exactly, unless the fixed 256 are asked for.
+        const QList<QRgb> few = bits == 8 && choices.fixedPalette ? QList<QRgb>() : fewColours(src, colours);
+        if (!few.isEmpty()) {
+            out = src.convertToFormat(QImage::Format_Indexed8, few, Qt::ThresholdDither);
         } else {
-            out = toIndexed(src, 256);
+            const QList<QRgb> palette = choices.fixedPalette ? (bits == 4 ? vgaPalette() : fixedPalette256())
+                                                             : medianCutPalette(src, colours);
+            out = mapToPalette(src, palette, std::clamp(choices.dither, 0, 2));
         }
+        if (bits == 4 && !out.isNull() && out.colorCount() > 16) out = compactIndexed(out, usedIndexes(out));
         break;
+    }
     case 16:
         out = src.convertToFormat(QImage::Format_RGB555);
         break;
@@ -1266,6 +1259,7 @@ int encode(const std::vector<ImagingPage>& pages, int format, int bits, int qfac
     }
 
     if (spec->writer == Codec::Eps) return epsEncode(ready.front(), out);
+    if (spec->writer == Codec::Own) return ownEncode(ready.front(), format, out);
     if (spec->writer == Codec::Magick) {
         QByteArray coder = spec->coder;
         if (format == 1 && ready.size() > 1) coder = "DCX";

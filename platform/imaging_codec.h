@@ -15,7 +15,7 @@
 namespace kv::imaging {
 
 // Which library reads or writes a format.
-enum class Codec { None, Qt, Magick, Eps, Anim };
+enum class Codec { None, Qt, Magick, Eps, Anim, Own };
 
 // Depths a writer can hold, as a mask.
 enum DepthMask : unsigned {
@@ -107,6 +107,10 @@ struct BitsChoices {
     int dither = 1;
 };
 ImagingPage convertBits(const ImagingPage& page, int bits, const BitsChoices& choices);
+// A palette of at most `colours` entries made for the picture by median cut (imaging_palette.cpp).
+QList<QRgb> medianCutPalette(const QImage& image, int colours);
+// The picture as Indexed8 over the palette (at most 256 entries), dither as in BitsChoices.
+QImage mapToPalette(const QImage& image, const QList<QRgb>& palette, int dither);
 bool validBits(int bits);
 // Bytes of a device-independent bitmap of that size.
 qint64 dibSize(int width, int height, int bits);
@@ -181,5 +185,9 @@ Info animPing(const QByteArray& bytes, int format, int page);
 Decoded epsDecode(const QByteArray& bytes);
 Info epsPing(const QByteArray& bytes);
 int epsEncode(const ImagingPage& page, QByteArray& out);
+
+// The writers of our own (imaging_writers.cpp): IFF ILBM (112), Windows Clipboard (114), Dr. Halo CUT
+// (108), WMF (15), EMF (116) and WPG (54), each one page at a depth of the format's mask.
+int ownEncode(const ImagingPage& page, int format, QByteArray& out);
 
 } // namespace kv::imaging

@@ -60,6 +60,9 @@ std::list<Magick::Image> readFrames(const QByteArray& bytes, const QByteArray& c
         MagickCore::ImageInfo* info = options.imageInfo();
         forceCoder(info, coder);
         info->ping = pingOnly ? MagickCore::MagickTrue : MagickCore::MagickFalse;
+        // Metafiles are drawn at the screen's 96 dots an inch (a placeable file's units per inch map to
+        // it), not at ImageMagick's 72.
+        if (coder == "WMF") MagickCore::CloneString(&info->density, "96x96");
         if (coder == "PSD") {
             // The merged picture, not the layers.
             info->scene = 0;

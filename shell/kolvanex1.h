@@ -76,7 +76,7 @@ public:
     void ExitProgram();
     void QuitProgram();
 
-    // Calls into subsystems that arrive with their own work; each does nothing until then.
+    // Start-up, appearance, tips and unloading of the other subsystems' windows.
     void ApplyAppearance();
     void GetLocalComputerName();
     void CloseThumbnailView();
@@ -112,7 +112,7 @@ public:
     void SSSelectBtn_Click();
     void SelectPrintPictures();
     void SelectDistributionFiles();
-    // Commands of other subsystems, seams until their own work fills them (kolvanex1_seams.cpp).
+    // Commands carried out by other subsystems' windows (kolvanex1_seams.cpp).
     void FindFileRoutine();
     void FindNext();
     void SelectNetworkComputer();
@@ -245,8 +245,8 @@ public:
     bool AddtoDistList(const QString& wrkFileName);
     // Connects the tab buttons that open the selection window.
     void connectSelection();
-    // The last seam a command reached (the seam's name); lets the dispatch be followed until the
-    // subsystems fill their commands.
+    // The name of the last hand-over to another subsystem a command reached; lets tests follow the
+    // dispatch.
     QString lastSeam;
     void seamReached(const QString& name) { lastSeam = name; }
     // The program's help window (the help file's folder, or the program file's own when that is missing).
@@ -302,7 +302,7 @@ public:
     bool ExplorerBusy() const;
     // Connects the explorer's controls to these handlers (the explorer calls it when it is built).
     void LinkExplorer(ExplorerPanel& panel);
-    // Calls into subsystems that arrive with their own work (kolvanex1_browse_calls.cpp).
+    // The frame window, media and archives reached from the explorer.
     void ShowFrameWindow();
     void FocusFrameWindow();
     bool FocusWindowByCaption(const QString& caption);

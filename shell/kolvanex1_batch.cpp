@@ -30,8 +30,9 @@ void Kolvanex1::BatchBtn_Click(int index) {
     guarded([&] { ResizeBatchTab(); });
 }
 
+// The tool adds a file also while the log is shown (the file list is only hidden then); never during a run.
 void Kolvanex1::AddRenBtn_Click() {
-    if (!distribute->running() && !distribute->logViewOn()) distribute->AddRenBtn_Click();
+    if (!distribute->running()) distribute->AddRenBtn_Click();
 }
 
 void Kolvanex1::ToggleBatchLogView() {

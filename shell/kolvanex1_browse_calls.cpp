@@ -1,5 +1,5 @@
-// Calls from the explorer into subsystems that arrive with their own work. Each is a seam: it does
-// nothing until that subsystem fills it.
+// Calls from the explorer into other subsystems: each hands the file or command to the subsystem's own
+// code (the media tab, the open-file routing).
 #include "shell/kolvanex1.h"
 
 #include "browse/openfile.h"

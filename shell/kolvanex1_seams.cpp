@@ -1,5 +1,6 @@
-// Calls from the main window into work that arrives with its own subsystem. Each one is a seam:
-// it only notes that it was reached until that subsystem fills it.
+// Calls from the main window into the windows and panels of other subsystems (find, selection, folders,
+// new picture, internet address, mail addresses, media): each hands the command to the subsystem's own
+// code. A few note their name in `lastSeam` as well, so tests can follow the dispatch.
 #include "shell/kolvanex1.h"
 
 #include "browse/findfle1.h"
@@ -51,7 +52,7 @@ void Kolvanex1::UnloadModelessWindow(const QString& name) {
         return;
     }
     if (closeShellWindow(name)) return;
-    // The other windows arrive with their own work.
+    // Any other name has no modeless window to close.
 }
 
 // The internet-address window (file commands: kolvanex1_files.cpp; scanning: kolvanex1_scan.cpp).

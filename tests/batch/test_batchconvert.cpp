@@ -1,6 +1,11 @@
 // Batch convert: files written beside their sources and copied to the destination, questions before
 // anything is replaced, error lines, and a cancel that commits nothing more.
 #include "batchtest.h"
+#include "formatmagic.h"
+
+#include "batch/distributepanel.h"
+#include "platform/imaging_codec.h"
+#include "shell/filetypes.h"
 
 #include "platform/imaging.h"
 #include "platform/textfile.h"
@@ -72,6 +77,22 @@ TEST_F(BatchConvertTest, JpegsGoThroughTheFastPathToEveryTarget) {
             << ext.toStdString();
         EXPECT_EQ(status(), "      1 Files Copied/Converted - 01-02-2031   03:04:05   of    1 Total Files")
             << ext.toStdString();
+    }
+}
+
+// Every target type that can be written gives that format's bytes, from a JPEG (the fast path) and from
+// a pixmap (names no target has, so nothing is converted onto its own source).
+TEST_F(BatchConvertTest, EveryWritableTargetWritesItsFormatsBytes) {
+    const QString a = folder("a");
+    list({picture(a + "/p.jpeg", "JPEG", 48, 32), picture(a + "/q.ppm", "PPM", 40, 30)});
+    for (const QString& type : kv::DistributePanel::conversionTypes()) {
+        const QString ext = type.mid(type.lastIndexOf('(') + 1).chopped(1).toUpper();
+        const int number = kv::GetImageFileFormat(ext);
+        if (!kv::imaging::canWrite(number)) continue;
+        choose(type, "24 Bits");
+        run();
+        for (const QString& name : {a + "/p.", a + "/q."})
+            EXPECT_TRUE(hasFormatMagic(readFile(name + ext), number)) << (name + ext).toStdString();
     }
 }
 

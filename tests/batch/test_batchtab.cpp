@@ -245,4 +245,14 @@ TEST_F(BatchTabTest, TheOpenToolAddsTheChosenPicture) {
     dialogs->answerModal([](QDialog&) { return int(QDialog::Rejected); });
     QTest::mouseClick(tab().AddRenBtn, Qt::LeftButton);
     EXPECT_EQ(fileEntries(), QStringList{pic});
+    // With the log shown the tool still adds to the (hidden) file list.
+    const QString second = picture(path("pics/b.jpg"), "JPEG");
+    window->ToolBarComp1->click("ID_DstOpenDistribution");
+    ASSERT_TRUE(window->ToolBarComp1->state("ID_DstOpenDistribution"));
+    dialogs->answerModal([&](QDialog& d) {
+        dynamic_cast<kv::ImagingOpenDialog&>(d).setFileName(second);
+        return int(QDialog::Accepted);
+    });
+    window->ToolBarComp1->click("ID_DstOpen");
+    EXPECT_EQ(fileEntries(), (QStringList{pic, second}));
 }

@@ -203,6 +203,26 @@ TEST_F(PicturizeTest, EachCellTakesTheNearestTile) {
     EXPECT_TRUE(samePixels(pixels(w), before));
 }
 
+// A cell whose mean lies exactly between two tiles takes the first of them by name, not the one its
+// rounded mean is nearer to.
+TEST(Picturize, AnExactTieTakesTheFirstTile) {
+    const auto tile = [](int v, const char* name) {
+        QImage img(2, 1, QImage::Format_RGB32);
+        img.fill(qRgb(v, v, v));
+        return kv::PicturizeTile{img, qRgb(v, v, v), QString::fromLatin1(name)};
+    };
+    QImage picture(2, 1, QImage::Format_RGB32);
+    picture.setPixel(0, 0, qRgb(100, 100, 100));
+    picture.setPixel(1, 0, qRgb(101, 101, 101));
+    const QImage out = kv::picturize(picture, QSize(2, 1), {tile(100, "a.png"), tile(101, "b.png")});
+    ASSERT_FALSE(out.isNull());
+    EXPECT_EQ(out.pixel(1, 0), qRgb(100, 100, 100));
+    // Not a tie: the nearer tile, whichever comes first.
+    picture.setPixel(0, 0, qRgb(101, 101, 101));
+    EXPECT_EQ(kv::picturize(picture, QSize(2, 1), {tile(100, "a.png"), tile(101, "b.png")}).pixel(0, 0),
+              qRgb(101, 101, 101));
+}
+
 TEST_F(PicturizeTest, ThePictureKeepsItsSizeAndDepth) {
     const QString folder = tileFolder();
     ChildFm1* w = openPicture(halves(100, 70));

@@ -6,6 +6,7 @@
 #include "platform/tabstrip.h"
 #include "frame/frametest.h"
 #include "httpserver.h"
+#include "formatmagic.h"
 
 #include "frame/frametoolbar.h"
 #include "platform/imageview.h"
@@ -106,6 +107,27 @@ TEST_F(FileCommandsTest, SaveAsWritesTheChosenFormatAndTheWindowIsFoundByItsNewN
     w->unloadSelf();
     EXPECT_FALSE(windowsMenu().contains(target));
     EXPECT_EQ(listCaptions(), QStringList{path("other.png")});
+}
+
+// Every writable format's extension, in upper and lower case, writes that format's bytes (".gif" once
+// wrote a BMP under that name, as GIF has no number of its own in the extension table).
+TEST_F(FileCommandsTest, SaveAsWritesEveryWritableFormatByTheTypedExtension) {
+    ChildFm1* w = openPicture(jpeg("photo.jpg", 40, 30));
+    QDir().mkpath(path("out"));
+    int written = 0;
+    for (const int number : imaging::writableFormats()) {
+        for (const QString& ext : imaging::formatSpec(number)->extensions) {
+            if (imaging::formatForExtension(ext) != number) continue;
+            const QString typed = written % 2 ? ext : ext.toLower();
+            const QString target = path(QStringLiteral("out/x%1.%2").arg(number).arg(typed));
+            dialogs->answerFile(target);
+            EXPECT_EQ(w->SavePictureAs(), ChildFm1::SaveOutcome::Saved) << target.toStdString();
+            EXPECT_TRUE(hasFormatMagic(readFile(target), number)) << target.toStdString();
+            ++written;
+        }
+    }
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join('\n').toStdString();
+    EXPECT_GE(written, static_cast<int>(imaging::writableFormats().size()) - 2); // PBM's text forms share
 }
 
 TEST_F(FileCommandsTest, SavingUnderTheNameOfAnotherOpenCaptionGetsAUniqueOne) {

@@ -5,6 +5,8 @@
 #include "platform/imaging_codec.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -222,11 +224,152 @@ INSTANTIATE_TEST_SUITE_P(EveryWritableFormat, FormatRoundTrip, ::testing::Values
                              return name + "_" + std::to_string(info.index);
                          });
 
-// Every number that can be written is in the round-trip table.
+// The program's own writers, each file read back by a reader that is not ours where one exists here:
+// ImageMagick (through the program's load) for WMF, WPG and CUT, netpbm's ilbmtoppm for IFF; clipboard
+// and enhanced metafiles by the small readers below, since nothing on Debian reads them.
+enum class Reader { Program, Ilbmtoppm, ClipboardDib, EmfDib };
+
+struct OwnWriter {
+    const char* what;
+    int format;
+    const char* ext;
+    int bits;
+    bool grey;
+    Reader reader;
+};
+
+quint32 le32At(const QByteArray& b, qsizetype i) {
+    if (i < 0 || b.size() < i + 4) return 0;
+    const auto* p = reinterpret_cast<const uchar*>(b.constData() + i);
+    return quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+}
+quint16 le16At(const QByteArray& b, qsizetype i) {
+    return b.size() < i + 2 ? 0 : quint16(uchar(b[i]) | uchar(b[i + 1]) << 8);
+}
+
+// A BMP file around a packed DIB whose rows follow its colour table.
+QImage fromPackedDib(const QByteArray& dib) {
+    if (dib.size() < 40) return {};
+    const quint32 header = le32At(dib, 0);
+    const int bitCount = le16At(dib, 14);
+    const quint32 used = le32At(dib, 32);
+    const quint32 table = bitCount <= 8 ? (used ? used : 1u << bitCount) * 4 : 0;
+    QByteArray bmp("BM");
+    const auto put32 = [&](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            bmp += char(v >> (8 * i) & 0xFF);
+    };
+    put32(quint32(14 + dib.size()));
+    put32(0);
+    put32(14 + header + table);
+    bmp += dib;
+    return QImage::fromData(bmp, "BMP");
+}
+
+QImage readClipboard(const QByteArray& clp) {
+    if (le16At(clp, 0) != 0xC350 || le16At(clp, 2) < 1 || le16At(clp, 4) != 8) return {}; // one CF_DIB
+    const quint32 length = le32At(clp, 6), offset = le32At(clp, 10);
+    if (offset + length > quint32(clp.size())) return {};
+    return fromPackedDib(clp.mid(offset, length));
+}
+
+QImage readEmf(const QByteArray& emf) {
+    if (le32At(emf, 0) != 1 || emf.mid(40, 4) != " EMF" || le32At(emf, 48) != quint32(emf.size())) return {};
+    QImage found;
+    for (qsizetype at = 0; at + 8 <= emf.size();) {
+        const quint32 type = le32At(emf, at), size = le32At(emf, at + 4);
+        if (size < 8 || at + size > emf.size()) return {};
+        if (type == 81) { // EMR_STRETCHDIBITS
+            const QByteArray bmi = emf.mid(at + le32At(emf, at + 48), le32At(emf, at + 52));
+            const QByteArray bits = emf.mid(at + le32At(emf, at + 56), le32At(emf, at + 60));
+            found = fromPackedDib(bmi + bits);
+        }
+        if (type == 14) return found; // EMR_EOF
+        at += size;
+    }
+    return {};
+}
+
+class OwnWriterRoundTrip : public ::testing::TestWithParam<OwnWriter> {};
+
+TEST_P(OwnWriterRoundTrip, AnotherReaderGivesTheSamePixels) {
+    const OwnWriter& c = GetParam();
+    QTemporaryDir dir;
+    ImagingBitmap picture;
+    picture.setImage(sourcePicture(c.bits, c.grey), c.grey ? 0 : c.bits);
+    const QString path = dir.filePath(QStringLiteral("picture.") + QLatin1String(c.ext));
+    ASSERT_EQ(picture.Save(path, c.format, 0, 9, false), 0) << c.what;
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+
+    QImage back;
+    switch (c.reader) {
+    case Reader::Program: {
+        ImagingBitmap loaded;
+        ASSERT_NO_THROW(loaded.Load(path)) << c.what;
+        EXPECT_EQ(loaded.InfoFormat, c.format) << c.what;
+        back = loaded.image();
+        break;
+    }
+    case Reader::Ilbmtoppm: {
+        const QString tool = QStandardPaths::findExecutable(QStringLiteral("ilbmtoppm"));
+        ASSERT_FALSE(tool.isEmpty()) << "netpbm is in the package list";
+        QProcess p;
+        p.start(tool, {path});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        back = QImage::fromData(p.readAllStandardOutput(), "PPM");
+        break;
+    }
+    case Reader::ClipboardDib:
+        back = readClipboard(bytes);
+        break;
+    case Reader::EmfDib:
+        back = readEmf(bytes);
+        break;
+    }
+    ASSERT_FALSE(back.isNull()) << c.what;
+    ASSERT_EQ(back.size(), picture.image().size()) << c.what;
+    const Diff d = compare(picture.image(), back);
+    EXPECT_EQ(d.max, 0) << c.what << " mean " << d.mean;
+}
+
+const OwnWriter kOwnWriters[] = {
+    {"IFF 1 bit", 112, "IFF", 1, false, Reader::Ilbmtoppm},
+    {"IFF 16 colours", 112, "IFF", 4, false, Reader::Ilbmtoppm},
+    {"IFF 256 colours", 112, "IFF", 8, false, Reader::Ilbmtoppm},
+    {"IFF true colour", 112, "IFF", 24, false, Reader::Ilbmtoppm},
+    {"clipboard 1 bit", 114, "CLP", 1, false, Reader::ClipboardDib},
+    {"clipboard 256 colours", 114, "CLP", 8, false, Reader::ClipboardDib},
+    {"clipboard true colour", 114, "CLP", 24, false, Reader::ClipboardDib},
+    {"Dr. Halo grey", 108, "CUT", 8, true, Reader::Program},
+    {"WMF 1 bit", 15, "WMF", 1, false, Reader::Program},
+    {"WMF 256 colours", 15, "WMF", 8, false, Reader::Program},
+    {"WMF true colour", 15, "WMF", 24, false, Reader::Program},
+    {"EMF 1 bit", 116, "EMF", 1, false, Reader::EmfDib},
+    {"EMF 256 colours", 116, "EMF", 8, false, Reader::EmfDib},
+    {"EMF true colour", 116, "EMF", 24, false, Reader::EmfDib},
+    {"WPG 1 bit", 54, "WPG", 1, false, Reader::Program},
+    {"WPG 16 colours", 54, "WPG", 4, false, Reader::Program},
+    {"WPG 256 colours", 54, "WPG", 8, false, Reader::Program},
+};
+
+INSTANTIATE_TEST_SUITE_P(OwnWriters, OwnWriterRoundTrip, ::testing::ValuesIn(kOwnWriters),
+                         [](const ::testing::TestParamInfo<OwnWriter>& info) {
+                             std::string name = info.param.what;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name + "_" + std::to_string(info.index);
+                         });
+
+// Every number that can be written is in the round-trip tables.
 TEST(ImagingFormats, EveryWritableNumberHasARoundTrip) {
     std::set<int> tested;
     for (const RoundTrip& rt : kRoundTrips)
         tested.insert(rt.format);
+    for (const OwnWriter& w : kOwnWriters)
+        tested.insert(w.format);
     for (int n : kv::imaging::writableFormats())
         EXPECT_TRUE(tested.count(n)) << "format " << n;
 }
@@ -302,14 +445,14 @@ TEST_P(UnsupportedSave, FailsWithInvalidFormatAndKeepsTheOldFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(NoWriter, UnsupportedSave,
-                         ::testing::Values(5, 15, 51, 52, 53, 54, 58, 61, 62, 73, 80, 90, 99, 108, 112, 114,
-                                           116, 119, 124, 134, 136, 137, 0, 7, 200, -1));
+                         ::testing::Values(5, 51, 52, 53, 58, 61, 62, 73, 80, 90, 99, 119, 124, 134, 136, 137, 0,
+                                           7, 200, -1));
 
 TEST(ImagingFormats, UnsupportedListNamesEveryNumberWithoutReaderOrWriter) {
     const QStringList names = kv::imaging::unsupportedFormatNames();
-    for (int n : {5, 52, 53, 58, 62, 73, 80, 99, 112, 114, 116, 124, 136, 137})
+    for (int n : {5, 52, 53, 58, 62, 73, 80, 99, 124, 136, 137})
         EXPECT_TRUE(names.filter(QStringLiteral("format %1)").arg(n)).size() == 1) << n;
-    for (int n : {10, 15, 51, 61, 75, 119, 134})
+    for (int n : {10, 15, 51, 61, 75, 112, 114, 116, 119, 134})
         EXPECT_TRUE(names.filter(QStringLiteral("format %1)").arg(n)).isEmpty()) << n;
 }
 

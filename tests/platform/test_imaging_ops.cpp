@@ -449,6 +449,55 @@ TEST(ImagingOps, DepthChangingOperations) {
     EXPECT_THROW(ops::colorResolution(colour, 5, 0, 0), kv::KvError);
 }
 
+// A sand-coloured photo-like picture: many shades of few hues, none of them on the fixed palettes.
+QImage sandPhoto(int w, int h) {
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int v = (x * 7 + y * 3 + (x * y) % 23) % 60, n = (x * 13 + y * 29) % 17;
+            img.setPixel(x, y, qRgb(170 + v, 140 + v * 3 / 4 + n, 90 + v / 2));
+        }
+    return img;
+}
+
+double meanError(const QImage& a, const QImage& b) {
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * a.width() * a.height());
+}
+
+// "Optimized" makes the palette from the picture and "Fixed" takes the fixed one, at either depth and with
+// every dither; the picture's own palette is nearer to it.
+TEST(ImagingOps, ColourResolutionsPaletteChoiceDecidesThePalette) {
+    const QImage photo = sandPhoto(96, 64);
+    for (const int bits : {4, 8}) {
+        for (const int dither : {ops::DITHER_NONE, ops::DITHER_DIFFUSION, ops::DITHER_ORDERED}) {
+            SCOPED_TRACE(testing::Message() << bits << " bits, dither " << dither);
+            const ImagingPage optimized = ops::colorResolution(pageOf(photo), bits, ops::PAL_OPTIMIZED, dither);
+            const ImagingPage fixed = ops::colorResolution(pageOf(photo), bits, ops::PAL_FIXED, dither);
+            ASSERT_EQ(optimized.image.format(), QImage::Format_Indexed8);
+            ASSERT_EQ(fixed.image.format(), QImage::Format_Indexed8);
+            EXPECT_LE(optimized.image.colorCount(), bits == 4 ? 16 : 256);
+            EXPECT_NE(optimized.image.colorTable(), fixed.image.colorTable());
+            EXPECT_LT(meanError(optimized.image, photo), meanError(fixed.image, photo));
+            // The optimized palette stays in the picture's hues (no flat silver at 4 bits).
+            for (const QRgb c : optimized.image.colorTable())
+                EXPECT_GT(qRed(c), qBlue(c) + 40) << std::hex << c;
+        }
+    }
+    // The dither choice changes the pixels, also over the fixed palette.
+    const auto pixelsOf = [&](int palette, int dither) {
+        return ops::colorResolution(pageOf(photo), 8, palette, dither).image;
+    };
+    EXPECT_NE(pixelsOf(ops::PAL_FIXED, ops::DITHER_NONE), pixelsOf(ops::PAL_FIXED, ops::DITHER_DIFFUSION));
+    EXPECT_NE(pixelsOf(ops::PAL_FIXED, ops::DITHER_NONE), pixelsOf(ops::PAL_FIXED, ops::DITHER_ORDERED));
+    EXPECT_NE(pixelsOf(ops::PAL_OPTIMIZED, ops::DITHER_NONE), pixelsOf(ops::PAL_OPTIMIZED, ops::DITHER_ORDERED));
+}
+
 TEST(ImagingOps, StatisticsComeFromTheRegion) {
     // Left half 50..100, right half 0 and 255: stretching inside the left half uses the left's range.
     QImage img(8, 4, QImage::Format_Grayscale8);
