@@ -152,4 +152,13 @@ std::optional<AspectResult> adjustAspect(double newW, double newH, double oldW, 
     return r;
 }
 
+PaperMapping paperMapping(double sheetWidth, double sheetHeight) {
+    PaperMapping m;
+    if (sheetWidth <= 0 || sheetHeight <= 0) return m;
+    m.twipsPerPixel = std::max(PAGE_WIDTH / sheetWidth, PAGE_HEIGHT / sheetHeight);
+    m.offsetX = (sheetWidth - PAGE_WIDTH / m.twipsPerPixel) / 2;
+    m.offsetY = (sheetHeight - PAGE_HEIGHT / m.twipsPerPixel) / 2;
+    return m;
+}
+
 } // namespace kv::printlayout

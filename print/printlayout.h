@@ -79,4 +79,12 @@ struct AspectResult {
 };
 std::optional<AspectResult> adjustAspect(double newW, double newH, double oldW, double oldH);
 
+// The preview page on a sheet of paper: one scale factor for both directions (preview twips per printer
+// pixel), so pictures keep their shape on every paper size, and the page centred on the sheet.
+struct PaperMapping {
+    double twipsPerPixel = 1;
+    double offsetX = 0, offsetY = 0; // printer pixels from the sheet's corner to the preview's corner
+};
+PaperMapping paperMapping(double sheetWidth, double sheetHeight);
+
 } // namespace kv::printlayout
