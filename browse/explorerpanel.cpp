@@ -1,6 +1,7 @@
 #include "browse/explorerpanel.h"
 
 #include "browse/explorerrules.h"
+#include "platform/folderwatch.h"
 #include "platform/imageview.h"
 #include "platform/shellviews.h"
 #include "platform/units.h"
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -151,6 +153,15 @@ ExplorerPanel::ExplorerPanel(QWidget* parent) : QWidget(parent) {
     });
     connect(this, &ExplorerPanel::panesResized, this, &ExplorerPanel::placeTopRow);
 
+    // The shown folder follows the disk: what is made, written or removed in it shows without Refresh.
+    m_watch = new FolderWatch(this);
+    m_followLater = new QTimer(this);
+    m_followLater->setSingleShot(true);
+    m_followLater->setInterval(500);
+    connect(m_followLater, &QTimer::timeout, this, [this] { followDisk(false); });
+    connect(m_watch, &FolderWatch::changed, this, &ExplorerPanel::followDisk);
+    connect(PTxShList1, &ShellList::folderChange, this, [this] { m_watch->watch(PTxShList1->folderPath()); });
+
     // The main window takes the controls' events.
     if (Kolvanex1* w = Kolvanex1::instance()) {
         w->LinkExplorer(*this);
@@ -171,6 +182,18 @@ bool ExplorerPanel::setCurrentFolder(const QString& folder) {
     if (!PTxShList1->setFolderPath(folder)) return false;
     PTxShTree1->syncFolderPath(PTxShList1->folderPath());
     return true;
+}
+
+void ExplorerPanel::followDisk(bool folders) {
+    m_foldersChanged = m_foldersChanged || folders;
+    // Not under a running walk, nor while a name is being edited in place: the list is read again later.
+    if ((m_busy && m_busy()) || !PTxShList1->editedItemPath().isEmpty()) {
+        m_followLater->start();
+        return;
+    }
+    PTxShList1->refresh();
+    if (m_foldersChanged) PTxShTree1->refresh();
+    m_foldersChanged = false;
 }
 
 void ExplorerPanel::setFileMask(const QString& patterns) {
