@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSplitter>
@@ -160,7 +161,25 @@ ExplorerPanel::ExplorerPanel(QWidget* parent) : QWidget(parent) {
     m_followLater->setInterval(500);
     connect(m_followLater, &QTimer::timeout, this, [this] { followDisk(false); });
     connect(m_watch, &FolderWatch::changed, this, &ExplorerPanel::followDisk);
-    connect(PTxShList1, &ShellList::folderChange, this, [this] { m_watch->watch(PTxShList1->folderPath()); });
+    // A folder the user may not read says so, instead of looking empty.
+    m_denied = new QLabel(PTxShList1);
+    m_denied->setObjectName(QStringLiteral("AccessDenied"));
+    m_denied->setWordWrap(true);
+    m_denied->setMargin(6);
+    m_denied->setAutoFillBackground(true);
+    m_denied->hide();
+    connect(PTxShList1, &ShellList::folderChange, this, [this] {
+        const QString folder = PTxShList1->folderPath();
+        m_watch->watch(folder);
+        const bool denied = !folder.isEmpty() && !browse::folderReadable(folder);
+        m_denied->setText(denied ? browse::accessDeniedText(folder) : QString());
+        if (denied) {
+            m_denied->setGeometry(0, 0, std::max(PTxShList1->width(), 200),
+                                  m_denied->heightForWidth(std::max(PTxShList1->width(), 200)));
+            m_denied->raise();
+        }
+        m_denied->setVisible(denied);
+    });
 
     // The main window takes the controls' events.
     if (Kolvanex1* w = Kolvanex1::instance()) {

@@ -13,6 +13,7 @@
 #include <functional>
 
 class QComboBox;
+class QLabel;
 class QListWidget;
 class QSplitter;
 class QTimer;
@@ -101,6 +102,7 @@ class ExplorerPanel : public QWidget {
     std::array<bool, 2> m_previewLocked{};
     int m_treeShare = 40;
     FolderWatch* m_watch;
+    QLabel* m_denied;
     QTimer* m_followLater;
     bool m_foldersChanged = false;
     std::function<bool()> m_busy;
