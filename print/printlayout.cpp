@@ -100,9 +100,10 @@ PictureLayout layoutPicture(const Rect& slot, int bitmapWidth, int bitmapHeight,
 }
 
 QString availableSpaceText(const Rect& slot, double availWidth) {
-    return QStringLiteral("Available Space/Image: ") + number(slot.height) + QStringLiteral(" x ") +
-           number(slot.width) + QStringLiteral(" [1 Inch = ") + number(availWidth / 8.5) +
-           QStringLiteral(" Units]");
+    // Whole twips: a status line of long decimals tells the user nothing more.
+    auto whole = [](double v) { return QString::number(near(v)); };
+    return QStringLiteral("Available Space/Image: ") + whole(slot.height) + QStringLiteral(" x ") +
+           whole(slot.width) + QStringLiteral(" [1 Inch = ") + whole(availWidth / 8.5) + QStringLiteral(" Units]");
 }
 
 int sizeBarH(const Rect& picture, const Rect& slot, double columnOffset) {

@@ -62,7 +62,7 @@ struct PictureLayout {
 // count: the number of pictures of the pass.
 PictureLayout layoutPicture(const Rect& slot, int bitmapWidth, int bitmapHeight, int bits, int count);
 
-// "Available Space/Image: <slot height> x <slot width> [1 Inch = <avail width / 8.5> Units]".
+// "Available Space/Image: <slot height> x <slot width> [1 Inch = <avail width / 8.5> Units]", in whole twips.
 QString availableSpaceText(const Rect& slot, double availWidth);
 
 // The scroll bars' values for a picture at `picture` (preview) in `slot`; columnOffset is the right
