@@ -10,6 +10,7 @@
 #include "platform/toolbars.h"
 #include "shell/searchnodes.h"
 
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
@@ -571,3 +572,21 @@ TEST_F(DiskSearchTest, ComputerNameFromTheHostAndTheBox) {
 }
 
 } // namespace
+
+// After a search the boxes tell the truth: the device box and the tree name the folder the list shows,
+// and the filter box shows the typed pattern the list is filtered by.
+TEST_F(DiskSearchTest, TheBoxesNameWhatASearchShows) {
+    dir("a", {"one.jpg"});
+    const QString logs = dir("c/logs", {"syslog"});
+    Kolvanex1& w = begin();
+    G().SEARCH_PATTERN = "*LOG";
+    G().SEARCHFILTER_INDEX = 0;
+    w.SEARCHNODE_INDEX = 0;
+    w.FindNext();
+    ASSERT_EQ(listFolder(), logs);
+    EXPECT_EQ(explorer().PTxShTree1->folderPath(), logs);
+    EXPECT_EQ(explorer().PTxShCombo1->folderPath(), logs);
+    EXPECT_TRUE(explorer().PTxShCombo1->currentText().endsWith("logs")) << explorer().PTxShCombo1->currentText().toStdString();
+    EXPECT_EQ(explorer().fileMask(), "*LOG");
+    EXPECT_EQ(explorer().CMBFILEFLTR->currentText(), "*LOG") << "the filter box shows what the list is filtered by";
+}
