@@ -393,6 +393,8 @@ void Kolvanex1::SearchFunction() {
                 m_searchHit = true;
                 explorer->PTxShTree1->catchUpView();
                 explorer->PTxShTree1->syncFolderPath(found);
+                // The path box names the folder shown, as a folder chosen in the tree does.
+                AddtoCMBFILE(found);
             }
         });
         guarded([&] {

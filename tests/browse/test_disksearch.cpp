@@ -587,6 +587,7 @@ TEST_F(DiskSearchTest, TheBoxesNameWhatASearchShows) {
     EXPECT_EQ(explorer().PTxShTree1->folderPath(), logs);
     EXPECT_EQ(explorer().PTxShCombo1->folderPath(), logs);
     EXPECT_TRUE(explorer().PTxShCombo1->currentText().endsWith("logs")) << explorer().PTxShCombo1->currentText().toStdString();
+    EXPECT_EQ(explorer().CMBFILE->currentText(), logs) << "the path box names the folder shown";
     EXPECT_EQ(explorer().fileMask(), "*LOG");
     EXPECT_EQ(explorer().CMBFILEFLTR->currentText(), "*LOG") << "the filter box shows what the list is filtered by";
 }
