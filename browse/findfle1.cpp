@@ -9,6 +9,7 @@
 #include "shell/msgbox.h"
 #include "shell/windowtheme.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -135,6 +136,7 @@ FindFle1::FindFle1(QWidget* parent) : QDialog(parent) {
     for (TextButton* b : {OKBtn, CancelBtn, HelpBtn})
         b->setAutoDefault(false);
     setFixedSize(Frame1->size());
+    fitColumns();
 
     connect(OKBtn, &QPushButton::clicked, this, &FindFle1::OKBtn_Click);
     connect(CancelBtn, &QPushButton::clicked, this, &FindFle1::CancelBtn_Click);
@@ -208,6 +210,26 @@ void FindFle1::Form_Activate() {
          themeMember(QStringLiteral("CancelBtn"), ThemeKind::TextButton),
          themeMember(QStringLiteral("HelpBtn"), ThemeKind::TextButton)});
     applyWindowTheme(this, row);
+    fitColumns();
+}
+
+void FindFle1::fitColumns() {
+    // The theme may make the captions bold: the two columns grow to the widest caption, never shrink.
+    int need = 0;
+    for (StyledOptionButton* b : RDSELECT)
+        need = std::max(need, b->sizeHint().width() + 4);
+    const int left = RDSELECT[0]->x();
+    const int width = std::max(need, RDSELECT[0]->width());
+    if (width == RDSELECT[0]->width()) return;
+    const int right = left + width + left / 2;
+    for (int i = 0; i < static_cast<int>(RDSELECT.size()); ++i) {
+        StyledOptionButton* b = RDSELECT[static_cast<size_t>(i)];
+        b->setGeometry(i <= 17 ? left : right, b->y(), width, b->height());
+    }
+    Label1->move(right + 18, Label1->y());
+    Text1->move(right + 18, Text1->y());
+    Frame1->resize(right + width + left, Frame1->height());
+    setFixedSize(Frame1->size());
 }
 
 void FindFle1::unloadNow() {

@@ -71,6 +71,7 @@ class FindFle1 : public QDialog {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    void fitColumns();
     int m_choice = 0;
     bool m_hourglass = false;
 };

@@ -591,3 +591,21 @@ TEST_F(DiskSearchTest, TheBoxesNameWhatASearchShows) {
     EXPECT_EQ(explorer().fileMask(), "*LOG");
     EXPECT_EQ(explorer().CMBFILEFLTR->currentText(), "*LOG") << "the filter box shows what the list is filtered by";
 }
+
+// With bold type every option's caption is whole, and the two columns do not overlap.
+TEST_F(DiskSearchTest, FindDialogCaptionsAreWholeInBoldType) {
+    begin();
+    G().BOLDFONT_FLG = true;
+    FindFle1 f;
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    f.Form_Activate();
+    for (size_t n = 0; n < f.RDSELECT.size(); ++n) {
+        ASSERT_TRUE(f.RDSELECT[n]->font().bold()) << n;
+        EXPECT_GE(f.RDSELECT[n]->width(), f.RDSELECT[n]->sizeHint().width()) << f.RDSELECT[n]->text().toStdString();
+        EXPECT_LE(f.RDSELECT[n]->geometry().right(), f.width()) << n;
+    }
+    EXPECT_LT(f.RDSELECT[0]->geometry().right(), f.RDSELECT[18]->x());
+    EXPECT_LE(f.Text1->geometry().right(), f.width());
+    G().BOLDFONT_FLG = false;
+}
