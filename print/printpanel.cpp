@@ -470,8 +470,10 @@ void PrintPanel::InitPrint() {
         PRTVScroll1->show();
         PRTHScroll1->show();
         PRTCUR_INDEX = List3->count() - 1;
-        // The fields' frame names the current picture, whose path a later store takes from it.
+        // The fields' frame names the current picture, whose path a later store takes from it; the label
+        // field shows its label's font, which a later store takes from it too.
         SSFrame1_0->setTitle(framedPath(List3->item(PRTCUR_INDEX)->text()));
+        if (PRT_PLACED[static_cast<size_t>(PRTCUR_INDEX)]) showLabelFont(PRTCUR_INDEX);
         {
             Raised off(PREVIEWCLICKOFF_FLG);
             Image5[static_cast<size_t>(PRTCUR_INDEX)]->setHighlighted(true);
@@ -586,6 +588,17 @@ void PrintPanel::SelectPrintPicture(int i) {
     }
 }
 
+void PrintPanel::showLabelFont(int i) {
+    const auto k = static_cast<size_t>(std::clamp(i, 0, ENTRIES - 1));
+    QFont f = Text1[4]->font();
+    if (!PRT_LABELFONT[k].isEmpty()) f.setFamily(PRT_LABELFONT[k]);
+    f.setBold(PRT_LABELBOLD[k]);
+    f.setItalic(PRT_LABELITALIC[k]);
+    if (PRT_LABELSIZE[k] > 0) f.setPointSize(PRT_LABELSIZE[k]);
+    Text1[4]->setFont(f);
+    style::setTextColor(Text1[4], PRT_LABELCOLOR[k]);
+}
+
 void PrintPanel::LoadPrintPictureSettings(int i) {
     if (i < 0 || i >= MAX_PICTURES) return;
     const auto k = static_cast<size_t>(i);
@@ -596,13 +609,7 @@ void PrintPanel::LoadPrintPictureSettings(int i) {
         Text1[2]->setText(number(PRT_TOP[k]));
         Text1[3]->setText(number(PRT_LEFT[k]));
         Text1[4]->setText(PRT_LABEL[k].trimmed());
-        QFont f = Text1[4]->font();
-        if (!PRT_LABELFONT[k].isEmpty()) f.setFamily(PRT_LABELFONT[k]);
-        f.setBold(PRT_LABELBOLD[k]);
-        f.setItalic(PRT_LABELITALIC[k]);
-        if (PRT_LABELSIZE[k] > 0) f.setPointSize(PRT_LABELSIZE[k]);
-        Text1[4]->setFont(f);
-        style::setTextColor(Text1[4], PRT_LABELCOLOR[k]);
+        showLabelFont(i);
         Text1[5]->setText(number(PRT_LABELTOP[k]));
         Text1[6]->setText(number(PRT_LABELLEFT[k]));
         Label4[10]->setText(Text1[4]->text());

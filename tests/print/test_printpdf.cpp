@@ -318,3 +318,16 @@ TEST_F(PrintPdfTest, RemovedBadEntriesOfALayoutStayRemoved) {
     EXPECT_FALSE(box(render(), [](const QColor& c) { return c.blue() > 180 && c.red() < 90; }).isEmpty())
         << "the last good picture is printed";
 }
+
+// Every label of a laid-out page prints in the label font, the last one (the current picture's) too.
+TEST_F(PrintPdfTest, TheLastLabelPrintsInTheSameFontAsTheOthers) {
+    putOnPage({picture("a.png", 300, 200), picture("b.png", 300, 200), picture("c.png", 300, 200)});
+    const QString font = page().PRT_LABELFONT[0];
+    const int size = page().PRT_LABELSIZE[0];
+    print();
+    ASSERT_TRUE(dialogs->messageTexts().isEmpty());
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(page().PRT_LABELFONT[i], font) << i;
+        EXPECT_EQ(page().PRT_LABELSIZE[i], size) << i;
+    }
+}
