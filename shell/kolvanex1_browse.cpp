@@ -235,7 +235,7 @@ void Kolvanex1::PTxShList1_ItemExecute() {
     guarded([&] {
         if (path.trimmed().isEmpty())
             setWindowTitle(APP_CAPTION);
-        else
+        else if (!g.MEDIAOPEN_FLG) // a sound or video opened on the media tab keeps its own caption
             setWindowTitle(APP_CAPTION + QStringLiteral(" - ") + explorer->currentFolder());
     });
 }

@@ -266,6 +266,20 @@ TEST_F(MediaTabTest, EndOfMediaStepsByListModeLoopAndPosition) {
     }
 }
 
+// A sound opened from the explorer with Enter keeps its own caption, not the folder's.
+TEST_F(MediaTabTest, ASoundOpenedFromTheExplorerKeepsItsCaption) {
+    Kolvanex1& w = start();
+    QDir().mkpath(path("songs"));
+    kvtest::writeFile(path("songs/tune.wav"), kvtest::wavBytes(100));
+    w.show();
+    ASSERT_TRUE(w.explorer->setCurrentFolder(path("songs")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.explorer->PTxShList1->isLoaded(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.explorer->PTxShList1->selectItem(path("songs/tune.wav")); }, 10000));
+    QTest::keyClick(w.explorer->PTxShList1->currentView(), Qt::Key_Return);
+    EXPECT_EQ(w.TabStrip1->selectedKey(), "MultiMedia");
+    EXPECT_EQ(w.windowTitle(), "Kolvane 3.6 - " + path("songs/tune.wav"));
+}
+
 TEST_F(MediaTabTest, PlayToolInListModeAtTheStartPlaysTheFirstEntry) {
     Kolvanex1& w = start();
     kvtest::writeFile(video("Run"), "/v/b.mpg\r\n/v/a.mpg\r\n");
