@@ -9,6 +9,7 @@
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/imaging.h"
+#include "platform/imaging_codec.h"
 #include "platform/logclock.h"
 #include "platform/vipsbridge.h"
 #include "shell/filetypes.h"
@@ -311,11 +312,19 @@ bool DistributePanel::CopyFiles() {
     Label6[0]->show();
     const QString folder = Text4_0->text().trimmed();
     const QStringList files = entries(List8_0);
+    qint64 alreadyThere = 0;
     for (const QString& source : files) {
         if (G().ABORT_FLG) break;
         const QString target = folder + QLatin1Char('/') + batch::afterLastSlash(source);
-        // A file copied onto itself: nothing to do, and nothing may be lost.
-        if (batch::sameFile(source, target)) continue;
+        // A file copied onto itself: nothing to do, and nothing may be lost; the log says why.
+        if (batch::sameFile(source, target)) {
+            const QString line = QStringLiteral("File - ") + batch::logPath(source) +
+                                 QStringLiteral(" is already in this Destination Location - not Copied");
+            setStatus(line);
+            addLogLine(line + stamp());
+            ++alreadyThere;
+            continue;
+        }
         bool replace = false;
         if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
             if (!askReplace(target)) continue;
@@ -335,6 +344,10 @@ bool DistributePanel::CopyFiles() {
         letInputThrough();
     }
     setStatus(summary(copied, " Files Copied - ", List8_0->count()));
+    if (alreadyThere > 0)
+        dialogs::messageBox(QString::number(alreadyThere) +
+                            QStringLiteral(" Files not Copied - they are already in the Destination Location ") +
+                            folder);
     return false;
 }
 
@@ -387,6 +400,15 @@ bool DistributePanel::ConvertFiles() {
     const qsizetype open = caption.lastIndexOf(QLatin1Char('('));
     const QString ext = caption.mid(open + 1, caption.size() - open - 2).toUpper();
     const int format = GetImageFileFormat(ext);
+    if (format == 0 || !imaging::canWrite(format)) {
+        // No file could be written in this type: say so before any work, not once per file in the log.
+        const QString line = QStringLiteral("Files cannot be Converted To ") + caption +
+                             QStringLiteral(" - this File Type cannot be Written. Select another Type to Convert To");
+        addLogLine(line + stamp());
+        setStatus(line);
+        dialogs::messageBox(line);
+        return false;
+    }
     const int bits = bitsList[bitsIndex].left(2).trimmed().toInt();
     const int qfactor = G().JPEG_QUALITY;
     const int page = G().LOAD_PAGE;
@@ -475,6 +497,7 @@ bool DistributePanel::ConvertFiles() {
         ConvertPlan& p = plan[i];
         if (p.skipped) continue;
         bool ok = false;
+        QString reason; // why the file failed, shown on its line
         QImage preview;
         if (p.named && format != 0) {
             auto& front = inFlight.front();
@@ -495,8 +518,13 @@ bool DistributePanel::ConvertFiles() {
                 if (e) QFile::remove(p.work);
                 if (!e && p.copy) e = batch::copyFile(p.converted, p.dest, p.replaceDest);
                 ok = !e;
+                if (e) reason = e.description;
                 preview = r.preview;
+            } else {
+                reason = imagingErrorText(r.error);
             }
+        } else if (!p.named) {
+            reason = QStringLiteral("the file name has no extension");
         }
         if (ok) {
             const QString status = QStringLiteral("Converting File - ") + batch::logPath(p.source) +
@@ -506,8 +534,9 @@ bool DistributePanel::ConvertFiles() {
             ++converted;
             if (!preview.isNull()) Image6->setPixmap(QPixmap::fromImage(preview));
         } else {
-            const QString status = QStringLiteral("Error Converting File - ") + batch::logPath(p.source) +
-                                   QStringLiteral(" To ") + batch::logPath(p.named ? p.converted : p.source);
+            QString status = QStringLiteral("Error Converting File - ") + batch::logPath(p.source) +
+                             QStringLiteral(" To ") + batch::logPath(p.named ? p.converted : p.source);
+            if (!reason.isEmpty()) status += QStringLiteral(" - ") + reason;
             setStatus(status);
             addLogLine(status + stamp());
         }

@@ -93,10 +93,11 @@ DistributePanel::DistributePanel(QWidget* parent) : GradientPanel(parent) {
                               QStringLiteral("Delete Highlighted File from the List"), QStringLiteral("-"));
     RenClearBtn = iconButton(SSFrame6, QStringLiteral("RenClearBtn"), 1800, 1635, 405, 405,
                              QStringLiteral("Clear all Files from the List"), QStringLiteral("C"));
-    label(3, 150, 1050, 1575, "Convert To Type", Qt::AlignLeft);
-    CMBCNVTYPE = make<QComboBox>(SSFrame6, QStringLiteral("CMBCNVTYPE"), 150, 1350, 1575, 315);
+    // The two boxes take the whole room left of the list buttons, so a type's caption can be read.
+    label(3, 45, 1050, 1725, "Convert To Type", Qt::AlignLeft);
+    CMBCNVTYPE = make<QComboBox>(SSFrame6, QStringLiteral("CMBCNVTYPE"), 45, 1350, 1725, 315);
     CMBCNVTYPE->setToolTip(QStringLiteral("Select File Type to Convert To"));
-    CMBCNVBIT = make<QComboBox>(SSFrame6, QStringLiteral("CMBCNVBIT"), 150, 1740, 1575, 315);
+    CMBCNVBIT = make<QComboBox>(SSFrame6, QStringLiteral("CMBCNVBIT"), 45, 1740, 1725, 315);
     CMBCNVBIT->setToolTip(QStringLiteral("Select Bits per Bitmap for Converted Files"));
     for (QComboBox* box : {CMBCNVTYPE, CMBCNVBIT}) {
         // The user may type a text that is no entry.
@@ -118,7 +119,8 @@ DistributePanel::DistributePanel(QWidget* parent) : GradientPanel(parent) {
     BtchHTMLBtn = make<TextButton>(SSFrame6, QStringLiteral("BtchHTMLBtn"), 150, 1050, 1575, 405);
     BtchHTMLBtn->setText(QStringLiteral("HTML Features"));
 
-    label(2, 150, 3275, 2100, "Rename/Move Files To:", Qt::AlignRight);
+    // From the frame's edge, so the longest caption ("Convert Files and Copy To:") is whole.
+    label(2, 30, 3275, 2220, "Rename/Move Files To:", Qt::AlignRight);
     Text4_0 = make<QLineEdit>(SSFrame6, QStringLiteral("Text4(0)"), 2300, 3255, 4505, 310);
     Text4_0->setToolTip(
         QStringLiteral("If From Folder location is different then To Location, Renaming Files will "

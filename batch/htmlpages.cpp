@@ -6,6 +6,7 @@
 #include "platform/logclock.h"
 #include "shell/optionsrules.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <cerrno>
@@ -89,6 +90,16 @@ QString PageNames::page(int k, int pageCount) const {
     const QString stem = (folder + QLatin1Char('/') + base).trimmed();
     if (k <= 1) return stem + QLatin1Char('.') + ext;
     return stem + numberPrefix(pageCount) + QString::number(k) + QLatin1Char('.') + ext;
+}
+
+QString pageBaseName(const QString& title, const QString& folder) {
+    const QString t = title.trimmed();
+    const bool plain = !t.isEmpty() && t != QLatin1String(".") && t != QLatin1String("..") &&
+                       !title.contains(QLatin1Char('/')) && !title.contains(QLatin1Char('\\'));
+    if (plain) return title;
+    QString name = QDir::cleanPath(folder).section(QLatin1Char('/'), -1);
+    if (name.isEmpty() || name == QLatin1String("..") || name == QLatin1String(".")) name = QStringLiteral("index");
+    return name;
 }
 
 PageNames pageNames(const QString& destination) {
@@ -213,13 +224,16 @@ void PageSet::WriteHTMLPage(const QString& page, const QString& next, const QStr
 }
 
 QSize thumbnailSize(double width, double height, bool aspect, int pw, int ph) {
-    float w = static_cast<float>(width);
-    float h = static_cast<float>(height);
-    if (aspect && pw > 0 && ph > 0) {
-        if (pw < ph) w = w * (static_cast<float>(pw) / static_cast<float>(ph));
-        else h = h * (static_cast<float>(ph) / static_cast<float>(pw));
+    double w = width;
+    double h = height;
+    if (aspect && pw > 0 && ph > 0 && w > 0 && h > 0) {
+        // The picture's own shape, as large as the set box holds it. Scaling one side of the box by the
+        // picture's ratio would stretch any picture whose shape is not the box's.
+        const double k = std::min(w / pw, h / ph);
+        w = pw * k;
+        h = ph * k;
     }
-    auto whole = [](float v) { return std::max(1, static_cast<int>(std::lround(std::clamp(v, 0.0f, 65535.0f)))); };
+    auto whole = [](double v) { return std::max(1, static_cast<int>(std::lround(std::clamp(v, 0.0, 65535.0)))); };
     return {whole(w), whole(h)};
 }
 

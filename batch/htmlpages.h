@@ -56,6 +56,10 @@ struct PageNames {
     // The thumbnail of a picture's file name ("" gives the folder path followed by "/_").
     QString thumbnail(const QString& name) const { return thumbFolder() + QStringLiteral("/_") + name; }
 };
+
+// The name the pages of a run into a folder take: the title when it is one plain name, else the folder's
+// own last name ("index" for the root).
+QString pageBaseName(const QString& title, const QString& folder);
 PageNames pageNames(const QString& destination);
 
 // The layout and the page writer of one run. The lists are those of the tab: `files` the listed pictures
@@ -98,8 +102,8 @@ struct Thumbnail {
     int height = 0;
 };
 Thumbnail makeThumbnail(const QString& path, double width, double height, bool aspect);
-// The size the aspect rule gives a picture of pw x ph for the given size (single precision, as the
-// thumbnail is sized), rounded to whole pixels, at least 1.
+// The thumbnail size of a picture of pw x ph for the set size: the set size itself, or with the aspect
+// rule the picture's shape as large as the set size holds it; whole pixels, at least 1.
 QSize thumbnailSize(double width, double height, bool aspect, int pw, int ph);
 
 // Writes a thumbnail's bytes straight to its final name, complete or not at all. Throws KvError.

@@ -98,11 +98,13 @@ void DistributePanel::BatchCreateHTML() {
         if (folder.endsWith(QLatin1Char('/')) && folder.size() > 1) folder.chop(1);
         Text4_0->setText(folder + QLatin1Char('/') + Text4_0->text());
     }
-    // A last part without "." names a folder: the pages get the title as their name.
+    // A last part without "." names a folder: the pages get the title as their name when the title is one
+    // plain name; a title with "/" or "\" or "." / ".." in it would lead the pages elsewhere, so they take
+    // the folder's own name from the name box instead.
     if (!batch::afterLastSlash(Text4_0->text()).contains(QLatin1Char('.'))) {
         QString stem = Text4_0->text();
         if (!stem.endsWith(QLatin1Char('/'))) stem += QLatin1Char('/');
-        stem += Text4_1->text();
+        stem += htmlpages::pageBaseName(Text4_1->text(), stem);
         if (setZipFilePath) setZipFilePath(stem + QStringLiteral(".Zip"));
         Text4_0->setText(stem + QStringLiteral(".Html"));
     }

@@ -1,6 +1,7 @@
 #include "browse/explorerpanel.h"
 
 #include "browse/explorerrules.h"
+#include "platform/folderwatch.h"
 #include "platform/imageview.h"
 #include "platform/shellviews.h"
 #include "platform/units.h"
@@ -9,9 +10,11 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -151,6 +154,33 @@ ExplorerPanel::ExplorerPanel(QWidget* parent) : QWidget(parent) {
     });
     connect(this, &ExplorerPanel::panesResized, this, &ExplorerPanel::placeTopRow);
 
+    // The shown folder follows the disk: what is made, written or removed in it shows without Refresh.
+    m_watch = new FolderWatch(this);
+    m_followLater = new QTimer(this);
+    m_followLater->setSingleShot(true);
+    m_followLater->setInterval(500);
+    connect(m_followLater, &QTimer::timeout, this, [this] { followDisk(false); });
+    connect(m_watch, &FolderWatch::changed, this, &ExplorerPanel::followDisk);
+    // A folder the user may not read says so, instead of looking empty.
+    m_denied = new QLabel(PTxShList1);
+    m_denied->setObjectName(QStringLiteral("AccessDenied"));
+    m_denied->setWordWrap(true);
+    m_denied->setMargin(6);
+    m_denied->setAutoFillBackground(true);
+    m_denied->hide();
+    connect(PTxShList1, &ShellList::folderChange, this, [this] {
+        const QString folder = PTxShList1->folderPath();
+        m_watch->watch(folder);
+        const bool denied = !folder.isEmpty() && !browse::folderReadable(folder);
+        m_denied->setText(denied ? browse::accessDeniedText(folder) : QString());
+        if (denied) {
+            m_denied->setGeometry(0, 0, std::max(PTxShList1->width(), 200),
+                                  m_denied->heightForWidth(std::max(PTxShList1->width(), 200)));
+            m_denied->raise();
+        }
+        m_denied->setVisible(denied);
+    });
+
     // The main window takes the controls' events.
     if (Kolvanex1* w = Kolvanex1::instance()) {
         w->LinkExplorer(*this);
@@ -171,6 +201,18 @@ bool ExplorerPanel::setCurrentFolder(const QString& folder) {
     if (!PTxShList1->setFolderPath(folder)) return false;
     PTxShTree1->syncFolderPath(PTxShList1->folderPath());
     return true;
+}
+
+void ExplorerPanel::followDisk(bool folders) {
+    m_foldersChanged = m_foldersChanged || folders;
+    // Not under a running walk, nor while a name is being edited in place: the list is read again later.
+    if ((m_busy && m_busy()) || !PTxShList1->editedItemPath().isEmpty()) {
+        m_followLater->start();
+        return;
+    }
+    PTxShList1->refresh();
+    if (m_foldersChanged) PTxShTree1->refresh();
+    m_foldersChanged = false;
 }
 
 void ExplorerPanel::setFileMask(const QString& patterns) {

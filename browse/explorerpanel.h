@@ -10,14 +10,18 @@
 #include <QStringList>
 #include <QWidget>
 #include <array>
+#include <functional>
 
 class QComboBox;
+class QLabel;
 class QListWidget;
 class QSplitter;
+class QTimer;
 class QToolButton;
 
 namespace kv {
 
+class FolderWatch;
 class ImageView;
 
 class ExplorerPanel : public QWidget {
@@ -76,6 +80,9 @@ class ExplorerPanel : public QWidget {
     void fillDeviceBox();
     // The device box above the tree pane, the recent-files box above the list pane.
     void placeTopRow();
+    // While this says a long run is going on (a search walks the tree, thumbnails are made), changes on
+    // the disk wait before the list and the tree read them.
+    void setBusyCheck(std::function<bool()> busy) { m_busy = std::move(busy); }
 
   signals:
     // The panes of the splitter changed size (a drag or a resize).
@@ -88,11 +95,17 @@ class ExplorerPanel : public QWidget {
     QToolButton* makeButton(const char* name, const QString& text, const QString& toolTip);
 
     void applyPreviewLocks();
+    void followDisk(bool folders);
 
     QWidget* m_topRow;
     QSplitter* m_previews; // Image1(0) | Image1(1)
     std::array<bool, 2> m_previewLocked{};
     int m_treeShare = 40;
+    FolderWatch* m_watch;
+    QLabel* m_denied;
+    QTimer* m_followLater;
+    bool m_foldersChanged = false;
+    std::function<bool()> m_busy;
 };
 
 } // namespace kv

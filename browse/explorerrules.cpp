@@ -2,7 +2,9 @@
 
 #include "platform/units.h"
 
+#include <QFile>
 #include <algorithm>
+#include <unistd.h>
 
 namespace kv::browse {
 
@@ -117,6 +119,25 @@ void QuickFolderEdit::moveDown() {
 int treePaneShare(int paneWidth, int splitterWidth) {
     if (splitterWidth <= 0) return 0;
     return static_cast<int>(roundHalfEven(static_cast<double>(paneWidth) / splitterWidth * 100.0));
+}
+
+namespace {
+std::function<bool(const QString&)>& readableProbe() {
+    static std::function<bool(const QString&)> probe;
+    return probe;
+}
+} // namespace
+
+bool folderReadable(const QString& folder) {
+    if (readableProbe()) return readableProbe()(folder);
+    return ::access(QFile::encodeName(folder).constData(), R_OK | X_OK) == 0;
+}
+
+void setFolderReadableProbe(std::function<bool(const QString&)> probe) { readableProbe() = std::move(probe); }
+
+QString accessDeniedText(const QString& folder) {
+    return QStringLiteral("Error - 70 - Permission denied - ") + folder +
+           QStringLiteral(" - Access to this Folder was Denied");
 }
 
 } // namespace kv::browse

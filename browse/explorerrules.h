@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <optional>
 
 namespace kv::browse {
@@ -78,5 +79,12 @@ class QuickFolderEdit {
 
 // The tree pane's share of the splitter in percent, halves to even.
 int treePaneShare(int paneWidth, int splitterWidth);
+
+// Whether the user may list a folder's entries. Tests may run as root, who reads every folder, so they
+// can put a probe of their own in place (an empty one restores the real check).
+bool folderReadable(const QString& folder);
+void setFolderReadableProbe(std::function<bool(const QString&)> probe);
+// The words for a folder the user may not read.
+QString accessDeniedText(const QString& folder);
 
 } // namespace kv::browse

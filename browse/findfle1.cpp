@@ -9,6 +9,7 @@
 #include "shell/msgbox.h"
 #include "shell/windowtheme.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetrics>

@@ -545,9 +545,10 @@ void Select1::List1_Click() {
 void Select1::ShowPreview(const QString& path) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        // One page at the file's own colour depth, stretched to the control.
+        // One page at the file's own colour depth.
         Image1->bitmap().Load(path, 0, 1, 1);
-        Image1->setPaintSizeMode(PAINTSIZE_STRETCH);
+        // Fitted with its shape kept: a stretched preview misshapes every picture not of the box's shape.
+        Image1->setPaintSizeMode(PAINTSIZE_FIT);
         Image1->setAppearance(1);
         Image1->setBorderStyle(1);
         Image1->show();

@@ -200,6 +200,7 @@ MediaPanel::MediaPanel(QWidget* parent) : GradientPanel(parent) {
     connect(MediaPlayer1, &MediaPlayer::playStateChange, this,
             [this](int o, int n) { guarded([&] { MediaPlayer1_PlayStateChange(o, n); }); });
     connect(MediaPlayer1, &MediaPlayer::endOfMedia, this, [this] { guarded([&] { MediaPlayer1_EndOfStream(); }); });
+    connect(MediaPlayer1, &MediaPlayer::mediaFailed, this, [this] { guarded([&] { MediaPlayer1_Failed(); }); });
     // A video's size often arrives after playback has started: the window grows then.
     connect(MediaPlayer1, &MediaPlayer::sizeChangedByPlayer, this, [this] {
         if (MediaPlayer1->playState() == MEDIA_PLAYING)
@@ -452,6 +453,7 @@ void MediaPanel::growWindow(int dwTwips, int dhTwips) {
 }
 
 void MediaPanel::MediaPlayer1_PlayStateChange(int oldState, int newState) {
+    if (newState == MEDIA_PLAYING) m_failedInARow = 0;
     Kolvanex1* w = mainWindow();
     if (newState == MEDIA_PLAYING && w) {
         guarded([&] {
@@ -472,6 +474,19 @@ void MediaPanel::MediaPlayer1_PlayStateChange(int oldState, int newState) {
         });
     }
     if (!MINPLAYLIST_FLG) redrawPanel();
+}
+
+void MediaPanel::MediaPlayer1_Failed() {
+    // A play list being played goes on past an entry that cannot be played, as a player does; its reason
+    // stays readable in the status line. A list where nothing plays stops after one round.
+    if (!CHKVIDEOPLAYLIST->isChecked() || List4_1->count() == 0) return;
+    const int pos = PLAYLIST_POS;
+    if (pos < 0 || pos >= List4_1->count() || List4_1->item(pos)->text() != MediaPlayer1->FileName()) return;
+    if (++m_failedInARow >= List4_1->count()) {
+        m_failedInARow = 0;
+        return;
+    }
+    MediaPlayer1_EndOfStream();
 }
 
 void MediaPanel::MediaPlayer1_EndOfStream() {

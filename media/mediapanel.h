@@ -107,6 +107,7 @@ class MediaPanel : public GradientPanel {
     void List4_DblClick(int index);
     void MediaPlayer1_PlayStateChange(int oldState, int newState);
     void MediaPlayer1_EndOfStream();
+    void MediaPlayer1_Failed();
     // Folds the open panel into its corner button near the right edge of the tab panel (given in twips, in
     // the coordinates the layout uses), or opens the folded panel to its full size again. Returns the growth
     // the window needs for the opened panel (twips; 0 when none).
@@ -150,6 +151,7 @@ class MediaPanel : public GradientPanel {
     void growWindow(int dwTwips, int dhTwips);
 
   private:
+    int m_failedInARow = 0; // play-list entries that failed one after another
     Kolvanex1* mainWindow() const;
     void openSelectedList();
     void insertEntry(const QString& path);

@@ -470,6 +470,12 @@ void SlideShowPanel::SSOpenBtn_Click() {
     SetNewSlideShowDefaults();
     List7_0->clear();
     List7_1->clear();
+    m_openingShow = true;
+    m_failedDemo.clear();
+    struct Opened {
+        bool& flag;
+        ~Opened() { flag = false; }
+    } opened{m_openingShow};
     LoadSlideShowFile(contents);
     ApplySlideShowSettings();
     Image4->showStill();
@@ -607,8 +613,9 @@ void SlideShowPanel::LoadDemoPicture(const QString& path) {
         try {
             Image4->Load(path);
         } catch (const KvError& e) {
-            // The old picture stays.
-            dialogs::messageBox(e.dashText(), dialogs::OKOnly, QStringLiteral("Kolvanex"));
+            // The old picture stays. Opening a show loads its first picture twice; one message is enough.
+            if (!m_openingShow || m_failedDemo != path) dialogs::messageBox(e.dashText());
+            if (m_openingShow) m_failedDemo = path;
         }
     }
     Image4->setToolTip(path);

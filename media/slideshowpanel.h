@@ -149,6 +149,9 @@ class SlideShowPanel : public GradientPanel, public SlideShowSettings, public Sl
     bool eventFilter(QObject* watched, QEvent* e) override;
 
   private:
+    // While a show is being opened, the demo picture that already failed is not reported again.
+    bool m_openingShow = false;
+    QString m_failedDemo;
     QListWidget* list(int index) const { return index == 1 ? List7_1 : List7_0; }
     void selectRow(int index, int row);
     void showFrameControls();

@@ -23,8 +23,7 @@ namespace kv::dialogs {
 namespace {
 
 QWidget* parentWindow() {
-    if (QWidget* p = dialogParent()) return p;
-    return QApplication::activeWindow();
+    return ownerWindow();
 }
 
 struct ButtonDef {
@@ -163,6 +162,12 @@ void setDialogParent(QWidget* parent) {
 }
 QWidget* dialogParent() {
     return g_parent.data();
+}
+QWidget* ownerWindow() {
+    // A box owned by the window under a modal one would open behind it.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) return modal;
+    if (QWidget* p = dialogParent()) return p;
+    return QApplication::activeWindow();
 }
 
 QStringList toQtFilters(const QString& filter) {

@@ -120,6 +120,9 @@ void setResponder(Responder* r); // nullptr restores the Qt responder
 // The parent window for dialogs the Qt responder shows (may be null).
 void setDialogParent(QWidget* parent);
 QWidget* dialogParent();
+// The window a dialog raised now belongs to and stands on: the modal window that is up (a running
+// full-screen slide show, say), else the dialog parent, else the active window.
+QWidget* ownerWindow();
 
 // The common dialog's filter ("name|patterns|name|patterns", patterns joined by ";") in Qt's form, one
 // "name (*.a *.b)" per pair. "*.*" becomes "*", as a Linux name need not hold a dot.

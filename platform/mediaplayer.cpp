@@ -461,6 +461,7 @@ void MediaPlayer::onBackendError(const QString& text) {
     m_errorLabel->show();
     setState(MEDIA_STOPPED);
     updateStatus();
+    emit mediaFailed();
 }
 
 void MediaPlayer::onVideoSize(const QSize& size) {

@@ -141,6 +141,8 @@ class MediaPlayer : public QWidget {
     // Raised from the event loop, never inside the decoder's own signal.
     void playStateChange(int oldState, int newState);
     void endOfMedia();
+    // The file could not be played (missing, unreadable); its reason is errorText().
+    void mediaFailed();
     // The player changed its own size to fit a video (or back to its design size).
     void sizeChangedByPlayer();
 

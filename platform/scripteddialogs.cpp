@@ -3,6 +3,7 @@
 
 #include <QEventLoop>
 #include <QTimer>
+#include <QWidget>
 
 namespace kv::dialogs {
 
@@ -72,6 +73,8 @@ QStringList ScriptedResponder::messageTexts() const {
 }
 
 int ScriptedResponder::message(const MessageRequest& r) {
+    const QWidget* owner = ownerWindow();
+    m_owners << (owner ? owner->objectName() : QString());
     m_events.push_back({QStringLiteral("message"), r.title, r.text, r.style});
     runPendingEvents();
     int answer = 0;

@@ -45,7 +45,12 @@ class ScriptedResponder : public Responder {
     const std::vector<Event>& events() const { return m_events; }
     std::vector<Event> messages() const;
     QStringList messageTexts() const;
-    void clear() { m_events.clear(); }
+    // For each message, the object name of the window its box would stand on.
+    const QStringList& messageOwners() const { return m_owners; }
+    void clear() {
+        m_events.clear();
+        m_owners.clear();
+    }
 
     int message(const MessageRequest& r) override;
     FileAnswer file(const FileRequest& r) override;
@@ -60,6 +65,7 @@ class ScriptedResponder : public Responder {
   private:
     Responder* m_previous = nullptr;
     std::vector<Event> m_events;
+    QStringList m_owners;
     std::deque<int> m_messages;
     std::deque<FileAnswer> m_files;
     std::deque<ColorAnswer> m_colors;

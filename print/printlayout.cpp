@@ -100,9 +100,10 @@ PictureLayout layoutPicture(const Rect& slot, int bitmapWidth, int bitmapHeight,
 }
 
 QString availableSpaceText(const Rect& slot, double availWidth) {
-    return QStringLiteral("Available Space/Image: ") + number(slot.height) + QStringLiteral(" x ") +
-           number(slot.width) + QStringLiteral(" [1 Inch = ") + number(availWidth / 8.5) +
-           QStringLiteral(" Units]");
+    // Whole twips: a status line of long decimals tells the user nothing more.
+    auto whole = [](double v) { return QString::number(near(v)); };
+    return QStringLiteral("Available Space/Image: ") + whole(slot.height) + QStringLiteral(" x ") +
+           whole(slot.width) + QStringLiteral(" [1 Inch = ") + whole(availWidth / 8.5) + QStringLiteral(" Units]");
 }
 
 int sizeBarH(const Rect& picture, const Rect& slot, double columnOffset) {
@@ -150,6 +151,15 @@ std::optional<AspectResult> adjustAspect(double newW, double newH, double oldW, 
         r.baseHeight = newH;
     }
     return r;
+}
+
+PaperMapping paperMapping(double sheetWidth, double sheetHeight) {
+    PaperMapping m;
+    if (sheetWidth <= 0 || sheetHeight <= 0) return m;
+    m.twipsPerPixel = std::max(PAGE_WIDTH / sheetWidth, PAGE_HEIGHT / sheetHeight);
+    m.offsetX = (sheetWidth - PAGE_WIDTH / m.twipsPerPixel) / 2;
+    m.offsetY = (sheetHeight - PAGE_HEIGHT / m.twipsPerPixel) / 2;
+    return m;
 }
 
 } // namespace kv::printlayout

@@ -62,7 +62,7 @@ struct PictureLayout {
 // count: the number of pictures of the pass.
 PictureLayout layoutPicture(const Rect& slot, int bitmapWidth, int bitmapHeight, int bits, int count);
 
-// "Available Space/Image: <slot height> x <slot width> [1 Inch = <avail width / 8.5> Units]".
+// "Available Space/Image: <slot height> x <slot width> [1 Inch = <avail width / 8.5> Units]", in whole twips.
 QString availableSpaceText(const Rect& slot, double availWidth);
 
 // The scroll bars' values for a picture at `picture` (preview) in `slot`; columnOffset is the right
@@ -78,5 +78,13 @@ struct AspectResult {
     double width = 0, height = 0;         // what the fields show
 };
 std::optional<AspectResult> adjustAspect(double newW, double newH, double oldW, double oldH);
+
+// The preview page on a sheet of paper: one scale factor for both directions (preview twips per printer
+// pixel), so pictures keep their shape on every paper size, and the page centred on the sheet.
+struct PaperMapping {
+    double twipsPerPixel = 1;
+    double offsetX = 0, offsetY = 0; // printer pixels from the sheet's corner to the preview's corner
+};
+PaperMapping paperMapping(double sheetWidth, double sheetHeight);
 
 } // namespace kv::printlayout

@@ -470,8 +470,10 @@ void PrintPanel::InitPrint() {
         PRTVScroll1->show();
         PRTHScroll1->show();
         PRTCUR_INDEX = List3->count() - 1;
-        // The fields' frame names the current picture, whose path a later store takes from it.
+        // The fields' frame names the current picture, whose path a later store takes from it; the label
+        // field shows its label's font, which a later store takes from it too.
         SSFrame1_0->setTitle(framedPath(List3->item(PRTCUR_INDEX)->text()));
+        if (PRT_PLACED[static_cast<size_t>(PRTCUR_INDEX)]) showLabelFont(PRTCUR_INDEX);
         {
             Raised off(PREVIEWCLICKOFF_FLG);
             Image5[static_cast<size_t>(PRTCUR_INDEX)]->setHighlighted(true);
@@ -586,6 +588,17 @@ void PrintPanel::SelectPrintPicture(int i) {
     }
 }
 
+void PrintPanel::showLabelFont(int i) {
+    const auto k = static_cast<size_t>(std::clamp(i, 0, ENTRIES - 1));
+    QFont f = Text1[4]->font();
+    if (!PRT_LABELFONT[k].isEmpty()) f.setFamily(PRT_LABELFONT[k]);
+    f.setBold(PRT_LABELBOLD[k]);
+    f.setItalic(PRT_LABELITALIC[k]);
+    if (PRT_LABELSIZE[k] > 0) f.setPointSize(PRT_LABELSIZE[k]);
+    Text1[4]->setFont(f);
+    style::setTextColor(Text1[4], PRT_LABELCOLOR[k]);
+}
+
 void PrintPanel::LoadPrintPictureSettings(int i) {
     if (i < 0 || i >= MAX_PICTURES) return;
     const auto k = static_cast<size_t>(i);
@@ -596,13 +609,7 @@ void PrintPanel::LoadPrintPictureSettings(int i) {
         Text1[2]->setText(number(PRT_TOP[k]));
         Text1[3]->setText(number(PRT_LEFT[k]));
         Text1[4]->setText(PRT_LABEL[k].trimmed());
-        QFont f = Text1[4]->font();
-        if (!PRT_LABELFONT[k].isEmpty()) f.setFamily(PRT_LABELFONT[k]);
-        f.setBold(PRT_LABELBOLD[k]);
-        f.setItalic(PRT_LABELITALIC[k]);
-        if (PRT_LABELSIZE[k] > 0) f.setPointSize(PRT_LABELSIZE[k]);
-        Text1[4]->setFont(f);
-        style::setTextColor(Text1[4], PRT_LABELCOLOR[k]);
+        showLabelFont(i);
         Text1[5]->setText(number(PRT_LABELTOP[k]));
         Text1[6]->setText(number(PRT_LABELLEFT[k]));
         Label4[10]->setText(Text1[4]->text());
@@ -972,15 +979,17 @@ void PrintPanel::PrintPictsBtn_Click() {
         out.begin();
         const double W = out.pageWidth();
         const double H = out.pageHeight();
-        PRTSCALE_X = printlayout::PAGE_WIDTH / W;
-        PRTSCALE_Y = printlayout::PAGE_HEIGHT / H;
+        // One factor for both directions: separate ones would stretch every picture to the paper's shape.
+        const printlayout::PaperMapping paper = printlayout::paperMapping(W, H);
+        PRTSCALE_X = paper.twipsPerPixel;
+        PRTSCALE_Y = paper.twipsPerPixel;
 
         const QFont titleFont = Text1[7]->font();
         out.setFont(titleFont.family(), titleFont.pointSizeF(), titleFont.bold(), titleFont.italic());
         out.setTextColor(fromQColor(style::textColor(Text1[7])));
         const QString title = Text1[7]->text().trimmed();
         out.CurrentX = static_cast<double>(near((W - static_cast<double>(near(out.textWidth(title)))) / 2));
-        out.CurrentY = 1.5;
+        out.CurrentY = paper.offsetY + 1.5;
         out.printLine(title);
 
         const double C = 200 / PRTSCALE_Y;
@@ -988,10 +997,12 @@ void PrintPanel::PrintPictsBtn_Click() {
         for (int i = 0; i < n; ++i) {
             const auto k = static_cast<size_t>(i);
             if (!PRT_PLACED[k]) continue; // no picture was laid out for this entry
-            const double T = PRT_TOP[k] / PRTSCALE_Y + PRT_SLOTTOP[k] / PRTSCALE_Y - C;
-            const double LT = PRT_LABELTOP[k] / PRTSCALE_Y + PRT_SLOTTOP[k] / PRTSCALE_Y - C;
-            double L = PRT_LEFT[k] / PRTSCALE_X;
-            double LL = PRT_LABELLEFT[k] / PRTSCALE_X;
+            const double T = paper.offsetY + PRT_TOP[k] / PRTSCALE_Y + PRT_SLOTTOP[k] / PRTSCALE_Y - C;
+            const double LT = paper.offsetY + PRT_LABELTOP[k] / PRTSCALE_Y + PRT_SLOTTOP[k] / PRTSCALE_Y - C;
+            // Lefts are kept from the slot's inner edge: the slot's margin puts them where the preview has them.
+            const double margin = paper.offsetX + printlayout::SLOT_MARGIN / 2 / PRTSCALE_X;
+            double L = margin + PRT_LEFT[k] / PRTSCALE_X;
+            double LL = margin + PRT_LABELLEFT[k] / PRTSCALE_X;
             if (PRTACROSS_FLG && PRT_COLUMN[k] == 1) {
                 L += PRTCOL2_LEFT / PRTSCALE_X;
                 LL += PRTCOL2_LEFT / PRTSCALE_X;
@@ -1153,13 +1164,23 @@ void PrintPanel::PrtOpenBtn_Click() {
     if (!LoadPrintFile(PRTFILE_NAME, layout)) return; // the page stays as it was
     InitPrintArrays();
     applyPrintLayout(layout);
+    // Each entry remembers its place in the file, so the entries the pass removes stay removed below.
+    for (int i = 0; i < List3->count(); ++i) List3->item(i)->setData(Qt::UserRole, i);
     InitPrint();
+    printfile::Layout kept = layout;
+    kept.pictures.clear();
+    for (int i = 0; i < List3->count(); ++i) {
+        bool ok = false;
+        const int at = List3->item(i)->data(Qt::UserRole).toInt(&ok);
+        if (ok && at >= 0 && static_cast<size_t>(at) < layout.pictures.size())
+            kept.pictures.push_back(layout.pictures[static_cast<size_t>(at)]);
+    }
     // The stored places, sizes and labels replace the computed ones.
     {
         Raised quiet(suppressEvents());
         List3->clear();
     }
-    applyPrintLayout(layout);
+    applyPrintLayout(kept);
     for (int i = 0; i < List3->count(); ++i) LoadPrintPictureSettings(i);
     if (List3->count() == 0) return;
     PRTCUR_INDEX = 0;

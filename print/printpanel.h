@@ -183,6 +183,8 @@ class PrintPanel : public GradientPanel {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // The label field in the font, size and colour of picture i's label.
+    void showLabelFont(int i);
     void clearEntry(int i);
     void copyEntry(int from, int to);
     void removeEntryAndShift(int s);

@@ -102,11 +102,13 @@ const Row ROWS_LABELS[] = {
      true,
      true},
     {{"CHKVIDEOLOOP", "CHKVIDEOPLAYLIST", "CHKFRAME"}, MAINBACK, MAINTEXT, NONE, true, true},
-    {{"CHKPRNTACCROSS"}, MAINTEXT, MAINBACK, NONE, true, true},
+    // The print tab's box and option buttons take the main colours like every other one: reversed, their
+    // text in the background colour stood dark on black with the start colours.
+    {{"CHKPRNTACCROSS"}, MAINBACK, MAINTEXT, NONE, true, true},
     {{"CHKADJSIZE", "CHKOMITZIP"}, MAINBACK, MAINTEXT, NONE, true, true},
     {{"CHKSHUTOFFUNDO"}, NONE, MAINTEXT, NONE, true, true},
     {{"RDEFFECT*"}, MAINBACK, MAINTEXT, NONE, true, true},
-    {{"RDIMAGE*"}, MAINTEXT, MAINBACK, NONE, true, true},
+    {{"RDIMAGE*"}, MAINBACK, MAINTEXT, NONE, true, true},
 };
 const Row ROWS_MUSIC[] = {
     {{"MusicVideoBtn"}, BTNBACK, BTNTEXT, NONE, true, true},

@@ -76,6 +76,7 @@ void Kolvanex1::LinkExplorer(ExplorerPanel& panel) {
     // A user cannot move the tree or the device box while a long run walks the folders.
     p->PTxShTree1->setInputGuard([this] { return ExplorerBusy(); });
     p->PTxShCombo1->setInputGuard([this] { return ExplorerBusy(); });
+    p->setBusyCheck([this] { return ExplorerBusy(); });
     // The buttons show the pictures of their tools once the tool bar has them.
     const std::pair<QToolButton*, const char*> pictures[] = {
         {p->CollapseBtn, "ID_mnuCollapse"}, {p->PicturesBtn, "ID_PictureBtn"},  {p->SoundBtn, "ID_SoundBtn"},
@@ -234,7 +235,7 @@ void Kolvanex1::PTxShList1_ItemExecute() {
     guarded([&] {
         if (path.trimmed().isEmpty())
             setWindowTitle(APP_CAPTION);
-        else
+        else if (!g.MEDIAOPEN_FLG) // a sound or video opened on the media tab keeps its own caption
             setWindowTitle(APP_CAPTION + QStringLiteral(" - ") + explorer->currentFolder());
     });
 }

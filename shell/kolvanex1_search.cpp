@@ -15,6 +15,8 @@
 #include "shell/searchnodes.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QSignalBlocker>
 #include <QKeyEvent>
 #include <QSysInfo>
 
@@ -243,7 +245,18 @@ void Kolvanex1::SearchFunction() {
     int pacing = 0;
     qint32 limit = nodeLimit(g.SEARCH_FIRSTBLOCK, g.SEARCH_NEXTBLOCK);
     bool network = false;
-    guarded([&] { explorer->setFileMask(g.SEARCH_PATTERN); });
+    guarded([&] {
+        explorer->setFileMask(g.SEARCH_PATTERN);
+        // The filter box names what the list is filtered by: a typed pattern that is no row's own shows
+        // as typed.
+        QComboBox* box = explorer->CMBFILEFLTR;
+        const int row = box->currentIndex();
+        const QString rowPattern = row >= 0 && row < FILTER_PATTERNS.size() ? FILTER_PATTERNS[row].trimmed() : QString();
+        if (rowPattern.compare(g.SEARCH_PATTERN.trimmed(), Qt::CaseInsensitive) != 0) {
+            const QSignalBlocker block(box);
+            box->setEditText(g.SEARCH_PATTERN);
+        }
+    });
     guarded([&] {
         // The pattern alone: the folder it held is read again at the first node.
         File1.setPath(QString());
@@ -380,6 +393,8 @@ void Kolvanex1::SearchFunction() {
                 m_searchHit = true;
                 explorer->PTxShTree1->catchUpView();
                 explorer->PTxShTree1->syncFolderPath(found);
+                // The path box names the folder shown, as a folder chosen in the tree does.
+                AddtoCMBFILE(found);
             }
         });
         guarded([&] {

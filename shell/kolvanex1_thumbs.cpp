@@ -3,6 +3,7 @@
 #include "shell/kolvanex1.h"
 
 #include "browse/explorerpanel.h"
+#include "browse/explorerrules.h"
 #include "browse/thumbnailgrid.h"
 #include "browse/thumbnails.h"
 #include "platform/errors.h"
@@ -172,7 +173,10 @@ bool Kolvanex1::GenerateThumbnails() {
                 } else {
                     // The exit's stop leaves quietly; the window's close has put the explorer back.
                     if (g.ABORT_FLG) return result;
-                    MsgBox(NO_THUMBNAILS);
+                    // An unreadable folder is no empty one.
+                    const QString folder = explorer->currentFolder();
+                    MsgBox(!folder.isEmpty() && !browse::folderReadable(folder) ? browse::accessDeniedText(folder)
+                                                                                : NO_THUMBNAILS);
                     CloseThumbnailView();
                     result = false;
                 }

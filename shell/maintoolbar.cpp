@@ -120,7 +120,8 @@ std::vector<ToolDef> buildTable() {
          "MediaPause.png"},
         {"ID_MediaControls", "Media Controls", S, MEDIA, "", "Display Multimedia Controls",
          "MediaControls.png"},
-        {"ID_MediaFileLabel", "MFLabel", L, MEDIA, "", "Current Multimedia File", ""},
+        // Empty until a file is opened: a design-time placeholder means nothing to a user.
+        {"ID_MediaFileLabel", "", L, MEDIA, "", "Current Multimedia File", ""},
         {"ID_MediaHelp", "Media Help", B, MEDIA, "", "Help with Music and Video Player", "MediaHelp.png"},
         {"ID_MediaStatus", "Media Status", S, MEDIA, "", "Display Media Status", "MediaStatus.png"},
         {"ID_MediaSelect", "Media Select", B, MEDIA, "",

@@ -7,6 +7,7 @@
 #include "platform/imaging_codec.h"
 #include "shell/filetypes.h"
 
+#include "platform/errors.h"
 #include "platform/imaging.h"
 #include "platform/textfile.h"
 
@@ -101,9 +102,12 @@ TEST_F(BatchConvertTest, ABadFileGivesOneErrorLineAndTheRunGoesOn) {
     list({file(a + "/notes.txt", "just words"), picture(a + "/m.bmp", "BMP"), file(a + "/noext", "x")});
     choose(PNG, "24 Bits");
     run();
-    EXPECT_EQ(logLines(), (QStringList{"Error Converting File - " + a + "/notes.txt To " + a + "/notes.PNG" + STAMP,
+    // Each failed file's line says why.
+    EXPECT_EQ(logLines(), (QStringList{"Error Converting File - " + a + "/notes.txt To " + a + "/notes.PNG - " +
+                                           kv::imagingErrorText(kv::IMG_ERR_INVALID_FORMAT) + STAMP,
                                        "Converting File - " + a + "/m.bmp To " + a + "/m.PNG" + STAMP,
-                                       "Error Converting File - " + a + "/noext To " + a + "/noext" + STAMP}));
+                                       "Error Converting File - " + a + "/noext To " + a +
+                                           "/noext - the file name has no extension" + STAMP}));
     EXPECT_EQ(names(a), (QStringList{"m.PNG", "m.bmp", "noext", "notes.txt"}));
     EXPECT_EQ(status(), "      1 Files Copied/Converted - 01-02-2031   03:04:05   of    3 Total Files");
 }
@@ -148,9 +152,15 @@ TEST_F(BatchConvertTest, OneBitPbmAndTargetsNothingWrites) {
     choose("Portable Bitmap Utilities (PBM)", "1 Bit");
     run();
     EXPECT_TRUE(readFile(a + "/m.PBM").startsWith("P4"));
+    // The start choice, a type nothing here writes: the reason is on the screen before any work.
     choose("LEAD Compressed(CMP)", "24 Bits");
+    dialogs->clear();
     run();
-    EXPECT_EQ(logLines(), QStringList{"Error Converting File - " + a + "/m.bmp To " + a + "/m.CMP" + STAMP});
+    const QString reason = "Files cannot be Converted To LEAD Compressed(CMP) - this File Type cannot be Written. "
+                           "Select another Type to Convert To";
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{reason});
+    EXPECT_EQ(status(), reason);
+    EXPECT_EQ(logLines(), QStringList{reason + STAMP});
     EXPECT_EQ(names(a), (QStringList{"m.PBM", "m.bmp"}));
 }
 

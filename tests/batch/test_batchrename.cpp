@@ -222,10 +222,14 @@ TEST_F(BatchTabTest, CopyIntoTheFilesOwnFolderDestroysNothing) {
     tab().Text4_0->setText(a);
     dialogs->answerMessage(AnswerYes);
     run();
-    EXPECT_EQ(dialogs->messageTexts().size(), 1);
     EXPECT_EQ(names(a), QStringList{"x.jpg"});
     EXPECT_EQ(readFile(a + "/x.jpg"), "x");
     EXPECT_EQ(status(), "      0 Files Copied - 01-02-2031   03:04:05   of    1 Total Files");
+    // The reason is on the screen and in this run's log.
+    ASSERT_EQ(dialogs->messageTexts().size(), 2);
+    EXPECT_EQ(dialogs->messageTexts()[1], "1 Files not Copied - they are already in the Destination Location " + a);
+    EXPECT_EQ(kv::textfile::readLines(path("CopyLog.Txt")),
+              QStringList{"File - " + a + "/x.jpg is already in this Destination Location - not Copied" + STAMP});
 }
 
 TEST_F(BatchTabTest, YesToAReplaceCopiesOverTheOldFile) {

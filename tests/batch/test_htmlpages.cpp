@@ -123,11 +123,14 @@ TEST(HtmlLayout, PagingAndPageNames) {
     EXPECT_EQ(pageNames("/w/j.doe/p.htm").folder, "/w/j.doe");
 }
 
-TEST(HtmlLayout, AspectRuleScalesTheGivenSize) {
-    EXPECT_EQ(thumbnailSize(100, 80, true, 640, 480), QSize(100, 60));
-    EXPECT_EQ(thumbnailSize(100, 80, true, 480, 640), QSize(75, 80));
+// Ticked, the thumbnail keeps the picture's shape inside the set box; unticked it is the box.
+TEST(HtmlLayout, AspectKeepsThePictureShapeInsideTheBox) {
+    EXPECT_EQ(thumbnailSize(100, 80, true, 640, 480), QSize(100, 75));
+    EXPECT_EQ(thumbnailSize(100, 80, true, 480, 640), QSize(60, 80));
     EXPECT_EQ(thumbnailSize(100, 80, false, 480, 640), QSize(100, 80));
-    EXPECT_EQ(thumbnailSize(100, 80, true, 500, 500), QSize(100, 80));
+    EXPECT_EQ(thumbnailSize(100, 80, true, 500, 500), QSize(80, 80));
+    EXPECT_EQ(thumbnailSize(160, 120, true, 1600, 1600), QSize(120, 120));
+    EXPECT_EQ(thumbnailSize(160, 120, true, 3000, 1000), QSize(160, 53));
     EXPECT_EQ(thumbnailSize(0, 0, false, 10, 10), QSize(1, 1));
 }
 
@@ -175,8 +178,9 @@ TEST_F(HtmlPagesTest, ThumbnailsKeepFormatAndDepthAtExactlyTheSize) {
         int bits;
     } rows[] = {
         {"sea.jpg", "JPEG", 1600, 1200, QImage::Format_RGB32, false, 100, 80, 10, 24},
-        {"sea2.jpg", "JPEG", 640, 480, QImage::Format_RGB32, true, 100, 60, 10, 24},
-        {"rock.png", "PNG", 480, 640, QImage::Format_RGB32, true, 75, 80, 75, 24},
+        {"sea2.jpg", "JPEG", 640, 480, QImage::Format_RGB32, true, 100, 75, 10, 24},
+        {"rock.png", "PNG", 480, 640, QImage::Format_RGB32, true, 60, 80, 75, 24},
+        {"square.png", "PNG", 1600, 1600, QImage::Format_RGB32, true, 80, 80, 75, 24},
         {"tiny.png", "PNG", 20, 10, QImage::Format_RGB32, false, 100, 80, 75, 24},
         {"pal.bmp", "BMP", 300, 200, QImage::Format_Indexed8, false, 100, 80, 0, 8},
     };
@@ -200,7 +204,7 @@ TEST_F(HtmlPagesTest, ThumbnailsKeepFormatAndDepthAtExactlyTheSize) {
         EXPECT_EQ(reader.format(), QByteArray(r.format).toLower());
     }
     // No work files are left beside the thumbnails.
-    EXPECT_EQ(QDir(programDir()).entryList({"_*"}, QDir::Files | QDir::Hidden).size(), 5);
+    EXPECT_EQ(QDir(programDir()).entryList({"_*"}, QDir::Files | QDir::Hidden).size(), static_cast<qsizetype>(std::size(rows)));
 }
 
 TEST_F(HtmlPagesTest, WhatIsNoPictureGetsNoThumbnail) {

@@ -214,6 +214,49 @@ TEST_F(HtmlRunTest, BareNamesAndDottedFolders) {
     EXPECT_EQ(window->email->ZipFilePath, dotted + "/Trip.Zip");
 }
 
+// A title that cannot be one file name stays text on the pages; the pages take the name box's folder name.
+TEST_F(HtmlRunTest, TitlesWithPathPartsNeverBecomeFileNames) {
+    const QString p = folder("p");
+    list({picture(p + "/sea.jpg", "JPEG", 64, 48)});
+    int n = 0;
+    for (const QString title : {"Trip / --help \\ ..", "..", "a\\b"}) {
+        SCOPED_TRACE(title.toStdString());
+        const QString out = folder(QString("out%1").arg(++n)), w = folder(QString("out%1/site").arg(n));
+        destination(w, title);
+        dialogs->clear();
+        run();
+        EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join("|").toStdString();
+        EXPECT_EQ(tab().Text4_0->text(), w + "/site.Html");
+        ASSERT_TRUE(QFileInfo::exists(w + "/site.HTML"));
+        EXPECT_TRUE(readFile(w + "/site.HTML").contains(("<TITLE>" + title).toUtf8()));
+        EXPECT_EQ(window->email->ZipFilePath, w + "/site.Zip");
+        EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"site"})
+            << "nothing is written beside the folder";
+    }
+    // A plain title still names the pages.
+    const QString w = folder("plain");
+    destination(w, "Coast");
+    run();
+    EXPECT_TRUE(QFileInfo::exists(w + "/Coast.HTML"));
+}
+
+TEST_F(HtmlRunTest, TickedAspectKeepsEveryThumbnailsShape) {
+    const QString p = folder("p"), w = folder("w");
+    list({picture(p + "/square.jpg", "JPEG", 1600, 1600), picture(p + "/wide.png", "PNG", 900, 300)});
+    options([&](HTMLFeat1& f) {
+        f.Text1[0]->setText("120");
+        f.Text1[1]->setText("160");
+        if (!f.CHKASPECTRATIO->isChecked()) QTest::mouseClick(f.CHKASPECTRATIO, Qt::LeftButton);
+        QTest::mouseClick(f.OKBtn, Qt::LeftButton);
+        return f.result();
+    });
+    ASSERT_TRUE(tab().HTMLASPECT_FLG);
+    destination(w);
+    run();
+    EXPECT_EQ(imageSize(w + "/KOLV_ThumbNails/_square.jpg"), QSize(120, 120));
+    EXPECT_EQ(imageSize(w + "/KOLV_ThumbNails/_wide.png"), QSize(160, 53));
+}
+
 TEST_F(HtmlRunTest, PagingFollowsTheThumbnailSize) {
     const QString p = folder("p"), w = folder("w");
     const QStringList files = pictures(p, 31);

@@ -10,6 +10,7 @@
 #include "platform/toolbars.h"
 #include "shell/searchnodes.h"
 
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
@@ -571,3 +572,40 @@ TEST_F(DiskSearchTest, ComputerNameFromTheHostAndTheBox) {
 }
 
 } // namespace
+
+// After a search the boxes tell the truth: the device box and the tree name the folder the list shows,
+// and the filter box shows the typed pattern the list is filtered by.
+TEST_F(DiskSearchTest, TheBoxesNameWhatASearchShows) {
+    dir("a", {"one.jpg"});
+    const QString logs = dir("c/logs", {"syslog"});
+    Kolvanex1& w = begin();
+    G().SEARCH_PATTERN = "*LOG";
+    G().SEARCHFILTER_INDEX = 0;
+    w.SEARCHNODE_INDEX = 0;
+    w.FindNext();
+    ASSERT_EQ(listFolder(), logs);
+    EXPECT_EQ(explorer().PTxShTree1->folderPath(), logs);
+    EXPECT_EQ(explorer().PTxShCombo1->folderPath(), logs);
+    EXPECT_TRUE(explorer().PTxShCombo1->currentText().endsWith("logs")) << explorer().PTxShCombo1->currentText().toStdString();
+    EXPECT_EQ(explorer().CMBFILE->currentText(), logs) << "the path box names the folder shown";
+    EXPECT_EQ(explorer().fileMask(), "*LOG");
+    EXPECT_EQ(explorer().CMBFILEFLTR->currentText(), "*LOG") << "the filter box shows what the list is filtered by";
+}
+
+// With bold type every option's caption is whole, and the two columns do not overlap.
+TEST_F(DiskSearchTest, FindDialogCaptionsAreWholeInBoldType) {
+    begin();
+    G().BOLDFONT_FLG = true;
+    FindFle1 f;
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    f.Form_Activate();
+    for (size_t n = 0; n < f.RDSELECT.size(); ++n) {
+        ASSERT_TRUE(f.RDSELECT[n]->font().bold()) << n;
+        EXPECT_GE(f.RDSELECT[n]->width(), f.RDSELECT[n]->sizeHint().width()) << f.RDSELECT[n]->text().toStdString();
+        EXPECT_LE(f.RDSELECT[n]->geometry().right(), f.width()) << n;
+    }
+    EXPECT_LT(f.RDSELECT[0]->geometry().right(), f.RDSELECT[18]->x());
+    EXPECT_LE(f.Text1->geometry().right(), f.width());
+    G().BOLDFONT_FLG = false;
+}

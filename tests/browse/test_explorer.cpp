@@ -7,6 +7,7 @@
 #include "platform/toolbars.h"
 
 #include <QComboBox>
+#include <QFileSystemModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -388,3 +389,47 @@ TEST_F(ExplorerWindowTest, MainWindowTakesNoDrops) {
 }
 
 } // namespace
+
+// The shown folder follows the disk without Refresh: a file written into it, a folder made in it, a file
+// that grows after it was listed, a file removed; the tree shows the new folder too.
+TEST_F(ExplorerWindowTest, TheShownFolderFollowsTheDisk) {
+    start();
+    const QString dir = makeFolder("watched", {"a.jpg"});
+    showFolder(dir);
+    ASSERT_EQ(listedNames(), QStringList{"a.jpg"});
+
+    kvtest::writeFile(dir + QStringLiteral("/b.jpg"), "x");
+    QDir().mkpath(dir + QStringLiteral("/made"));
+    EXPECT_TRUE(kvtest::waitUntil([&] { return listedNames() == QStringList({"a.jpg", "b.jpg", "made"}); }))
+        << listedNames().join("|").toStdString();
+
+    QFile growing(dir + QStringLiteral("/c.jpg"));
+    ASSERT_TRUE(growing.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return listedNames().contains("c.jpg"); }));
+    growing.write(QByteArray(5000, 'x'));
+    growing.close();
+    // The list may read the folder into a new model, so the model is asked for each time.
+    auto sizeShown = [&] {
+        auto* model = qobject_cast<QFileSystemModel*>(explorer().PTxShList1->detailView()->model());
+        return model ? model->size(model->index(dir + QStringLiteral("/c.jpg"))) : -1;
+    };
+    EXPECT_TRUE(kvtest::waitUntil([&] { return sizeShown() == 5000; }))
+        << "the size written after the file was listed is shown";
+
+    QFile::remove(dir + QStringLiteral("/a.jpg"));
+    EXPECT_TRUE(kvtest::waitUntil([&] { return !listedNames().contains("a.jpg"); }));
+
+    // The tree knows the folder made under the shown one.
+    ShellTree* tree = explorer().PTxShTree1;
+    auto nodeOf = [&](const QString& p) {
+        for (int i = 0; i < tree->nodeCount(); ++i)
+            if (tree->nodePath(i) == p) return i;
+        return -1;
+    };
+    ASSERT_GE(nodeOf(dir), 0);
+    EXPECT_TRUE(kvtest::waitUntil([&] { return tree->nodeHasSubFolders(nodeOf(dir)); }));
+    tree->expandNode(nodeOf(dir));
+    EXPECT_GE(nodeOf(dir + QStringLiteral("/made")), 0);
+    EXPECT_EQ(tree->folderPath(), dir);
+    EXPECT_EQ(explorer().currentFolder(), dir);
+}

@@ -158,6 +158,24 @@ TEST_F(SelectTest, DeleteButtonSelectsTheEntryBefore) {
     }
 }
 
+// The preview keeps a picture's shape: a wide picture is shown wide, not stretched to the box.
+TEST_F(SelectTest, ThePreviewKeepsThePicturesShape) {
+    const QString wide = picture(path("p/wide.png"), 200, 50);
+    Select1& s = openSelect();
+    s.show();
+    s.List1->addItems({wide});
+    QTest::mouseClick(s.List1->viewport(), Qt::LeftButton, {}, s.List1->visualItemRect(s.List1->item(0)).center());
+    ASSERT_EQ(s.PREVIEW_PATH, wide);
+    ASSERT_TRUE(waitUntil([&] { return s.Image1->isVisible(); }));
+    const QImage shot = s.Image1->viewport()->grab().toImage();
+    QRect r;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.pixelColor(x, y) == QColor(30, 140, 90)) r = r.united(QRect(x, y, 1, 1));
+    ASSERT_FALSE(r.isEmpty());
+    EXPECT_NEAR(double(r.width()) / r.height(), 4.0, 0.3) << r.width() << " x " << r.height();
+}
+
 TEST_F(SelectTest, PreviewsOfMissingAndDamagedFilesShowNothing) {
     const QString good = picture(path("p/good.png"));
     const QString damaged = path("p/bad.jpg");

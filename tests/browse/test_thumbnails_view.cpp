@@ -5,11 +5,14 @@
 
 #include "browse/thumbnailgrid.h"
 #include "browse/thumbnails.h"
+#include "browse/explorerrules.h"
+#include "platform/shellviews.h"
 #include "platform/toolbars.h"
 #include "shell/filetypes.h"
 
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSplitter>
@@ -241,6 +244,27 @@ TEST_F(ThumbnailViewTest, NothingToShowGivesTheMessageAndReturnsToTheExplorer) {
         Q_UNUSED(w);
         window.reset();
     }
+}
+
+// A folder the user may not read (the probe stands in for the rights a root-run test cannot lose) says that
+// access was denied: in the list and instead of "No Thumbnails to Display".
+TEST_F(ThumbnailViewTest, AnUnreadableFolderSaysAccessWasDenied) {
+    const QString dir = makeFolder("locked", {});
+    browse::setFolderReadableProbe([dir](const QString& f) { return f != dir; });
+    struct Restore {
+        ~Restore() { browse::setFolderReadableProbe({}); }
+    } restore;
+    Kolvanex1& w = startOn(dir);
+    auto* note = explorer().PTxShList1->findChild<QLabel*>("AccessDenied");
+    ASSERT_TRUE(note);
+    EXPECT_FALSE(note->isHidden());
+    EXPECT_EQ(note->text(), "Error - 70 - Permission denied - " + dir + " - Access to this Folder was Denied");
+    clickTool("ID_ThumbNails");
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{note->text()});
+    // A readable folder has no such note.
+    explorer().setCurrentFolder(makeFolder("open", {}));
+    EXPECT_TRUE(note->isHidden());
+    Q_UNUSED(w);
 }
 
 TEST_F(ThumbnailViewTest, AStopBeforeTheFirstPictureGivesTheMessage) {

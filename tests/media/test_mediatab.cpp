@@ -266,6 +266,20 @@ TEST_F(MediaTabTest, EndOfMediaStepsByListModeLoopAndPosition) {
     }
 }
 
+// A sound opened from the explorer with Enter keeps its own caption, not the folder's.
+TEST_F(MediaTabTest, ASoundOpenedFromTheExplorerKeepsItsCaption) {
+    Kolvanex1& w = start();
+    QDir().mkpath(path("songs"));
+    kvtest::writeFile(path("songs/tune.wav"), kvtest::wavBytes(100));
+    w.show();
+    ASSERT_TRUE(w.explorer->setCurrentFolder(path("songs")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.explorer->PTxShList1->isLoaded(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.explorer->PTxShList1->selectItem(path("songs/tune.wav")); }, 10000));
+    QTest::keyClick(w.explorer->PTxShList1->currentView(), Qt::Key_Return);
+    EXPECT_EQ(w.TabStrip1->selectedKey(), "MultiMedia");
+    EXPECT_EQ(w.windowTitle(), "Kolvane 3.6 - " + path("songs/tune.wav"));
+}
+
 TEST_F(MediaTabTest, PlayToolInListModeAtTheStartPlaysTheFirstEntry) {
     Kolvanex1& w = start();
     kvtest::writeFile(video("Run"), "/v/b.mpg\r\n/v/a.mpg\r\n");
@@ -618,3 +632,35 @@ TEST_F(MediaRealTest, DatPlaysInTheDevicesWindowAndLeavesTheTabAlone) {
 }
 
 } // namespace
+
+// "Play Entire Play List" over a list whose second file is gone: the first and the third are played, the
+// missing one is passed over.
+TEST_F(MediaRealTest, PlayListGoesOnPastAMissingEntry) {
+    Kolvanex1& w = start();
+    QDir().mkpath(path("VideoPlayList"));
+    kvtest::writeFile(path("one.wav"), kvtest::wavBytes(300));
+    kvtest::writeFile(path("three.wav"), kvtest::wavBytes(300));
+    kvtest::writeFile(path("VideoPlayList/Run.PLST"),
+                      (path("one.wav") + "\r\n" + path("two.wav") + "\r\n" + path("three.wav") + "\r\n").toUtf8());
+    w.media->LoadPlayListNames();
+    ASSERT_EQ(texts(w.media->List4_1).size(), 3);
+    w.TabStrip1->selectTab("MultiMedia");
+    w.media->CHKVIDEOPLAYLIST->setChecked(true);
+    MediaPlayer* p = w.media->MediaPlayer1;
+    QStringList played;
+    QObject::connect(p, &MediaPlayer::playStateChange, p, [&](int, int state) {
+        if (state == MEDIA_PLAYING && (played.isEmpty() || played.back() != p->FileName())) played << p->FileName();
+    });
+    QSignalSpy ends(p, &MediaPlayer::endOfMedia);
+    QAction* play = w.ToolBarComp1->action("ID_MediaPlay");
+    ASSERT_TRUE(play);
+    QWidget* button = nullptr;
+    for (int bar = 1; bar <= w.ToolBarComp1->barCount() && !button; ++bar)
+        if (QToolBar* tb = w.ToolBarComp1->toolBar(bar)) button = tb->widgetForAction(play);
+    ASSERT_TRUE(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return played.contains(path("three.wav")) && ends.count() >= 2; }, 30000))
+        << played.join("|").toStdString() << " " << p->errorText().toStdString();
+    EXPECT_EQ(played, (QStringList{path("one.wav"), path("three.wav")}));
+    EXPECT_EQ(w.media->PLAYLIST_POS, 2);
+}

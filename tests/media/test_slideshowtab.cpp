@@ -107,10 +107,10 @@ TEST_F(SlideShowTest, DoubleClickOnAPictureLoadsTheDemoAndOnASongPlaysIt) {
     EXPECT_EQ(tab().Image4->toolTip(), a);
     ASSERT_TRUE(tab().Image4->hasPicture());
     EXPECT_EQ(tab().Image4->picture().pixelColor(3, 3), QColor(Qt::green));
-    // A picture that cannot be read keeps the old one, with the message titled Kolvanex.
+    // A picture that cannot be read keeps the old one, with the message under the program's title.
     tab().LoadDemoPicture(path("missing.png"));
     ASSERT_EQ(dialogs->messages().size(), 1u);
-    EXPECT_EQ(dialogs->messages().front().title, "Kolvanex");
+    EXPECT_EQ(dialogs->messages().front().title, "Kolvane 3.6");
     EXPECT_TRUE(dialogs->messageTexts().front().startsWith("Error - "));
     EXPECT_EQ(tab().Image4->picture().pixelColor(3, 3), QColor(Qt::green));
     QStringList played;

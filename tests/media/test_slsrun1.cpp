@@ -217,4 +217,57 @@ TEST_F(SlideShowTest, CancelledOrUnreadableShowsShowNothing) {
     EXPECT_FALSE(G().SLSCREATE_FLG);
 }
 
+// A show listing a text file and a damaged picture between two good ones: each failure is one message,
+// under the program's title, standing on the running full-screen show; the show runs on to its end.
+TEST_F(SlideShowTest, MessagesDuringTheShowStandOnItOnce) {
+    const QString a = picture("a.png"), c = picture("c.png", Qt::blue);
+    writeFile(path("notes.txt"), "just text\n");
+    writeFile(path("broken.png"), "\x89PNG\r\n\x1a\n not really");
+    const QString show = path("show.sls");
+    slideshowfile::write(show, quickShow(), {a, path("notes.txt"), path("broken.png"), c}, {});
+    tab().CURSLIDESHOW_FILE = show;
+    dialogs->answerModal([this](QDialog& d) {
+        auto* r = qobject_cast<SLSRun1*>(&d);
+        if (!r) return int(QDialog::Rejected);
+        ran = true;
+        r->setTimerDriven(false);
+        r->setClock([this] { return now; });
+        QObject::connect(r, &SLSRun1::pictureShown, r, [this](int, const QString& p) { shown << p; });
+        // Up and modal, as the show runs for a user.
+        r->setWindowModality(Qt::ApplicationModal);
+        r->show();
+        r->Timer1_Timer();
+        for (int step = 0; step < 20000 && r->state() != SLSRun1::State::Closed; ++step) {
+            now += 16;
+            r->tick();
+        }
+        r->hide();
+        return int(QDialog::Accepted);
+    });
+    QTest::mouseClick(tab().SSRunBtn, Qt::LeftButton);
+    ASSERT_TRUE(ran);
+    const auto messages = dialogs->messages();
+    ASSERT_EQ(messages.size(), 2u) << dialogs->messageTexts().join("|").toStdString();
+    EXPECT_EQ(messages[0].text, "File : " + path("notes.txt") + " Cannot be Displayed - Check File Path ");
+    EXPECT_EQ(messages[1].text, "File : " + path("broken.png") + " Cannot be Displayed - Check File Path ");
+    EXPECT_EQ(dialogs->messageOwners(), (QStringList{"SLSRun1", "SLSRun1"})) << "the boxes stand on the show";
+    for (const auto& m : messages)
+        EXPECT_EQ(m.title, "Kolvane 3.6");
+    EXPECT_EQ(shown, (QStringList{a, c}));
+}
+
+// Opening a show whose first picture is damaged reports it once, under the program's title.
+TEST_F(SlideShowTest, OpeningAShowWithABadFirstPictureSaysSoOnce) {
+    writeFile(path("broken.png"), "\x89PNG\r\n\x1a\n not really");
+    const QString show = path("bad.sls");
+    slideshowfile::write(show, quickShow(), {path("broken.png"), picture("b.png")}, {});
+    dialogs->answerFile(show);
+    QTest::mouseClick(tab().SSOpenBtn, Qt::LeftButton);
+    const auto messages = dialogs->messages();
+    ASSERT_EQ(messages.size(), 1u) << dialogs->messageTexts().join("|").toStdString();
+    EXPECT_TRUE(messages[0].text.startsWith("Error - 200")) << messages[0].text.toStdString();
+    EXPECT_EQ(messages[0].title, "Kolvane 3.6");
+    EXPECT_EQ(tab().List7_0->count(), 2);
+}
+
 } // namespace kvtest

@@ -35,11 +35,11 @@ TEST(PrintLayout, OnePictureFieldsFollowTheFit) {
     }
 }
 
-TEST(PrintLayout, AvailableSpaceLineShowsNoBinaryNoise) {
+TEST(PrintLayout, AvailableSpaceLineShowsWholeTwips) {
     const Rect slot = slotFor(1, 1, 300, 0);
     const PictureLayout l = layoutPicture(slot, 800, 600, 24, 1);
     EXPECT_EQ(availableSpaceText(slot, l.availWidth),
-              "Available Space/Image: 2336.625 x 2022.75 [1 Inch = 221.312647058824 Units]");
+              "Available Space/Image: 2337 x 2023 [1 Inch = 221 Units]");
 }
 
 TEST(PrintLayout, PaletteFit) {

@@ -45,7 +45,7 @@ TEST_F(PrintTabTest, OnePictureLayoutTable) {
         EXPECT_FALSE(page().SSFrame3->isHidden());
     }
     EXPECT_EQ(page().Label4[2]->text(),
-              "Available Space/Image: 2336.625 x 2022.75 [1 Inch = 221.312647058824 Units]");
+              "Available Space/Image: 2337 x 2023 [1 Inch = 221 Units]");
     EXPECT_TRUE(dialogs->messageTexts().isEmpty());
 }
 

@@ -3,8 +3,11 @@
 #include "printtest.h"
 
 #include "platform/dialogs.h"
+#include "print/printfile.h"
 #include "shell/kolvanex1.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPageSize>
 #include <QPrinter>
@@ -71,13 +74,18 @@ TEST_F(PrintPdfTest, OneRedPictureLandsWhereThePreviewHasIt) {
     EXPECT_FALSE(QFileInfo::exists(pdf() + ".part"));
     EXPECT_EQ(dialogs::setupPrinter().outputFileName(), pdf()) << "the printer keeps the user's file";
     EXPECT_TRUE(run("pdfinfo", {pdf()}).contains("612 x 792 pts (letter)"));
+    // One factor for both directions (the width is the tighter one on letter paper), the page centred
+    // down the sheet.
     EXPECT_DOUBLE_EQ(page().PRTSCALE_X, 2175.0 / 2550);
-    EXPECT_DOUBLE_EQ(page().PRTSCALE_Y, 2625.0 / 3300);
+    EXPECT_DOUBLE_EQ(page().PRTSCALE_Y, 2175.0 / 2550);
     const QRect red = box(render(), reddish);
-    EXPECT_NEAR(red.left(), 27, 2);
-    EXPECT_NEAR(red.right(), 762, 2);
-    EXPECT_NEAR(red.top(), 113, 2);
-    EXPECT_NEAR(red.bottom(), 704, 2);
+    const double down = (3300 - 2625 * 2550.0 / 2175) / 2 / 3; // the centring, at 100 dpi
+    const double margin = 2175 * 0.07 / 2 * 2550 / 2175 / 3; // the slot's margin, as on the preview
+    EXPECT_NEAR(red.left(), 27 + margin, 2);
+    EXPECT_NEAR(red.right(), 762 + margin, 2);
+    EXPECT_NEAR(red.top(), 105 + down, 2);
+    EXPECT_NEAR(red.bottom(), 656 + down, 2);
+    EXPECT_NEAR(red.width() / double(red.height()), 800.0 / 600, 0.01) << "the picture keeps its shape";
     const QString text = run("pdftotext", {pdf(), "-"});
     EXPECT_TRUE(text.contains("Holiday Page"));
     EXPECT_TRUE(text.contains("Beach"));
@@ -99,6 +107,61 @@ TEST_F(PrintPdfTest, A4SheetHasItsOwnSize) {
     const QString info = run("pdfinfo", {pdf()});
     EXPECT_TRUE(info.contains("595 x 842 pts (A4)")) << info.toStdString();
     EXPECT_DOUBLE_EQ(page().PRTSCALE_X, 2175.0 / dialogs::setupPrinter().paperRect(QPrinter::DevicePixel).width());
+}
+
+// Eight square photos two across, with a title and labels: on A4 and on letter paper every printed
+// picture is square within a pixel, and stands where the preview has it, the preview scaled by one
+// factor and centred on the sheet.
+TEST_F(PrintPdfTest, EightSquarePhotosKeepTheirShapeOnEveryPaper) {
+    const QColor colors[] = {{255, 0, 0},   {0, 160, 0},   {0, 0, 255},   {255, 0, 255},
+                             {0, 255, 255}, {255, 200, 0}, {128, 0, 0},   {0, 0, 128}};
+    QStringList files;
+    for (int i = 0; i < 8; ++i) files << picture(QStringLiteral("sq%1.png").arg(i), 1600, 1600, 24, colors[i]);
+    page().CHKPRNTACCROSS->setChecked(true);
+    putOnPage(files);
+    showPrintTab();
+    typeInto(page().Text1[7], "Eight Photos");
+    for (const auto paper : {QPageSize::A4, QPageSize::Letter}) {
+        SCOPED_TRACE(paper == QPageSize::A4 ? "A4" : "letter");
+        QPrinter& printer = dialogs::setupPrinter();
+        printer.setPageSize(QPageSize(paper));
+        printer.setResolution(150);
+        QFile::remove(pdf());
+        dialogs->clear();
+        print();
+        ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join("|").toStdString();
+        run("pdftoppm", {"-r", "150", "-png", "-singlefile", pdf(), path("render")});
+        const QImage img = QImage(path("render.png")).convertToFormat(QImage::Format_RGB32);
+        const QRectF sheet = printer.paperRect(QPrinter::DevicePixel);
+        ASSERT_NEAR(img.width(), sheet.width(), 1);
+        const double perTwip = std::min(sheet.width() / 2175, sheet.height() / 2625);
+        const double offsetX = (sheet.width() - 2175 * perTwip) / 2;
+        const double offsetY = (sheet.height() - 2625 * perTwip) / 2;
+        QRect found[8];
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const QColor c = img.pixelColor(x, y);
+                for (int i = 0; i < 8; ++i)
+                    if (std::abs(c.red() - colors[i].red()) < 24 && std::abs(c.green() - colors[i].green()) < 24 &&
+                        std::abs(c.blue() - colors[i].blue()) < 24)
+                        found[i] = found[i].united(QRect(x, y, 1, 1));
+            }
+        for (int i = 0; i < 8; ++i) {
+            const auto k = static_cast<size_t>(i);
+            const QRect& r = found[i];
+            ASSERT_FALSE(r.isEmpty()) << i;
+            EXPECT_LE(std::abs(r.width() - r.height()), 1) << i << ": " << r.width() << " x " << r.height();
+            // Where the preview has the picture, in preview twips; the page is printed 200 twips higher
+            // than the preview shows it, below the preview's caption.
+            const printlayout::Rect shown = page().imageRect[k];
+            EXPECT_LE(std::abs(page().Image5[k]->width() - page().Image5[k]->height()), 1) << "the preview shows a square";
+            EXPECT_NEAR(r.left(), offsetX + shown.left * perTwip, 1.5) << i;
+            EXPECT_NEAR(r.top(), offsetY + (shown.top - 200) * perTwip, 1.5) << i;
+            EXPECT_NEAR(r.width(), shown.width * perTwip, 1.5) << i;
+            EXPECT_NEAR(r.height(), shown.height * perTwip, 1.5) << i;
+        }
+        EXPECT_TRUE(run("pdftotext", {pdf(), "-"}).contains("Eight Photos"));
+    }
 }
 
 TEST_F(PrintPdfTest, BoldItalicRedLabel) {
@@ -136,7 +199,7 @@ TEST_F(PrintPdfTest, TwoColumnsShiftTheRightPictures) {
             return std::abs(c.red() - want.red()) < 40 && std::abs(c.green() - want.green()) < 40 &&
                    std::abs(c.blue() - want.blue()) < 40;
         });
-        double left = page().PRT_LEFT[static_cast<size_t>(i)] / page().PRTSCALE_X;
+        double left = (page().PRT_LEFT[static_cast<size_t>(i)] + 2175 * 0.07 / 2) / page().PRTSCALE_X;
         if (i % 2 == 1) left += page().PRTCOL2_LEFT / page().PRTSCALE_X;
         EXPECT_NEAR(r.left(), std::floor(left) / 3, 2) << i;
         EXPECT_NEAR(r.width(), std::floor(page().PRT_WIDTH[static_cast<size_t>(i)] / page().PRTSCALE_X) / 3, 2) << i;
@@ -202,4 +265,69 @@ TEST_F(PrintPdfTest, NoPrinterAtAllAsksForOne) {
     EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << "a cancel prints nothing and says nothing";
     EXPECT_TRUE(page().PrintPictsBtn->isEnabled());
     EXPECT_FALSE(page().Label4_0->isHidden());
+}
+
+// A layout file naming a missing and a damaged picture between two good ones: Yes removes the two bad
+// entries for good, the good ones keep their own paths and labels, and the page prints.
+TEST_F(PrintPdfTest, RemovedBadEntriesOfALayoutStayRemoved) {
+    printfile::Layout layout;
+    layout.title = QStringLiteral("Album");
+    layout.titleSize = 12;
+    layout.titleFont = QStringLiteral("DejaVu Sans");
+    const QString files[] = {picture("good-a.png", 400, 300), path("missing.png"), truncatedPicture("broken.png"),
+                             picture("good-c.png", 300, 400, 24, Qt::blue)};
+    const QString labels[] = {"Good A", "Fake", "Broken", "Good C"};
+    for (int i = 0; i < 4; ++i) {
+        printfile::Picture p;
+        p.left = 100;
+        p.top = 100;
+        p.width = 600;
+        p.height = 450;
+        p.labelSize = 10;
+        p.labelTop = 600;
+        p.path = files[i];
+        p.label = labels[i];
+        p.labelFont = QStringLiteral("DejaVu Sans");
+        layout.pictures.push_back(p);
+    }
+    QDir().mkpath(page().printFilesFolder());
+    printfile::write(page().printFilesFolder() + "/album.PRT", layout);
+
+    dialogs->answerFile(page().printFilesFolder() + "/album.PRT");
+    dialogs->answerMessage(dialogs::AnswerYes);
+    dialogs->answerMessage(dialogs::AnswerYes);
+    QTest::mouseClick(page().PrtOpenBtn, Qt::LeftButton);
+    ASSERT_EQ(dialogs->messageTexts().size(), 2) << dialogs->messageTexts().join("|").toStdString();
+    ASSERT_EQ(page().List3->count(), 2);
+    EXPECT_EQ(page().List3->item(0)->text(), files[0]);
+    EXPECT_EQ(page().List3->item(1)->text(), files[3]);
+    EXPECT_EQ(page().PRT_PATH[0], files[0]);
+    EXPECT_EQ(page().PRT_PATH[1], files[3]);
+    EXPECT_EQ(page().PRT_LABEL[0], "Good A");
+    EXPECT_EQ(page().PRT_LABEL[1], "Good C");
+    EXPECT_EQ(field(4), "Good A");
+
+    dialogs->clear();
+    print();
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join("|").toStdString();
+    const QString text = run("pdftotext", {pdf(), "-"});
+    EXPECT_TRUE(text.contains("Good A"));
+    EXPECT_TRUE(text.contains("Good C"));
+    EXPECT_FALSE(text.contains("Fake"));
+    EXPECT_FALSE(text.contains("Broken"));
+    EXPECT_FALSE(box(render(), [](const QColor& c) { return c.blue() > 180 && c.red() < 90; }).isEmpty())
+        << "the last good picture is printed";
+}
+
+// Every label of a laid-out page prints in the label font, the last one (the current picture's) too.
+TEST_F(PrintPdfTest, TheLastLabelPrintsInTheSameFontAsTheOthers) {
+    putOnPage({picture("a.png", 300, 200), picture("b.png", 300, 200), picture("c.png", 300, 200)});
+    const QString font = page().PRT_LABELFONT[0];
+    const int size = page().PRT_LABELSIZE[0];
+    print();
+    ASSERT_TRUE(dialogs->messageTexts().isEmpty());
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(page().PRT_LABELFONT[i], font) << i;
+        EXPECT_EQ(page().PRT_LABELSIZE[i], size) << i;
+    }
 }

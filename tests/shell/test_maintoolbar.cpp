@@ -274,7 +274,7 @@ const Stored INERT[] = {
     {"ID_Status", "Searching ...", ""},
     {"ID_Date", "", ""},
     {"ID_Time", "", ""},
-    {"ID_MediaFileLabel", "MFLabel", "Current Multimedia File"},
+    {"ID_MediaFileLabel", "", "Current Multimedia File"},
     {"ID_DstStatus", "DstStatus", ""},
     {"ID_Separator1", "", ""},
 };

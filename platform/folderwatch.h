@@ -1,0 +1,43 @@
+// Follows one folder on the disk: entries made, removed or renamed in it, and files written into it (a
+// file is reported when it is closed after writing, so its size is final). Changes that come close
+// together are reported once, a moment after the last.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QSocketNotifier;
+class QTimer;
+
+namespace kv {
+
+class FolderWatch : public QObject {
+    Q_OBJECT
+  public:
+    explicit FolderWatch(QObject* parent = nullptr);
+    ~FolderWatch() override;
+
+    FolderWatch(const FolderWatch&) = delete;
+    FolderWatch& operator=(const FolderWatch&) = delete;
+
+    // Watches this folder from now on; "" (or a folder that cannot be watched) watches nothing.
+    void watch(const QString& folder);
+    QString folder() const { return m_folder; }
+
+  signals:
+    // Something in the folder changed; `folders` when a sub-folder was among what was made, removed or
+    // renamed.
+    void changed(bool folders);
+
+  private:
+    void readEvents();
+
+    int m_fd = -1;
+    int m_wd = -1;
+    QString m_folder;
+    QSocketNotifier* m_notifier = nullptr;
+    QTimer* m_delay;
+    bool m_folders = false;
+};
+
+} // namespace kv
