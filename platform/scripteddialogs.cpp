@@ -127,4 +127,20 @@ QString ScriptedResponder::folder(const QString& title, const QString& startDir)
     return takeFront(m_folders, path) ? path : QString();
 }
 
+int ScriptedResponder::wait(QDialog& dialog) {
+    m_events.push_back({QStringLiteral("wait"), dialog.windowTitle(), dialog.objectName(), 0});
+    QEventLoop loop;
+    bool over = false;
+    QObject::connect(&dialog, &QDialog::finished, &loop, [&] {
+        over = true;
+        loop.quit();
+    });
+    runPendingEvents();
+    std::function<int(QDialog&)> handler;
+    if (!over && takeFront(m_waits, handler) && handler && handler(dialog) == QDialog::Rejected && !over)
+        dialog.reject();
+    if (!over) loop.exec();
+    return dialog.result();
+}
+
 } // namespace kv::dialogs
