@@ -60,16 +60,13 @@ EMailPanel::EMailPanel(QWidget* parent) : GradientPanel(parent) {
     List6 = make<QListWidget>(this, QStringLiteral("List6"), 2970, 5445, 1230, 450);
     List6->hide();
     label(7, 2340, 4795, 1440, "Attachment Path:", Qt::AlignRight);
-    Text3_4 = make<QLineEdit>(this, QStringLiteral("Text3(4)"), 3825, 4815, 2805, 310);
+    Text3_4 = make<QLineEdit>(this, QStringLiteral("Text3(4)"), 3825, 4815, 3255, 310);
     Text3_4->setToolTip(QStringLiteral("Path of Zip File containing File Attachments"));
     Text3_4->setMaxLength(150);
     OpenZipBtn = iconButton(
         this, QStringLiteral("OpenZipBtn"), 7130, 4815, 420, 420,
         QStringLiteral("Find Zip File Location and Set Zip File Name and Location to Send or UnZip"),
         QStringLiteral("Z"));
-    AccountBtn = iconButton(this, QStringLiteral("AccountBtn"), 6680, 4815, 420, 420,
-                            QStringLiteral("E-Mail Account: Servers, User Name and Remembered Password"),
-                            QStringLiteral("A"));
     EMailHelpBtn = iconButton(this, QStringLiteral("EMailHelpBtn"), 7605, 4815, 420, 420, QString(),
                               QStringLiteral("?"), QStringLiteral("EMailHelp.png"));
     ExitEMailBtn = iconButton(this, QStringLiteral("ExitEMailBtn"), 8055, 4815, 420, 420,

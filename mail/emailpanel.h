@@ -35,7 +35,6 @@ class EMailPanel : public GradientPanel {
     QToolButton* OpenZipBtn;
     QToolButton* EMailHelpBtn;
     QToolButton* ExitEMailBtn;
-    QToolButton* AccountBtn; // the sign-on dialog, to change the account
     QToolButton* OpenFileAttBtn;
     QToolButton* ViewBtn;
     QToolButton* DeleteEMailBtn;

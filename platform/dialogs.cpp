@@ -144,6 +144,8 @@ class QtResponder final : public Responder {
         QObject::connect(&show, &QTimer::timeout, &dialog, [&] {
             if (over) return;
             dialog.setWindowModality(Qt::NonModal);
+            // Typing goes on where it was: a key must not reach the wait's Cancel by surprise.
+            dialog.setAttribute(Qt::WA_ShowWithoutActivating);
             dialog.show();
         });
         show.start(400);

@@ -419,7 +419,11 @@ bool Session::editAccount() {
     r.keyringAvailable = store.available();
     r.rememberPassword = saved.rememberPassword && r.keyringAvailable;
     if (!askLogon || !askLogon(r)) return false;
+    // Passwords held for servers that stay are kept (without a keyring they would be asked again).
+    const QString held[2] = {m_sendPassword, m_password};
     signOff();
+    m_sendPassword = held[0];
+    m_password = held[1];
     storeAccount(saved, r, false, true);
     return true;
 }

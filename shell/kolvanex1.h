@@ -191,8 +191,8 @@ public:
     // commands stay off until it ends, and its Cancel ends the work at its next network step.
     void runMailWaiting(const QString& server, const std::function<void()>& work);
     bool mailWaiting() const { return m_mailWaiting; }
-    // The account button: the sign-on dialog with the saved account, to change it.
-    void AccountBtn_Click();
+    // The options' account button: the sign-on dialog with the saved account, to change it.
+    void MailAccount_Click();
     void answerMessage(bool reply);
     // The address book's Select and drop: the address as a line of its own at the To box's end.
     void appendToAddress(const QString& address);

@@ -212,7 +212,7 @@ void Kolvanex1::OpenSelectedLink() {
     }
 }
 
-void Kolvanex1::AccountBtn_Click() {
+void Kolvanex1::MailAccount_Click() {
     // The next send or receive signs on with the changed account.
     if (mailSession().editAccount()) email->MailSessionID = -1;
 }
@@ -658,7 +658,6 @@ void Kolvanex1::connectEMailTab() {
     connect(email, &EMailPanel::textBoxDoubleClicked, this, [this](int i) { Text3_DblClick(i); });
     connect(email, &EMailPanel::filesDropped, this, [this](const QStringList& p) { List5_Drop(p); });
     connect(email->ExitEMailBtn, &QToolButton::clicked, this, [this] { ExitEMailBtn_Click(); });
-    connect(email->AccountBtn, &QToolButton::clicked, this, [this] { AccountBtn_Click(); });
     connect(email->EMailHelpBtn, &QToolButton::clicked, this, [this] { ShowEMailHelp(); });
     connect(email->OpenFileAttBtn, &QToolButton::clicked, this, [this] { OpenFileAttBtn_Click(); });
     connect(email->ViewBtn, &QToolButton::clicked, this, [this] { ViewBtn_Click(); });

@@ -3,6 +3,8 @@
 #include "inboxtest.h"
 
 #include "mail/maildialogs.h"
+#include "platform/styledwidgets.h"
+#include "shell/optionspanel.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -51,7 +53,13 @@ class MailRoads : public InboxTest {
         for (const auto& e : dialogs->events()) n += e.kind == QLatin1String("modal") && e.text == QLatin1String("MailLogon1");
         return n;
     }
-    void clickAccount() { QTest::mouseClick(email->AccountBtn, Qt::LeftButton); }
+    // The account road as the user takes it: the Tools tab, its e-mail page, the account button.
+    void clickAccount() {
+        window->TabStrip1->selectTab(7);
+        window->ShowOptionsPage(3);
+        QTest::mouseClick(window->options->OptnMailAccountBtn, Qt::LeftButton);
+        window->TabStrip1->selectTab(QStringLiteral("EMail"));
+    }
 };
 
 TEST_F(MailRoads, AnswerDialogKeepsItsTextWhenTheAddressOrTheServerFails) {
@@ -269,7 +277,7 @@ TEST_F(MailRoads, ASilentServerCanBeCancelledWhileTheTabTakesInput) {
         dialogs->answerWait([&](QDialog& d) {
             EXPECT_TRUE(silent.reached());
             waiting = dynamic_cast<kv::MailWait1&>(d).WaitLabel->text();
-            toolsOff = !window->findChildren<QToolBar*>().first()->isEnabled() && !email->AccountBtn->isEnabled();
+            toolsOff = !window->findChildren<QToolBar*>().first()->isEnabled() && !email->ExitEMailBtn->isEnabled();
             // The tab takes clicks and keys meanwhile.
             QTest::mouseClick(email->Text3_3->viewport(), Qt::LeftButton);
             QTest::keyClicks(email->Text3_3, QStringLiteral("typed meanwhile"));
@@ -284,7 +292,7 @@ TEST_F(MailRoads, ASilentServerCanBeCancelledWhileTheTabTakesInput) {
         ASSERT_FALSE(texts.isEmpty());
         EXPECT_TRUE(texts.join(QLatin1Char('\n')).contains(kv::mail::CANCELLED_TEXT)) << texts.join(QLatin1Char('|')).toStdString();
         EXPECT_TRUE(window->findChildren<QToolBar*>().first()->isEnabled());
-        EXPECT_TRUE(email->AccountBtn->isEnabled());
+        EXPECT_TRUE(email->ExitEMailBtn->isEnabled());
         EXPECT_FALSE(kv::mail::runCancelled()) << "the next run starts afresh";
     }
 }
