@@ -73,6 +73,7 @@ QStringList ScriptedResponder::messageTexts() const {
 
 int ScriptedResponder::message(const MessageRequest& r) {
     m_events.push_back({QStringLiteral("message"), r.title, r.text, r.style});
+    messageParents.emplace_back(dialogParent());
     runPendingEvents();
     int answer = 0;
     return takeFront(m_messages, answer) ? answer : firstButtonAnswer(r.style);

@@ -60,6 +60,8 @@ class ScriptedResponder : public Responder {
     int wait(QDialog& dialog) override;
 
     std::vector<FileRequest> fileRequests;
+    // The window each message box stood over, in order (for comparison only: it may be gone since).
+    std::vector<const QWidget*> messageParents;
 
   private:
     Responder* m_previous = nullptr;

@@ -408,10 +408,6 @@ struct RunSlot {
 
 } // namespace
 
-bool waitingRunBusy() {
-    return g_running;
-}
-
 void runWaiting(const std::function<void()>& work, QDialog& waitDialog, const std::function<void()>& cancel) {
     std::exception_ptr failure;
     {

@@ -73,7 +73,5 @@ void runWaiting(const std::function<void()>& work);
 // work runs, and its Cancel calls `cancel`, after which the work must end soon; the call returns when it
 // has. The same refusal of a second run.
 void runWaiting(const std::function<void()>& work, QDialog& waitDialog, const std::function<void()>& cancel);
-// True while a run of either kind goes on.
-bool waitingRunBusy();
 
 } // namespace kv

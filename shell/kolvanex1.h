@@ -190,7 +190,6 @@ public:
     // Runs mail work off the window thread with the wait dialog: the windows keep taking input, the
     // commands stay off until it ends, and its Cancel ends the work at its next network step.
     void runMailWaiting(const QString& server, const std::function<void()>& work);
-    bool mailWaiting() const { return m_mailWaiting; }
     // The options' account button: the sign-on dialog with the saved account, to change it.
     void MailAccount_Click();
     void answerMessage(bool reply);
