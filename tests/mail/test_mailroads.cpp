@@ -139,6 +139,7 @@ TEST_F(MailRoads, AccountButtonMendsTheServerSwitchesToPop3AndForgetsThePassword
     Dovecot dv;
     dv.deliver(eml(QStringLiteral("ada@y.test"), QStringLiteral("Hello"), QStringLiteral("Text")));
     SmtpSink::Options o;
+    o.login = QStringLiteral("%1:%2").arg(QLatin1String(Dovecot::USER), QLatin1String(Dovecot::PASSWORD));
     o.certs = dv.certsDir();
     SmtpSink sink(o);
     // Set up with a wrong port: the inbox cannot be reached.
@@ -177,7 +178,12 @@ TEST_F(MailRoads, AccountButtonMendsTheServerSwitchesToPop3AndForgetsThePassword
     EXPECT_EQ(email->MailMsgCount, 1);
     EXPECT_EQ(email->Text3_2->text(), QStringLiteral("Hello"));
     EXPECT_GE(dv.logins(QStringLiteral("pop3")), 1);
-    EXPECT_EQ(logons(), 1) << "the remembered password serves the new server";
+    // The answer goes to the new outgoing server with the password typed on the account road.
+    dialogs->answerModal([](QDialog&) { return int(QDialog::Accepted); });
+    window->ToolBarComp1->click(QStringLiteral("ID_Reply"));
+    ASSERT_EQ(sink.messages().size(), 1);
+    EXPECT_EQ(sink.messages()[0]["rcpt_tos"].toArray().first().toString(), QStringLiteral("ada@y.test"));
+    EXPECT_EQ(logons(), 1) << "the account's own dialog only: the typed password serves both new servers";
     EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(QLatin1Char('|')).toStdString();
 
     // Forgetting: Remember switched off removes every entry.
