@@ -10,6 +10,8 @@ namespace kv {
 bool ChildFm1::AskToSaveChanges() {
     if (!MODIFIED_FLG) return true;
     if (DRAWMODE_FLG) guarded([&] { mnuDrawDisable_Click(); });
+    // The question stands over the picture's own window, wherever that is.
+    const dialogs::DialogParentScope overPicture(window());
     const int answer = MsgBox(QStringLiteral("Do You want to Save Changes to the Picture - ") +
                                   windowTitle() + QLatin1Char('?'),
                               dialogs::YesNo);

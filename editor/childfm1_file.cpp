@@ -351,6 +351,8 @@ void ChildFm1::ConvertPictureFile(const QString& path) {
 
 void ChildFm1::askToSaveBeforeHandingOn() {
     if (!MODIFIED_FLG) return;
+    // The question stands over the picture's own window, wherever that is.
+    const dialogs::DialogParentScope overPicture(window());
     const int answer = MsgBox(QStringLiteral("Do You want to Save Changes to the Picture - ") +
                                   windowTitle() + QStringLiteral("?"),
                               dialogs::YesNo);

@@ -229,13 +229,21 @@ void GetURL1::OpenBtn_Click() {
     const QString text = Text1->text();
     // Nothing to open: no window, no empty entry, and the dialog stays.
     if (text.trimmed().isEmpty()) return;
+    // A file address is the local file itself: it opens as any file does, and only when it is there.
+    const QUrl url(text.trimmed(), QUrl::TolerantMode);
+    const bool local = url.isValid() && url.isLocalFile();
+    const QString target = local ? url.toLocalFile() : text;
+    if (local && !QFileInfo(target).isFile()) {
+        MsgBox(QStringLiteral("Error - 53 - File not found - ") + target);
+        return;
+    }
     try {
         Globals& g = G();
-        g.CURFILE_PATH = text;
+        g.CURFILE_PATH = target;
         Kolvanex1* main = Kolvanex1::instance();
         if (main) main->EnableSelectMenus();
-        g.URLLOAD_FLG = true;
-        if (main) main->DisplayImage(text);
+        g.URLLOAD_FLG = !local;
+        if (main) main->DisplayImage(target);
         // Only a picture window loading the address clears the flag later; without one it goes now.
         if ((main && main->TEXTFILE_FLG) || !g.OPENNEWWIN_FLG) g.URLLOAD_FLG = false;
         const QString kept = addressForList(text);

@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kv {
@@ -35,7 +36,12 @@ MailLogon1::MailLogon1(QWidget* parent) : QDialog(parent) {
         Text1[size_t(i)]->setObjectName(QStringLiteral("Text1(%1)").arg(i));
         Text1[size_t(i)]->setToolTip(QLatin1String(tips[i]));
         Text1[size_t(i)]->setMinimumWidth(280);
-        form->addRow(QLatin1String(labels[i]), Text1[size_t(i)]);
+        auto* label = new QLabel(QLatin1String(labels[i]), this);
+        if (i == 4) {
+            PasswordLabel = label;
+            PasswordLabel->setObjectName(QStringLiteral("PasswordLabel"));
+        }
+        form->addRow(label, Text1[size_t(i)]);
     }
     Text1[4]->setEchoMode(QLineEdit::Password);
     layout->addLayout(form);
@@ -64,6 +70,15 @@ void MailLogon1::load(const mail::LogonRequest& r) {
     if (!r.keyringAvailable) CHKREMEMBER->setToolTip(QStringLiteral("No Desktop Keyring is running"));
     Reason->setText(r.reason);
     Reason->setVisible(!r.reason.isEmpty());
+    // Each server keeps its own password: the box says whose it is.
+    const mail::ServerUrl server = mail::ServerUrl::parse(r.server);
+    if (server.valid) {
+        PasswordLabel->setText(QStringLiteral("Password for %1://%2:%3:").arg(server.scheme, server.host).arg(server.port));
+        Text1[4]->setToolTip(QStringLiteral("Password for the Mail Server ") + r.server.trimmed());
+    } else {
+        PasswordLabel->setText(QStringLiteral("Password:"));
+        Text1[4]->setToolTip(QStringLiteral("Password for the Mail Servers; leave empty to keep the remembered ones"));
+    }
 }
 
 void MailLogon1::store(mail::LogonRequest& r) const {
@@ -112,6 +127,28 @@ MailSend1::MailSend1(QWidget* parent) : QDialog(parent) {
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
     resize(520, 420);
+}
+
+MailWait1::MailWait1(const QString& what, QWidget* parent) : QDialog(parent), m_what(what) {
+    setObjectName(QStringLiteral("MailWait1"));
+    setWindowTitle(QStringLiteral("E-Mail"));
+    auto* layout = new QVBoxLayout(this);
+    WaitLabel = new QLabel(this);
+    WaitLabel->setObjectName(QStringLiteral("WaitLabel"));
+    WaitLabel->setText(QStringLiteral("Waiting for the Mail Server - %1 ...").arg(m_what));
+    WaitLabel->setMinimumWidth(360);
+    layout->addWidget(WaitLabel);
+    auto* buttons = new QDialogButtonBox(this);
+    CancelBtn = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    auto* clock = new QTimer(this);
+    connect(clock, &QTimer::timeout, this, [this] {
+        ++m_seconds;
+        WaitLabel->setText(QStringLiteral("Waiting for the Mail Server - %1 ... %2 s").arg(m_what).arg(m_seconds));
+    });
+    clock->start(1000);
 }
 
 } // namespace kv

@@ -32,6 +32,7 @@ class MailLogon1 : public QDialog {
     std::array<QLineEdit*, 5> Text1{};
     QCheckBox* CHKREMEMBER;
     QLabel* Reason;
+    QLabel* PasswordLabel;
     QPushButton* OKBtn;
     QPushButton* CancelBtn;
 };
@@ -47,6 +48,21 @@ class MailSend1 : public QDialog {
     QListWidget* Attachments;
     QPushButton* SendBtn;
     QPushButton* CancelBtn;
+};
+
+// The wait for the mail server: what it waits for, the seconds gone, and Cancel. Shown through the dialogs
+// layer's wait, so the windows keep taking input meanwhile.
+class MailWait1 : public QDialog {
+    Q_OBJECT
+  public:
+    explicit MailWait1(const QString& what, QWidget* parent = nullptr);
+
+    QLabel* WaitLabel;
+    QPushButton* CancelBtn;
+
+  private:
+    QString m_what;
+    int m_seconds = 0;
 };
 
 } // namespace kv

@@ -13,6 +13,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrintDialog>
+#include <QTimer>
+#include <QEventLoop>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -128,6 +130,28 @@ class QtResponder final : public Responder {
 
     int modal(QDialog& dialog) override { return dialog.exec(); }
 
+    int wait(QDialog& dialog) override {
+        QEventLoop loop;
+        bool over = false;
+        QObject::connect(&dialog, &QDialog::finished, &loop, [&] {
+            over = true;
+            loop.quit();
+        });
+        // A quick answer shows no dialog at all.
+        QTimer show;
+        show.setSingleShot(true);
+        QObject::connect(&show, &QTimer::timeout, &dialog, [&] {
+            if (over) return;
+            dialog.setWindowModality(Qt::NonModal);
+            // Typing goes on where it was: a key must not reach the wait's Cancel by surprise.
+            dialog.setAttribute(Qt::WA_ShowWithoutActivating);
+            dialog.show();
+        });
+        show.start(400);
+        if (!over) loop.exec();
+        return dialog.result();
+    }
+
     QString folder(const QString& title, const QString& startDir) override {
         return QFileDialog::getExistingDirectory(parentWindow(), title, startDir);
     }
@@ -168,6 +192,14 @@ QWidget* ownerWindow() {
     if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) return modal;
     if (QWidget* p = dialogParent()) return p;
     return QApplication::activeWindow();
+}
+
+DialogParentScope::DialogParentScope(QWidget* parent) : m_previous(g_parent) {
+    if (parent) g_parent = parent;
+}
+
+DialogParentScope::~DialogParentScope() {
+    g_parent = m_previous;
 }
 
 QStringList toQtFilters(const QString& filter) {
@@ -270,6 +302,10 @@ int messageBox(const QString& text, int style, const QString& title) {
 
 int execModal(QDialog& dialog) {
     return responder().modal(dialog);
+}
+
+int execWaiting(QDialog& dialog) {
+    return responder().wait(dialog);
 }
 
 bool CommonDialog::cancelled() {

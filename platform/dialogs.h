@@ -5,6 +5,7 @@
 #include "platform/colors.h"
 
 #include <QFont>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -111,6 +112,10 @@ class Responder {
     virtual int modal(QDialog& dialog) = 0;
     // Folder picker; "" when cancelled.
     virtual QString folder(const QString& title, const QString& startDir) = 0;
+    // A wait the user can end: the dialog shows (after a moment) without holding back input to the windows,
+    // and events run until it is finished, by the work (accept) or by the user's Cancel (reject). Returns
+    // its result code.
+    virtual int wait(QDialog& dialog) = 0;
 };
 
 // The responder in force (the Qt one unless a test set another). Not owned.
@@ -123,6 +128,18 @@ QWidget* dialogParent();
 // The window a dialog raised now belongs to and stands on: the modal window that is up (a running
 // full-screen slide show, say), else the dialog parent, else the active window.
 QWidget* ownerWindow();
+// While it lives, dialogs stand over `parent` (a question about a picture over the picture's window); the
+// parent before comes back after.
+class DialogParentScope {
+  public:
+    explicit DialogParentScope(QWidget* parent);
+    ~DialogParentScope();
+    DialogParentScope(const DialogParentScope&) = delete;
+    DialogParentScope& operator=(const DialogParentScope&) = delete;
+
+  private:
+    QPointer<QWidget> m_previous;
+};
 
 // The common dialog's filter ("name|patterns|name|patterns", patterns joined by ";") in Qt's form, one
 // "name (*.a *.b)" per pair. "*.*" becomes "*", as a Linux name need not hold a dot.
@@ -143,6 +160,8 @@ int messageBox(const QString& text, int style = OKOnly, const QString& title = D
 
 // Runs one of the program's own modal dialogs through the responder.
 int execModal(QDialog& dialog);
+// Runs a wait dialog through the responder (Responder::wait).
+int execWaiting(QDialog& dialog);
 
 // The common-dialog control: set the fields, call a Show method. With CancelError set a cancel
 // throws KvError 32755; otherwise Show returns false on cancel.

@@ -19,7 +19,10 @@
 #include <vmime/security/sasl/defaultSASLAuthenticator.hpp>
 #include <vmime/vmime.hpp>
 
+#include <atomic>
 #include <mutex>
+
+#include <QTcpSocket>
 
 namespace kv::mail {
 
@@ -38,11 +41,13 @@ void initVmime() {
     std::call_once(once, [] { vmime::platform::setHandler<vmime::platforms::posix::posixHandler>(); });
 }
 
-// Every network step ends after the session's limit.
+std::atomic<bool> g_cancelled{false};
+
+// Every network step ends after the session's limit, or at once when the user cancels the run.
 class TimeLimit : public vmime::net::timeoutHandler {
   public:
     explicit TimeLimit(int ms) : m_ms(ms) { m_timer.start(); }
-    bool isTimeOut() override { return m_timer.elapsed() > m_ms; }
+    bool isTimeOut() override { return g_cancelled.load() || m_timer.elapsed() > m_ms; }
     void resetTimeOut() override { m_timer.restart(); }
     bool handleTimeOut() override { return false; }
 
@@ -98,7 +103,27 @@ std::vector<vmime::shared_ptr<vmime::security::cert::X509Certificate>> loadRoots
     return roots;
 }
 
+// The server the calling thread set up last: a failed connect is checked against it.
+thread_local ServerUrl t_server;
+
+// The reason a connect failed, found with a plain connect: the mail library reports a refused
+// connection as timed out.
+QString connectFailure(const ServerUrl& server) {
+    if (!server.valid) return {};
+    QTcpSocket socket;
+    socket.connectToHost(server.host, quint16(server.port));
+    if (socket.waitForConnected(5000)) return {};
+    if (socket.error() == QAbstractSocket::ConnectionRefusedError) return QStringLiteral("Connection refused");
+    if (socket.error() == QAbstractSocket::HostNotFoundError) return QStringLiteral("Host not found - ") + server.host;
+    return {};
+}
+
 QString describe(const vmime::exception& e) {
+    if (g_cancelled.load()) return CANCELLED_TEXT;
+    if (dynamic_cast<const vmime::exceptions::connection_error*>(&e)) {
+        if (const QString real = connectFailure(t_server); !real.isEmpty())
+            return QStringLiteral("Error while connecting socket - %1 (%2:%3)").arg(real, t_server.host).arg(t_server.port);
+    }
     QString text = QString::fromStdString(e.what());
     if (auto cmd = dynamic_cast<const vmime::exceptions::command_error*>(&e)) {
         QString reply = QString::fromStdString(cmd->response()).trimmed();
@@ -139,6 +164,8 @@ vmime::shared_ptr<vmime::message> build(const OutgoingMessage& m) {
         mb.appendAttachment(att);
     }
     auto msg = mb.construct();
+    // Every message its own id, so answers to it can thread.
+    msg->getHeader()->MessageId()->setValue(vmime::messageId::generateId());
     auto oneLine = [](QString t) {
         return utf8(t.replace(QRegularExpression(QStringLiteral("[\\r\\n\\t]+")), QStringLiteral(" ")).trimmed());
     };
@@ -198,10 +225,6 @@ class KeyringStore : public PasswordStore {
     }
 };
 
-QString keyringKey(const Account& a) {
-    return a.user + QLatin1Char('@') + ServerUrl::parse(a.outgoing).host;
-}
-
 } // namespace
 
 namespace detail {
@@ -212,6 +235,7 @@ std::string utf8(const QString& s) {
 
 void configure(const vmime::shared_ptr<vmime::net::service>& service, const ServerUrl& server,
                const QString& user, const QString& password, int timeoutMs) {
+    t_server = server;
     const bool login = !user.isEmpty();
     service->setProperty("connection.tls", true);
     service->setProperty("connection.tls.required", login || !server.isLoopback());
@@ -304,6 +328,22 @@ PasswordStore& keyringStore() {
     return store;
 }
 
+QString passwordKey(const QString& user, const QString& serverUrl) {
+    const ServerUrl server = ServerUrl::parse(serverUrl);
+    if (user.isEmpty() || !server.valid) return {};
+    return QStringLiteral("%1://%2@%3:%4").arg(server.scheme, user, server.host).arg(server.port);
+}
+
+void cancelRunning() {
+    g_cancelled = true;
+}
+void resetCancel() {
+    g_cancelled = false;
+}
+bool runCancelled() {
+    return g_cancelled.load();
+}
+
 QString trustedRootsFile() {
     const QByteArray env = qgetenv("SSL_CERT_FILE");
     if (!env.isEmpty()) return QFile::decodeName(env);
@@ -334,47 +374,93 @@ bool Session::signOnToReceive(const QString& reason) {
 bool Session::signOnFor(bool receive, const QString& reason) {
     PasswordStore& store = passwords ? *passwords : keyringStore();
     if (m_id == 0 || !reason.isEmpty()) m_account = Account::load();
-    const ServerUrl server = ServerUrl::parse(receive ? m_account.incoming : m_account.outgoing);
-    if (m_password.isEmpty() && m_account.rememberPassword && !m_account.user.isEmpty() && server.valid)
-        m_password = store.read(keyringKey(m_account));
-    // A mailbox is always read with a login; a loopback relay may take mail without one.
-    const bool complete = server.valid && (m_account.user.isEmpty() ? (!receive && server.isLoopback())
-                                                                    : !m_password.isEmpty());
-    if (!complete || !reason.isEmpty()) {
+    const QString url = receive ? m_account.incoming : m_account.outgoing;
+    QString& password = receive ? m_password : m_sendPassword;
+    const ServerUrl server = ServerUrl::parse(url);
+    if (password.isEmpty() && m_account.rememberPassword && !m_account.user.isEmpty() && server.valid)
+        password = store.read(passwordKey(m_account.user, url));
+    if (needsSignOn(receive) || !reason.isEmpty()) {
         LogonRequest r;
         r.address = fromAddress();
         r.outgoing = m_account.outgoing;
         r.incoming = m_account.incoming;
         r.user = m_account.user;
-        r.password = m_password;
+        r.password = password;
         r.keyringAvailable = store.available();
         r.rememberPassword = m_account.rememberPassword && r.keyringAvailable;
         r.reason = reason;
+        r.server = url;
         if (!askLogon || !askLogon(r)) {
             signOff();
             return false;
         }
-        const QString oldKey = keyringKey(m_account);
-        m_account.address = r.address.trimmed();
-        m_account.outgoing = r.outgoing.trimmed();
-        m_account.incoming = r.incoming.trimmed();
-        m_account.user = r.user.trimmed();
-        m_account.rememberPassword = r.rememberPassword && r.keyringAvailable;
-        m_password = r.password;
-        m_account.save();
-        if (m_account.rememberPassword && !m_account.user.isEmpty())
-            store.write(keyringKey(m_account), m_password);
-        else if (!m_account.user.isEmpty() || oldKey != QLatin1String("@"))
-            store.remove(oldKey);
+        storeAccount(m_account, r, receive, false);
     }
     m_id = ++s_lastId;
     return true;
+}
+
+bool Session::needsSignOn(bool receive) const {
+    const ServerUrl server = ServerUrl::parse(receive ? m_account.incoming : m_account.outgoing);
+    // A mailbox is always read with a login; a loopback relay may take mail without one.
+    const bool complete = server.valid && (m_account.user.isEmpty() ? (!receive && server.isLoopback())
+                                                                    : !(receive ? m_password : m_sendPassword).isEmpty());
+    return !complete;
+}
+
+bool Session::editAccount() {
+    PasswordStore& store = passwords ? *passwords : keyringStore();
+    const Account saved = Account::load();
+    LogonRequest r;
+    r.address = saved.address.trimmed().isEmpty() ? fallbackAddress : saved.address;
+    r.outgoing = saved.outgoing;
+    r.incoming = saved.incoming;
+    r.user = saved.user;
+    r.keyringAvailable = store.available();
+    r.rememberPassword = saved.rememberPassword && r.keyringAvailable;
+    if (!askLogon || !askLogon(r)) return false;
+    // Passwords held for servers that stay are kept (without a keyring they would be asked again).
+    const QString held[2] = {m_sendPassword, m_password};
+    signOff();
+    m_sendPassword = held[0];
+    m_password = held[1];
+    storeAccount(saved, r, false, true);
+    return true;
+}
+
+void Session::storeAccount(const Account& old, const LogonRequest& r, bool receive, bool bothServers) {
+    PasswordStore& store = passwords ? *passwords : keyringStore();
+    Account a;
+    a.address = r.address.trimmed();
+    a.outgoing = r.outgoing.trimmed();
+    a.incoming = r.incoming.trimmed();
+    a.user = r.user.trimmed();
+    a.rememberPassword = r.rememberPassword && r.keyringAvailable;
+    const QString oldKeys[2] = {passwordKey(old.user, old.outgoing), passwordKey(old.user, old.incoming)};
+    const QString newKeys[2] = {passwordKey(a.user, a.outgoing), passwordKey(a.user, a.incoming)};
+    // A password held for a server stays only while user and server stay.
+    if (newKeys[0] != oldKeys[0]) m_sendPassword.clear();
+    if (newKeys[1] != oldKeys[1]) m_password.clear();
+    if (!bothServers) (receive ? m_password : m_sendPassword) = r.password;
+    else if (!r.password.isEmpty()) m_sendPassword = m_password = r.password;
+    m_account = a;
+    a.save();
+    for (int i = 0; i < 2; ++i)
+        if (!oldKeys[i].isEmpty() && (oldKeys[i] != newKeys[i] || !a.rememberPassword)) store.remove(oldKeys[i]);
+    for (int i = 0; i < 2; ++i) {
+        if (newKeys[i].isEmpty()) continue;
+        const QString& held = i == 0 ? m_sendPassword : m_password;
+        const bool typedHere = bothServers ? !r.password.isEmpty() : (i == 1) == receive;
+        if (!a.rememberPassword) store.remove(newKeys[i]);
+        else if (typedHere && !held.isEmpty()) store.write(newKeys[i], held);
+    }
 }
 
 void Session::signOff() {
     disconnectStore();
     m_id = 0;
     m_password.clear();
+    m_sendPassword.clear();
 }
 
 SendReport Session::send(const QList<OutgoingMessage>& messages) {
@@ -390,18 +476,7 @@ SendReport Session::send(const QList<OutgoingMessage>& messages) {
         const vmime::utility::url url(utf8(server.scheme), utf8(server.host), server.port);
         auto transport = session->getTransport(url, vmime::make_shared<OneMechanism>());
         // A login goes only over TLS; a loopback relay without login may stay plain.
-        transport->setProperty("connection.tls", true);
-        transport->setProperty("connection.tls.required", login || !server.isLoopback());
-        transport->setProperty("options.need-authentication", login);
-        if (login) {
-            transport->setProperty("auth.username", utf8(m_account.user));
-            transport->setProperty("auth.password", utf8(m_password));
-            transport->setProperty("options.sasl.fallback", false);
-        }
-        auto verifier = vmime::make_shared<vmime::security::cert::defaultCertificateVerifier>();
-        verifier->setX509RootCAs(loadRoots());
-        transport->setCertificateVerifier(verifier);
-        transport->setTimeoutHandlerFactory(vmime::make_shared<TimeLimitFactory>(timeoutMs));
+        detail::configure(transport, server, login ? m_account.user : QString(), m_sendPassword, timeoutMs);
         try {
             transport->connect();
         } catch (const vmime::exceptions::authentication_error& e) {

@@ -52,6 +52,16 @@ class PasswordStore {
 };
 // The desktop keyring (Secret Service) through QtKeychain, service "Kolvanex", no insecure fallback.
 PasswordStore& keyringStore();
+// The keyring entry of one server's password: "scheme://user@host:port", so the outgoing and the incoming
+// server each keep their own.
+QString passwordKey(const QString& user, const QString& serverUrl);
+
+// Ends the mail run going on (any thread): its next network step fails at once with "Cancelled".
+// A new run starts uncancelled (resetCancel).
+void cancelRunning();
+void resetCancel();
+bool runCancelled();
+inline const QString CANCELLED_TEXT = QStringLiteral("Cancelled - the Mail Server did not answer");
 
 // What the sign-on dialog shows and gives back.
 struct LogonRequest {
@@ -59,6 +69,7 @@ struct LogonRequest {
     bool rememberPassword = false;
     bool keyringAvailable = false;
     QString reason; // why it asks again ("" the first time)
+    QString server; // the server the password is for; "" when the account itself is edited (both servers)
 };
 
 struct OutgoingMessage {
@@ -109,6 +120,12 @@ class Session {
     // The same for the incoming server: its address and a password are needed.
     bool signOnToReceive(const QString& reason = {});
     void signOff();
+    // True while the send (or the receive) still lacks a valid server or the password for it.
+    bool needsSignOn(bool receive) const;
+    // The sign-on dialog with the account as saved, to change servers, user or the remembered password; the
+    // password box starts empty (empty keeps the remembered ones, a typed one serves both servers). On OK the
+    // account is saved and the session signed off, so the next command signs on with it. False on Cancel.
+    bool editAccount();
 
     // Sends the messages over one connection, in order; stops at the first failure. Runs on any thread.
     SendReport send(const QList<OutgoingMessage>& messages);
@@ -157,8 +174,11 @@ class Session {
     int m_id = 0;
     static int s_lastId;
     Account m_account;
-    QString m_password; // in memory for the session only
+    QString m_password;     // the incoming server's, in memory for the session only
+    QString m_sendPassword; // the outgoing server's
     bool signOnFor(bool receive, const QString& reason);
+    // Saves the account the dialog gave back and keeps or forgets the remembered passwords.
+    void storeAccount(const Account& old, const LogonRequest& r, bool receive, bool bothServers);
     void disconnectStore();
     void readCurrent();
     void saveAttachments(ReceivedMessage& m, const QByteArray& raw);

@@ -76,6 +76,7 @@ int ScriptedResponder::message(const MessageRequest& r) {
     const QWidget* owner = ownerWindow();
     m_owners << (owner ? owner->objectName() : QString());
     m_events.push_back({QStringLiteral("message"), r.title, r.text, r.style});
+    messageParents.emplace_back(owner);
     runPendingEvents();
     int answer = 0;
     return takeFront(m_messages, answer) ? answer : firstButtonAnswer(r.style);
@@ -128,6 +129,22 @@ QString ScriptedResponder::folder(const QString& title, const QString& startDir)
     runPendingEvents();
     QString path;
     return takeFront(m_folders, path) ? path : QString();
+}
+
+int ScriptedResponder::wait(QDialog& dialog) {
+    m_events.push_back({QStringLiteral("wait"), dialog.windowTitle(), dialog.objectName(), 0});
+    QEventLoop loop;
+    bool over = false;
+    QObject::connect(&dialog, &QDialog::finished, &loop, [&] {
+        over = true;
+        loop.quit();
+    });
+    runPendingEvents();
+    std::function<int(QDialog&)> handler;
+    if (!over && takeFront(m_waits, handler) && handler && handler(dialog) == QDialog::Rejected && !over)
+        dialog.reject();
+    if (!over) loop.exec();
+    return dialog.result();
 }
 
 } // namespace kv::dialogs

@@ -15,7 +15,7 @@ namespace kv::dialogs {
 class ScriptedResponder : public Responder {
   public:
     struct Event {
-        QString kind;  // "message", "file", "color", "font", "printer", "modal", "folder"
+        QString kind;  // "message", "file", "color", "font", "printer", "modal", "folder", "wait"
         QString title; // a modal dialog's window title
         QString text;  // message text; file: the offered file name; font: the family; modal: the object
                        // name; folder: the start folder
@@ -38,6 +38,9 @@ class ScriptedResponder : public Responder {
     // The handler may fill the dialog's fields and must return its result code.
     void answerModal(std::function<int(QDialog&)> handler) { m_modals.push_back(std::move(handler)); }
     void answerFolder(const QString& path) { m_folders.push_back(path); }
+    // A wait: the handler runs while the work goes on (events keep running) and returns Rejected to press
+    // Cancel, Accepted to wait for the end. Unscripted waits last until the work ends.
+    void answerWait(std::function<int(QDialog&)> handler) { m_waits.push_back(std::move(handler)); }
 
     // The first button of the box answers an unscripted message (OK, Yes, Abort, Retry).
     static int firstButtonAnswer(int style);
@@ -59,8 +62,11 @@ class ScriptedResponder : public Responder {
     bool printer(const PrinterRequest& r) override;
     int modal(QDialog& dialog) override;
     QString folder(const QString& title, const QString& startDir) override;
+    int wait(QDialog& dialog) override;
 
     std::vector<FileRequest> fileRequests;
+    // The window each message box stood over, in order (for comparison only: it may be gone since).
+    std::vector<const QWidget*> messageParents;
 
   private:
     Responder* m_previous = nullptr;
@@ -73,6 +79,7 @@ class ScriptedResponder : public Responder {
     std::deque<bool> m_printers;
     std::deque<std::function<int(QDialog&)>> m_modals;
     std::deque<QString> m_folders;
+    std::deque<std::function<int(QDialog&)>> m_waits;
 };
 
 } // namespace kv::dialogs

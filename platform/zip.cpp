@@ -1,6 +1,9 @@
 #include "platform/zip.h"
 
+#include "platform/dialogs.h"
+
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -380,32 +383,68 @@ ZipArchiver::ExtractResult ZipArchiver::extract(const QString& archive, const QS
     return result;
 }
 
-void runWaiting(const std::function<void()>& work) {
-    static bool running = false;
-    if (running) throw KvError(ERR_PATH_FILE_ACCESS, QStringLiteral("Another zip or mail run is still going on"));
-    running = true;
-    struct Reset {
-        ~Reset() { running = false; }
-    } reset;
+namespace {
+
+bool g_running = false;
+
+// One run at a time; the work's exception goes to the caller.
+struct RunSlot {
+    RunSlot() {
+        if (g_running) throw KvError(ERR_PATH_FILE_ACCESS, QStringLiteral("Another zip or mail run is still going on"));
+        g_running = true;
+    }
+    ~RunSlot() { g_running = false; }
     std::exception_ptr failure;
-    auto job = [&] {
-        try {
-            work();
-        } catch (...) {
-            failure = std::current_exception();
+    std::function<void()> job(const std::function<void()>& work) {
+        return [this, &work] {
+            try {
+                work();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        };
+    }
+};
+
+} // namespace
+
+void runWaiting(const std::function<void()>& work, QDialog& waitDialog, const std::function<void()>& cancel) {
+    std::exception_ptr failure;
+    {
+        RunSlot slot;
+        const auto job = slot.job(work);
+        if (!qApp || QThread::currentThread() != qApp->thread()) {
+            job();
+        } else {
+            QFutureWatcher<void> watcher;
+            QObject::connect(&watcher, &QFutureWatcher<void>::finished, &waitDialog, &QDialog::accept);
+            watcher.setFuture(QtConcurrent::run(job));
+            if (dialogs::execWaiting(waitDialog) != QDialog::Accepted) cancel();
+            watcher.waitForFinished();
         }
-    };
-    if (!qApp || QThread::currentThread() != qApp->thread()) {
-        job();
-    } else {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        QFutureWatcher<void> watcher;
-        QEventLoop loop;
-        QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
-        watcher.setFuture(QtConcurrent::run(job));
-        if (!watcher.isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
-        watcher.waitForFinished();
-        QApplication::restoreOverrideCursor();
+        failure = slot.failure;
+    }
+    if (failure) std::rethrow_exception(failure);
+}
+
+void runWaiting(const std::function<void()>& work) {
+    std::exception_ptr failure;
+    {
+        RunSlot slot;
+        const auto job = slot.job(work);
+        if (!qApp || QThread::currentThread() != qApp->thread()) {
+            job();
+        } else {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            QFutureWatcher<void> watcher;
+            QEventLoop loop;
+            QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
+            watcher.setFuture(QtConcurrent::run(job));
+            if (!watcher.isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+            watcher.waitForFinished();
+            QApplication::restoreOverrideCursor();
+        }
+        failure = slot.failure;
     }
     if (failure) std::rethrow_exception(failure);
 }

@@ -10,6 +10,8 @@
 #include <QtGlobal>
 #include <functional>
 
+class QDialog;
+
 namespace kv {
 
 class ZipArchiver {
@@ -67,5 +69,9 @@ class ZipArchiver {
 // A second run started while one waits is refused with KvError 75. Exceptions of the work reach
 // the caller.
 void runWaiting(const std::function<void()>& work);
+// The same with input let through to the windows: `waitDialog` shows through the dialogs layer while the
+// work runs, and its Cancel calls `cancel`, after which the work must end soon; the call returns when it
+// has. The same refusal of a second run.
+void runWaiting(const std::function<void()>& work, QDialog& waitDialog, const std::function<void()>& cancel);
 
 } // namespace kv

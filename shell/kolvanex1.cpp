@@ -113,6 +113,12 @@ bool Kolvanex1::event(QEvent* e) {
 }
 
 void Kolvanex1::closeEvent(QCloseEvent* e) {
+    // A mail run that waits for its server is cancelled first; the window closes at the next try.
+    if (m_mailWaiting) {
+        mail::cancelRunning();
+        e->ignore();
+        return;
+    }
     // A running slide show ends first, with its music and its tools.
     if (SLSRun1* show = SLSRun1::instance()) show->EndShow();
     if (Form_Unload()) {

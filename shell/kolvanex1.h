@@ -187,6 +187,11 @@ public:
     void resetMailAttachments();
     // Runs a receive call of the mail session off the window thread; a refused login asks again.
     void runMailReceive(const std::function<void(mail::Session&)>& call);
+    // Runs mail work off the window thread with the wait dialog: the windows keep taking input, the
+    // commands stay off until it ends, and its Cancel ends the work at its next network step.
+    void runMailWaiting(const QString& server, const std::function<void()>& work);
+    // The options' account button: the sign-on dialog with the saved account, to change it.
+    void MailAccount_Click();
     void answerMessage(bool reply);
     // The address book's Select and drop: the address as a line of its own at the To box's end.
     void appendToAddress(const QString& address);
@@ -453,6 +458,7 @@ private:
     // What the last send reached, for its failure box.
     mail::SendReport m_lastSendReport;
     std::unique_ptr<mail::Session> m_mailSession;
+    bool m_mailWaiting = false;
     QStringList m_lastRefused;
     bool m_extractFolderExisted = false;
     bool m_listingRow = false; // the inbox listing fills a grid row from the envelope

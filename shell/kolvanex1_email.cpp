@@ -137,6 +137,9 @@ void Kolvanex1::SetEMailMode() {
         guarded([&] { email->OpenFileAttBtn->setEnabled(true); });
         guarded([&] { email->ClearAtthBtn->setEnabled(true); });
         guarded([&] { email->CHKOMITZIP->setEnabled(true); });
+        // What a shown message's attachment put up goes with the receive mode.
+        guarded([&] { email->Label1[8]->hide(); });
+        guarded([&] { email->Label1[7]->setText(QStringLiteral("Attachment Path:")); });
         guarded([&] { email->Text3_0->setText(G().FROM_ADDRESS); });
         guarded([&] { email->Text3_1->clear(); });
         guarded([&] { LoadEMailAddressFields(); });
@@ -207,6 +210,11 @@ void Kolvanex1::OpenSelectedLink() {
         if (!QDesktopServices::openUrl(url))
             MsgBox(QStringLiteral("Error - 75 - No Program Opens ") + url.toString());
     }
+}
+
+void Kolvanex1::MailAccount_Click() {
+    // The next send or receive signs on with the changed account.
+    if (mailSession().editAccount()) email->MailSessionID = -1;
 }
 
 void Kolvanex1::ExitEMailBtn_Click() {
@@ -473,7 +481,7 @@ bool Kolvanex1::SendMAPIMessage() {
     for (const QString& line : lines)
         if (!mail::parseRecipient(line.trimmed())) return fail(QStringLiteral("Invalid E-Mail Address - ") + line);
     if (lines.size() > 150) return fail(QStringLiteral("More than 150 Recipients"));
-    if (session.id() != email->MailSessionID || session.id() == 0) {
+    if (session.id() != email->MailSessionID || session.id() == 0 || session.needsSignOn(false)) {
         if (!session.signOn()) return fail(QStringLiteral("Sign On Cancelled"));
         email->MailSessionID = session.id();
     }
@@ -514,7 +522,11 @@ bool Kolvanex1::SendMAPIMessage() {
     for (int attempt = 0;; ++attempt) {
         QList<mail::OutgoingMessage> batch = messages;
         for (mail::OutgoingMessage& m : batch) m.from = session.fromAddress();
-        runWaiting([&] { report = session.send(batch); });
+        try {
+            runMailWaiting(session.account().outgoing, [&] { report = session.send(batch); });
+        } catch (const KvError& e) {
+            report.reason = e.description();
+        }
         if (!report.loginRefused || attempt >= 3) break;
         // A refused login asks again and the send starts over; nothing went out yet.
         if (!session.signOn(QStringLiteral("The Mail Server refused the Login - ") + report.reason)) break;

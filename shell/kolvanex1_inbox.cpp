@@ -26,6 +26,8 @@
 #include <QLocale>
 #include <QTextEdit>
 #include <QScrollBar>
+#include <QPointer>
+#include <QToolBar>
 #include <QToolButton>
 #include <algorithm>
 
@@ -133,11 +135,44 @@ void Kolvanex1::HighlightGridRow() {
 
 // ---- Fetching and showing ----
 
+void Kolvanex1::runMailWaiting(const QString& server, const std::function<void()>& work) {
+    MailWait1 wait(server, this);
+    // The commands stay off while the server is awaited; the boxes and the other windows take input.
+    std::vector<QPointer<QWidget>> held;
+    auto hold = [&](QWidget* w) {
+        if (!w || !w->isEnabled()) return;
+        w->setEnabled(false);
+        held.emplace_back(w);
+    };
+    for (QToolBar* bar : findChildren<QToolBar*>()) hold(bar);
+    for (QToolButton* button : email->findChildren<QToolButton*>()) hold(button);
+    hold(email->MSFlexGrid1);
+    hold(email->CHKOMITZIP);
+    // A listing holds the tab's painting back; the wait lets it paint what the user types.
+    const bool painting = email->updatesEnabled();
+    email->setUpdatesEnabled(true);
+    mail::resetCancel();
+    m_mailWaiting = true;
+    struct Restore {
+        Kolvanex1& w;
+        std::vector<QPointer<QWidget>>& held;
+        bool painting;
+        ~Restore() {
+            for (const QPointer<QWidget>& h : held)
+                if (h) h->setEnabled(true);
+            w.email->setUpdatesEnabled(painting);
+            w.m_mailWaiting = false;
+            mail::resetCancel();
+        }
+    } restore{*this, held, painting};
+    runWaiting(work, wait, [] { mail::cancelRunning(); });
+}
+
 void Kolvanex1::runMailReceive(const std::function<void(mail::Session&)>& call) {
     mail::Session& session = mailSession();
     for (int attempt = 0;; ++attempt) {
         try {
-            runWaiting([&] { call(session); });
+            runMailWaiting(session.account().incoming, [&] { call(session); });
             return;
         } catch (const KvError& e) {
             if (e.number() != mail::Session::ERR_LOGIN_REFUSED || attempt >= 3) throw;
@@ -226,7 +261,7 @@ bool Kolvanex1::FetchNextMessage() {
     mail::Session& session = mailSession();
     try {
         email->setZipBox(QString());
-        if (session.id() == 0 || session.id() != email->MailSessionID) {
+        if (session.id() == 0 || session.id() != email->MailSessionID || session.needsSignOn(true)) {
             if (!session.signOnToReceive()) throw KvError(ERR_PATH_FILE_ACCESS, QStringLiteral("Sign On Cancelled"));
             email->MailSessionID = session.id();
         }
@@ -416,29 +451,37 @@ void Kolvanex1::answerMessage(bool reply) {
     dialog.SubjectBox->setText(m.subject);
     dialog.MessageBox->setPlainText(m.text);
     for (const QString& a : std::as_const(m.attachments)) dialog.Attachments->addItem(QFileInfo(a).fileName());
-    if (dialogs::execModal(dialog) != QDialog::Accepted) return;
-    m.to = dialog.ToBox->text().trimmed();
-    m.subject = dialog.SubjectBox->text();
-    m.text = dialog.MessageBox->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    if (!mail::parseRecipient(m.to)) {
-        MsgBox(QStringLiteral("Invalid E-Mail Address - ") + m.to);
-        return;
-    }
-    // The answer goes out through the send half (the outgoing server needs its own sign-on data).
-    if (!mail::ServerUrl::parse(session.account().outgoing).valid && !session.signOn()) return;
-    mail::SendReport report;
-    for (int attempt = 0;; ++attempt) {
-        m.from = session.fromAddress();
-        try {
-            runWaiting([&] { report = session.send({m}); });
-        } catch (const KvError& e) {
-            report.reason = e.description();
+    // The dialog comes back with what was typed until the answer goes or the user cancels it.
+    for (;;) {
+        if (dialogs::execModal(dialog) != QDialog::Accepted) return;
+        m.to = dialog.ToBox->text().trimmed();
+        m.subject = dialog.SubjectBox->text();
+        m.text = dialog.MessageBox->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+        if (m.to.isEmpty()) {
+            MsgBox(QStringLiteral("You must Enter a Send To Address"));
+            continue;
         }
-        if (!report.loginRefused || attempt >= 3) break;
-        if (!session.signOn(QStringLiteral("The Mail Server refused the Login - ") + report.reason)) return;
-        email->MailSessionID = session.id();
+        if (!mail::parseRecipient(m.to)) {
+            MsgBox(QStringLiteral("Invalid E-Mail Address - ") + m.to);
+            continue;
+        }
+        // The answer goes out through the send half (the outgoing server needs its own sign-on data).
+        if (session.needsSignOn(false) && !session.signOn()) continue;
+        mail::SendReport report;
+        for (int attempt = 0;; ++attempt) {
+            m.from = session.fromAddress();
+            try {
+                runMailWaiting(session.account().outgoing, [&] { report = session.send({m}); });
+            } catch (const KvError& e) {
+                report.reason = e.description();
+            }
+            if (!report.loginRefused || attempt >= 3) break;
+            if (!session.signOn(QStringLiteral("The Mail Server refused the Login - ") + report.reason)) break;
+            email->MailSessionID = session.id();
+        }
+        if (report.ok) return;
+        MsgBox(QStringLiteral("EMail Did Not Send Successfully\n") + report.reason);
     }
-    if (!report.ok) MsgBox(QStringLiteral("EMail Did Not Send Successfully\n") + report.reason);
 }
 
 void Kolvanex1::ReplyMessage() {

@@ -170,6 +170,9 @@ OptionsPanel::OptionsPanel(QWidget* parent) : GradientPanel(parent) {
     label(3, 32, 300, 1500, 6000, "Preset Send Mail to These E-Mail Addresses");
     for (int i = 0; i < 10; ++i)
         box(3, 6 + i, i < 5 ? 300 : 3900, 1900 + (i % 5) * 420, 3400);
+    OptnMailAccountBtn = captioned<TextButton>(SSFrame7[3], QStringLiteral("OptnMailAccountBtn"), 300, 4200, 2700,
+                                               405, QStringLiteral("E-Mail Account..."),
+                                               QStringLiteral("Change the E-Mail Servers, User Name and Remembered Password"));
 
     OptnApplyBtn = captioned<TextButton>(this, QStringLiteral("OptnApplyBtn"), 450, 5355, 1500, 405,
                                          QStringLiteral("Apply"), QStringLiteral("Run Procedure"));
@@ -184,6 +187,9 @@ OptionsPanel::OptionsPanel(QWidget* parent) : GradientPanel(parent) {
                 [this, i] { OptWinColorBtn_Click(i); });
     connect(HJPGQLScroll1, &QScrollBar::valueChanged, this, &OptionsPanel::HJPGQLScroll1_Change);
     connect(OptnOpenMailBtn, &QToolButton::clicked, this, &OptionsPanel::OptnOpenMailBtn_Click);
+    connect(OptnMailAccountBtn, &QPushButton::clicked, this, [] {
+        if (Kolvanex1* w = Kolvanex1::instance()) w->MailAccount_Click();
+    });
     for (QLineEdit* b : Text5) {
         // A colour box shows only its colour: no caret, no typing; a double-click picks the colour.
         b->setFocusPolicy(Qt::NoFocus);

@@ -35,6 +35,7 @@ class OptionsPanel : public GradientPanel {
     std::array<QLineEdit*, 16> Text6;
     QScrollBar* HJPGQLScroll1; // JPEG quality 0 .. 99
     QToolButton* OptnOpenMailBtn;
+    TextButton* OptnMailAccountBtn; // the sign-on dialog, to change servers, user and remembered password
 
     // The colour boxes and option controls show the values in force.
     void LoadColorBoxes();

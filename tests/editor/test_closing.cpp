@@ -27,10 +27,16 @@ TEST_F(ClosingTest, NoClosesAChangedPictureAndRemovesItsFolder) {
     ChildFm1* w = openPicture(file);
     change(w, qRgb(255, 0, 0));
     const QString folder = w->undo.UNDO_FOLDER;
+    const QWidget* pictureWindow = w->window();
     dialogs->answerMessage(dialogs::AnswerNo);
     EXPECT_TRUE(w->unloadSelf());
     ASSERT_EQ(dialogs->messages().size(), 1u);
     EXPECT_EQ(dialogs->messages()[0].text, "Do You want to Save Changes to the Picture - " + file + "?");
+    // The question stands over the picture's window; the main window takes the boxes again after.
+    ASSERT_EQ(dialogs->messageParents.size(), 1u);
+    EXPECT_EQ(dialogs->messageParents[0], pictureWindow);
+    EXPECT_NE(pictureWindow, static_cast<const QWidget*>(window.get()));
+    EXPECT_EQ(dialogs::dialogParent(), static_cast<QWidget*>(window.get()));
     EXPECT_EQ(dialogs->messages()[0].title, "Kolvane 3.6");
     EXPECT_EQ(dialogs->messages()[0].style & 7, dialogs::YesNo);
     EXPECT_EQ(frame().NUM_CHILDWINDOWS, 0);

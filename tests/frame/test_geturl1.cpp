@@ -1,6 +1,8 @@
 // The internet-address dialog and its list file "PictList.INI": loading, opening, reordering, deleting,
 // saving at every unload, and a failed internet picture taking its address off the list.
 #include "frame/frametest.h"
+
+#include <QUrl>
 #include "httpserver.h"
 
 #include "frame/geturl1.h"
@@ -97,6 +99,25 @@ TEST_F(GetUrlTest, EnterInTheAddressBoxOpensAndABlankOpenDoesNothing) {
     EXPECT_EQ(GetURL1::instance(), nullptr);
     EXPECT_EQ(G().CURFILE_PATH, media("a.mp3"));
     EXPECT_EQ(readFile(listFile()), media("a.mp3").toUtf8() + "\r\n");
+}
+
+TEST_F(GetUrlTest, AFileAddressOpensTheLocalFileAndAMissingOneIsNotKept) {
+    const QString pic = picture("local pic.png");
+    GetURL1& d = showWith("");
+    d.Text1->setText("file:///no/such/page.png");
+    click(d.OpenBtn);
+    EXPECT_EQ(GetURL1::instance(), &d) << "the dialog stays for a correction";
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{"Error - 53 - File not found - /no/such/page.png"});
+    EXPECT_TRUE(d.entries().isEmpty());
+
+    dialogs->clear();
+    const QString address = QUrl::fromLocalFile(pic).toString();
+    d.Text1->setText(address);
+    click(d.OpenBtn);
+    EXPECT_EQ(GetURL1::instance(), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return windowCaptions().contains(pic); }, 10000)) << windowCaptions().join("|").toStdString();
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join("|").toStdString();
+    EXPECT_EQ(readFile(listFile()), address.toUtf8() + "\r\n");
 }
 
 TEST_F(GetUrlTest, UpDownAndDeleteMoveAndRemoveTheSelectedEntry) {

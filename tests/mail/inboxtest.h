@@ -52,8 +52,8 @@ class InboxTest : public MailTabTest {
         a.user = QString::fromLatin1(Dovecot::USER);
         a.rememberPassword = true;
         a.save();
-        passwords.stored[a.user + QLatin1Char('@') + kv::mail::ServerUrl::parse(a.outgoing).host] =
-            QString::fromLatin1(Dovecot::PASSWORD);
+        passwords.stored[kv::mail::passwordKey(a.user, a.incoming)] = QString::fromLatin1(Dovecot::PASSWORD);
+        if (sink) passwords.stored[kv::mail::passwordKey(a.user, a.outgoing)] = QString::fromLatin1(Dovecot::PASSWORD);
         qputenv("SSL_CERT_FILE", QFile::encodeName(dv.caFile()));
         window->TabStrip1->selectTab(QStringLiteral("EMail"));
     }

@@ -84,7 +84,7 @@ TEST_F(KeyringTest, RememberedPasswordSignsOnWithoutTheDialogAndStaysOutOfFiles)
     window->ToolBarComp1->click(QStringLiteral("ID_Send"));
     EXPECT_TRUE(remembered);
     ASSERT_EQ(sink.messages().size(), 1);
-    EXPECT_EQ(kv::mail::keyringStore().read(QStringLiteral("ann@127.0.0.1")), QString::fromLatin1(secret));
+    EXPECT_EQ(kv::mail::keyringStore().read(kv::mail::passwordKey(QStringLiteral("ann"), sink.url())), QString::fromLatin1(secret));
     // A new sign-on after signing off asks nothing: the keyring answers.
     QTest::mouseClick(email->ExitEMailBtn, Qt::LeftButton);
     window->ToolBarComp1->click(QStringLiteral("ID_Send"));

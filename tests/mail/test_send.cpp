@@ -172,7 +172,7 @@ TEST_F(SendTest, SubjectIsEncodedAndCannotAddHeaders) {
 TEST_F(SendTest, UntrustedCertificateSendsNothing) {
     SmtpSink sink;
     useSink(sink, QStringLiteral("user"));
-    passwords.stored[QStringLiteral("user@127.0.0.1")] = QStringLiteral("pw");
+    passwords.stored[kv::mail::passwordKey(QStringLiteral("user"), sink.url())] = QStringLiteral("pw");
     kv::mail::Account a = kv::mail::Account::load();
     a.rememberPassword = true;
     a.save();
@@ -191,7 +191,7 @@ TEST_F(SendTest, NoStartTlsWithALoginSendsNothingAndNeverAuthenticates) {
     o.starttls = false;
     SmtpSink sink(o);
     useSink(sink, QStringLiteral("user"));
-    passwords.stored[QStringLiteral("user@127.0.0.1")] = QStringLiteral("pw");
+    passwords.stored[kv::mail::passwordKey(QStringLiteral("user"), sink.url())] = QStringLiteral("pw");
     kv::mail::Account a = kv::mail::Account::load();
     a.rememberPassword = true;
     a.save();

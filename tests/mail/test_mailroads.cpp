@@ -1,0 +1,341 @@
+// The mail roads a user lives with: answers that keep their text, the account changed through its button,
+// one password per server, servers that refuse or never answer, and message ids.
+#include "inboxtest.h"
+
+#include "mail/maildialogs.h"
+#include "platform/styledwidgets.h"
+#include "shell/optionspanel.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QToolBar>
+
+namespace {
+
+using namespace kvtest;
+
+// A port nothing listens on: taken from the system, then let go, so a connect is refused.
+int closedPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const int port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+// Accepts connections and never says a word.
+class SilentServer {
+  public:
+    SilentServer() { m_server.listen(QHostAddress::LocalHost, 0); }
+    int port() const { return m_server.serverPort(); }
+    // A connection was made (the wait has reached the server); bounded by the condition wait.
+    bool reached() {
+        QElapsedTimer t;
+        t.start();
+        while (!m_server.hasPendingConnections() && m_accepted.isEmpty() && t.elapsed() < 20000)
+            m_server.waitForNewConnection(100);
+        while (QTcpSocket* s = m_server.nextPendingConnection()) m_accepted << s;
+        return !m_accepted.isEmpty();
+    }
+
+  private:
+    QTcpServer m_server;
+    QList<QTcpSocket*> m_accepted;
+};
+
+class MailRoads : public InboxTest {
+  protected:
+    kv::MailSend1& sendDialog(QDialog& d) { return dynamic_cast<kv::MailSend1&>(d); }
+    int logons() const {
+        int n = 0;
+        for (const auto& e : dialogs->events()) n += e.kind == QLatin1String("modal") && e.text == QLatin1String("MailLogon1");
+        return n;
+    }
+    // The account road as the user takes it: the Tools tab, its e-mail page, the account button.
+    void clickAccount() {
+        window->TabStrip1->selectTab(7);
+        window->ShowOptionsPage(3);
+        QTest::mouseClick(window->options->OptnMailAccountBtn, Qt::LeftButton);
+        window->TabStrip1->selectTab(QStringLiteral("EMail"));
+    }
+};
+
+TEST_F(MailRoads, AnswerDialogKeepsItsTextWhenTheAddressOrTheServerFails) {
+    Dovecot dv;
+    dv.deliver(eml(QStringLiteral("Dana Reyes <dana@x.test>"), QStringLiteral("Plans"), QStringLiteral("Line one")));
+    useStore(dv);
+    // The outgoing server is down: nothing listens on its port.
+    kv::mail::Account a = kv::mail::Account::load();
+    a.outgoing = QStringLiteral("smtp://127.0.0.1:%1").arg(closedPort());
+    a.save();
+    passwords.stored[kv::mail::passwordKey(a.user, a.outgoing)] = QStringLiteral("pw");
+    receive();
+    ASSERT_EQ(email->MailMsgCount, 1);
+    dialogs->clear();
+
+    QStringList seen; // the dialog's message text each time it shows
+    dialogs->answerModal([&](QDialog& d) {
+        auto& s = sendDialog(d);
+        s.ToBox->setText(QStringLiteral("not an address"));
+        s.MessageBox->setPlainText(QStringLiteral("My long answer"));
+        return int(QDialog::Accepted);
+    });
+    dialogs->answerModal([&](QDialog& d) {
+        auto& s = sendDialog(d);
+        seen << s.MessageBox->toPlainText();
+        EXPECT_EQ(s.ToBox->text(), QStringLiteral("not an address"));
+        s.ToBox->setText(QStringLiteral("dana@x.test"));
+        return int(QDialog::Accepted);
+    });
+    dialogs->answerModal([&](QDialog& d) {
+        seen << sendDialog(d).MessageBox->toPlainText();
+        return int(QDialog::Rejected);
+    });
+    window->ToolBarComp1->click(QStringLiteral("ID_Reply"));
+    EXPECT_EQ(seen, (QStringList{"My long answer", "My long answer"}));
+    const QStringList texts = dialogs->messageTexts();
+    ASSERT_EQ(texts.size(), 2) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(texts[0], QStringLiteral("Invalid E-Mail Address - not an address"));
+    EXPECT_TRUE(texts[1].startsWith(QStringLiteral("EMail Did Not Send Successfully\n"))) << texts[1].toStdString();
+    // A stopped server says so, not that it timed out.
+    EXPECT_TRUE(texts[1].contains(QStringLiteral("Connection refused"))) << texts[1].toStdString();
+
+    // Forward with an empty To: the dialog comes back with the text.
+    dialogs->clear();
+    QString kept;
+    dialogs->answerModal([&](QDialog& d) {
+        auto& s = sendDialog(d);
+        s.ToBox->clear();
+        s.MessageBox->setPlainText(QStringLiteral("See below"));
+        return int(QDialog::Accepted);
+    });
+    dialogs->answerModal([&](QDialog& d) {
+        kept = sendDialog(d).MessageBox->toPlainText();
+        return int(QDialog::Rejected);
+    });
+    window->ToolBarComp1->click(QStringLiteral("ID_Forward"));
+    EXPECT_EQ(kept, QStringLiteral("See below"));
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{"You must Enter a Send To Address"});
+}
+
+TEST_F(MailRoads, RefusedConnectionSaysSoForTheInbox) {
+    kv::mail::Account a;
+    a.incoming = QStringLiteral("imap://127.0.0.1:%1").arg(closedPort());
+    a.user = QStringLiteral("dana");
+    a.rememberPassword = true;
+    a.save();
+    passwords.stored[kv::mail::passwordKey(a.user, a.incoming)] = QStringLiteral("pw");
+    window->TabStrip1->selectTab(QStringLiteral("EMail"));
+    receive();
+    const QStringList texts = dialogs->messageTexts();
+    ASSERT_EQ(texts.size(), 1) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(texts[0].contains(QStringLiteral("Connection refused"))) << texts[0].toStdString();
+    EXPECT_FALSE(texts[0].contains(QStringLiteral("timed out"))) << texts[0].toStdString();
+}
+
+TEST_F(MailRoads, AccountButtonMendsTheServerSwitchesToPop3AndForgetsThePassword) {
+    Dovecot dv;
+    dv.deliver(eml(QStringLiteral("ada@y.test"), QStringLiteral("Hello"), QStringLiteral("Text")));
+    SmtpSink::Options o;
+    o.login = QStringLiteral("%1:%2").arg(QLatin1String(Dovecot::USER), QLatin1String(Dovecot::PASSWORD));
+    o.certs = dv.certsDir();
+    SmtpSink sink(o);
+    // Set up with a wrong port: the inbox cannot be reached.
+    useStore(dv);
+    kv::mail::Account a = kv::mail::Account::load();
+    a.incoming = QStringLiteral("imap://127.0.0.1:%1").arg(closedPort());
+    a.outgoing = QStringLiteral("smtp://127.0.0.1:%1").arg(closedPort());
+    a.save();
+    passwords.stored.clear();
+    passwords.stored[kv::mail::passwordKey(a.user, a.incoming)] = QString::fromLatin1(Dovecot::PASSWORD);
+    receive();
+    EXPECT_EQ(email->MailMsgCount, 0);
+
+    // The button shows the saved account; the user mends it and switches to POP3.
+    dialogs->clear();
+    kv::mail::LogonRequest shown;
+    dialogs->answerModal([&](QDialog& d) {
+        auto& logon = dynamic_cast<kv::MailLogon1&>(d);
+        logon.store(shown);
+        logon.Text1[1]->setText(sink.url());
+        logon.Text1[2]->setText(dv.pop3Url());
+        logon.Text1[4]->setText(QString::fromLatin1(Dovecot::PASSWORD));
+        return int(QDialog::Accepted);
+    });
+    clickAccount();
+    EXPECT_EQ(shown.incoming, a.incoming);
+    EXPECT_EQ(shown.outgoing, a.outgoing);
+    EXPECT_EQ(shown.user, QString::fromLatin1(Dovecot::USER));
+    EXPECT_TRUE(shown.password.isEmpty()) << "a remembered password is never shown";
+    EXPECT_TRUE(shown.rememberPassword);
+    EXPECT_EQ(kv::mail::Account::load().incoming, dv.pop3Url());
+    EXPECT_EQ(passwords.stored.count(kv::mail::passwordKey(a.user, a.incoming)), 0u) << "the old server's entry goes";
+    EXPECT_EQ(passwords.stored[kv::mail::passwordKey(a.user, dv.pop3Url())], QString::fromLatin1(Dovecot::PASSWORD));
+
+    receive();
+    EXPECT_EQ(email->MailMsgCount, 1);
+    EXPECT_EQ(email->Text3_2->text(), QStringLiteral("Hello"));
+    EXPECT_GE(dv.logins(QStringLiteral("pop3")), 1);
+    // The answer goes to the new outgoing server with the password typed on the account road.
+    dialogs->answerModal([](QDialog&) { return int(QDialog::Accepted); });
+    window->ToolBarComp1->click(QStringLiteral("ID_Reply"));
+    ASSERT_EQ(sink.messages().size(), 1);
+    EXPECT_EQ(sink.messages()[0]["rcpt_tos"].toArray().first().toString(), QStringLiteral("ada@y.test"));
+    EXPECT_EQ(logons(), 1) << "the account's own dialog only: the typed password serves both new servers";
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(QLatin1Char('|')).toStdString();
+
+    // Forgetting: Remember switched off removes every entry.
+    dialogs->answerModal([&](QDialog& d) {
+        auto& logon = dynamic_cast<kv::MailLogon1&>(d);
+        QTest::mouseClick(logon.CHKREMEMBER, Qt::LeftButton, {}, QPoint(5, logon.CHKREMEMBER->height() / 2));
+        EXPECT_FALSE(logon.CHKREMEMBER->isChecked());
+        return int(QDialog::Accepted);
+    });
+    clickAccount();
+    EXPECT_TRUE(passwords.stored.empty());
+    EXPECT_FALSE(kv::mail::Account::load().rememberPassword);
+    // Cancel changes nothing.
+    dialogs->answerModal([&](QDialog& d) {
+        dynamic_cast<kv::MailLogon1&>(d).Text1[2]->setText(QStringLiteral("imap://elsewhere.test"));
+        return int(QDialog::Rejected);
+    });
+    clickAccount();
+    EXPECT_EQ(kv::mail::Account::load().incoming, dv.pop3Url());
+}
+
+TEST_F(MailRoads, EachServerKeepsItsOwnPasswordAskedOnce) {
+    Dovecot dv;
+    dv.deliver(eml(QStringLiteral("ada@y.test"), QStringLiteral("Hello"), QStringLiteral("Text")));
+    SmtpSink::Options o;
+    o.login = QStringLiteral("%1:smtp-only-pw").arg(QLatin1String(Dovecot::USER));
+    o.certs = dv.certsDir();
+    SmtpSink sink(o);
+    kv::mail::Account a;
+    a.incoming = dv.imapUrl();
+    a.outgoing = sink.url();
+    a.user = QString::fromLatin1(Dovecot::USER);
+    a.rememberPassword = true;
+    a.save();
+    qputenv("SSL_CERT_FILE", QFile::encodeName(dv.caFile()));
+    window->TabStrip1->selectTab(QStringLiteral("EMail"));
+
+    QStringList labels;
+    auto answerWith = [&](const QString& password) {
+        dialogs->answerModal([&, password](QDialog& d) {
+            auto& logon = dynamic_cast<kv::MailLogon1&>(d);
+            labels << logon.PasswordLabel->text();
+            logon.Text1[4]->setText(password);
+            return int(QDialog::Accepted);
+        });
+    };
+    // The answer's own dialog comes first, the sign-on (when asked) after it.
+    auto reply = [&](const QString& password = {}) {
+        dialogs->answerModal([](QDialog&) { return int(QDialog::Accepted); });
+        if (!password.isEmpty()) answerWith(password);
+        window->ToolBarComp1->click(QStringLiteral("ID_Reply"));
+    };
+    answerWith(QString::fromLatin1(Dovecot::PASSWORD));
+    receive();
+    ASSERT_EQ(email->MailMsgCount, 1);
+    reply(QStringLiteral("smtp-only-pw"));
+    ASSERT_EQ(sink.messages().size(), 1) << dialogs->messageTexts().join(QLatin1Char('|')).toStdString();
+    // Receiving and answering again, also after a sign-off: the keyring answers for each server.
+    receive();
+    reply();
+    QTest::mouseClick(email->ExitEMailBtn, Qt::LeftButton);
+    receive();
+    reply();
+    EXPECT_EQ(sink.messages().size(), 3);
+    EXPECT_EQ(logons(), 2);
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("Password for %1:").arg(dv.imapUrl()),
+                                   QStringLiteral("Password for %1:").arg(sink.url())}));
+    EXPECT_EQ(passwords.stored[kv::mail::passwordKey(a.user, a.incoming)], QString::fromLatin1(Dovecot::PASSWORD));
+    EXPECT_EQ(passwords.stored[kv::mail::passwordKey(a.user, a.outgoing)], QStringLiteral("smtp-only-pw"));
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(MailRoads, ASilentServerCanBeCancelledWhileTheTabTakesInput) {
+    struct Case {
+        const char* scheme;
+        const char* command;
+    };
+    for (const Case& c : {Case{"imap", "ID_ReceiveFirst"}, Case{"smtp", "ID_Send"}}) {
+        SCOPED_TRACE(c.scheme);
+        SilentServer silent;
+        QTest::mouseClick(email->ExitEMailBtn, Qt::LeftButton); // the next command signs on afresh
+        kv::mail::Account a;
+        const QString url = QStringLiteral("%1://127.0.0.1:%2").arg(QLatin1String(c.scheme)).arg(silent.port());
+        (QLatin1String(c.scheme) == QLatin1String("imap") ? a.incoming : a.outgoing) = url;
+        a.user = QStringLiteral("dana");
+        a.rememberPassword = true;
+        a.save();
+        passwords.stored[kv::mail::passwordKey(a.user, url)] = QStringLiteral("pw");
+        window->TabStrip1->selectTab(QStringLiteral("EMail"));
+        window->ToolBarComp1->setState(QStringLiteral("ID_EMailStatus"), false);
+        window->SetEMailMode();
+        setTo(QStringLiteral("ann@x.test"));
+        email->Text3_3->clear();
+        dialogs->clear();
+        QString waiting;
+        bool toolsOff = false;
+        dialogs->answerWait([&](QDialog& d) {
+            EXPECT_TRUE(silent.reached());
+            waiting = dynamic_cast<kv::MailWait1&>(d).WaitLabel->text();
+            toolsOff = !window->findChildren<QToolBar*>().first()->isEnabled() && !email->ExitEMailBtn->isEnabled();
+            // The tab takes clicks and keys meanwhile.
+            QTest::mouseClick(email->Text3_3->viewport(), Qt::LeftButton);
+            QTest::keyClicks(email->Text3_3, QStringLiteral("typed meanwhile"));
+            QTest::mouseClick(dynamic_cast<kv::MailWait1&>(d).CancelBtn, Qt::LeftButton);
+            return int(QDialog::Rejected);
+        });
+        window->ToolBarComp1->click(QLatin1String(c.command));
+        EXPECT_TRUE(waiting.startsWith(QStringLiteral("Waiting for the Mail Server - %1 ...").arg(url))) << waiting.toStdString();
+        EXPECT_TRUE(toolsOff);
+        EXPECT_EQ(email->Text3_3->toPlainText(), QStringLiteral("typed meanwhile"));
+        const QStringList texts = dialogs->messageTexts();
+        ASSERT_FALSE(texts.isEmpty());
+        EXPECT_TRUE(texts.join(QLatin1Char('\n')).contains(kv::mail::CANCELLED_TEXT)) << texts.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(window->findChildren<QToolBar*>().first()->isEnabled());
+        EXPECT_TRUE(email->ExitEMailBtn->isEnabled());
+        EXPECT_FALSE(kv::mail::runCancelled()) << "the next run starts afresh";
+    }
+}
+
+TEST_F(MailRoads, SendModeTakesTheReceivedAttachmentLabelsAway) {
+    Dovecot dv;
+    dv.deliver(emlWithFiles(QStringLiteral("ada@y.test"), QStringLiteral("Photo"), QStringLiteral("Here"), 1,
+                            {{"filename=\"lake.png\"", QByteArray("not really a picture")}}));
+    useStore(dv);
+    receive();
+    ASSERT_FALSE(email->Label1[8]->isHidden());
+    EXPECT_EQ(email->Label1[7]->text(), QStringLiteral("Path:"));
+    window->ToolBarComp1->click(QStringLiteral("ID_EMailStatus"));
+    ASSERT_EQ(window->WKSENTRECVD, QStringLiteral("S"));
+    EXPECT_TRUE(email->Label1[8]->isHidden());
+    EXPECT_EQ(email->Label1[7]->text(), QStringLiteral("Attachment Path:"));
+}
+
+TEST_F(MailRoads, EverySentMessageHasItsOwnMessageId) {
+    SmtpSink sink;
+    useSink(sink);
+    window->TabStrip1->selectTab(QStringLiteral("EMail"));
+    setTo(QStringLiteral("ann@x.test\r\nbo@y.test\r\n"));
+    send();
+    setTo(QStringLiteral("ann@x.test"));
+    send();
+    const auto msgs = sink.messages();
+    ASSERT_EQ(msgs.size(), 3);
+    QStringList ids;
+    for (const auto& m : msgs)
+        for (const QJsonValue& h : m["headers"].toArray())
+            if (h.toArray()[0].toString().compare(QStringLiteral("Message-ID"), Qt::CaseInsensitive) == 0)
+                ids << h.toArray()[1].toString().trimmed();
+    ASSERT_EQ(ids.size(), 3);
+    for (const QString& id : ids) EXPECT_TRUE(id.startsWith(QLatin1Char('<')) && id.endsWith(QLatin1Char('>'))) << id.toStdString();
+    ids.removeDuplicates();
+    EXPECT_EQ(ids.size(), 3);
+}
+
+} // namespace
