@@ -387,7 +387,8 @@ void ChildFm2::Form_Activate() {
         f.setStatusText(0, windowTitle());
         f.setStatusText(1, QString());
         f.setStatusText(2, QString());
-        f.setStatusText(3, byteCountText(m_textLength));
+        // A text still arriving has no length yet.
+        f.setStatusText(3, textLoading() ? QString() : byteCountText(m_textLength));
         f.VISIBLE_FLG = false;
         f.EnableTextButtons();
     });

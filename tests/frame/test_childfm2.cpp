@@ -210,8 +210,11 @@ TEST_F(DocumentWindowTest, ABigTextArrivesInPartsWhileTheWindowAnswersClicksAndK
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(w->textLoading()) << "a big file is not read on the window's thread";
     EXPECT_EQ(w->textView(), w->Text1);
-    // The first lines show before the rest is in.
+    // The first lines show before the rest is in; the status gives no length until it is known.
     ASSERT_TRUE(waitUntil([&] { return w->Text1->document()->blockCount() > 10; }));
+    if (frame().ActiveForm() == w && w->textLoading()) {
+        EXPECT_EQ(frame().statusText(3), "");
+    }
 
     // A click on the fourth line and a page key are answered by the event loop while the text arrives.
     bool answered = false, loadingThen = false;
