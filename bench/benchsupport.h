@@ -12,6 +12,11 @@
 
 namespace bench {
 
+// One row of bench/run-all's table: the program's figure first, then each contender's, under one job.
+inline void row(const char* job, const char* who, double ms, double peakMb) {
+    std::printf("row\t%s\t%s\t%.2f\t%.1f\n", job, who, ms, peakMb);
+}
+
 // Peak resident size of this process in kilobytes.
 inline long peakKb() {
     rusage u{};

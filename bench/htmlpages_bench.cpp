@@ -167,7 +167,7 @@ int main(int argc, char** argv) {
     struct Contender {
         QString name;
         std::function<Outcome(const QString&)> run;
-        std::vector<double> ms;
+        std::vector<double> ms{};
         bool ok = true;
     };
     std::vector<Contender> contenders;

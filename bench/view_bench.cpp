@@ -191,6 +191,10 @@ class Bench {
             const bool ok = p95 <= 16.7 && med <= vmed;
             std::printf("%-22s %8.2f ms %8.2f ms %8.2f ms %8.2f ms  %s\n", k.c_str(), med, p95, vmed, vp95,
                         ok ? "ok" : "MISSED");
+            const std::string job = "view: " + k + " (p95)";
+            const double mb = double(bench::peakKb()) / 1024.0;
+            bench::row(job.c_str(), "ImageView", p95, mb);
+            if (!s.vips.empty()) bench::row(job.c_str(), "libvips render", vp95, mb);
         }
         std::printf("%-22s %8.2f ms %8.2f ms\n", "floor: one drawImage", percentile(m_floor, 0.5),
                     percentile(m_floor, 0.95));

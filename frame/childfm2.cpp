@@ -4,6 +4,7 @@
 #include "browse/openfile.h"
 #include "editor/childfm1.h"
 #include "frame/mdiform1.h"
+#include "frame/textfeed.h"
 #include "frame/windowlist.h"
 #include "platform/errors.h"
 #include "platform/richtext.h"
@@ -24,6 +25,7 @@
 #include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolBar>
@@ -97,17 +99,32 @@ DocumentView chooseDocumentView(const QString& path, const QString& ext, bool te
     return v;
 }
 
-QByteArray readDocumentFile(const QString& path) {
+namespace {
+
+// Opens the document for reading after the checks every opening makes.
+void openDocumentFile(const QString& path, QFile& file) {
     const QFileInfo fi(path);
     if (path.isEmpty() || !fi.exists()) throw KvError(ERR_FILE_NOT_FOUND, errorDescription(ERR_FILE_NOT_FOUND), path);
     if (fi.isDir()) throw KvError(ERR_PATH_FILE_ACCESS, errorDescription(ERR_PATH_FILE_ACCESS), path);
     if (fi.size() > MAX_DOCUMENT_BYTES) throw KvError(ERR_OUT_OF_MEMORY, errorDescription(ERR_OUT_OF_MEMORY), path);
-    QFile file(path);
+    file.setFileName(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (file.error() == QFileDevice::PermissionsError || !fi.isReadable())
             throw KvError(ERR_PERMISSION_DENIED, errorDescription(ERR_PERMISSION_DENIED), path);
         throw KvError(ERR_PATH_FILE_ACCESS, errorDescription(ERR_PATH_FILE_ACCESS), path);
     }
+}
+
+} // namespace
+
+void checkDocumentFile(const QString& path) {
+    QFile file;
+    openDocumentFile(path, file);
+}
+
+QByteArray readDocumentFile(const QString& path) {
+    QFile file;
+    openDocumentFile(path, file);
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw KvError(ERR_PATH_FILE_ACCESS, errorDescription(ERR_PATH_FILE_ACCESS), path);
@@ -137,11 +154,16 @@ ChildFm2::ChildFm2(MDIForm1& frame) : FrameChild(frame) {
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
     WebBrowser1->setToolTip(QStringLiteral("View Document or Hyper Text"));
     WebBrowser1->hide();
-    Text1 = new QTextEdit(central);
+    // Plain text lays out only what is shown, so a big file's first page comes at once.
+    Text1 = new QPlainTextEdit(central);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setReadOnly(true);
-    Text1->setAcceptRichText(true);
     Text1->hide();
+    RichText1 = new QTextEdit(central);
+    RichText1->setObjectName(QStringLiteral("RichText1"));
+    RichText1->setReadOnly(true);
+    RichText1->setAcceptRichText(true);
+    RichText1->hide();
 
     ToolBarComp1 = new ToolBarComp(inner, QStringLiteral("ToolBarComp1"));
     defineHtmlToolbar(*ToolBarComp1);
@@ -160,6 +182,15 @@ ChildFm2::ChildFm2(MDIForm1& frame) : FrameChild(frame) {
 
 ChildFm2::~ChildFm2() = default;
 
+bool ChildFm2::textLoading() const {
+    return m_feed && m_feed->running();
+}
+
+QWidget* ChildFm2::textView() const {
+    if (m_rich) return RichText1;
+    return Text1;
+}
+
 // ------------------------------------------------------------------------------------------------ loading
 
 void ChildFm2::Form_Load() {
@@ -177,7 +208,7 @@ void ChildFm2::Form_Load() {
     if (QMdiSubWindow* sub = subWindow()) sub->installEventFilter(this);
     guarded([&] { ToolBarComp1->setCaption(STATUS_TOOL, QString(36, QLatin1Char(' '))); });
     guarded([&] {
-        Text1->show();
+        textView()->show();
         WebBrowser1->setSilent(true);
     });
     guarded([&] { OpenDocument(m_filePath); });
@@ -199,8 +230,9 @@ void ChildFm2::OpenDocument(const QString& path) {
         WebBrowser1->hide();
         FILE_EXT = browse::GetFileExt(path);
         if (QMdiSubWindow* sub = subWindow()) sub->resize(px(6500), px(4000));
-        Text1->setGeometry(px(10), px(10), px(Width() - 160), px(Height() - 430));
         const DocumentView view = chooseDocumentView(path, FILE_EXT, G().TEXTSOURCE_FLG);
+        for (QWidget* v : {static_cast<QWidget*>(Text1), static_cast<QWidget*>(RichText1)})
+            v->setGeometry(px(10), px(10), px(Width() - 160), px(Height() - 430));
         if (view.rich) {
             WebBrowser1->hide();
             loadRichText(path);
@@ -211,7 +243,10 @@ void ChildFm2::OpenDocument(const QString& path) {
             setPointerBusy(false);
         } else {
             Text1->show();
-            loadPlainText(path);
+            if (QFileInfo(path).size() > DOCUMENT_PARTS_BYTES)
+                loadTextInParts(path);
+            else
+                loadPlainText(path);
         }
         frame().EnableTextButtons();
     } catch (const std::exception& e) {
@@ -227,13 +262,17 @@ void ChildFm2::OpenDocument(const QString& path) {
         } else {
             description = QString::fromLocal8Bit(e.what());
         }
-        if (number == ERR_PATH_FILE_ACCESS)
-            MsgBox(QStringLiteral("Document currently in use"));
-        else
-            MsgBox(QStringLiteral("Error - %1 - %2").arg(number).arg(description));
+        reportOpenFailure(number, description);
         LOADFAILED_FLG = true;
         frame().CLOSECHILD_FLG = true;
     }
+}
+
+void ChildFm2::reportOpenFailure(int number, const QString& description) {
+    if (number == ERR_PATH_FILE_ACCESS)
+        MsgBox(QStringLiteral("Document currently in use"));
+    else
+        MsgBox(QStringLiteral("Error - %1 - %2").arg(number).arg(description));
 }
 
 void ChildFm2::openPageView(const QString& path, bool address) {
@@ -274,6 +313,33 @@ void ChildFm2::loadPlainText(const QString& path) {
     Text1->setPlainText(text);
 }
 
+void ChildFm2::loadTextInParts(const QString& path) {
+    // What fails at once is reported as any opening's failure; only the reading itself goes to the worker.
+    checkDocumentFile(path);
+    Text1->clear();
+    m_textLength = 0;
+    delete m_feed;
+    m_feed = new TextFeed(Text1->document(), this);
+    connect(m_feed, &TextFeed::finished, this, &ChildFm2::textInParts);
+    connect(m_feed, &TextFeed::failed, this, &ChildFm2::textPartsFailed);
+    m_feed->start(path);
+}
+
+void ChildFm2::textInParts(qint64 length) {
+    m_textLength = length;
+    if (isUnloaded()) return;
+    guarded([&] {
+        if (frame().ActiveForm() == this) frame().setStatusText(3, byteCountText(m_textLength));
+    });
+}
+
+void ChildFm2::textPartsFailed(const KvError& error) {
+    if (isUnloaded()) return;
+    reportOpenFailure(error.number(), error.description());
+    LOADFAILED_FLG = true;
+    unloadSelf();
+}
+
 void ChildFm2::loadRichText(const QString& path) {
     const QByteArray bytes = readDocumentFile(path);
     if (!richtext::isRtf(bytes)) {
@@ -281,10 +347,14 @@ void ChildFm2::loadRichText(const QString& path) {
         const QString text = textfile::decode(bytes);
         m_textLength = text.size();
         Text1->setPlainText(text);
+        Text1->show();
         return;
     }
-    richtext::read(bytes, *Text1->document());
-    m_textLength = richtext::countAsFile(*Text1->document());
+    m_rich = true;
+    Text1->hide();
+    RichText1->show();
+    richtext::read(bytes, *RichText1->document());
+    m_textLength = richtext::countAsFile(*RichText1->document());
 }
 
 void ChildFm2::setPointerBusy(bool busy) {
@@ -317,7 +387,8 @@ void ChildFm2::Form_Activate() {
         f.setStatusText(0, windowTitle());
         f.setStatusText(1, QString());
         f.setStatusText(2, QString());
-        f.setStatusText(3, byteCountText(m_textLength));
+        // A text still arriving has no length yet.
+        f.setStatusText(3, textLoading() ? QString() : byteCountText(m_textLength));
         f.VISIBLE_FLG = false;
         f.EnableTextButtons();
     });
@@ -351,7 +422,7 @@ void ChildFm2::Form_Activate() {
                 if (!SOURCEVIEW_FLG) WebBrowser1->show();
                 WebBrowser1->setOffline(true);
             } else {
-                Text1->resize(Text1->width(), px(Height() - (TOOLBAR_SPACE + 450)));
+                textView()->resize(textView()->width(), px(Height() - (TOOLBAR_SPACE + 450)));
             }
         });
     }
@@ -394,10 +465,12 @@ void ChildFm2::Form_Resize() {
         if (QMdiSubWindow* sub = subWindow(); sub && sub->isMaximized()) {
             // No title bar or border of its own: the text fills the client area inside its margin.
             if (QWidget* client = inner->centralWidget())
-                Text1->setGeometry(client->rect().adjusted(px(10), px(10), -px(10), -px(10)));
+                for (QWidget* v : {static_cast<QWidget*>(Text1), static_cast<QWidget*>(RichText1)})
+                    v->setGeometry(client->rect().adjusted(px(10), px(10), -px(10), -px(10)));
             return;
         }
-        Text1->resize(std::max(0, px(w - 170)), std::max(0, px(h - 450)));
+        for (QWidget* v : {static_cast<QWidget*>(Text1), static_cast<QWidget*>(RichText1)})
+            v->resize(std::max(0, px(w - 170)), std::max(0, px(h - 450)));
     });
 }
 

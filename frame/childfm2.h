@@ -1,6 +1,7 @@
 // The document window: one per opened document or internet address inside the frame. It shows its
-// document in the page view (web pages, addresses) or in the read-only text view (rich text, plain text,
-// a local page's source), with its own tool band "HTMLToolbar" for browsing. Opening, activation and the
+// document in the page view (web pages, addresses), in the read-only plain text view (plain text, a local
+// page's source; laid out lazily, a big file arriving in parts) or in the rich text view (RTF), with its own
+// tool band "HTMLToolbar" for browsing. Opening, activation and the
 // file commands are in childfm2.cpp, browsing in childfm2_browse.cpp.
 #pragma once
 
@@ -9,10 +10,13 @@
 #include <QString>
 
 class QMainWindow;
+class QPlainTextEdit;
 class QTextEdit;
 
 namespace kv {
 
+class KvError;
+class TextFeed;
 class ToolBarComp;
 class WebView;
 
@@ -56,6 +60,10 @@ class ChildFm2 : public FrameChild {
     QString filePath() const { return m_filePath; }
     // The length of the loaded text as the file holds it (Label1(3)).
     qint64 textLength() const { return m_textLength; }
+    // A big plain text is still arriving.
+    bool textLoading() const;
+    // The text view in use: the rich text view for RTF, else the plain one.
+    QWidget* textView() const;
 
     // Public fields.
     QString FILE_EXT;
@@ -72,7 +80,8 @@ class ChildFm2 : public FrameChild {
     // Controls.
     QMainWindow* inner; // holds the band so that it can float
     WebView* WebBrowser1;
-    QTextEdit* Text1;
+    QPlainTextEdit* Text1;
+    QTextEdit* RichText1;
     ToolBarComp* ToolBarComp1;
 
     // The refusal of a document the page view cannot show.
@@ -89,6 +98,10 @@ class ChildFm2 : public FrameChild {
     void openPageView(const QString& path, bool address);
     void loadPlainText(const QString& path);
     void loadRichText(const QString& path);
+    void loadTextInParts(const QString& path);
+    void textInParts(qint64 length);
+    void textPartsFailed(const KvError& error);
+    void reportOpenFailure(int number, const QString& description);
     void setPointerBusy(bool busy);
     void placeViews();
     int pageViewHeight() const; // twips
@@ -98,6 +111,8 @@ class ChildFm2 : public FrameChild {
     qint64 m_textLength = 0;
     bool m_loading = false;
     bool m_activateAfterLoad = false;
+    bool m_rich = false;
+    TextFeed* m_feed = nullptr;
 };
 
 // Where a document opens: the page view for pages and addresses, else the text view.
@@ -113,5 +128,9 @@ DocumentView chooseDocumentView(const QString& path, const QString& ext, bool te
 // 7 larger than the text view takes.
 QByteArray readDocumentFile(const QString& path);
 inline constexpr qint64 MAX_DOCUMENT_BYTES = 256LL * 1024 * 1024;
+// The same checks without reading: the file exists, is a file, fits and opens.
+void checkDocumentFile(const QString& path);
+// Plain text longer than this is read on a worker and shown in parts; shorter text is shown at once.
+inline constexpr qint64 DOCUMENT_PARTS_BYTES = 1024 * 1024;
 
 } // namespace kv

@@ -10,7 +10,7 @@
 #include "shell/kolvanex1.h"
 #include "shell/msgbox.h"
 
-#include <QTextEdit>
+#include <QPlainTextEdit>
 #include <QToolBar>
 
 namespace kv {

@@ -15,6 +15,7 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
 
@@ -78,7 +79,8 @@ QRectF ImageViewLayout::displayRect() const {
 // Widget
 
 ImageView::ImageView(QWidget* parent)
-    : QAbstractScrollArea(parent), m_bitmap(new ImagingBitmap(this)), m_rescaleTimer(new QTimer(this)) {
+    : QAbstractScrollArea(parent), m_bitmap(new ImagingBitmap(this)), m_rescaleTimer(new QTimer(this)),
+      m_rescaleWatcher(new QFutureWatcher<QImage>(this)) {
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
@@ -90,6 +92,7 @@ ImageView::ImageView(QWidget* parent)
         rebuildScaled();
         viewport()->update();
     });
+    connect(m_rescaleWatcher, &QFutureWatcher<QImage>::finished, this, &ImageView::rescaleArrived);
     connect(m_bitmap, &ImagingBitmap::bitmapChanged, this, &ImageView::bitmapReplaced);
     updateScrollBars();
 }
@@ -195,6 +198,8 @@ void ImageView::setAutoRepaint(bool on) {
 
 void ImageView::refreeze() {
     QPixmap shot(viewport()->size());
+    // What stays frozen is the finished picture, not the quick frame.
+    rebuildScaled(true);
     if (shot.isNull()) {
         m_frozen = QPixmap();
         return;
@@ -363,7 +368,16 @@ static bool wantsScaledCopy(const QRect& src, const QRectF& dst) {
     return dst.width() < src.width() * 0.5 || dst.height() < src.height() * 0.5;
 }
 
-void ImageView::rebuildScaled() {
+QImage ImageView::reducedCopy(const QImage& img, const QRect& src, const QSize& target) {
+    const QImage part = src == QRect(QPoint(0, 0), img.size()) ? img : img.copy(src);
+    QImage scaled = imaging::smoothScaled(part, target);
+    if (scaled.format() != QImage::Format_RGB32 && scaled.format() != QImage::Format_ARGB32_Premultiplied)
+        scaled = scaled.convertToFormat(scaled.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                 : QImage::Format_RGB32);
+    return scaled;
+}
+
+void ImageView::rebuildScaled(bool wait) {
     m_rescaleTimer->stop();
     const ImageViewLayout l = layout();
     const QRect src = l.sourceRect();
@@ -376,16 +390,37 @@ void ImageView::rebuildScaled() {
     if (m_scaledGeneration == m_generation && m_scaledSource == src && m_scaledSize == target &&
         !m_scaled.isNull())
         return;
-    const QImage& img = m_bitmap->image();
-    const QImage part = src == QRect(QPoint(0, 0), img.size()) ? img : img.copy(src);
-    QImage scaled = imaging::smoothScaled(part, target);
-    if (scaled.format() != QImage::Format_RGB32 && scaled.format() != QImage::Format_ARGB32_Premultiplied)
-        scaled = scaled.convertToFormat(scaled.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                                 : QImage::Format_RGB32);
-    m_scaled = scaled;
-    m_scaledSource = src;
-    m_scaledSize = target;
-    m_scaledGeneration = m_generation;
+    if (wait) {
+        m_scaled = reducedCopy(m_bitmap->image(), src, target);
+        m_scaledSource = src;
+        m_scaledSize = target;
+        m_scaledGeneration = m_generation;
+        return;
+    }
+    // Already on its way.
+    if (m_rescaleWatcher->isRunning() && m_pendingGeneration == m_generation && m_pendingSource == src &&
+        m_pendingSize == target)
+        return;
+    m_pendingSource = src;
+    m_pendingSize = target;
+    m_pendingGeneration = m_generation;
+    // The worker gets its own reference to the pixels: an edit meanwhile detaches the bitmap's copy.
+    const QImage img = m_bitmap->image();
+    m_rescaleWatcher->setFuture(
+        QtConcurrent::run([img, src, target] { return reducedCopy(img, src, target); }));
+}
+
+void ImageView::rescaleArrived() {
+    const QFuture<QImage> future = m_rescaleWatcher->future();
+    if (future.isCanceled() || future.resultCount() == 0) return;
+    // A copy of a picture that has been replaced since is of no use.
+    if (m_pendingGeneration != m_generation) return;
+    m_scaled = future.result();
+    m_scaledSource = m_pendingSource;
+    m_scaledSize = m_pendingSize;
+    m_scaledGeneration = m_pendingGeneration;
+    if (m_autoRepaint) viewport()->update();
+    emit rescaled();
 }
 
 void ImageView::paintContent(QPainter& p, const QRect& clip) {
@@ -413,6 +448,7 @@ void ImageView::paintPicture(QPainter& p, const QRect& clip) {
     }
 
     const QRect src = l.sourceRect();
+    bool quick = m_fastPaint;
     if (wantsScaledCopy(src, dst)) {
         const QSize target = dst.size().toSize();
         const bool current =
@@ -427,11 +463,9 @@ void ImageView::paintPicture(QPainter& p, const QRect& clip) {
             m_rescaleTimer->start();
             return;
         }
+        // The smooth copy comes from a worker; meanwhile the quick unfiltered frame below.
         rebuildScaled();
-        if (!m_scaled.isNull()) {
-            p.drawImage(dst.topLeft(), m_scaled);
-            return;
-        }
+        quick = true;
     }
     // Draw only the visible part of the source.
     const QRectF visible = dst.intersected(QRectF(clip));
@@ -442,7 +476,7 @@ void ImageView::paintPicture(QPainter& p, const QRect& clip) {
                       src.top() + (visible.top() - dst.top()) * sy, visible.width() * sx,
                       visible.height() * sy);
     const QRect partPixels = part.toAlignedRect().intersected(src);
-    p.setRenderHint(QPainter::SmoothPixmapTransform, (sx > 1.0 || sy > 1.0) && !m_fastPaint);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, (sx > 1.0 || sy > 1.0) && !quick);
     if (m_fastPaint && !m_rescaleTimer->isActive()) m_rescaleTimer->start();
     if (img.format() == QImage::Format_RGB32 || img.format() == QImage::Format_ARGB32_Premultiplied) {
         // Drawn straight from the picture: no copy of the visible part.

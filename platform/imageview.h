@@ -8,6 +8,7 @@
 #include "platform/imaging.h"
 
 #include <QAbstractScrollArea>
+#include <QFutureWatcher>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -219,6 +220,13 @@ class ImageView : public QAbstractScrollArea {
     // Windows virtual-key code of a key event (0 when it has none).
     static int vbKeyCode(int qtKey, Qt::KeyboardModifiers modifiers);
 
+    // The smooth copy a strongly reduced view is painted from: the `src` part of `img` at `target` size.
+    // Touches nothing but its arguments, so a worker thread can make it.
+    static QImage reducedCopy(const QImage& img, const QRect& src, const QSize& target);
+    // A smooth reduced copy is being made on a worker; until it arrives the view paints the picture
+    // unfiltered.
+    bool rescalePending() const { return m_rescaleWatcher->isRunning(); }
+
   signals:
     // Button 1 left, 2 right, 4 middle; shift bits 1 Shift, 2 Ctrl, 4 Alt; x and y in twips.
     void MouseDown(int button, int shift, double x, double y);
@@ -237,6 +245,8 @@ class ImageView : public QAbstractScrollArea {
     void RepaintNotify(int value);
     // What the view shows changed: scroll, zoom, mode, size or picture.
     void viewChanged();
+    // The smooth reduced copy arrived from the worker and is shown.
+    void rescaled();
 
   protected:
     bool viewportEvent(QEvent* event) override;
@@ -266,7 +276,9 @@ class ImageView : public QAbstractScrollArea {
     QRectF floaterUpdateRect() const;
     QRectF PictureToControlPixels(const QRectF& picture) const;
     void regionChanged();
-    void rebuildScaled();
+    // Starts the smooth reduced copy on a worker when the view needs one; `wait` makes it at once.
+    void rebuildScaled(bool wait = false);
+    void rescaleArrived();
     void refreeze();
     void applyAutoSize();
     friend class PanWindow;
@@ -295,6 +307,10 @@ class ImageView : public QAbstractScrollArea {
     quint64 m_scaledGeneration = 0;
     quint64 m_generation = 1;
     QTimer* m_rescaleTimer;
+    QFutureWatcher<QImage>* m_rescaleWatcher;
+    QRect m_pendingSource;
+    QSize m_pendingSize;
+    quint64 m_pendingGeneration = 0;
     QPixmap m_frozen;
     bool m_updatingScrollBars = false;
 

@@ -8,6 +8,7 @@
 #include "platform/units.h"
 #include "platform/webview.h"
 
+#include <QPlainTextEdit>
 #include <QComboBox>
 #include <QDirIterator>
 #include <QLineEdit>

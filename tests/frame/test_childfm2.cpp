@@ -7,6 +7,7 @@
 
 #include "browse/openfile.h"
 #include "frame/childfm2.h"
+#include "frame/textfeed.h"
 #include "platform/textfile.h"
 #include "platform/toolbars.h"
 #include "platform/units.h"
@@ -19,7 +20,11 @@
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTextDocument>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScrollBar>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTextBlock>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -73,9 +78,12 @@ TEST_F(DocumentWindowTest, TextDocumentsOpenInTheTextView) {
         ChildFm2* w = openDocument(p);
         ASSERT_NE(w, nullptr);
         EXPECT_FALSE(w->WEBVIEW_FLG);
-        EXPECT_TRUE(w->Text1->isVisibleTo(w));
+        EXPECT_EQ(w->textView(), c.rich ? static_cast<QWidget*>(w->RichText1) : w->Text1);
+        EXPECT_TRUE(w->textView()->isVisibleTo(w));
+        EXPECT_NE(w->Text1->isVisibleTo(w), w->RichText1->isVisibleTo(w)) << "one text view at a time";
         EXPECT_FALSE(w->WebBrowser1->isVisibleTo(w));
         EXPECT_TRUE(w->Text1->isReadOnly());
+        EXPECT_TRUE(w->RichText1->isReadOnly());
         EXPECT_EQ(w->FILE_EXT, QFileInfo(p).suffix().toUpper());
         EXPECT_EQ(frame().statusText(3), byteCountText(c.count));
         EXPECT_EQ(frame().statusText(1), "");
@@ -85,12 +93,12 @@ TEST_F(DocumentWindowTest, TextDocumentsOpenInTheTextView) {
         EXPECT_EQ(w->subWindow()->height(), twipsToPixels(4000));
         if (c.rich) {
             // A bold run stays bold.
-            const QTextBlock first = w->Text1->document()->begin();
+            const QTextBlock first = w->RichText1->document()->begin();
             bool boldSeen = false;
             for (auto it = first.begin(); !it.atEnd(); ++it)
                 if (it.fragment().text() == "bold") boldSeen = it.fragment().charFormat().fontWeight() == QFont::Bold;
             EXPECT_TRUE(boldSeen);
-            EXPECT_EQ(w->Text1->toPlainText(), "plain bold text\nsecond");
+            EXPECT_EQ(w->RichText1->toPlainText(), "plain bold text\nsecond");
         } else {
             EXPECT_EQ(w->Text1->toPlainText().remove('\r'), kv::textfile::decode(c.bytes).remove('\r'));
         }
@@ -190,6 +198,84 @@ TEST_F(DocumentWindowTest, AFailedOpeningIsReportedOnceAndTheWindowCloses) {
         EXPECT_FALSE(frame().CLOSECHILD_FLG);
         EXPECT_EQ(frame().windowTitle(), "Kolvane 3.6");
     }
+}
+
+TEST_F(DocumentWindowTest, ABigTextArrivesInPartsWhileTheWindowAnswersClicksAndKeys) {
+    QByteArray bytes;
+    for (int i = 0; bytes.size() < 12 * 1024 * 1024; ++i)
+        bytes += "2026-12-14 22:31:" + QByteArray::number(i).rightJustified(7, '0') +
+                 " worker caf\xc3\xa9 finished a step of the long run\r\n";
+    const QString p = file("big.log", bytes);
+    auto* w = qobject_cast<ChildFm2*>(open(p, true));
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->textLoading()) << "a big file is not read on the window's thread";
+    EXPECT_EQ(w->textView(), w->Text1);
+    // The first lines show before the rest is in; the status gives no length until it is known.
+    ASSERT_TRUE(waitUntil([&] { return w->Text1->document()->blockCount() > 10; }));
+    if (frame().ActiveForm() == w && w->textLoading()) {
+        EXPECT_EQ(frame().statusText(3), "");
+    }
+
+    // A click on the fourth line and a page key are answered by the event loop while the text arrives.
+    bool answered = false, loadingThen = false;
+    int clickedLine = -1, scrolledTo = -1;
+    QTimer::singleShot(0, w, [&] {
+        QTextCursor c(w->Text1->document()->findBlockByNumber(3));
+        QTest::mouseClick(w->Text1->viewport(), Qt::LeftButton, {}, w->Text1->cursorRect(c).center());
+        clickedLine = w->Text1->textCursor().blockNumber();
+        QTest::keyClick(w->Text1, Qt::Key_PageDown);
+        scrolledTo = w->Text1->verticalScrollBar()->value();
+        loadingThen = w->textLoading();
+        answered = true;
+    });
+    ASSERT_TRUE(waitUntil([&] { return answered; }));
+    EXPECT_TRUE(loadingThen);
+    EXPECT_EQ(clickedLine, 3);
+    EXPECT_GT(scrolledTo, 0) << "the page key scrolls";
+
+    // The whole text arrives, and the status shows its length once it is in.
+    ASSERT_TRUE(waitUntil([&] { return !w->textLoading(); }, 300000));
+    const QString expected = kv::textfile::decode(bytes);
+    EXPECT_EQ(w->textLength(), expected.size());
+    EXPECT_TRUE(w->Text1->toPlainText() == QString(expected).remove(QLatin1Char(0x0d))) << "the text is whole";
+    EXPECT_EQ(w->Text1->textCursor().blockNumber(), 3) << "the reader's place stays";
+    EXPECT_EQ(w->Text1->verticalScrollBar()->value(), scrolledTo);
+    if (frame().ActiveForm() == w) {
+        EXPECT_EQ(frame().statusText(3), byteCountText(expected.size()));
+    }
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join('|').toStdString();
+    w->mnuFileClose_Click();
+}
+
+TEST_F(DocumentWindowTest, ABigTextWindowClosedWhileLoadingGoesQuietly) {
+    QByteArray bytes(4 * 1024 * 1024, 'x');
+    for (qsizetype i = 79; i < bytes.size(); i += 80)
+        bytes[i] = '\n';
+    auto* w = qobject_cast<ChildFm2*>(open(file("closed.txt", bytes), true));
+    ASSERT_NE(w, nullptr);
+    QPointer<ChildFm2> alive(w);
+    w->mnuFileClose_Click();
+    EXPECT_TRUE(waitUntil([&] { return alive.isNull() && frame().childWindows().isEmpty(); }));
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join('|').toStdString();
+}
+
+TEST(TextParts, EndAfterALineEndAndNeverSplitCrLf) {
+    struct Case {
+        const char* what;
+        QString text;
+        qsizetype from, max, end;
+    };
+    const Case cases[] = {
+        {"all in reach", "ab\ncd", 0, 10, 5},
+        {"after the last line end in reach", "ab\ncd\nef", 0, 7, 6},
+        {"from the middle", "ab\ncd\nef\ngh", 3, 5, 6},
+        {"one long line is cut", "abcdefgh", 0, 3, 3},
+        {"a cut before a CR LF's LF moves back", "abcdef\r\ngh", 0, 7, 6},
+        {"a long line's CR alone at the start goes with its LF", "\r\nabc", 0, 1, 2},
+        {"at least one character", "abc", 1, 0, 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kv::nextTextPartEnd(c.text, c.from, c.max), c.end) << c.what;
 }
 
 TEST_F(DocumentWindowTest, ActivationWritesTheFrameAndMarksItsWindowsMenuEntry) {

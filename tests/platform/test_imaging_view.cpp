@@ -1,6 +1,7 @@
 // The display: layout arithmetic as a table, then the widget's painting, units, pointer, scroll bars and
 // mouse and key reports.
 #include "platform/errors.h"
+#include "platform/imagescale.h"
 #include "platform/imageview.h"
 
 #include <QApplication>
@@ -8,6 +9,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalSpy>
+#include <QElapsedTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 using kv::ImageView;
@@ -224,6 +228,76 @@ TEST_F(ImageViewWidget, BigPicturesAreShownReducedWithTheRightColours) {
     blue.fill(qRgb(0, 0, 200));
     view.bitmap().setImage(blue);
     EXPECT_TRUE(near(shown(view).pixel(40, 40), qRgb(0, 0, 200)));
+}
+
+// One-pixel black and white stripes: a smooth reduction turns them grey, an unfiltered one keeps them
+// black or white.
+QImage stripes(int w, int h) {
+    QImage img(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < w; ++x)
+            line[x] = x % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+    }
+    return img;
+}
+
+bool waitFor(const std::function<bool()>& done, int boundMs = 60000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < boundMs)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+TEST_F(ImageViewWidget, AStrongReductionShowsTheQuickFrameUntilTheSmoothCopyArrives) {
+    const QImage picture = stripes(3000, 1500);
+    QSignalSpy arrived(&view, &ImageView::rescaled);
+    view.bitmap().setImage(picture);
+    view.setPaintSizeMode(kv::PAINTSIZE_FIT);
+
+    // The first paint does not wait for the rescale: the picture unfiltered, stripes still black or white.
+    const QImage quick = shown(view);
+    EXPECT_EQ(arrived.count(), 0);
+    const QRect dst = QRectF(view.DstLeft(), view.DstTop(), view.DstWidth(), view.DstHeight()).toRect();
+    ASSERT_EQ(dst.size(), QSize(200, 100));
+    int pure = 0;
+    for (int x = 0; x < 200; ++x) {
+        const QRgb c = quick.pixel(x, dst.top() + 50);
+        pure += c == qRgb(0, 0, 0) || c == qRgb(255, 255, 255);
+    }
+    EXPECT_EQ(pure, 200) << "the quick frame is not filtered";
+
+    // Then the smooth copy, exactly what a smooth rescale of the whole picture gives.
+    ASSERT_TRUE(waitFor([&] { return arrived.count() == 1; }));
+    EXPECT_FALSE(view.rescalePending());
+    const QImage smooth = shown(view).copy(dst);
+    const QImage expected = kv::imaging::smoothScaled(picture, dst.size()).convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(smooth, expected);
+    EXPECT_TRUE(near(smooth.pixel(100, 50), qRgb(128, 128, 128), 30)) << "grey once filtered";
+    EXPECT_EQ(ImageView::reducedCopy(picture, picture.rect(), dst.size()), expected);
+
+    // A copy still on its way for a picture replaced meanwhile is dropped: the new picture is shown.
+    QImage red(3000, 1500, QImage::Format_RGB32);
+    red.fill(qRgb(220, 0, 0));
+    view.bitmap().setImage(stripes(3000, 1500));
+    shown(view);
+    view.bitmap().setImage(red);
+    EXPECT_TRUE(near(shown(view).pixel(100, dst.top() + 50), qRgb(220, 0, 0)));
+    ASSERT_TRUE(waitFor([&] { return arrived.count() >= 2 && !view.rescalePending(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(shown(view).copy(dst), kv::imaging::smoothScaled(red, dst.size()).convertToFormat(QImage::Format_RGB32));
+}
+
+TEST_F(ImageViewWidget, RepaintOffFreezesTheSmoothPictureNotTheQuickFrame) {
+    const QImage picture = stripes(3000, 1500);
+    view.bitmap().setImage(picture);
+    view.setPaintSizeMode(kv::PAINTSIZE_FIT);
+    shown(view); // the rescale starts; its result is not in before the freeze
+    view.setAutoRepaint(false);
+    const QRect dst = QRectF(view.DstLeft(), view.DstTop(), view.DstWidth(), view.DstHeight()).toRect();
+    EXPECT_EQ(shown(view).copy(dst),
+              kv::imaging::smoothScaled(picture, dst.size()).convertToFormat(QImage::Format_RGB32));
 }
 
 TEST_F(ImageViewWidget, EveryDepthPaints) {
