@@ -283,6 +283,9 @@ void ChildFm2::loadRichText(const QString& path) {
         Text1->setPlainText(text);
         return;
     }
+    // Lines break between words only: breaking a word longer than the line "anywhere" costs Qt's layout the
+    // square of the formatting runs in it (a paragraph of many short bold and plain runs froze the window).
+    Text1->setWordWrapMode(QTextOption::WordWrap);
     richtext::read(bytes, *Text1->document());
     m_textLength = richtext::countAsFile(*Text1->document());
 }
