@@ -27,6 +27,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <algorithm>
 #include <cstdio>
 #include <csignal>
 #include <map>
@@ -668,8 +669,9 @@ int main(int argc, char** argv) {
     }
     QTemporaryDir work;
     // Every decoder once here, on the valid seeds: the children inherit the coders already loaded instead
-    // of loading them again each.
-    for (const Seed& s : pictures) {
+    // of loading them again each. The readers' targets call no decoder of another library but Qt's.
+    const bool onlyReaders = std::all_of(o.targets.begin(), o.targets.end(), isReaderTarget);
+    for (const Seed& s : onlyReaders ? std::vector<Seed>{} : pictures) {
         const QString file = work.filePath(QStringLiteral("warm.") + QFileInfo(s.name).suffix());
         QFile f(file);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) continue;
