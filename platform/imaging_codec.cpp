@@ -698,6 +698,10 @@ int bmpDecodeRle(const QByteArray& bytes, QImage& out) {
     if (!bmpIsRle(b) || b.bpp != (four ? 4 : 8) || b.width <= 0 || b.height <= 0) return IMG_ERR_INVALID_FORMAT;
     if (pageCharge(b.width, b.height, 8) > pixelBudget()) return IMG_ERR_NO_MEMORY;
     if (b.offset < 14 + b.dib || b.offset > bytes.size()) return IMG_ERR_READ;
+    // A run fills at most 255 pixels per 2 bytes and a delta skips at most 255 x 255 per 4: a stream far
+    // too short to reach its picture's pixels (a tiny file declaring millions of rows) is taken as cut
+    // short, before a picture of that size is made.
+    if (b.width * b.height > (bytes.size() - b.offset + 2) * 16384) return IMG_ERR_READ;
     // The colour table lies between the header and the pixels.
     const qint64 tableAt = 14 + b.dib;
     const qint64 maxColours = four ? 16 : 256;

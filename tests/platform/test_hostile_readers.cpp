@@ -189,6 +189,8 @@ TEST_F(HostileReaders, TruncatedBmpsOfEveryKindGiveTheReadError) {
         {"RLE8 cut short", bmpFile(40, w, h, 8, 1, rle8Rows(w, 5))},
         {"RLE4 cut short", bmpFile(40, w, h, 4, 2, QByteArray("\xC8\x11\x00\x00\xC8\x11", 6))},
         {"RLE8 literal past the end", bmpFile(40, w, h, 8, 1, QByteArray("\x00\x40\x01\x01", 4))},
+        // A few bytes of stream ending the picture at once, declaring 16 x 67 million pixels.
+        {"RLE4 far too short for its size", bmpFile(40, 16, 67108872, 4, 2, QByteArray("\x06\x12\x00\x00\x00\x01", 6))},
     };
     for (const Case& c : cases) {
         const QString path = write(QStringLiteral("cut.bmp"), c.bytes);
