@@ -251,7 +251,11 @@ ThumbnailSource decodeThumbnailSource(const QString& path, const std::function<Q
 
     QImage img;
     // GIF is read by Qt's own reader here: the first frame is all a thumbnail shows.
-    const bool inProcess = !imaging::runsOutOfProcess(s) || s.coder == "GIF";
+    // Run-length and other compressed BMPs go through the layer's own road (its RLE reader fills every
+    // pixel; the compressions it refuses are refused here too).
+    const QByteArray head = QByteArray::fromRawData(bytes.constData(), std::min<qint64>(size, 4096));
+    const bool bmpOwnRoad = s.coder == "bmp" && (imaging::bmpUsesRle(head) || imaging::bmpRefused(head));
+    const bool inProcess = (!imaging::runsOutOfProcess(s) || s.coder == "GIF") && !bmpOwnRoad;
     if (inProcess) {
         const QByteArray coder = s.coder == "GIF" ? QByteArray("gif") : s.coder;
         if (coder == "bmp" && imaging::bmpLooksTruncated(bytes.left(4096), size)) {

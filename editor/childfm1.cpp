@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMimeData>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <cmath>
@@ -285,6 +286,11 @@ void ChildFm1::LoadPictureFile() {
         if (isUnloadablePicture(number)) {
             MsgBox(QStringLiteral("Error Occurred - Could not Load Picture or Image"));
             frame().CLOSECHILD_FLG = true;
+            // The window's activation closes it; a decode in the helper lets events run, so that activation
+            // may already have passed. Then nothing else would come to close it.
+            QTimer::singleShot(0, this, [this] {
+                if (LOADFAILED_FLG && !isUnloaded() && frame().CLOSECHILD_FLG) Form_Activate();
+            });
             return;
         }
         MsgBox(QStringLiteral("%1 - %2").arg(number).arg(description));

@@ -353,6 +353,9 @@ void ChildFm2::loadRichText(const QString& path) {
     m_rich = true;
     Text1->hide();
     RichText1->show();
+    // Lines break between words only: breaking a word longer than the line "anywhere" costs Qt's layout the
+    // square of the formatting runs in it (a paragraph of many short bold and plain runs froze the window).
+    RichText1->setWordWrapMode(QTextOption::WordWrap);
     richtext::read(bytes, *RichText1->document());
     m_textLength = richtext::countAsFile(*RichText1->document());
 }

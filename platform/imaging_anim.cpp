@@ -19,6 +19,7 @@ constexpr qint64 kAnimationBudget = qint64(512) << 20;
 constexpr int kFliJiffyMs = 1000 / 70; // FLI's speed counts 1/70 s
 constexpr int kAniJiffyNum = 1000;     // ANI's rates count 1/60 s
 constexpr int kAniJiffyDen = 60;
+constexpr qint64 kMaxDelayMs = 3600000; // an hour: longer is a broken field
 
 // A read-only view of the bytes with checked little-endian reads.
 class Bytes {
@@ -116,6 +117,7 @@ QImage readIcon(const Bytes& b, qint64 offset, qint64 size, qint64& charged) {
     }
     QImage img;
     if (!r.read(&img)) return {};
+    if (!declared.isValid()) charged += pageCharge(img.width(), img.height(), 32);
     return img;
 }
 
@@ -141,22 +143,25 @@ Decoded aniDecodeAll(const QByteArray& bytes, bool firstOnly) {
     Decoded d;
     d.format = 119;
     d.totalPages = static_cast<int>(stepCount);
-    std::vector<QImage> decoded(frames);
+    // One converted picture per distinct frame: the steps share it, so a long sequence over one frame
+    // holds that frame once, and the budget charges what is held.
+    std::vector<ImagingPage> converted(frames);
     qint64 charged = 0;
+    d.pages.reserve(firstOnly ? 1 : stepCount);
     for (quint32 s = 0; s < stepCount; ++s) {
         const quint32 frame = hasSeq ? b.u32(c.seq + qint64(s) * 4) : s;
         if (frame >= frames) return failed(119, IMG_ERR_INVALID_FORMAT);
-        if (decoded[frame].isNull()) {
+        if (converted[frame].image.isNull()) {
             const auto [offset, size] = c.icons[frame];
-            decoded[frame] = readIcon(b, offset, size, charged);
+            QImage icon = readIcon(b, offset, size, charged);
             if (charged > kAnimationBudget) return failed(119, IMG_ERR_NO_MEMORY);
-            if (decoded[frame].isNull()) return failed(119, IMG_ERR_INVALID_FORMAT);
+            if (icon.isNull()) return failed(119, IMG_ERR_INVALID_FORMAT);
+            converted[frame] = normalize(std::move(icon));
+            if (converted[frame].image.isNull()) return failed(119, IMG_ERR_NO_MEMORY);
         }
-        // Frames seen again share their pixels.
-        ImagingPage page = normalize(decoded[frame]);
-        if (page.image.isNull()) return failed(119, IMG_ERR_NO_MEMORY);
+        ImagingPage page = converted[frame];
         const quint32 jiffies = c.rate >= 0 ? b.u32(c.rate + qint64(s) * 4) : dispRate;
-        page.delayMs = static_cast<int>(std::min<qint64>(qint64(jiffies) * kAniJiffyNum / kAniJiffyDen, 3600000));
+        page.delayMs = static_cast<int>(std::min<qint64>(qint64(jiffies) * kAniJiffyNum / kAniJiffyDen, kMaxDelayMs));
         d.pages.push_back(std::move(page));
         if (firstOnly) break;
     }
@@ -183,7 +188,8 @@ int readFlicHeader(const Bytes& b, FlicHeader& h) {
     h.width = b.u16(8);
     h.height = b.u16(10);
     const quint32 speed = b.u32(16);
-    h.speedMs = h.format == 61 ? int(speed) * kFliJiffyMs : int(std::min<quint32>(speed, 3600000));
+    // Widened before multiplying: a hostile speed must not wrap negative.
+    h.speedMs = static_cast<int>(std::min<qint64>(h.format == 61 ? qint64(speed) * kFliJiffyMs : qint64(speed), kMaxDelayMs));
     if (h.format == 134) {
         const quint32 first = b.u32(80);
         if (first != 0) h.firstFrame = first;
@@ -304,7 +310,8 @@ bool applyFlicFrame(const Bytes& b, qint64 body, qint64 end, int chunks, QImage&
             if (!need(2)) return false;
             int lines = b.u16(p);
             p += 2;
-            int y = 0;
+            // 64 bits and checked against the height at every step: skip words add up to 16384 each.
+            qint64 y = 0;
             while (lines > 0) {
                 if (!need(2)) return false;
                 const quint16 word = b.u16(p);
@@ -312,33 +319,34 @@ bool applyFlicFrame(const Bytes& b, qint64 body, qint64 end, int chunks, QImage&
                 const int kind = word >> 14;
                 if (kind == 3) { // skip lines
                     y += 65536 - word;
+                    if (y >= h) return false;
                     continue;
                 }
-                if (y >= h) return false;
-                uchar* line = pixels.scanLine(y);
+                if (y < 0 || y >= h) return false;
+                uchar* line = pixels.scanLine(static_cast<int>(y));
                 if (kind == 2) { // last byte of an odd-width line
                     line[w - 1] = uchar(word & 0xFF);
                     continue;
                 }
                 if (kind == 1) return false;
-                int x = 0;
+                qint64 x = 0;
                 for (int packet = 0; packet < word; ++packet) {
                     if (!need(2)) return false;
                     x += b.u8(p);
                     const int count = static_cast<qint8>(b.u8(p + 1));
                     p += 2;
                     if (count >= 0) {
-                        const int n = count * 2;
+                        const qint64 n = qint64(count) * 2;
                         if (!need(n) || x + n > w) return false;
                         std::memcpy(line + x, b.at(p), size_t(n));
                         p += n;
                         x += n;
                     } else {
-                        const int n = -count;
+                        const qint64 n = -qint64(count);
                         if (!need(2) || x + n * 2 > w) return false;
                         const uchar lo = b.u8(p), hi = b.u8(p + 1);
                         p += 2;
-                        for (int i = 0; i < n; ++i) {
+                        for (qint64 i = 0; i < n; ++i) {
                             line[x++] = lo;
                             line[x++] = hi;
                         }

@@ -6,8 +6,10 @@
 #include <QImageWriter>
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <unistd.h>
 #include <unordered_set>
@@ -627,20 +629,135 @@ qint64 pageCharge(qint64 width, qint64 height, int decodedBits) {
     return pixels > cap / bits ? cap : (pixels * bits + 7) / 8;
 }
 
+namespace {
+
+// The header fields of a BMP, whichever header kind it has (OS/2 1.x keeps 16-bit sides).
+struct BmpHeader {
+    qint64 offset = 0, dib = 0, width = 0, height = 0, bpp = 0;
+    quint32 compression = 0;
+};
+
+BmpHeader bmpHeader(const QByteArray& h) {
+    BmpHeader b;
+    b.offset = le32(h, 10);
+    b.dib = le32(h, 14);
+    if (b.dib == 12) {
+        b.width = le16(h, 18);
+        b.height = le16(h, 20);
+        b.bpp = le16(h, 24);
+    } else {
+        b.width = static_cast<qint32>(le32(h, 18));
+        b.height = static_cast<qint32>(le32(h, 22));
+        b.bpp = le16(h, 28);
+        b.compression = b.dib >= 20 ? le32(h, 30) : 0;
+    }
+    return b;
+}
+
+bool bmpIsRle(const BmpHeader& b) {
+    return b.dib >= 40 && (b.compression == 1 || b.compression == 2);
+}
+
+} // namespace
+
 bool bmpLooksTruncated(const QByteArray& h, qint64 size) {
-    const quint32 offset = le32(h, 10);
-    const quint32 dib = le32(h, 14);
-    if (dib < 40) return false;
-    const qint64 w = static_cast<qint32>(le32(h, 18));
-    const qint64 hgt = std::abs(static_cast<qint64>(static_cast<qint32>(le32(h, 22))));
-    const qint64 bpp = le16(h, 28);
-    const quint32 compression = le32(h, 30);
-    if (compression != 0 || w <= 0 || bpp <= 0) return false;
+    const BmpHeader b = bmpHeader(h);
+    // Uncompressed rows, with or without bit-field masks; RLE is decoded here (bmpDecodeRle) and the other
+    // compressions are refused (bmpRefused), so their rows are not counted here.
+    if (bmpIsRle(b) || (b.compression != 0 && b.compression != 3 && b.compression != 6)) return false;
+    if (b.width <= 0 || b.bpp <= 0) return true;
+    const qint64 hgt = std::abs(b.height);
     // w < 2^31 and bpp < 2^16: the row fits; its product with the height may not, so divide instead.
-    const qint64 row = (w * bpp + 31) / 32 * 4;
-    const qint64 room = size - qint64(offset);
+    const qint64 row = (b.width * b.bpp + 31) / 32 * 4;
+    const qint64 room = size - b.offset;
     if (room < 0) return true;
     return hgt > 0 && row > room / hgt;
+}
+
+bool bmpRefused(const QByteArray& h) {
+    const BmpHeader b = bmpHeader(h);
+    // Embedded JPEG or PNG, OS/2's Huffman and RLE24: nothing here fills every pixel of those.
+    if (b.dib < 20 || bmpIsRle(b)) return false;
+    return b.compression != 0 && b.compression != 3 && b.compression != 6;
+}
+
+bool bmpUsesRle(const QByteArray& head) {
+    return bmpIsRle(bmpHeader(head));
+}
+
+int bmpDecodeRle(const QByteArray& bytes, QImage& out) {
+    const BmpHeader b = bmpHeader(bytes);
+    const bool four = b.compression == 2;
+    if (!bmpIsRle(b) || b.bpp != (four ? 4 : 8) || b.width <= 0 || b.height <= 0) return IMG_ERR_INVALID_FORMAT;
+    if (pageCharge(b.width, b.height, 8) > pixelBudget()) return IMG_ERR_NO_MEMORY;
+    if (b.offset < 14 + b.dib || b.offset > bytes.size()) return IMG_ERR_READ;
+    // A run fills at most 255 pixels per 2 bytes and a delta skips at most 255 x 255 per 4: a stream far
+    // too short to reach its picture's pixels (a tiny file declaring millions of rows) is taken as cut
+    // short, before a picture of that size is made.
+    if (b.width * b.height > (bytes.size() - b.offset + 2) * 16384) return IMG_ERR_READ;
+    // The colour table lies between the header and the pixels.
+    const qint64 tableAt = 14 + b.dib;
+    const qint64 maxColours = four ? 16 : 256;
+    const qint64 used = le32(bytes, 46);
+    const qint64 colours = std::min<qint64>(used > 0 ? used : maxColours, std::min<qint64>(maxColours, (b.offset - tableAt) / 4));
+    QList<QRgb> table;
+    for (qint64 i = 0; i < colours; ++i)
+        table.push_back(qRgb(byteAt(bytes, tableAt + i * 4 + 2), byteAt(bytes, tableAt + i * 4 + 1),
+                             byteAt(bytes, tableAt + i * 4)));
+    while (table.size() < maxColours)
+        table.push_back(qRgb(0, 0, 0));
+    const int w = static_cast<int>(b.width), h = static_cast<int>(b.height);
+    // Pixels the stream skips (a delta, an early end of line or of the picture) are colour 0, never memory
+    // the file did not fill. Zeroed by calloc, so the pages a short stream never reaches cost nothing.
+    const qsizetype stride = (qsizetype(w) + 3) / 4 * 4;
+    void* zeroed = std::calloc(size_t(stride), size_t(h));
+    if (!zeroed) return IMG_ERR_NO_MEMORY;
+    QImage img(static_cast<uchar*>(zeroed), w, h, stride, QImage::Format_Indexed8, std::free, zeroed);
+    if (img.isNull()) {
+        std::free(zeroed);
+        return IMG_ERR_NO_MEMORY;
+    }
+    img.setColorTable(table);
+    const auto* d = reinterpret_cast<const uchar*>(bytes.constData());
+    const qint64 n = bytes.size();
+    qint64 p = b.offset;
+    qint64 x = 0, y = 0; // y counts from the bottom row
+    auto put = [&](int index) {
+        if (x < w && y < h) img.scanLine(h - 1 - static_cast<int>(y))[x] = uchar(index);
+        ++x;
+    };
+    while (y < h) {
+        if (p + 2 > n) return IMG_ERR_READ; // the rows run short
+        const int first = d[p], second = d[p + 1];
+        p += 2;
+        if (first > 0) { // a run of one value (two alternating nibbles in RLE4)
+            for (int i = 0; i < first; ++i)
+                put(four ? ((i & 1) ? second & 15 : second >> 4) : second);
+            continue;
+        }
+        if (second == 0) { // end of line
+            x = 0;
+            ++y;
+        } else if (second == 1) { // end of picture
+            break;
+        } else if (second == 2) { // move right and up
+            if (p + 2 > n) return IMG_ERR_READ;
+            x += d[p];
+            y += d[p + 1];
+            p += 2;
+        } else { // literal pixels, padded to a 16-bit boundary
+            const qint64 length = four ? (second + 1) / 2 : second;
+            if (p + length > n) return IMG_ERR_READ;
+            for (int i = 0; i < second; ++i)
+                put(four ? ((i & 1) ? d[p + i / 2] & 15 : d[p + i / 2] >> 4) : d[p + i]);
+            p += length + (length & 1);
+        }
+    }
+    const qint32 dx = static_cast<qint32>(le32(bytes, 38)), dy = static_cast<qint32>(le32(bytes, 42));
+    if (dx > 0) img.setDotsPerMeterX(dx);
+    if (dy > 0) img.setDotsPerMeterY(dy);
+    out = std::move(img);
+    return IMG_SUCCESS;
 }
 
 namespace {
@@ -832,9 +949,39 @@ Decoded qtDecode(QIODevice& dev, const Sniffed& s, const QByteArray& head, int p
         d.error = IMG_ERR_READ;
         return d;
     }
-    if (s.coder == "bmp" && bmpLooksTruncated(head, dev.size())) {
-        d.error = IMG_ERR_READ;
-        return d;
+    if (s.coder == "bmp") {
+        if (bmpRefused(head)) {
+            d.error = IMG_ERR_INVALID_FORMAT;
+            return d;
+        }
+        if (bmpLooksTruncated(head, dev.size())) {
+            d.error = IMG_ERR_READ;
+            return d;
+        }
+        if (bmpUsesRle(head)) {
+            // Run-length pictures are decoded here: every pixel filled, a stream cut short refused.
+            if (dev.size() > pixelBudget()) {
+                d.error = IMG_ERR_NO_MEMORY;
+                return d;
+            }
+            QImage img;
+            d.error = bmpDecodeRle(dev.peek(dev.size()), img);
+            if (d.error != 0) return d;
+            d.totalPages = 1;
+            if (page != 1) {
+                d.error = IMG_ERR_INVALID_PARAMETER;
+                return d;
+            }
+            d.xres = dpiOf(img.dotsPerMeterX());
+            d.yres = dpiOf(img.dotsPerMeterY());
+            ImagingPage np = convertBits(normalize(std::move(img)), bits);
+            if (np.image.isNull()) {
+                d.error = IMG_ERR_NO_MEMORY;
+                return d;
+            }
+            d.pages.push_back(std::move(np));
+            return d;
+        }
     }
     QImageReader r(&dev, s.coder);
     if (!s.coder.isEmpty()) r.setAutoDetectImageFormat(false);
@@ -1086,16 +1233,25 @@ int readAllBytes(QIODevice& dev, qint64 size, QByteArray& bytes) {
 }
 
 // Pages converted to the asked depth.
+// Pages that share one picture (an animation's steps over one frame) share its conversion too.
 void convertPages(Decoded& d, int bits) {
+    std::map<qint64, ImagingPage> done;
     for (ImagingPage& p : d.pages) {
         const int delay = p.delayMs;
-        p = convertBits(p, bits);
-        p.delayMs = delay;
-        if (p.image.isNull()) {
-            d.pages.clear();
-            d.error = IMG_ERR_NO_MEMORY;
-            return;
+        const qint64 key = p.image.cacheKey();
+        const auto it = done.find(key);
+        if (it != done.end()) {
+            p = it->second;
+        } else {
+            p = convertBits(p, bits);
+            if (p.image.isNull()) {
+                d.pages.clear();
+                d.error = IMG_ERR_NO_MEMORY;
+                return;
+            }
+            done.emplace(key, p);
         }
+        p.delayMs = delay;
     }
 }
 

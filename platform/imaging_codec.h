@@ -161,7 +161,14 @@ qint64 pageCharge(qint64 width, qint64 height, int decodedBits);
 // declares a side past 31 bits. Formats it knows nothing of pass (their decoders are bounded otherwise).
 int checkDeclaredSizes(const QByteArray& bytes, const Sniffed& s);
 // Whether a BMP's uncompressed rows reach past the end of the file (64-bit arithmetic throughout).
+// Covers every header kind (OS/2 1.x and 2.x, Windows 3 and later) and uncompressed or bit-field rows.
 bool bmpLooksTruncated(const QByteArray& head, qint64 size);
+// A BMP compression nothing here fills every pixel of (embedded JPEG or PNG, OS/2 Huffman or RLE24).
+bool bmpRefused(const QByteArray& head);
+// RLE4 and RLE8 BMPs are decoded by bmpDecodeRle (whole file in bytes): skipped pixels are colour 0, and a
+// stream that ends before the last row is 20007.
+bool bmpUsesRle(const QByteArray& head);
+int bmpDecodeRle(const QByteArray& bytes, QImage& out);
 
 // Sets up the decoders once (reader allocation cap, ImageMagick); safe to call from any thread.
 void initCodecs();

@@ -10,7 +10,9 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <cmath>
+#include <cstring>
 #include <QCoreApplication>
 #include <sys/resource.h>
 
@@ -96,6 +98,23 @@ QByteArray ascii85(const QByteArray& in) {
     }
     out += "~>\n";
     return out;
+}
+
+// The length of the first whole PNG stream at the start of the bytes (through its IEND chunk); 0 while
+// it is not whole yet.
+qsizetype firstPngLength(const QByteArray& b) {
+    if (!b.startsWith("\x89PNG\r\n\x1A\n")) return 0;
+    qsizetype pos = 8;
+    while (pos + 12 <= b.size()) {
+        const auto* p = reinterpret_cast<const unsigned char*>(b.constData() + pos);
+        const qint64 length = qint64(p[0]) << 24 | qint64(p[1]) << 16 | qint64(p[2]) << 8 | p[3];
+        if (length > b.size()) return 0;
+        const qsizetype end = pos + 12 + qsizetype(length);
+        if (end > b.size()) return 0;
+        if (std::memcmp(p + 4, "IEND", 4) == 0) return end;
+        pos = end;
+    }
+    return 0;
 }
 
 } // namespace
@@ -190,7 +209,9 @@ Decoded epsDecode(const QByteArray& bytes) {
         d.error = IMG_ERR_INVALID_FORMAT;
         return d;
     }
-    if (qint64(box.width()) * box.height() * 4 > pixelBudget()) {
+    // The budget is charged at the box before Ghostscript starts; the page size and resolution are fixed
+    // to the box, so a file asking for a bigger page (setpagedevice) cannot make a bigger picture.
+    if (pageCharge(box.width(), box.height(), 24) > pixelBudget()) {
         d.error = IMG_ERR_NO_MEMORY;
         return d;
     }
@@ -199,19 +220,32 @@ Decoded epsDecode(const QByteArray& bytes) {
         d.error = IMG_ERR_INVALID_FORMAT;
         return d;
     }
+    // Safe mode lets Ghostscript read and write its temporary folder: that folder is a private, empty one
+    // of this decode, removed afterwards, so nothing outside it can be created, read or deleted.
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) {
+        d.error = IMG_ERR_READ;
+        return d;
+    }
     QProcess p;
     p.setProgram(gs);
-    // Safe mode, the page cropped to the bounding box, PostScript's own output kept off the picture stream.
+    // Safe mode, the page cropped to the bounding box, only the first page, PostScript's own output kept
+    // off the picture stream.
     p.setArguments({QStringLiteral("-q"), QStringLiteral("-dSAFER"), QStringLiteral("-dBATCH"),
                     QStringLiteral("-dNOPAUSE"), QStringLiteral("-dNOPROMPT"), QStringLiteral("-dEPSCrop"),
-                    QStringLiteral("-r%1").arg(kEpsDpi), QStringLiteral("-sDEVICE=png16m"),
-                    QStringLiteral("-sstdout=%stderr"), QStringLiteral("-sOutputFile=-"),
-                    QStringLiteral("-_")});
+                    QStringLiteral("-dFIXEDMEDIA"), QStringLiteral("-dFIXEDRESOLUTION"),
+                    QStringLiteral("-dDEVICEWIDTHPOINTS=%1").arg(box.width()),
+                    QStringLiteral("-dDEVICEHEIGHTPOINTS=%1").arg(box.height()), QStringLiteral("-dFirstPage=1"),
+                    QStringLiteral("-dLastPage=1"), QStringLiteral("-r%1").arg(kEpsDpi),
+                    QStringLiteral("-sDEVICE=png16m"), QStringLiteral("-sstdout=%stderr"),
+                    QStringLiteral("-sOutputFile=-"), QStringLiteral("-_")});
     QProcessEnvironment env;
     env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    for (const char* name : {"TMPDIR", "TEMP", "TMP", "HOME"})
+        env.insert(QLatin1String(name), scratch.path());
     p.setProcessEnvironment(env);
-    p.setWorkingDirectory(QDir::tempPath());
+    p.setWorkingDirectory(scratch.path());
     p.setStandardErrorFile(QProcess::nullDevice());
     // Ghostscript gets the decoder helper's limits: CPU time and address space.
     const HelperLimits limits = decoderLimits();
@@ -232,10 +266,18 @@ Decoded epsDecode(const QByteArray& bytes) {
     p.write(ps);
     p.closeWriteChannel();
     QByteArray png;
-    const qint64 cap = pixelBudget();
+    // One page of the box's size as PNG: its rows, their filter bytes and stored-block overhead at worst.
+    const qint64 rows = (qint64(box.width()) * 3 + 1) * box.height();
+    const qint64 cap = rows + rows / 64 + (qint64(1) << 16);
     QDeadlineTimer deadline(std::min<qint64>(30000, limits.wall.count()));
     // On the window's thread the events go on while Ghostscript renders.
     const bool pump = onWindowThread();
+    auto stop = [&](int error) {
+        p.kill();
+        p.waitForFinished(5000);
+        d.error = error;
+        return d;
+    };
     while (p.state() != QProcess::NotRunning) {
         if (pump) {
             p.waitForFinished(10);
@@ -244,15 +286,23 @@ Decoded epsDecode(const QByteArray& bytes) {
             p.waitForFinished(200);
         }
         png += p.readAllStandardOutput();
-        if (png.size() > cap || deadline.hasExpired()) {
+        if (png.size() > cap) return stop(IMG_ERR_NO_MEMORY);
+        // The first page is whole: what the file does after it (more pages, an endless loop) is not waited for.
+        if (const qsizetype whole = firstPngLength(png)) {
             p.kill();
             p.waitForFinished(5000);
-            d.error = png.size() > cap ? IMG_ERR_NO_MEMORY : IMG_ERR_READ;
-            return d;
+            png.truncate(whole);
+            break;
         }
+        if (deadline.hasExpired()) return stop(IMG_ERR_READ);
     }
-    png += p.readAllStandardOutput();
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || png.isEmpty()) {
+    const bool firstPageWhole = firstPngLength(png) > 0;
+    if (!firstPageWhole) png += p.readAllStandardOutput();
+    if (png.size() > cap) {
+        d.error = IMG_ERR_NO_MEMORY;
+        return d;
+    }
+    if (!firstPageWhole && (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || png.isEmpty())) {
         d.error = IMG_ERR_INVALID_FORMAT;
         return d;
     }
@@ -260,6 +310,11 @@ Decoded epsDecode(const QByteArray& bytes) {
     buf.open(QIODevice::ReadOnly);
     QImageReader r(&buf, "png");
     r.setAutoDetectImageFormat(false);
+    const QSize rendered = r.size();
+    if (!rendered.isValid() || rendered.width() > box.width() + 1 || rendered.height() > box.height() + 1) {
+        d.error = IMG_ERR_INVALID_FORMAT;
+        return d;
+    }
     QImage img;
     if (!r.read(&img)) {
         d.error = IMG_ERR_INVALID_FORMAT;

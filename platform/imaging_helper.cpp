@@ -18,6 +18,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <memory>
 #include <new>
 #include <poll.h>
@@ -298,8 +299,12 @@ QByteArray makeResponse(int error, int format, int totalPages, int xres, int yre
                         const std::vector<ImagingPage>& pages) {
     QByteArray out;
     qsizetype total = 64;
+    std::map<qint64, bool> counted;
     for (const ImagingPage& p : pages)
-        total += p.image.sizeInBytes() + p.image.colorCount() * 4 + 64;
+        if (counted.emplace(p.image.cacheKey(), true).second)
+            total += p.image.sizeInBytes() + p.image.colorCount() * 4 + 64;
+        else
+            total += 8;
     out.reserve(total);
     put(out, kResponseMagic);
     put(out, qint32(error));
@@ -311,8 +316,16 @@ QByteArray makeResponse(int error, int format, int totalPages, int xres, int yre
     put(out, qint32(h));
     put(out, qint32(bits));
     put(out, quint32(pages.size()));
-    for (const ImagingPage& p : pages) {
+    // A page sharing the pixels of an earlier one (an animation's repeated frame) names that page
+    // instead of carrying them again.
+    std::map<qint64, qint32> sent;
+    for (qsizetype i = 0; i < qsizetype(pages.size()); ++i) {
+        const ImagingPage& p = pages[size_t(i)];
         const QImage& img = p.image;
+        put(out, qint32(p.delayMs));
+        const auto [it, added] = sent.emplace(img.cacheKey(), qint32(i));
+        put(out, added ? qint32(-1) : it->second);
+        if (!added) continue;
         put(out, qint32(p.bits));
         put(out, qint32(img.format()));
         put(out, qint32(img.width()));
@@ -380,6 +393,18 @@ Parsed parseResponse(const QByteArray& b) {
     }
     if (r.error != 0) return r;
     for (quint32 i = 0; i < count; ++i) {
+        qint32 delay = 0, ref = 0;
+        if (!in.get(delay) || !in.get(ref) || delay < 0 || ref < -1 || ref >= qint32(i)) {
+            r.error = IMG_ERR_INVALID_FORMAT;
+            r.pages.clear();
+            return r;
+        }
+        if (ref >= 0) {
+            ImagingPage shared = r.pages[size_t(ref)];
+            shared.delayMs = delay;
+            r.pages.push_back(std::move(shared));
+            continue;
+        }
         qint32 bits = 0, fmt = 0, w = 0, h = 0, dx = 0, dy = 0;
         quint32 colours = 0;
         if (!in.get(bits) || !in.get(fmt) || !in.get(w) || !in.get(h) || !in.get(dx) || !in.get(dy) ||
@@ -418,7 +443,7 @@ Parsed parseResponse(const QByteArray& b) {
             std::memcpy(img.scanLine(y), data + row * y, size_t(row));
         img.setDotsPerMeterX(dx);
         img.setDotsPerMeterY(dy);
-        r.pages.push_back({std::move(img), bits});
+        r.pages.push_back({std::move(img), bits, delay});
     }
     return r;
 }
@@ -471,7 +496,8 @@ HelperLimits decoderLimits() {
 
 bool runsOutOfProcess(const Sniffed& s) {
     if (!s.supported) return false;
-    if (s.codec == Codec::Magick) return true;
+    // The program's own animation readers too: they follow offsets and counts from the file.
+    if (s.codec == Codec::Magick || s.codec == Codec::Anim) return true;
     if (s.codec != Codec::Qt) return false;
     // The readers of Qt's core set, bounded by their headers and the reader's allocation limit.
     static const QByteArrayList inProcess = {"jpeg", "png", "bmp", "tiff", "gif", "ico", "cur",

@@ -234,7 +234,10 @@ Decoded magickDecode(const QByteArray& bytes, const QByteArray& coder, int page,
 Info magickPing(const QByteArray& bytes, const QByteArray& coder, int page) {
     Info info;
     int error = 0;
-    std::list<Magick::Image> frames = readFrames(bytes, coder, true, error);
+    // Raw fax has no header: a ping answers the coder's default page size whatever the file holds, so the
+    // page is decoded to learn its height (the width is the fax line's 2592 pixels).
+    const bool headerless = coder == "FAX";
+    std::list<Magick::Image> frames = readFrames(bytes, coder, !headerless, error);
     if (error != 0) {
         info.error = error;
         return info;

@@ -1,9 +1,12 @@
 #include "platform/richtext.h"
 
+#include "platform/imaging_codec.h"
 #include "platform/textfile.h"
 
 #include <QColor>
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QList>
 #include <QStringDecoder>
 #include <QTextBlock>
@@ -88,6 +91,8 @@ int hexValue(char c) {
     return -1;
 }
 
+constexpr qint64 kPictureBudget = qint64(512) << 20;
+
 class Reader {
   public:
     Reader(const QByteArray& in, QTextDocument& doc) : m_in(in), m_doc(doc), m_cursor(&doc) {}
@@ -95,6 +100,21 @@ class Reader {
     void run() {
         m_doc.clear();
         m_cursor = QTextCursor(&m_doc);
+        // One edit for the whole file: the document is laid out once at the end, not after every run of
+        // formatting (which made a paragraph of many runs cost the square of their number), and no undo
+        // step is kept per run.
+        const bool undo = m_doc.isUndoRedoEnabled();
+        m_doc.setUndoRedoEnabled(false);
+        m_cursor.beginEditBlock();
+        struct End {
+            QTextCursor& cursor;
+            QTextDocument& doc;
+            bool undo;
+            ~End() {
+                cursor.endEditBlock();
+                doc.setUndoRedoEnabled(undo);
+            }
+        } end{m_cursor, m_doc, undo};
         m_stack.reserve(64);
         m_state = State{};
         const qsizetype n = m_in.size();
@@ -550,8 +570,20 @@ class Reader {
                 }
             }
         }
+        // The pictures together are held to a budget (the animation readers' 512 MiB, or the picture
+        // layer's when that is smaller); one past it is left out.
+        QBuffer device(&data);
+        device.open(QIODevice::ReadOnly);
+        QImageReader reader(&device, m_picture.format);
+        reader.setAutoDetectImageFormat(false);
+        const QSize declared = reader.size();
+        if (!declared.isValid()) return;
+        const qint64 charge = imaging::pageCharge(declared.width(), declared.height(), 32);
+        const qint64 budget = std::min(imaging::pixelBudget(), kPictureBudget);
+        if (charge > budget - m_pictureCharge) return;
         QImage image;
-        if (!image.loadFromData(data, m_picture.format) || image.isNull()) return;
+        if (!reader.read(&image) || image.isNull()) return;
+        m_pictureCharge += std::max(charge, qint64(image.sizeInBytes()));
         flush();
         const QString name = QStringLiteral("rtfpicture:%1").arg(++m_pictureCount);
         m_doc.addResource(QTextDocument::ImageResource, QUrl(name), image);
@@ -589,6 +621,7 @@ class Reader {
     bool m_colorSet = false;
     Picture m_picture;
     int m_pictureCount = 0;
+    qint64 m_pictureCharge = 0;
 };
 
 } // namespace

@@ -51,9 +51,10 @@ class LineReader {
 };
 
 int wholeNumber(double v) {
-    const std::int64_t n = roundHalfEven(v);
-    if (n < INT32_MIN || n > INT32_MAX) throw KvError(6, QStringLiteral("Overflow"));
-    return static_cast<int>(n);
+    // Range checked on the double: converting one past 64 bits (or NaN) to an integer is undefined.
+    const double r = std::nearbyint(v);
+    if (!(r >= double(INT32_MIN) && r <= double(INT32_MAX))) throw KvError(6, QStringLiteral("Overflow"));
+    return static_cast<int>(r);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Thumbnails of hostile files give the layer's error quickly; valid files of the same formats (and the
 // formats decoded in the helper) still give their thumbnails; a big picture of few bits is reduced
 // without a full-size conversion.
+#include "bmpfiles.h"
 #include "testenv.h"
 
 #include "browse/thumbnails.h"
@@ -77,6 +78,31 @@ TEST(HostileThumbnails, ABigOneBitPictureIsReducedAtItsOwnDepth) {
     EXPECT_EQ(r.image.size(), QSize(80, 60));
     EXPECT_EQ(QColor(r.image.pixel(40, 30)), QColor(Qt::black));
     EXPECT_EQ(QColor(r.image.pixel(5, 5)), QColor(Qt::white));
+}
+
+// BMPs whose rows run short give the read error, whatever their header kind or compression; a run-length
+// BMP that skips pixels gets its thumbnail with those pixels in colour 0.
+TEST(HostileThumbnails, ShortBmpsOfEveryKindAndRunLengthSkips) {
+    using namespace kvtest::bmp;
+    QTemporaryDir dir;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cut[] = {
+        {"bitfields.bmp", bmpFile(40, 200, 200, 32, 3, QByteArray(200 * 4 * 20, char(0xFF)))},
+        {"os2.bmp", bmpFile(12, 200, 200, 8, 0, QByteArray(200 * 20, char(1)))},
+        {"rle8.bmp", bmpFile(40, 200, 200, 8, 1, rle8Rows(200, 5))},
+    };
+    for (const auto& c : cut) {
+        kvtest::writeFile(dir.filePath(c.name), c.bytes);
+        EXPECT_EQ(browse::makeThumbnail(dir.filePath(c.name), QSize(105, 105), 24).status, IMG_ERR_READ) << c.name;
+    }
+    // White rows at the bottom, the end of the picture half-way: the top half is colour 0 (black).
+    kvtest::writeFile(dir.filePath("half.bmp"), bmpFile(40, 40, 40, 8, 1, rle8Rows(40, 20) + QByteArray("\x00\x01", 2)));
+    const browse::ThumbnailResult r = browse::makeThumbnail(dir.filePath("half.bmp"), QSize(40, 40), 24);
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(QColor(r.image.pixel(20, 5)), QColor(Qt::black));
+    EXPECT_EQ(QColor(r.image.pixel(20, 35)), QColor(Qt::white));
 }
 
 } // namespace

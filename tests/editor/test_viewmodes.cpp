@@ -459,7 +459,8 @@ TEST_F(AnimationWindowTest, DamagedAnimationsGiveTheLoadMessage) {
         const int before = frame().NUM_CHILDWINDOWS;
         open(file(QString::fromLatin1(c.name), c.bytes));
         EXPECT_EQ(dialogs->messageTexts(), QStringList{"Error Occurred - Could not Load Picture or Image"});
-        EXPECT_EQ(frame().NUM_CHILDWINDOWS, before);
+        // Animations decode in the helper, whose wait lets events run: the failed window goes once they have.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return frame().NUM_CHILDWINDOWS == before; }, 10000));
     }
 }
 

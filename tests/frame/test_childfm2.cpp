@@ -107,6 +107,20 @@ TEST_F(DocumentWindowTest, TextDocumentsOpenInTheTextView) {
     EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join('|').toStdString();
 }
 
+// A paragraph of many formatting runs (bold and plain letters, no blank between them) opens whole; lines
+// break between words only, so the layout does not try every break inside the one long word.
+TEST_F(DocumentWindowTest, ManyFormattingRunsInOneParagraphOpen) {
+    QByteArray rtf = "{\\rtf1 ";
+    for (int i = 0; i < 5000; ++i)
+        rtf += "a\\b a\\b0 ";
+    rtf += "\\par end}";
+    ChildFm2* w = openDocument(file("runs.rtf", rtf));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->RichText1->wordWrapMode(), QTextOption::WordWrap);
+    EXPECT_EQ(w->RichText1->document()->firstBlock().text().size(), 10000);
+    EXPECT_EQ(w->RichText1->document()->lastBlock().text(), QStringLiteral("end"));
+}
+
 TEST_F(DocumentWindowTest, PagesDocumentsAndAddressesOpenInThePageView) {
     TinyHttpServer server;
     server.respond("/page.htm", okResponse("<html><title>P</title><body>p</body></html>", "text/html"));

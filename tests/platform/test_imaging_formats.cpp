@@ -139,9 +139,8 @@ TEST_P(FormatRoundTrip, ReadsBackWhatWasWritten) {
     ImagingBitmap info;
     ASSERT_NO_THROW(info.GetFileInfo(path, 1)) << rt.what;
     EXPECT_EQ(info.InfoWidth, expectedSize.width()) << rt.what;
-    if (rt.format != 66 && rt.format != 68) {
-        EXPECT_EQ(info.InfoHeight, expectedSize.height()) << rt.what;
-    }
+    // Raw fax included: its height is the data's, not a default page's.
+    EXPECT_EQ(info.InfoHeight, expectedSize.height()) << rt.what;
     EXPECT_EQ(info.InfoFormat, rt.readFormat) << rt.what;
     EXPECT_EQ(info.InfoTotalPages, 1) << rt.what;
 }

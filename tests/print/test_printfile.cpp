@@ -82,6 +82,17 @@ TEST(PrintFile, DamagedFilesAreRefused) {
         {"empty", {}},
     };
     for (const auto& c : cases) EXPECT_THROW(printfile::fromLines(c.lines), KvError) << c.name;
+    // Numbers past 64 bits in a whole-number field: the overflow error, never an undefined conversion.
+    for (const char* huge : {" 65000000000000000000 ", "-65000000000000000000 ", " 6.5E+19 ", " 1E+300 "}) {
+        QStringList lines = good;
+        lines[1] = QLatin1String(huge);
+        try {
+            printfile::fromLines(lines);
+            ADD_FAILURE() << huge;
+        } catch (const KvError& e) {
+            EXPECT_EQ(e.number(), 6) << huge;
+        }
+    }
 }
 
 TEST(PrintFile, NamesStayInTheFolder) {

@@ -11,6 +11,12 @@
 #include "platform/textfile.h"
 #include "shell/globals.h"
 #include "shell/settingsfiles.h"
+// The readers of animations, BMP variants and the program's documents.
+#include "media/mediapanel.h"
+#include "media/slideshowfile.h"
+#include "platform/richtext.h"
+#include "print/printfile.h"
+#include "tests/support/animfiles.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -20,6 +26,8 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTextDocument>
+#include <algorithm>
 #include <cstdio>
 #include <csignal>
 #include <map>
@@ -150,6 +158,187 @@ std::vector<Seed> settingsSeeds() {
             {QStringLiteral("FoldFile.INI"), crlf({"/home/user/Pictures", "/home/user/Mail 2024", "/tmp"})}};
 }
 
+// ------------------------------------------------------------- animations, BMP variants, documents
+
+// Targets of the program's own readers: "anim" (ANI, FLI, FLC), "bmp" (every BMP header kind and
+// compression), "rtf", "slideshow", "printlayout" and "playlist". The picture ones call the decoder in the
+// child itself (decodeHere), not through the helper, so a fault in the reader shows as the child's crash.
+const QStringList kReaderTargets = {"anim", "bmp", "rtf", "slideshow", "printlayout", "playlist"};
+
+bool isReaderTarget(const QString& t) {
+    return kReaderTargets.contains(t);
+}
+
+QByteArray le16(int v) {
+    QByteArray b;
+    kvtest::anim::put16(b, v);
+    return b;
+}
+QByteArray le32(quint32 v) {
+    QByteArray b;
+    kvtest::anim::put32(b, v);
+    return b;
+}
+
+// A 16 x 8 BMP in the header kind and compression given, its rows whole.
+QByteArray handBmp(int dib, int bpp, int compression) {
+    const int w = 16, h = 8;
+    QByteArray header;
+    QByteArray table, pixels;
+    if (dib == 12) {
+        header = le32(12) + le16(w) + le16(h) + le16(1) + le16(bpp);
+        for (int i = 0; i < (1 << bpp); ++i)
+            table += QByteArray(1, char(i * 9)) + char(255 - i) + char(i * 31);
+    } else {
+        if (bpp <= 8)
+            for (int i = 0; i < (1 << bpp); ++i)
+                table += QByteArray(1, char(i * 9)) + char(255 - i) + char(i * 31) + char(0);
+        if (compression == 3) table = bpp == 16 ? le32(0xF800) + le32(0x07E0) + le32(0x001F)
+                                                : le32(0xFF0000) + le32(0xFF00) + le32(0xFF);
+        if (compression == 1 || compression == 2) {
+            // Runs, a literal, an end of line per row, a delta and the end of the picture.
+            for (int y = 0; y < h; ++y) {
+                if (y == 5) {
+                    pixels += QByteArray("\x00\x02\x03\x01", 4);
+                    continue;
+                }
+                pixels += QByteArray(1, char(6)) + char(compression == 2 ? 0x12 : 3);
+                pixels += QByteArray("\x00\x04", 2) + QByteArray(compression == 2 ? 2 : 4, char(0x45));
+                pixels += QByteArray(1, char(6)) + char(compression == 2 ? 0x34 : 7);
+                pixels += QByteArray("\x00\x00", 2);
+            }
+            pixels += QByteArray("\x00\x01", 2);
+        } else {
+            const int row = (w * bpp + 31) / 32 * 4;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < row; ++x)
+                    pixels += char((x * 7 + y * 13) & 0xFF);
+        }
+        header = le32(quint32(dib)) + le32(w) + le32(h) + le16(1) + le16(bpp) + le32(quint32(compression)) +
+                 le32(quint32(pixels.size())) + le32(2835) + le32(2835) + le32(0) + le32(0);
+        header += QByteArray(dib - 40, '\0');
+    }
+    if (dib == 12) {
+        const int row = (w * bpp + 31) / 32 * 4;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < row; ++x)
+                pixels += char((x * 5 + y * 3) & 0xFF);
+    }
+    const quint32 offset = quint32(14 + header.size() + table.size());
+    return "BM" + le32(offset + quint32(pixels.size())) + le32(0) + le32(offset) + header + table + pixels;
+}
+
+std::vector<Seed> readerSeeds(const QString& target, const std::vector<Seed>& pictures) {
+    using namespace kvtest::anim;
+    std::vector<Seed> seeds;
+    if (target == QLatin1String("anim")) {
+        // The program reads these formats but does not write them: files made as its tests make them.
+        const QList<QImage> frames{colourFrame(qRgb(255, 0, 0), 16), colourFrame(qRgb(0, 255, 0), 16)};
+        seeds.push_back({QStringLiteral("seed.ani"), aniBytes(frames)});
+        seeds.push_back({QStringLiteral("seq.ani"), aniBytes(frames, {6, 12, 3}, {0, 1, 0})});
+        seeds.push_back({QStringLiteral("seed.flc"), flicBytes(sampleFlic(false, 3))});
+        seeds.push_back({QStringLiteral("seed.fli"), flicBytes(sampleFlic(true, 3))});
+    } else if (target == QLatin1String("bmp")) {
+        // The layer's own BMPs at every depth it writes, and the header kinds and compressions it reads.
+        for (const Seed& s : pictures)
+            if (s.name.endsWith(QLatin1String(".bmp"))) seeds.push_back(s);
+        const struct {
+            int dib, bpp, compression;
+        } kinds[] = {{12, 8, 0}, {12, 4, 0}, {40, 8, 1}, {40, 4, 2}, {40, 16, 3},
+                     {40, 32, 3}, {56, 32, 3}, {108, 24, 0}, {124, 32, 3}, {64, 8, 0}};
+        for (const auto& k : kinds)
+            seeds.push_back({QStringLiteral("k%1-%2-%3.bmp").arg(k.dib).arg(k.bpp).arg(k.compression),
+                             handBmp(k.dib, k.bpp, k.compression)});
+    } else if (target == QLatin1String("rtf")) {
+        // Nothing in the program writes RTF: a document with what the reader takes.
+        QByteArray png;
+        QBuffer buf(&png);
+        buf.open(QIODevice::WriteOnly);
+        sampleImage().save(&buf, "PNG");
+        seeds.push_back({QStringLiteral("seed.rtf"),
+                         "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1 Times;}}"
+                         "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
+                         "\\pard\\qc\\li720\\fi-360 \\b bold\\b0 \\i it\\i0 \\ul u\\ul0 \\strike s\\strike0 "
+                         "\\fs40 big\\fs24 \\cf1 red\\cf0 \\highlight2 hi\\highlight0 \\'e9\\u8364?\\tab t\\line l\\par "
+                         "\\trowd\\cellx1000\\cellx2000 a\\cell b\\cell\\row "
+                         "{\\*\\shppict{\\pict\\pngblip\\picwgoal360\\pichgoal240 " +
+                             png.toHex() + "}}{\\*\\unknown skipped}\\par}"});
+    } else if (target == QLatin1String("slideshow")) {
+        seeds.push_back({QStringLiteral("seed.sls"),
+                         slideshowfile::fileBytes(SlideShowSettings{},
+                                                  {QStringLiteral("/home/user/Pictures/a.jpg"),
+                                                   QStringLiteral("/home/user/Pictures/b b.png")},
+                                                  {QStringLiteral("/home/user/Music/c.mp3")})});
+    } else if (target == QLatin1String("printlayout")) {
+        printfile::Layout layout;
+        layout.titleSize = 14;
+        layout.titleColor = 255;
+        layout.title = QStringLiteral("Holiday");
+        layout.titleFont = QStringLiteral("Arial");
+        layout.titleBold = true;
+        printfile::Picture pic;
+        pic.left = 120;
+        pic.top = 240.5;
+        pic.width = 3000;
+        pic.height = 2000;
+        pic.labelSize = 10;
+        pic.labelColor = 65280;
+        pic.labelLeft = 15;
+        pic.labelTop = 30;
+        pic.path = QStringLiteral("/home/user/Pictures/a.jpg");
+        pic.label = QStringLiteral("Beach");
+        pic.labelFont = QStringLiteral("Times New Roman");
+        layout.pictures = {pic, pic};
+        seeds.push_back({QStringLiteral("seed.kvp"), crlf(printfile::toLines(layout))});
+    } else if (target == QLatin1String("playlist")) {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("seed.PLST"));
+        textfile::writeLines(file, {QStringLiteral("/home/user/Music/b.mp3"), QStringLiteral("/home/user/Music/a.wav"),
+                                    QStringLiteral("/home/user/Video/c d.avi")});
+        QFile f(file);
+        if (f.open(QIODevice::ReadOnly)) seeds.push_back({QStringLiteral("seed.PLST"), f.readAll()});
+    }
+    return seeds;
+}
+
+void runReaderTarget(const QString& target, const QString& file) {
+    if (target == QLatin1String("anim") || target == QLatin1String("bmp")) {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly)) return;
+        const QString suffix = QFileInfo(file).suffix();
+        (void)imaging::decodeHere(f, suffix, 1, ALL_PAGES, 0);
+        f.seek(0);
+        (void)imaging::decodeHere(f, suffix, 1, 1, 24);
+        f.seek(0);
+        (void)imaging::pingHere(f, suffix, 1);
+        if (target == QLatin1String("bmp")) (void)browse::makeThumbnail(file, QSize(105, 105), 24);
+    } else if (target == QLatin1String("rtf")) {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly)) return;
+        QTextDocument doc;
+        richtext::read(f.readAll(), doc);
+        (void)richtext::countAsFile(doc);
+    } else if (target == QLatin1String("slideshow")) {
+        try {
+            (void)slideshowfile::read(file);
+        } catch (const KvError&) {
+        }
+    } else if (target == QLatin1String("printlayout")) {
+        try {
+            (void)printfile::read(file);
+        } catch (const KvError&) {
+        }
+    } else if (target == QLatin1String("playlist")) {
+        // As the media panel loads a list: every line that is not blank, kept sorted.
+        try {
+            QStringList entries;
+            for (const QString& line : textfile::readLines(file))
+                if (!line.trimmed().isEmpty()) entries.insert(media::sortedInsertRow(entries, line), line);
+        } catch (const KvError&) {
+        }
+    }
+}
+
 // ------------------------------------------------------------------------------------------ mutations
 
 QByteArray mutate(QByteArray b, std::mt19937_64& rng) {
@@ -207,7 +396,9 @@ QByteArray mutate(QByteArray b, std::mt19937_64& rng) {
 // ------------------------------------------------------------------------------------------ targets
 
 void runTarget(const QString& target, const QString& file) {
-    if (target == QLatin1String("helper")) {
+    if (isReaderTarget(target)) {
+        runReaderTarget(target, file);
+    } else if (target == QLatin1String("helper")) {
         // Load, with every risky format going through the decoder helper program itself.
         imaging::setForkedDecoderHelper(false);
         ImagingBitmap b;
@@ -284,7 +475,8 @@ struct Batch {
 [[noreturn]] void runBatch(const Options& o, const QString& target, Batch& b) {
     const rlimit as{rlim_t(o.memoryMb) << 20, rlim_t(o.memoryMb) << 20};
     const rlimit core{0, 0};
-    setrlimit(RLIMIT_AS, &as);
+    // 0: no address-space limit (a sanitizer build reserves terabytes of shadow memory).
+    if (o.memoryMb > 0) setrlimit(RLIMIT_AS, &as);
     setrlimit(RLIMIT_CORE, &core);
     for (int i = 0; i < int(b.files.size()); ++i) {
         b.progress->current = i;
@@ -449,7 +641,8 @@ int main(int argc, char** argv) {
         else if (a == QLatin1String("--memory-mb")) o.memoryMb = v.toLongLong(), ++i;
         else {
             fprintf(stderr,
-                    "usage: kv_fuzz [--targets load,info,thumbnail,settings,textfile,helper] [--inputs N]\n"
+                    "usage: kv_fuzz [--targets load,info,thumbnail,settings,textfile,helper,\n"
+                    "                          anim,bmp,rtf,slideshow,printlayout,playlist] [--inputs N]\n"
                     "               [--helper-inputs N] [--jobs N]\n"
                     "               [--seed N] [--out DIR] [--wall-ms MS] [--memory-mb MB]\n");
             return 2;
@@ -476,8 +669,9 @@ int main(int argc, char** argv) {
     }
     QTemporaryDir work;
     // Every decoder once here, on the valid seeds: the children inherit the coders already loaded instead
-    // of loading them again each.
-    for (const Seed& s : pictures) {
+    // of loading them again each. The readers' targets call no decoder of another library but Qt's.
+    const bool onlyReaders = std::all_of(o.targets.begin(), o.targets.end(), isReaderTarget);
+    for (const Seed& s : onlyReaders ? std::vector<Seed>{} : pictures) {
         const QString file = work.filePath(QStringLiteral("warm.") + QFileInfo(s.name).suffix());
         QFile f(file);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) continue;
@@ -509,7 +703,14 @@ int main(int argc, char** argv) {
         Options to = o;
         if (t == QLatin1String("helper")) to.inputs = o.helperInputs;
         const bool helper = t == QLatin1String("helper");
-        const Counts c = fuzzTarget(to, t, text ? texts : helper ? pictures : quick, work.path());
+        const std::vector<Seed> own = isReaderTarget(t) ? readerSeeds(t, pictures) : std::vector<Seed>{};
+        if (isReaderTarget(t)) {
+            for (const Seed& s : own) {
+                QFile f(seedDir.filePath(s.name));
+                if (f.open(QIODevice::WriteOnly)) f.write(s.bytes);
+            }
+        }
+        const Counts c = fuzzTarget(to, t, isReaderTarget(t) ? own : text ? texts : helper ? pictures : quick, work.path());
         printf("%-10s %9lld %8lld %6lld %9lld %9lld MB %7llds\n", qPrintable(t), static_cast<long long>(c.inputs),
                static_cast<long long>(c.crashes), static_cast<long long>(c.hangs), static_cast<long long>(c.blowUps),
                static_cast<long long>(c.peakKb / 1024), static_cast<long long>(c.ms / 1000));
