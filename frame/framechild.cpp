@@ -138,6 +138,13 @@ void FrameChild::SendWindowBack(int index) {
         w->subWindow()->lower();
 }
 
+bool FrameChild::closeAfterFailedLoad(bool loadFailed) {
+    if (!loadFailed) return false;
+    m_frame.CLOSECHILD_FLG = false;
+    unloadSelf();
+    return true;
+}
+
 bool FrameChild::unloadSelf() {
     if (m_unloaded) return false;
     if (QMdiSubWindow* sub = subWindow())

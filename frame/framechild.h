@@ -61,6 +61,10 @@ class FrameChild : public QWidget {
     bool SHUTOFFCLICK_FLG = false;
 
   protected:
+    // The activation's first step: a window whose own load failed closes itself (true). The frame's flag
+    // is cleared before the close, so the window activated next does not take it for its own and close
+    // too; a window whose load went well never closes for it.
+    bool closeAfterFailedLoad(bool loadFailed);
     // The frame's first status label takes two lines, and the panel grows, for a caption too long for one.
     void updateStatusPanel();
     // Load: takes the cascade position and moves it on, counts and registers the window.
