@@ -400,6 +400,8 @@ class ChildFm1 : public FrameChild {
     void startUrlLoad();
     void setPointers(bool busy);
     void centreLoadingPanel();
+    // The client area takes the picture at 100 % inside the view's border (as far as the frame has room).
+    void sizeToPicture(const QSize& picture);
     void setFrameToolQuietly(const QString& id, bool pressed);
     // Sets a frame tool with SHUTOFFCLICK_FLG raised (its click is dropped), or plainly (its click runs
     // the tool's command).

@@ -12,6 +12,10 @@ namespace kv {
 
 class MDIForm1;
 
+// The largest outer size of a child window placed at a point of an area of the given size: up to the far
+// edges, or the whole area where that leaves less than a usable window (320 x 240 pixels).
+QSize outerSizeRoom(const QSize& area, const QPoint& at);
+
 class FrameChild : public QWidget {
     Q_OBJECT
     // The frame drops one tool click while it is set.
@@ -40,7 +44,9 @@ class FrameChild : public QWidget {
     // Client size in pixels.
     int ScaleWidth() const { return width(); }
     int ScaleHeight() const { return height(); }
-    // Resizes the window so that its client area is the given size in pixels, keeping its position.
+    // Resizes the window so that its client area is the given size in pixels, keeping its position. The
+    // window never grows past the frame's room for child windows: from its place to the far edges, or,
+    // where that leaves less than a usable window, the whole room.
     void setClientSize(const QSize& pixels);
 
     // The caption this window was entered in the window list with (its Windows-menu tool's id).
