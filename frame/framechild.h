@@ -35,6 +35,9 @@ class FrameChild : public QWidget {
     // The activation; the frame runs it whenever this window becomes its active child.
     virtual void Form_Activate() = 0;
 
+    // The Window menu moved or sized the window: what belongs to it follows.
+    virtual void windowArranged() {}
+
     // Position in the frame and outer size, in twips (the window's Left, Top, Width, Height).
     double Left() const { return m_left; }
     double Top() const { return m_top; }

@@ -160,6 +160,7 @@ class MDIForm1 : public QMainWindow {
     FrameChild* makeChild(bool document);
     FrameChild* createDocumentWindow();
     void subWindowActivated(QMdiSubWindow* sub);
+    void placeArranged(const QList<QMdiSubWindow*>& subs, const QList<QRect>& rects);
     void layoutStatusPanel();
     QString toolPictureFolder() const;
 
