@@ -205,6 +205,8 @@ void MDIForm1::placeArranged(const QList<QMdiSubWindow*>& subs, const QList<QRec
         QMdiSubWindow* sub = subs[i];
         if (sub->isMaximized()) sub->showNormal();
         sub->setGeometry(rects[i]);
+        // In list order, so that each cascaded window's title bar shows above the one before.
+        sub->raise();
         // The window's own tool windows (the pan window) go with it.
         if (auto* child = qobject_cast<FrameChild*>(sub->widget())) guarded([&] { child->windowArranged(); });
     }

@@ -173,7 +173,8 @@ TEST_F(FailedLoadTest, ByTheCommandLine) {
     ASSERT_TRUE(waitUntil([&] { return !G().OPENNEWWIN_FLG && !dialogs->messageTexts().isEmpty(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(dialogs->messageTexts(), QStringList{LOAD_FAILED});
-    EXPECT_EQ(frame().NUM_CHILDWINDOWS, 0);
+    // The failed window closes at its first activation.
+    EXPECT_TRUE(waitUntil([&] { return frame().NUM_CHILDWINDOWS == 0; }));
     openWindows();
     EXPECT_EQ(frame().NUM_CHILDWINDOWS, 3);
 }
