@@ -212,6 +212,8 @@ void ChildFm1::Form_Load() {
 
 void ChildFm1::startUrlLoad() {
     setPointers(true);
+    // The window has the size a file's window starts with until the picture arrives and sizes it.
+    setClientSize(DEFAULT_CLIENT_SIZE);
     Frame1->show();
     Frame1->raise();
     centreLoadingPanel();
@@ -258,11 +260,7 @@ void ChildFm1::LoadPictureFile() {
             b.GetFileInfo(path, g.LOAD_PAGE);
             picture = QSize(b.InfoWidth, b.InfoHeight);
         },
-        [&] {
-            // The whole picture shows at 100 %: the view inside the control's border is the picture's size.
-            const int border = 2 * Image1->frameWidth();
-            if (!picture.isEmpty()) setClientSize(picture + QSize(border, border));
-        },
+        [&] { sizeToPicture(picture); },
         [&] { Image1->setPaintSizeMode(PAINTSIZE_NORMAL); },
         [&] { frame().EnableButtons(); },
         [&] { Image4->setBitmap(Image1->Bitmap()); },
@@ -303,6 +301,12 @@ QPoint loadingPanelPosition(const QSize& outerTwips, const QSize& panel) {
     const double left = std::floor(outerTwips.width() / 16.0) / 2 - panel.width() / 2.0;
     const double top = std::floor(outerTwips.height() / 18.0) / 2 - panel.height() / 2.0;
     return {static_cast<int>(roundHalfEven(left)), static_cast<int>(roundHalfEven(top))};
+}
+
+void ChildFm1::sizeToPicture(const QSize& picture) {
+    // The whole picture shows at 100 %: the view inside the control's border is the picture's size.
+    const int border = 2 * Image1->frameWidth();
+    if (!picture.isEmpty()) setClientSize(picture + QSize(border, border));
 }
 
 void ChildFm1::centreLoadingPanel() {

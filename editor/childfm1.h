@@ -64,6 +64,7 @@ class ChildFm1 : public FrameChild {
     // Window events.
     void Form_Load() override;
     void Form_Activate() override;
+    void windowArranged() override;
 
     // Writes the frame's size, depth and byte labels from Image1.
     Q_INVOKABLE void SetMDILabels();
@@ -400,6 +401,9 @@ class ChildFm1 : public FrameChild {
     void startUrlLoad();
     void setPointers(bool busy);
     void centreLoadingPanel();
+    void placePanWindow();
+    // The client area takes the picture at 100 % inside the view's border (as far as the frame has room).
+    void sizeToPicture(const QSize& picture);
     void setFrameToolQuietly(const QString& id, bool pressed);
     // Sets a frame tool with SHUTOFFCLICK_FLG raised (its click is dropped), or plainly (its click runs
     // the tool's command).

@@ -106,22 +106,16 @@ void ChildFm1::applyColors() {
 void ChildFm1::Form_Activate() {
     MDIForm1& f = frame();
     Globals& g = G();
-    if (f.CLOSECHILD_FLG) {
-        // A conversion waiting for a window whose load failed has no picture to work on.
-        if (LOADFAILED_FLG)
-            if (Kolvanex1* main = Kolvanex1::instance()) main->MAINCONVERT_FLG = false;
-        unloadSelf();
-        f.CLOSECHILD_FLG = false;
+    if (LOADFAILED_FLG) {
+        // A conversion waiting for this window has no picture to work on.
+        if (Kolvanex1* main = Kolvanex1::instance()) main->MAINCONVERT_FLG = false;
+        // Nothing was loaded, so there is nothing to offer for saving.
+        MODIFIED_FLG = false;
+        closeAfterFailedLoad(true);
         return;
     }
     ToolbarsOff toolbarsOff(f);
     applyColors();
-    if (LOADFAILED_FLG) {
-        // A conversion waiting for this window has no picture to work on.
-        if (Kolvanex1* main = Kolvanex1::instance()) main->MAINCONVERT_FLG = false;
-        unloadSelf();
-        return;
-    }
     guarded([&] { f.setStatusText(0, windowTitle()); });
     guarded([&] {
         // While an internet picture loads the labels and tool states wait for it.

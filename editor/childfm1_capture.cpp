@@ -146,7 +146,7 @@ void ChildFm1::ViewSnap() {
         if (sub && (sub->isMinimized() || sub->isMaximized())) return;
         const ImagingBitmap& b = Image1->bitmap();
         if (!b.hasBitmap()) return;
-        setClientSize(QSize(b.BitmapWidth(), b.BitmapHeight()));
+        sizeToPicture(QSize(b.BitmapWidth(), b.BitmapHeight()));
     } catch (...) {
         // Sizing is a courtesy: the picture stays as it is.
     }

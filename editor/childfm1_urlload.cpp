@@ -20,6 +20,11 @@ void ChildFm1::Image1_ReadyStateChange(int state) {
             Image1->ForceRepaint();
         });
         guarded([&] { Frame1->hide(); });
+        // Sized like a window opened from a file.
+        guarded([&] {
+            if (!isMaximizedWindow() && !isMinimizedWindow())
+                sizeToPicture(QSize(Image1->bitmap().BitmapWidth(), Image1->bitmap().BitmapHeight()));
+        });
         setPointers(false);
         URLPENDING_FLG = false;
         URLSTART_TIME = secondsSinceMidnight();

@@ -187,14 +187,25 @@ void ChildFm1::mnuViewPanWin_Click() {
     Image1->PanWinIcon = windowIcon();
     Image1->PanWinTitle = QStringLiteral("Pan Window");
     Image1->PanWinRectColor = 255;
+    placePanWindow();
+    const int result = Image1->ShowPanWin(true);
+    Image1->setMouseInteraction(true);
+    if (result == IMG_SUCCESS) PANWIN_FLG = true;
+}
+
+void ChildFm1::placePanWindow() {
     // 100 pixels right of and below the picture window's corner (the control keeps it on the screen).
     const QWidget* outer = subWindow() ? static_cast<const QWidget*>(subWindow()) : this;
     const QPoint corner = outer->mapToGlobal(QPoint(0, 0)) + QPoint(100, 100);
     Image1->PanWinX = corner.x();
     Image1->PanWinY = corner.y();
-    const int result = Image1->ShowPanWin(true);
-    Image1->setMouseInteraction(true);
-    if (result == IMG_SUCCESS) PANWIN_FLG = true;
+}
+
+void ChildFm1::windowArranged() {
+    // An open pan window moves with its picture window instead of staying where the window was.
+    if (!PANWIN_FLG || !Image1->PanWinShown()) return;
+    placePanWindow();
+    Image1->ShowPanWin(true);
 }
 
 void ChildFm1::Image1_PanWinNotify(qint64, int kind) {

@@ -376,16 +376,8 @@ void ChildFm2::Form_Activate() {
     }
     MDIForm1& f = frame();
     Globals& g = G();
-    if (f.CLOSECHILD_FLG) {
-        unloadSelf();
-        f.CLOSECHILD_FLG = false;
-        return;
-    }
+    if (closeAfterFailedLoad(LOADFAILED_FLG)) return;
     guarded([&] { style::setBackColor(this, g.PICTWINBACK_COLOR); });
-    if (LOADFAILED_FLG) {
-        unloadSelf();
-        return;
-    }
     guarded([&] {
         f.setStatusText(0, windowTitle());
         f.setStatusText(1, QString());

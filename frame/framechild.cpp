@@ -60,9 +60,19 @@ void FrameChild::setClientSize(const QSize& pixels) {
     }
     // The sub-window's frame and title bar around the client area.
     const QMargins m = sub->contentsMargins();
-    sub->resize(pixels + QSize(m.left() + m.right(), m.top() + m.bottom()));
+    const QSize outer = pixels + QSize(m.left() + m.right(), m.top() + m.bottom());
+    const QSize room = outerSizeRoom(m_frame.childAreaSize(), sub->pos());
+    sub->resize(room.isEmpty() ? outer : outer.boundedTo(room));
     if (sub->layout()) sub->layout()->activate();
-    resize(pixels);
+    resize(sub->contentsRect().size());
+}
+
+QSize outerSizeRoom(const QSize& area, const QPoint& at) {
+    if (area.isEmpty()) return area;
+    const QSize usable = QSize(320, 240).boundedTo(area);
+    const QSize fromPlace(area.width() - std::max(0, at.x()), area.height() - std::max(0, at.y()));
+    return QSize(fromPlace.width() >= usable.width() ? fromPlace.width() : area.width(),
+                 fromPlace.height() >= usable.height() ? fromPlace.height() : area.height());
 }
 
 void FrameChild::enterWindowList() {
@@ -136,6 +146,13 @@ void FrameChild::SendWindowBack(int index) {
     if (!w || !w->subWindow()) return;
     for (int i = 0; i < m_frame.NUM_CHILDWINDOWS; ++i)
         w->subWindow()->lower();
+}
+
+bool FrameChild::closeAfterFailedLoad(bool loadFailed) {
+    if (!loadFailed) return false;
+    m_frame.CLOSECHILD_FLG = false;
+    unloadSelf();
+    return true;
 }
 
 bool FrameChild::unloadSelf() {

@@ -12,6 +12,10 @@ namespace kv {
 
 class MDIForm1;
 
+// The largest outer size of a child window placed at a point of an area of the given size: up to the far
+// edges, or the whole area where that leaves less than a usable window (320 x 240 pixels).
+QSize outerSizeRoom(const QSize& area, const QPoint& at);
+
 class FrameChild : public QWidget {
     Q_OBJECT
     // The frame drops one tool click while it is set.
@@ -31,6 +35,9 @@ class FrameChild : public QWidget {
     // The activation; the frame runs it whenever this window becomes its active child.
     virtual void Form_Activate() = 0;
 
+    // The Window menu moved or sized the window: what belongs to it follows.
+    virtual void windowArranged() {}
+
     // Position in the frame and outer size, in twips (the window's Left, Top, Width, Height).
     double Left() const { return m_left; }
     double Top() const { return m_top; }
@@ -40,7 +47,9 @@ class FrameChild : public QWidget {
     // Client size in pixels.
     int ScaleWidth() const { return width(); }
     int ScaleHeight() const { return height(); }
-    // Resizes the window so that its client area is the given size in pixels, keeping its position.
+    // Resizes the window so that its client area is the given size in pixels, keeping its position. The
+    // window never grows past the frame's room for child windows: from its place to the far edges, or,
+    // where that leaves less than a usable window, the whole room.
     void setClientSize(const QSize& pixels);
 
     // The caption this window was entered in the window list with (its Windows-menu tool's id).
@@ -61,6 +70,10 @@ class FrameChild : public QWidget {
     bool SHUTOFFCLICK_FLG = false;
 
   protected:
+    // The activation's first step: a window whose own load failed closes itself (true). The frame's flag
+    // is cleared before the close, so the window activated next does not take it for its own and close
+    // too; a window whose load went well never closes for it.
+    bool closeAfterFailedLoad(bool loadFailed);
     // The frame's first status label takes two lines, and the panel grows, for a caption too long for one.
     void updateStatusPanel();
     // Load: takes the cascade position and moves it on, counts and registers the window.

@@ -213,6 +213,17 @@ void MDIForm1::MDIForm_Resize() {
     });
 }
 
+QSize MDIForm1::childAreaSize() const {
+    // Until the frame first shows its layouts have not placed the area: they do it now.
+    if (!mdiArea->isVisible()) {
+        if (layout()) layout()->activate();
+        if (centralWidget() && centralWidget()->layout()) {
+            centralWidget()->layout()->setGeometry(centralWidget()->rect());
+        }
+    }
+    return mdiArea->contentsRect().size();
+}
+
 void MDIForm1::layoutStatusPanel() {
     for (size_t i = 0; i < Label1.size(); ++i) {
         const QRect& t = m_labelTwips[i];

@@ -109,6 +109,10 @@ class MDIForm1 : public QMainWindow {
     // Files dropped on the frame or on a picture window: the first opens in a new window.
     void openDroppedFiles(const QStringList& files);
 
+    // The room the child windows have: the frame's client area less the status panel, in pixels (also
+    // before the frame first shows).
+    QSize childAreaSize() const;
+
     // The status panel as the child windows set it.
     void setStatusHeights(int panelTwips, int labelTwips);
     void setStatusText(int index, const QString& text);
@@ -156,6 +160,7 @@ class MDIForm1 : public QMainWindow {
     FrameChild* makeChild(bool document);
     FrameChild* createDocumentWindow();
     void subWindowActivated(QMdiSubWindow* sub);
+    void placeArranged(const QList<QMdiSubWindow*>& subs, const QList<QRect>& rects);
     void layoutStatusPanel();
     QString toolPictureFolder() const;
 

@@ -4,6 +4,8 @@
 // to it. New pictures come from the new-picture dialog (editing/newwin1).
 #include "frame/mdiform1.h"
 
+#include "frame/arrange.h"
+
 #include "browse/explorerpanel.h"
 #include "editing/newwin1.h"
 #include "frame/framechild.h"
@@ -21,6 +23,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QStyle>
 #include <QTimer>
 #include <functional>
 
@@ -45,11 +48,6 @@ QList<QMdiSubWindow*> windowsToTile(const MDIForm1& f) {
         if (sub && sub->isVisible() && !sub->isMinimized()) out << sub;
     }
     return out;
-}
-
-// Splits a length into count parts that differ by at most one pixel and add up to it.
-int partStart(int length, int count, int index) {
-    return static_cast<int>(static_cast<qint64>(length) * index / count);
 }
 
 // Runs once, right after the window's next activation has been handled.
@@ -179,33 +177,41 @@ void MDIForm1::ShowNextPictureWindow() {
 }
 
 void MDIForm1::ArrangeCascade() {
-    mdiArea->cascadeSubWindows();
+    const QList<QMdiSubWindow*> subs = windowsToTile(*this);
+    if (subs.isEmpty()) return;
+    QList<QSize> sizes;
+    for (QMdiSubWindow* sub : subs) {
+        if (sub->isMaximized()) sub->showNormal();
+        sizes << sub->size();
+    }
+    const int step = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, subs.first()) + 4;
+    placeArranged(subs, cascadeRects(mdiArea->viewport()->size(), sizes, step));
 }
 
 void MDIForm1::ArrangeTileHorizontal() {
     const QList<QMdiSubWindow*> subs = windowsToTile(*this);
     if (subs.isEmpty()) return;
-    const QRect area = mdiArea->viewport()->rect();
-    const int n = static_cast<int>(subs.size());
-    for (int i = 0; i < n; ++i) {
-        QMdiSubWindow* sub = subs[i];
-        if (sub->isMaximized()) sub->showNormal();
-        const int top = partStart(area.height(), n, i);
-        sub->setGeometry(0, top, area.width(), partStart(area.height(), n, i + 1) - top);
-    }
+    placeArranged(subs, tileRects(mdiArea->viewport()->size(), static_cast<int>(subs.size()), true));
 }
 
 void MDIForm1::ArrangeTileVertical() {
     const QList<QMdiSubWindow*> subs = windowsToTile(*this);
     if (subs.isEmpty()) return;
-    const QRect area = mdiArea->viewport()->rect();
-    const int n = static_cast<int>(subs.size());
-    for (int i = 0; i < n; ++i) {
+    placeArranged(subs, tileRects(mdiArea->viewport()->size(), static_cast<int>(subs.size()), false));
+}
+
+void MDIForm1::placeArranged(const QList<QMdiSubWindow*>& subs, const QList<QRect>& rects) {
+    for (qsizetype i = 0; i < subs.size() && i < rects.size(); ++i) {
         QMdiSubWindow* sub = subs[i];
         if (sub->isMaximized()) sub->showNormal();
-        const int left = partStart(area.width(), n, i);
-        sub->setGeometry(left, 0, partStart(area.width(), n, i + 1) - left, area.height());
+        sub->setGeometry(rects[i]);
+        // In list order, so that each cascaded window's title bar shows above the one before.
+        sub->raise();
+        // The window's own tool windows (the pan window) go with it.
+        if (auto* child = qobject_cast<FrameChild*>(sub->widget())) guarded([&] { child->windowArranged(); });
     }
+    // The active window stays in front.
+    if (QMdiSubWindow* active = mdiArea->activeSubWindow()) active->raise();
 }
 
 void MDIForm1::ShowHelpContents() {

@@ -164,6 +164,8 @@ QtResponder& qtResponder() {
 
 Responder* g_responder = nullptr;
 QPointer<QWidget> g_parent;
+// A window named for the boxes of one piece of work (a picture's own save question); wins over the active one.
+QPointer<QWidget> g_scoped;
 
 QString cleanPattern(QString p) {
     p = p.trimmed();
@@ -174,8 +176,79 @@ QString cleanPattern(QString p) {
 
 } // namespace
 
+namespace {
+
+// The program window a box opened from belongs to: the active one (a tool window stands for the window it
+// serves), else the window set as every box's parent.
+QWidget* owningWindow() {
+    if (g_scoped) return g_scoped.data();
+    QWidget* w = QApplication::activeWindow();
+    while (w && (w->windowType() == Qt::Tool || w->windowType() == Qt::Popup) && w->parentWidget())
+        w = w->parentWidget()->window();
+    if (w && !qobject_cast<QDialog*>(w)) return w;
+    return g_parent.data();
+}
+
+// Every box and dialog goes through here: the window it was opened from is active again once it closes,
+// whichever window the desktop handed the activation to meanwhile (a frame's active child stays its
+// active child).
+class ActivationKeeping : public Responder {
+    // Gives the activation back, also when the request throws.
+    class Restore {
+      public:
+        Restore() : m_from(QApplication::activeWindow() ? owningWindow() : nullptr) {}
+        ~Restore() {
+            if (!m_from || !m_from->isVisible() || QApplication::activeWindow() == m_from) return;
+            m_from->raise();
+            m_from->activateWindow();
+        }
+        Restore(const Restore&) = delete;
+        Restore& operator=(const Restore&) = delete;
+
+      private:
+        QPointer<QWidget> m_from;
+    };
+
+  public:
+    static Responder& inner() { return g_responder ? *g_responder : qtResponder(); }
+    int message(const MessageRequest& r) override {
+        Restore keep;
+        return inner().message(r);
+    }
+    FileAnswer file(const FileRequest& r) override {
+        Restore keep;
+        return inner().file(r);
+    }
+    ColorAnswer color(const ColorRequest& r) override {
+        Restore keep;
+        return inner().color(r);
+    }
+    FontAnswer font(const FontRequest& r) override {
+        Restore keep;
+        return inner().font(r);
+    }
+    bool printer(const PrinterRequest& r) override {
+        Restore keep;
+        return inner().printer(r);
+    }
+    int modal(QDialog& dialog) override {
+        Restore keep;
+        return inner().modal(dialog);
+    }
+    QString folder(const QString& title, const QString& startDir) override {
+        Restore keep;
+        return inner().folder(title, startDir);
+    }
+};
+
+} // namespace
+
 Responder& responder() {
-    return g_responder ? *g_responder : qtResponder();
+    static ActivationKeeping keeping;
+    return keeping;
+}
+Responder& installedResponder() {
+    return ActivationKeeping::inner();
 }
 void setResponder(Responder* r) {
     g_responder = r;
@@ -185,7 +258,8 @@ void setDialogParent(QWidget* parent) {
     g_parent = parent;
 }
 QWidget* dialogParent() {
-    return g_parent.data();
+    // A box belongs to the window it was opened from, so closing it takes the user back there.
+    return owningWindow();
 }
 QWidget* ownerWindow() {
     // A box owned by the window under a modal one would open behind it.
@@ -194,12 +268,12 @@ QWidget* ownerWindow() {
     return QApplication::activeWindow();
 }
 
-DialogParentScope::DialogParentScope(QWidget* parent) : m_previous(g_parent) {
-    if (parent) g_parent = parent;
+DialogParentScope::DialogParentScope(QWidget* parent) : m_previous(g_scoped) {
+    if (parent) g_scoped = parent;
 }
 
 DialogParentScope::~DialogParentScope() {
-    g_parent = m_previous;
+    g_scoped = m_previous;
 }
 
 QStringList toQtFilters(const QString& filter) {

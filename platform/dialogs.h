@@ -118,8 +118,11 @@ class Responder {
     virtual int wait(QDialog& dialog) = 0;
 };
 
-// The responder in force (the Qt one unless a test set another). Not owned.
+// Every request goes here: the responder in force answers it, and the window it was opened from is active
+// again afterwards.
 Responder& responder();
+// The responder in force (the Qt one unless a test set another). Not owned.
+Responder& installedResponder();
 void setResponder(Responder* r); // nullptr restores the Qt responder
 
 // The parent window for dialogs the Qt responder shows (may be null).

@@ -35,13 +35,13 @@ template <typename T> bool takeFront(std::deque<T>& queue, T& out) {
 
 } // namespace
 
-ScriptedResponder::ScriptedResponder() : m_previous(&responder()) {
+ScriptedResponder::ScriptedResponder() : m_previous(&installedResponder()) {
     setResponder(this);
 }
 
 ScriptedResponder::~ScriptedResponder() {
     // Responders nest: the one in force before this one comes back.
-    if (&responder() == this) setResponder(m_previous);
+    if (&installedResponder() == this) setResponder(m_previous);
 }
 
 int ScriptedResponder::firstButtonAnswer(int style) {

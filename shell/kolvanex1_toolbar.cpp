@@ -111,7 +111,12 @@ const DispatchRow DISPATCH[] = {
          w.ShowAddressBookWindow();
      }},
     {"ID_mnuExit", [](Kolvanex1& w) { w.ExitProgram(); }},
-    {"ID_mnuFileProperties", [](Kolvanex1& w) { w.ShowFileProperties(); }},
+    {"ID_mnuFileProperties",
+     [](Kolvanex1& w) {
+         // From the main window the file selected there is described, not the frame's active picture.
+         G().PROPSOURCE_MODE.clear();
+         w.ShowFileProperties();
+     }},
     {"ID_mnuFindFiles", [](Kolvanex1& w) { w.FindFileRoutine(); }},
     {"ID_mnuFindNext", [](Kolvanex1& w) { w.FindNext(); }},
     {"ID_mnuHelpContents", [](Kolvanex1& w) { w.ShowHelpContents(); }},

@@ -99,7 +99,10 @@ TEST_F(CaptureTest, ThePictureIsTheWholeScreenWithoutTheProgramsWindows) {
     EXPECT_FALSE(frame().SCREENCAPTURE_FLG);
     EXPECT_TRUE(w->MODIFIED_FLG);
     EXPECT_EQ(w->CURFILE_NAME, path("Capture1") + ".JPG");
-    EXPECT_EQ(w->size(), screen) << "the window is snapped to the picture";
+    // Snapped to the picture as far as the frame has room.
+    const QSize room = frame().childAreaSize();
+    const int border = 2 * w->Image1->frameWidth();
+    EXPECT_EQ(w->subWindow()->size(), (screen + QSize(border, border)).expandedTo(room).boundedTo(room));
     expectAllVisible(w);
 }
 

@@ -35,6 +35,11 @@ class ImageTransformTest : public kvtest::EditingTest {
         return w;
     }
     static QSize client(ChildFm1* w) { return QSize(w->ScaleWidth(), w->ScaleHeight()); }
+    // The room for the picture: the client area inside the view's border.
+    static QSize shown(ChildFm1* w) {
+        const int border = 2 * w->Image1->frameWidth();
+        return client(w) - QSize(border, border);
+    }
     static QRect box(ChildFm1* w) { return w->Image1->region().bounds(); }
 
     // The resize dialog answered: a width typed (the height follows the proportions) and OK, or Cancel.
@@ -146,11 +151,12 @@ TEST_F(ImageTransformTest, TheRoutingRowsReachTheCommands) {
 }
 
 TEST_F(ImageTransformTest, QuarterTurnSnapsTheWindowToThePicture) {
+    frame().resize(1400, 1200);
     ChildFm1* w = openPattern(640, 480);
     const QString label = frame().statusText(1);
     tools().click("ID_mnuRotate90");
     EXPECT_EQ(pixels(w).size(), QSize(480, 640));
-    EXPECT_EQ(client(w), QSize(480, 640));
+    EXPECT_EQ(shown(w), QSize(480, 640));
     // Only the resize refreshes the labels.
     EXPECT_EQ(frame().statusText(1), label);
     EXPECT_EQ(w->undo.UNDO_COUNT, 1);
@@ -162,7 +168,7 @@ TEST_F(ImageTransformTest, ResizeShowsTheNewSizeInTheLabels) {
     tools().click("ID_Resize");
     EXPECT_EQ(pixels(w).size(), QSize(320, 240));
     EXPECT_EQ(frame().statusText(1), "240 x 320");
-    EXPECT_EQ(client(w), QSize(320, 240));
+    EXPECT_EQ(shown(w), QSize(320, 240));
     EXPECT_EQ(w->undo.UNDO_COUNT, 1);
     EXPECT_TRUE(w->MODIFIED_FLG);
     // The same size again still takes a snapshot.

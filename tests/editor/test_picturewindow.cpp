@@ -30,6 +30,8 @@ class PictureWindowTest : public FrameTest {
         FrameTest::SetUp();
         m_locale = QLocale();
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        // Room for the pictures at their own size.
+        frame().resize(1200, 1000);
     }
     void TearDown() override {
         QLocale::setDefault(m_locale);

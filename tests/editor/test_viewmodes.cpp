@@ -34,6 +34,11 @@ class ViewModesTest : public EditingTest {
     }
     bool tool(const char* id) { return tools().state(QString::fromLatin1(id)); }
     static QSize client(ChildFm1* w) { return QSize(w->ScaleWidth(), w->ScaleHeight()); }
+    // The room for the picture: the client area inside the view's border.
+    static QSize shown(ChildFm1* w) {
+        const int border = 2 * w->Image1->frameWidth();
+        return client(w) - QSize(border, border);
+    }
     static void keypad(ChildFm1* w, Qt::Key key) {
         w->Image1->setFocus();
         QTest::keyClick(w->Image1, key, Qt::KeypadModifier);
@@ -77,7 +82,10 @@ TEST_F(ViewModesTest, ViewCommandTable) {
         EXPECT_EQ(w->STRETCH_FLG, r.stretch);
         EXPECT_EQ(w->SAVEUNDO_FLG, r.saveUndo);
         if (QByteArray(r.command) == "mnuViewSnap_Click") {
-            EXPECT_EQ(client(w), r.minimized ? before : QSize(200, 150));
+            if (r.minimized)
+                EXPECT_EQ(client(w), before);
+            else
+                EXPECT_EQ(shown(w), QSize(200, 150)) << "the whole picture, no scroll bar over it";
         }
     }
     w->subWindow()->showNormal();
@@ -114,11 +122,11 @@ TEST_F(ViewModesTest, ToolsRunTheCommandsAndShowTheirStates) {
     w->Image1->setPaintZoomFactor(250);
     w->setClientSize(QSize(90, 70));
     tools().click("ID_mnuSnap");
-    EXPECT_EQ(client(w), QSize(200, 150));
+    EXPECT_EQ(shown(w), QSize(200, 150));
     tools().click("ID_mnuStretch");
     w->setClientSize(QSize(90, 70));
     tools().click("ID_mnuSnap");
-    EXPECT_EQ(client(w), QSize(200, 150));
+    EXPECT_EQ(shown(w), QSize(200, 150));
     const QPoint corner = w->subWindow()->pos();
     EXPECT_EQ(w->subWindow()->pos(), corner) << "left and top kept";
     w->subWindow()->showMaximized();

@@ -60,7 +60,8 @@ class MainCommandsTest : public FrameTest {
         window->ToolBarComp1_ToolClick("ID_mnuRenameFile");
     }
     // The properties dialog's nine value labels as it loaded them.
-    QStringList properties(QStringList* visible = nullptr) {
+    // The properties dialog's values, from the main window's command or the frame's.
+    QStringList properties(QStringList* visible = nullptr, bool fromFrame = false) {
         QStringList values;
         dialogs->answerModal([&](QDialog& d) {
             auto& p = dynamic_cast<ProPert1&>(d);
@@ -71,7 +72,10 @@ class MainCommandsTest : public FrameTest {
             values.prepend(p.Label1[0]->text());
             return int(QDialog::Accepted);
         });
-        window->ToolBarComp1_ToolClick("ID_mnuFileProperties");
+        if (fromFrame)
+            frame().ToolBarComp1_ToolClick("ID_mnuFileProperties");
+        else
+            window->ToolBarComp1_ToolClick("ID_mnuFileProperties");
         return values;
     }
     QString trashFolder() const { return kvtest::scratchRoot() + "/data/Trash"; }
@@ -428,17 +432,22 @@ TEST_F(MainCommandsTest, PropertiesOfAPictureAMediaFileAndOthers) {
     EXPECT_TRUE(dialogs->messageTexts().isEmpty());
 }
 
+// The frame's Properties describe its active window; the main window's describe the file selected there.
 TEST_F(MainCommandsTest, PropertiesDescribeTheActiveWindowWhileThereIsOne) {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     const QString shown = picture("shown.png", 32, 16);
     open(shown);
     G().CURFILE_PATH = picture("other.png", 8, 8);
     EXPECT_EQ(G().PROPSOURCE_MODE, "C");
-    QStringList v = properties();
+    QStringList v = properties(nullptr, true);
     EXPECT_EQ(v[0], shown);
     EXPECT_EQ(v[4], "16");
     EXPECT_EQ(v[5], "32");
     EXPECT_EQ(v[3], "Portable Network Graphics");
+
+    v = properties();
+    EXPECT_EQ(v[0], G().CURFILE_PATH) << "from the main window";
+    EXPECT_EQ(v[4], "8");
 
     frame().ActiveForm()->unloadSelf();
     ASSERT_EQ(frame().NUM_CHILDWINDOWS, 0);

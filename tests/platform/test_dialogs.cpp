@@ -158,22 +158,22 @@ TEST(ScriptedDialogs, FolderAndPrinterAnswers) {
 }
 
 TEST(ScriptedDialogs, NestedRespondersRestoreInOrder) {
-    Responder* before = &responder();
+    Responder* before = &installedResponder();
     {
         ScriptedResponder outer;
-        EXPECT_EQ(&responder(), &outer);
+        EXPECT_EQ(&installedResponder(), &outer);
         {
             ScriptedResponder inner;
-            EXPECT_EQ(&responder(), &inner);
+            EXPECT_EQ(&installedResponder(), &inner);
             messageBox(QStringLiteral("to inner"));
             EXPECT_EQ(inner.messageTexts(), QStringList{QStringLiteral("to inner")});
         }
-        EXPECT_EQ(&responder(), &outer);
+        EXPECT_EQ(&installedResponder(), &outer);
         messageBox(QStringLiteral("to outer"));
         EXPECT_EQ(outer.messageTexts(), QStringList{QStringLiteral("to outer")});
     }
-    EXPECT_EQ(&responder(), before);
-    EXPECT_EQ(dynamic_cast<ScriptedResponder*>(&responder()), nullptr); // the Qt responder again
+    EXPECT_EQ(&installedResponder(), before);
+    EXPECT_EQ(dynamic_cast<ScriptedResponder*>(&installedResponder()), nullptr); // the Qt responder again
 }
 
 // --- common dialog --------------------------------------------------------------------------------
