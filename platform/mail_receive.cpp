@@ -369,39 +369,9 @@ bool mimeNestedDeeperThan(const QByteArray& raw, int limit) {
     int headerDepth = 0; // the level of the entity whose header is being read
     QByteArray type;
     bool deeper = false;
-    forEachLine([&](const char* line, qsizetype length) {
-        if (inHeader) {
-            if (length > 0) {
-                if ((line[0] == ' ' || line[0] == '\t') && inType) {
-                    type += QByteArray(line, length);
-                } else {
-                    inType = isHeader(line, length, "content-type");
-                    if (inType) {
-                        const char* colon = static_cast<const char*>(memchr(line, ':', size_t(length)));
-                        type = QByteArray(colon + 1, length - (colon + 1 - line));
-                    }
-                }
-                return true;
-            }
-            // The header ends: what follows depends on its type.
-            const QByteArray value = type.trimmed();
-            const QByteArray t = value.toLower();
-            const bool inDigest = !open.empty() && open.back().digest && open.back().depth == headerDepth;
-            type.clear();
-            inType = false;
-            if (t.startsWith("multipart/")) {
-                open.push_back({boundaryOf(value), headerDepth + 1, t.startsWith("multipart/digest")});
-                inHeader = false;
-                if (headerDepth + 1 > limit) deeper = true;
-            } else if (t.startsWith("message/") || (t.isEmpty() && inDigest)) {
-                ++headerDepth; // an enclosed message: its own header follows
-                if (headerDepth > limit) deeper = true;
-            } else {
-                inHeader = false;
-            }
-            return !deeper;
-        }
-        if (length < 2 || line[0] != '-' || line[1] != '-' || open.empty()) return true;
+    // A delimiter line of an open multipart: true when the line was one.
+    auto delimiter = [&](const char* line, qsizetype length) {
+        if (length < 2 || line[0] != '-' || line[1] != '-' || open.empty()) return false;
         const QByteArray text = QByteArray(line + 2, length - 2);
         for (size_t k = open.size(); k-- > 0;) {
             QByteArray& b = open[k].boundary;
@@ -414,15 +384,51 @@ bool mimeNestedDeeperThan(const QByteArray& raw, int limit) {
             const QByteArray rest = text.mid(b.size());
             if (rest.startsWith("--")) { // the end of this multipart
                 open.resize(k);
+                inHeader = false;
                 return true;
             }
             if (!rest.trimmed().isEmpty()) continue;
             open.resize(k + 1); // a new part of this multipart; the ones inside it ended unclosed
             inHeader = true;
+            inType = false;
+            type.clear();
             headerDepth = open[k].depth;
             return true;
         }
-        return true;
+        return false;
+    };
+    forEachLine([&](const char* line, qsizetype length) {
+        if (delimiter(line, length)) return true;
+        if (!inHeader) return true;
+        if (length > 0) {
+            if ((line[0] == ' ' || line[0] == '\t') && inType) {
+                type += QByteArray(line, length);
+            } else {
+                inType = isHeader(line, length, "content-type");
+                if (inType) {
+                    const char* colon = static_cast<const char*>(memchr(line, ':', size_t(length)));
+                    type = QByteArray(colon + 1, length - (colon + 1 - line));
+                }
+            }
+            return true;
+        }
+        // The header ends: what follows depends on its type.
+        const QByteArray value = type.trimmed();
+        const QByteArray t = value.toLower();
+        const bool inDigest = !open.empty() && open.back().digest && open.back().depth == headerDepth;
+        type.clear();
+        inType = false;
+        if (t.startsWith("multipart/")) {
+            open.push_back({boundaryOf(value), headerDepth + 1, t.startsWith("multipart/digest")});
+            inHeader = false;
+            if (headerDepth + 1 > limit) deeper = true;
+        } else if (t.startsWith("message/") || (t.isEmpty() && inDigest)) {
+            ++headerDepth; // an enclosed message: its own header follows
+            if (headerDepth > limit) deeper = true;
+        } else {
+            inHeader = false;
+        }
+        return !deeper;
     });
     return deeper;
 }
@@ -438,10 +444,12 @@ void readReceivedMessage(const QByteArray& raw, ReceivedMessage& m,
         // for its header only and shown as broken.
         const bool tooDeep = mimeNestedDeeperThan(raw, MAX_MIME_DEPTH);
         if (tooDeep) {
+            // The header is what comes before the first empty line.
             qsizetype end = raw.indexOf("\r\n\r\n");
+            qsizetype keep = end < 0 ? -1 : end + 2;
             const qsizetype lf = raw.indexOf("\n\n");
-            if (end < 0 || (lf >= 0 && lf < end)) end = lf;
-            parsed->getHeader()->parse(raw.left(end < 0 ? raw.size() : end + 1).toStdString());
+            if (lf >= 0 && (keep < 0 || lf < end)) keep = lf + 1;
+            parsed->getHeader()->parse(raw.left(keep < 0 ? raw.size() : keep).toStdString());
         } else {
             parsed->parse(raw.toStdString());
         }
