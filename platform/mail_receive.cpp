@@ -96,8 +96,11 @@ void readEnvelope(const vmime::shared_ptr<const vmime::header>& hdr, ReceivedMes
             if (auto d = hdr->Date()->getValue<vmime::datetime>()) {
                 const QDate date(d->getYear(), d->getMonth(), d->getDay());
                 const QTime time(d->getHour(), d->getMinute(), d->getSecond());
+                // A zone past any real one (the header says what it likes) is read as UTC.
+                const int zone = d->getZone();
+                const int minutes = zone >= -18 * 60 && zone <= 18 * 60 ? zone : 0;
                 if (date.isValid() && time.isValid())
-                    m.received = QDateTime(date, time, QTimeZone(d->getZone() * 60)).toLocalTime();
+                    m.received = QDateTime(date, time, QTimeZone(minutes * 60)).toLocalTime();
             }
     } catch (const vmime::exception&) {
     }

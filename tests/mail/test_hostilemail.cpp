@@ -186,6 +186,25 @@ TEST(MimeNesting, ADeepMessageKeepsItsHeader) {
     EXPECT_EQ(attachments, 0);
 }
 
+// Found by the fuzz driver: a Date zone of eight digits overflowed the minutes-to-seconds product.
+TEST(ReceivedHeaders, AnAbsurdDateZoneIsReadAsUtc) {
+    const struct {
+        const char* date;
+        QDateTime expected;
+    } cases[] = {
+        {"Mon, 14 Dec 2026 22:55:58 +00066666666", QDateTime(QDate(2026, 12, 14), QTime(22, 55, 58), Qt::UTC)},
+        {"Mon, 14 Dec 2026 22:55:58 -99999999", QDateTime(QDate(2026, 12, 14), QTime(22, 55, 58), Qt::UTC)},
+        {"Mon, 14 Dec 2026 22:55:58 +0200", QDateTime(QDate(2026, 12, 14), QTime(20, 55, 58), Qt::UTC)},
+    };
+    for (const auto& c : cases) {
+        kv::mail::ReceivedMessage m;
+        kv::mail::readReceivedMessage(QByteArray("From: a@x.test\r\nDate: ") + c.date + "\r\nSubject: s\r\n\r\nx\r\n", m,
+                                      {});
+        EXPECT_EQ(m.errorNumber, 0) << c.date;
+        EXPECT_EQ(m.received.toUTC(), c.expected) << c.date;
+    }
+}
+
 TEST(AttachmentNames, EqualNamesAreNumberedInTurn) {
     kv::mail::AttachmentNames names;
     QSet<QString> seen;
