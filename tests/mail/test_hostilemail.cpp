@@ -194,6 +194,7 @@ TEST(ReceivedHeaders, AnAbsurdDateZoneIsReadAsUtc) {
     } cases[] = {
         {"Mon, 14 Dec 2026 22:55:58 +00066666666", QDateTime(QDate(2026, 12, 14), QTime(22, 55, 58), Qt::UTC)},
         {"Mon, 14 Dec 2026 22:55:58 -99999999", QDateTime(QDate(2026, 12, 14), QTime(22, 55, 58), Qt::UTC)},
+        {"Mon, 14 Dec 2026 22:55:58 +00009999999999999999999", QDateTime(QDate(2026, 12, 14), QTime(22, 55, 58), Qt::UTC)},
         {"Mon, 14 Dec 2026 22:55:58 +0200", QDateTime(QDate(2026, 12, 14), QTime(20, 55, 58), Qt::UTC)},
     };
     for (const auto& c : cases) {

@@ -526,6 +526,17 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     Options o;
     const QStringList args = QApplication::arguments();
+    if (args.size() >= 4 && args[1] == QLatin1String("--replay-target")) {
+        // Findings of the zip and mail targets, run again in this process one after another.
+        for (int i = 3; i < args.size(); ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            if (!runArchiveOrMailTarget(args[2], args[i])) return 2;
+            printf("%-40s %7lld ms\n", qPrintable(QFileInfo(args[i]).fileName()), static_cast<long long>(timer.elapsed()));
+            fflush(stdout);
+        }
+        return 0;
+    }
     if (args.size() >= 3 && args[1] == QLatin1String("--replay")) {
         // Findings through the program's own road: Load, file information and thumbnail, risky decoders in
         // the helper program (limits as in the run: 10 s wall clock, 8 s CPU); the result and time of each.
