@@ -50,7 +50,11 @@ QString zipExtractFolder(const QString& zipPath) {
     const qsizetype slash = zipPath.lastIndexOf(QLatin1Char('/'));
     const QString folder = slash < 0 ? QString() : zipPath.left(slash);
     const QString name = slash < 0 ? zipPath : zipPath.mid(slash + 1);
-    return folder + QLatin1Char('/') + name.left(qMax<qsizetype>(0, name.size() - 4)).toUpper();
+    QString cut = name.left(qMax<qsizetype>(0, name.size() - 4)).toUpper();
+    // A name such as "...zip" or ".zip" would leave nothing or name the folder itself or the one above.
+    if (cut.trimmed().isEmpty() || cut == QLatin1String(".") || cut == QLatin1String(".."))
+        cut = QStringLiteral("UNZIPPED");
+    return folder + QLatin1Char('/') + cut;
 }
 
 QString historyLine(const QString& path, const QString& recipient, const QDateTime& when) {

@@ -27,7 +27,8 @@ QString defaultZipName(const QString& programPath, const QString& firstEntry);
 QString zipBesideFile(const QString& firstEntry);
 
 // The folder a zip file is unpacked into: beside it, named after it without its last four characters,
-// in upper case ("<d>/trip.zip" gives "<d>/TRIP").
+// in upper case ("<d>/trip.zip" gives "<d>/TRIP"); a name that would leave nothing, "." or ".." gives
+// "<d>/UNZIPPED", so the folder is always a new name inside <d>.
 QString zipExtractFolder(const QString& zipPath);
 
 // One send-history line: "<path> - <recipient line> - MM-DD-YYYY HH:MM:SS".

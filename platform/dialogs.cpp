@@ -239,6 +239,8 @@ class ActivationKeeping : public Responder {
         Restore keep;
         return inner().folder(title, startDir);
     }
+    // The user may go to other windows during a wait: nothing to give back.
+    int wait(QDialog& dialog) override { return inner().wait(dialog); }
 };
 
 } // namespace

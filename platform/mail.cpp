@@ -229,6 +229,10 @@ class KeyringStore : public PasswordStore {
 
 namespace detail {
 
+void initLibrary() {
+    initVmime();
+}
+
 std::string utf8(const QString& s) {
     return s.toStdString();
 }
@@ -508,6 +512,16 @@ SendReport Session::send(const QList<OutgoingMessage>& messages) {
         report.reason = QString::fromLocal8Bit(e.what());
     }
     return report;
+}
+
+QByteArray messageText(const OutgoingMessage& m) {
+    initVmime();
+    vmime::generationContext ctx(vmime::generationContext::getDefaultContext());
+    ctx.setInternationalizedEmailSupport(false);
+    std::string data;
+    vmime::utility::outputStreamStringAdapter out(data);
+    build(m)->generate(ctx, out);
+    return QByteArray::fromStdString(data);
 }
 
 } // namespace kv::mail

@@ -6,6 +6,8 @@
 #include "platform/errors.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QSet>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -98,6 +100,10 @@ struct ReceivedMessage {
     QString errorText;
 };
 
+// The text a send hands to the server for the message (the fuzz driver's seeds are made with it).
+// Throws KvError when an attachment cannot be read.
+QByteArray messageText(const OutgoingMessage& m);
+
 // What one send run reached.
 struct SendReport {
     QStringList sent;  // the recipient lines handed to the server, in order
@@ -171,6 +177,7 @@ class Session {
     QString fromAddress() const;
 
   private:
+    QHash<QByteArray, QStringList> m_saved; // the files saved for each message shown, by its bytes' hash
     int m_id = 0;
     static int s_lastId;
     Account m_account;
@@ -181,7 +188,6 @@ class Session {
     void storeAccount(const Account& old, const LogonRequest& r, bool receive, bool bothServers);
     void disconnectStore();
     void readCurrent();
-    void saveAttachments(ReceivedMessage& m, const QByteArray& raw);
     struct Store;
     std::unique_ptr<Store> m_store; // the open incoming connection
     std::vector<ReceivedMessage> m_inbox;
@@ -195,6 +201,31 @@ QString htmlToText(const QString& html);
 // characters, never "." or "..", at most 200 bytes (the extension kept), "Attachment<n>" when empty, and
 // " (2)", " (3)" ... before the extension when `taken` says the name exists.
 QString cleanAttachmentName(const QString& raw, int n, const std::function<bool(const QString&)>& taken = {});
+// Names for one message's attachments: each cleaned as above and numbered among the names taken before,
+// the next number of a name remembered, so thousands of equal names take no time.
+class AttachmentNames {
+  public:
+    QString take(const QString& raw, int n);
+
+  private:
+    QSet<QString> m_taken;
+    QHash<QString, int> m_next;
+};
+
+// How deep a received message may nest its parts (multiparts and enclosed messages).
+constexpr int MAX_MIME_DEPTH = 64;
+// True when the message's parts nest deeper than `limit`, read from its text (its boundary lines).
+bool mimeNestedDeeperThan(const QByteArray& raw, int limit);
+// Reads a whole received message into m: the envelope fields it carries, the text and the answer
+// fields; each attachment (its name as sent and its bytes) goes to `attachment` when one is given. A
+// message that cannot be read, or that nests deeper than MAX_MIME_DEPTH, keeps what could be read and
+// gets errorNumber and errorText. Throws nothing.
+void readReceivedMessage(const QByteArray& raw, ReceivedMessage& m,
+                         const std::function<void(const QString& name, const QByteArray& bytes)>& attachment);
+// Saves one message's attachments as new files (0600) under safe names: into the folder when none of
+// the names is there yet, else into a new numbered folder inside it, so each keeps its own name.
+// Returns the saved paths in order; a file that cannot be written is left out.
+QStringList saveReceivedAttachments(const QString& folder, const QList<std::pair<QString, QByteArray>>& files);
 // Empties the attachment folder (made 0700 when missing).
 void resetAttachmentFolder(const QString& folder);
 

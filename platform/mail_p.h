@@ -21,6 +21,8 @@ struct Session::Store {
 
 namespace kv::mail::detail {
 
+// The library's platform handler, set once.
+void initLibrary();
 std::string utf8(const QString& s);
 // TLS (verified against the trusted roots), login, one SASL mechanism and the time limit.
 void configure(const vmime::shared_ptr<vmime::net::service>& service, const ServerUrl& server,

@@ -4,6 +4,7 @@
 #include "platform/mail.h"
 #include "platform/mail_p.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -95,8 +96,11 @@ void readEnvelope(const vmime::shared_ptr<const vmime::header>& hdr, ReceivedMes
             if (auto d = hdr->Date()->getValue<vmime::datetime>()) {
                 const QDate date(d->getYear(), d->getMonth(), d->getDay());
                 const QTime time(d->getHour(), d->getMinute(), d->getSecond());
+                // A zone past any real one (the header says what it likes) is read as UTC.
+                const int zone = d->getZone();
+                const int minutes = zone >= -18 * 60 && zone <= 18 * 60 ? zone : 0;
                 if (date.isValid() && time.isValid())
-                    m.received = QDateTime(date, time, QTimeZone(d->getZone() * 60)).toLocalTime();
+                    m.received = QDateTime(date, time, QTimeZone(minutes * 60)).toLocalTime();
             }
     } catch (const vmime::exception&) {
     }
@@ -122,13 +126,23 @@ const QString SHOWN_KEY = QStringLiteral("Mail/Pop3Shown");
 
 void Session::disconnectStore() {
     if (!m_store) return;
+    // The library wants the folder closed and the store disconnected while both still live, and the
+    // folder let go before the store. After a dropped connection each step may throw on its own: the
+    // next one still runs, so the store never reaches a folder that is gone.
     try {
         // POP3 carries out its deletions when the session ends.
         if (m_store->folder && m_store->folder->isOpen()) m_store->folder->close(m_store->pop3);
+    } catch (const vmime::exception&) {
+    }
+    try {
         if (m_store->store && m_store->store->isConnected()) m_store->store->disconnect();
     } catch (const vmime::exception&) {
         // The server is gone; nothing is left to end.
     }
+    m_store->messages.clear();
+    m_store->folder.reset();
+    m_store->store.reset();
+    m_store->session.reset();
     m_store.reset();
 }
 
@@ -281,11 +295,167 @@ void Session::readCurrent() {
         if (!list.contains(m.uid)) list << m.uid;
         s.setValue(SHOWN_KEY, list);
     }
+    const QByteArray bytes = QByteArray::fromStdString(raw);
+    raw.clear();
+    // A message already shown keeps the files saved then, as long as they are all still there.
+    const QByteArray key = QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    QStringList& known = m_saved[key];
+    const bool kept = !known.isEmpty() && std::all_of(known.cbegin(), known.cend(), [](const QString& f) {
+        return QFileInfo(f).isFile();
+    });
+    if (kept || attachmentFolder.isEmpty()) {
+        readReceivedMessage(bytes, m, {});
+        m.attachments = kept ? known : QStringList();
+        return;
+    }
+    for (const QString& old : std::as_const(known)) QFile::remove(old);
+    QList<std::pair<QString, QByteArray>> found;
+    readReceivedMessage(bytes, m, [&](const QString& name, const QByteArray& data) { found.append({name, data}); });
+    m.attachments = saveReceivedAttachments(attachmentFolder, found);
+    known = m.attachments;
+}
+
+namespace {
+
+// True for a line of the message text that starts (in any case) with the given header name and a colon.
+bool isHeader(const char* line, qsizetype length, const char* name) {
+    const qsizetype n = qsizetype(qstrlen(name));
+    if (length <= n || qstrnicmp(line, name, n) != 0) return false;
+    qsizetype at = n;
+    while (at < length && (line[at] == ' ' || line[at] == '\t')) ++at;
+    return at < length && line[at] == ':';
+}
+
+// The boundary parameter of a Content-Type value ("" when it has none).
+QByteArray boundaryOf(const QByteArray& value) {
+    static const QRegularExpression re(QStringLiteral("(?:^|;)\\s*boundary\\s*=\\s*(\"([^\"]*)\"|[^;\\s]*)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const auto match = re.match(QString::fromLatin1(value));
+    if (!match.hasMatch()) return {};
+    return (match.capturedLength(2) > 0 || match.captured(1).startsWith(QLatin1Char('"')) ? match.captured(2)
+                                                                                           : match.captured(1))
+        .toLatin1();
+}
+
+} // namespace
+
+bool mimeNestedDeeperThan(const QByteArray& raw, int limit) {
+    // Each level needs a Content-Type header of its own (a digest's parts default to enclosed messages,
+    // whose own header then names the next level), so few such headers bound the depth at once.
+    const char* data = raw.constData();
+    const qsizetype size = raw.size();
+    auto forEachLine = [&](const auto& visit) {
+        for (qsizetype at = 0; at < size;) {
+            const char* nl = static_cast<const char*>(memchr(data + at, '\n', size_t(size - at)));
+            const qsizetype end = nl ? nl - data : size;
+            qsizetype length = end - at;
+            if (length > 0 && data[at + length - 1] == '\r') --length;
+            if (!visit(data + at, length)) return;
+            at = end + 1;
+        }
+    };
+    qsizetype headers = 0;
+    forEachLine([&](const char* line, qsizetype length) {
+        if (isHeader(line, length, "content-type")) ++headers;
+        return true;
+    });
+    if (2 * headers + 1 <= limit) return false;
+
+    // Otherwise the structure itself: a stack of the open multiparts' boundaries, read line by line.
+    struct Level {
+        QByteArray boundary; // "" until guessed from the first delimiter line, as lenient readers do
+        int depth;
+        bool digest;
+    };
+    std::vector<Level> open;
+    bool inHeader = true, inType = false;
+    int headerDepth = 0; // the level of the entity whose header is being read
+    QByteArray type;
+    bool deeper = false;
+    // A delimiter line of an open multipart: true when the line was one.
+    auto delimiter = [&](const char* line, qsizetype length) {
+        if (length < 2 || line[0] != '-' || line[1] != '-' || open.empty()) return false;
+        const QByteArray text = QByteArray(line + 2, length - 2);
+        for (size_t k = open.size(); k-- > 0;) {
+            QByteArray& b = open[k].boundary;
+            if (b.isEmpty()) {
+                b = text.trimmed();
+                if (b.endsWith("--")) b.chop(2);
+                if (b.isEmpty()) continue;
+            }
+            if (!text.startsWith(b)) continue;
+            const QByteArray rest = text.mid(b.size());
+            if (rest.startsWith("--")) { // the end of this multipart
+                open.resize(k);
+                inHeader = false;
+                return true;
+            }
+            if (!rest.trimmed().isEmpty()) continue;
+            open.resize(k + 1); // a new part of this multipart; the ones inside it ended unclosed
+            inHeader = true;
+            inType = false;
+            type.clear();
+            headerDepth = open[k].depth;
+            return true;
+        }
+        return false;
+    };
+    forEachLine([&](const char* line, qsizetype length) {
+        if (delimiter(line, length)) return true;
+        if (!inHeader) return true;
+        if (length > 0) {
+            if ((line[0] == ' ' || line[0] == '\t') && inType) {
+                type += QByteArray(line, length);
+            } else {
+                inType = isHeader(line, length, "content-type");
+                if (inType) {
+                    const char* colon = static_cast<const char*>(memchr(line, ':', size_t(length)));
+                    type = QByteArray(colon + 1, length - (colon + 1 - line));
+                }
+            }
+            return true;
+        }
+        // The header ends: what follows depends on its type.
+        const QByteArray value = type.trimmed();
+        const QByteArray t = value.toLower();
+        const bool inDigest = !open.empty() && open.back().digest && open.back().depth == headerDepth;
+        type.clear();
+        inType = false;
+        if (t.startsWith("multipart/")) {
+            open.push_back({boundaryOf(value), headerDepth + 1, t.startsWith("multipart/digest")});
+            inHeader = false;
+            if (headerDepth + 1 > limit) deeper = true;
+        } else if (t.startsWith("message/") || (t.isEmpty() && inDigest)) {
+            ++headerDepth; // an enclosed message: its own header follows
+            if (headerDepth > limit) deeper = true;
+        } else {
+            inHeader = false;
+        }
+        return !deeper;
+    });
+    return deeper;
+}
+
+void readReceivedMessage(const QByteArray& raw, ReceivedMessage& m,
+                         const std::function<void(const QString&, const QByteArray&)>& attachment) {
+    detail::initLibrary();
     m.errorNumber = 0;
     m.errorText.clear();
     try {
         auto parsed = vmime::make_shared<vmime::message>();
-        parsed->parse(raw);
+        // The library reads nested parts by recursion: a message nested deeper than any real one is read
+        // for its header only and shown as broken.
+        const bool tooDeep = mimeNestedDeeperThan(raw, MAX_MIME_DEPTH);
+        if (tooDeep) {
+            // The header is what comes before the first empty line.
+            qsizetype end = raw.indexOf("\r\n\r\n");
+            qsizetype keep = end < 0 ? -1 : end + 2;
+            const qsizetype lf = raw.indexOf("\n\n");
+            if (lf >= 0 && (keep < 0 || lf < end)) keep = lf + 1;
+            parsed->getHeader()->parse(raw.left(keep < 0 ? raw.size() : keep).toStdString());
+        } else {
+            parsed->parse(raw.toStdString());
+        }
         auto hdr = parsed->getHeader();
         ReceivedMessage env;
         readEnvelope(hdr, env);
@@ -304,8 +474,14 @@ void Session::readCurrent() {
         }
         m.messageId = fieldText(hdr, vmime::fields::MESSAGE_ID);
         m.references = fieldText(hdr, vmime::fields::REFERENCES);
-        // The first text/plain part; an HTML-only message is made plain text here.
         m.text.clear();
+        if (tooDeep) {
+            m.errorNumber = ERR_PATH_FILE_ACCESS;
+            m.errorText = QStringLiteral("The message cannot be read - Its parts are nested more than %1 deep")
+                              .arg(MAX_MIME_DEPTH);
+            return;
+        }
+        // The first text/plain part; an HTML-only message is made plain text here.
         QString html;
         vmime::messageParser mp(parsed);
         for (const auto& part : mp.getTextPartList()) {
@@ -332,7 +508,23 @@ void Session::readCurrent() {
         }
         if (m.text.isEmpty() && !html.isEmpty()) m.text = htmlToText(html);
         m.text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-        saveAttachments(m, QByteArray::fromStdString(raw));
+        if (!attachment) return;
+        for (const auto& att : vmime::attachmentHelper::findAttachmentsInMessage(parsed)) {
+            QString name;
+            try {
+                name = fromUtf8(att->getName().getConvertedText(vmime::charsets::UTF_8));
+            } catch (const vmime::exception&) {
+                name = fromUtf8(att->getName().getBuffer());
+            }
+            std::string bytes;
+            try {
+                vmime::utility::outputStreamStringAdapter out(bytes);
+                att->getData()->extract(out);
+            } catch (const vmime::exception&) {
+                continue; // an attachment that cannot be decoded is not saved
+            }
+            attachment(name, QByteArray::fromStdString(bytes));
+        }
     } catch (const vmime::exception& e) {
         m.errorNumber = ERR_PATH_FILE_ACCESS;
         m.errorText = QStringLiteral("The message cannot be read - ") + detail::describe(e);
@@ -342,47 +534,48 @@ void Session::readCurrent() {
     }
 }
 
-void Session::saveAttachments(ReceivedMessage& m, const QByteArray& raw) {
-    for (const QString& old : std::as_const(m.attachments)) QFile::remove(old);
-    m.attachments.clear();
-    if (attachmentFolder.isEmpty()) return;
-    if (!QFileInfo(attachmentFolder).isDir()) resetAttachmentFolder(attachmentFolder);
-    auto parsed = vmime::make_shared<vmime::message>();
-    parsed->parse(raw.toStdString());
-    const auto found = vmime::attachmentHelper::findAttachmentsInMessage(parsed);
-    int n = 0;
-    for (const auto& att : found) {
-        ++n;
-        QString name;
-        try {
-            name = fromUtf8(att->getName().getConvertedText(vmime::charsets::UTF_8));
-        } catch (const vmime::exception&) {
-            name = fromUtf8(att->getName().getBuffer());
+QStringList saveReceivedAttachments(const QString& folder, const QList<std::pair<QString, QByteArray>>& files) {
+    QStringList saved;
+    if (files.isEmpty() || folder.isEmpty()) return saved;
+    if (!QFileInfo(folder).isDir()) resetAttachmentFolder(folder);
+    // The message's own names: numbered among themselves, never by asking the disk per try.
+    AttachmentNames names;
+    QStringList clean;
+    for (qsizetype i = 0; i < files.size(); ++i) clean << names.take(files[i].first, int(i + 1));
+    // Into the folder itself when none of the names is there yet, else into a new folder inside it, so
+    // every file keeps the name it came with (a forward sends it under that name).
+    const QStringList present = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                       QDir::NoDotAndDotDot);
+    const QSet<QString> there(present.cbegin(), present.cend());
+    QString target = folder;
+    if (std::any_of(clean.cbegin(), clean.cend(), [&](const QString& c) { return there.contains(c); })) {
+        target.clear();
+        for (int k = 2; k < 100000 && target.isEmpty(); ++k) {
+            const QString sub = QString::number(k);
+            if (there.contains(sub)) continue;
+            const QString candidate = folder + QLatin1Char('/') + sub;
+            if (::mkdir(QFile::encodeName(candidate).constData(), 0700) == 0) target = candidate;
+            else if (errno != EEXIST) break;
         }
-        const QString clean = cleanAttachmentName(
-            name, n, [&](const QString& c) { return QFileInfo::exists(attachmentFolder + QLatin1Char('/') + c); });
-        const QString path = attachmentFolder + QLatin1Char('/') + clean;
-        std::string bytes;
-        try {
-            vmime::utility::outputStreamStringAdapter out(bytes);
-            att->getData()->extract(out);
-        } catch (const vmime::exception&) {
-            continue; // an attachment that cannot be decoded is not saved
-        }
+        if (target.isEmpty()) return saved;
+    }
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString path = target + QLatin1Char('/') + clean[i];
+        const QByteArray& bytes = files[i].second;
         // A new file only, never through a link, readable by the user alone and never executable.
         const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                               0600);
         if (fd < 0) continue;
-        size_t done = 0;
+        qsizetype done = 0;
         bool ok = true;
         while (done < bytes.size()) {
-            const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+            const ssize_t w = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
             if (w < 0 && errno == EINTR) continue;
             if (w <= 0) {
                 ok = false;
                 break;
             }
-            done += size_t(w);
+            done += w;
         }
         ::fchmod(fd, 0600);
         ::close(fd);
@@ -390,8 +583,9 @@ void Session::saveAttachments(ReceivedMessage& m, const QByteArray& raw) {
             QFile::remove(path);
             continue;
         }
-        m.attachments << path;
+        saved << path;
     }
+    return saved;
 }
 
 void Session::fetchAttachments() {
@@ -411,6 +605,14 @@ void Session::deleteCurrent() {
         throw KvError(ERR_PATH_FILE_ACCESS, detail::describe(e));
     }
     for (const QString& f : std::as_const(m.attachments)) QFile::remove(f);
+    if (!m.attachments.isEmpty()) {
+        // A folder of its own (made when the names were taken) goes with its files.
+        const QString own = QFileInfo(m.attachments.first()).absolutePath();
+        if (QDir::cleanPath(own) != QDir::cleanPath(QFileInfo(attachmentFolder).absoluteFilePath()))
+            QDir().rmdir(own);
+    }
+    for (auto it = m_saved.begin(); it != m_saved.end();)
+        it = it.value() == m.attachments ? m_saved.erase(it) : std::next(it);
     m.attachments.clear();
 }
 
@@ -577,7 +779,28 @@ QString htmlToText(const QString& html) {
     return out.trimmed();
 }
 
-QString cleanAttachmentName(const QString& raw, int n, const std::function<bool(const QString&)>& taken) {
+namespace {
+
+// At most `bytes` bytes of UTF-8, multi-byte characters kept whole.
+QString cutToBytes(const QString& text, int bytes) {
+    QString t = text;
+    if (t.toUtf8().size() <= bytes) return t;
+    while (!t.isEmpty() && t.toUtf8().size() > bytes) t.chop(std::max<qsizetype>(1, (t.toUtf8().size() - bytes) / 4));
+    if (!t.isEmpty() && t.back().isHighSurrogate()) t.chop(1);
+    return t;
+}
+
+// The cleaned name split into the part numbered and the extension kept.
+struct NameParts {
+    QString stem, ext;
+    int room = 0; // bytes the stem may take
+    QString numbered(int k) const {
+        const QString suffix = QStringLiteral(" (%1)").arg(k);
+        return cutToBytes(stem, room - int(suffix.toUtf8().size())) + suffix + ext;
+    }
+};
+
+NameParts cleanParts(const QString& raw, int n) {
     QString name = raw;
     // The base name only: whatever folders the sender put in front go.
     const qsizetype slash = std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\')));
@@ -592,33 +815,47 @@ QString cleanAttachmentName(const QString& raw, int n, const std::function<bool(
     if (name == QLatin1String(".") || name == QLatin1String("..")) name.clear();
     if (name.isEmpty()) name = QStringLiteral("Attachment%1").arg(n);
     // At most 200 bytes, the extension kept.
-    auto cut = [](const QString& text, int bytes) {
-        QString t = text;
-        while (t.toUtf8().size() > bytes) t.chop(1);
-        if (!t.isEmpty() && t.back().isHighSurrogate()) t.chop(1);
-        return t;
-    };
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    QString stem = dot > 0 ? name.left(dot) : name;
-    QString ext = dot > 0 ? name.mid(dot) : QString();
-    if (ext.toUtf8().size() > 40) { // no real extension is this long
-        stem = name;
-        ext.clear();
+    NameParts p;
+    p.stem = dot > 0 ? name.left(dot) : name;
+    p.ext = dot > 0 ? name.mid(dot) : QString();
+    if (p.ext.toUtf8().size() > 40) { // no real extension is this long
+        p.stem = name;
+        p.ext.clear();
     }
-    const int room = 200 - int(ext.toUtf8().size());
-    stem = cut(stem, room);
-    name = stem + ext;
+    p.room = 200 - int(p.ext.toUtf8().size());
+    p.stem = cutToBytes(p.stem, p.room);
+    return p;
+}
+
+} // namespace
+
+QString cleanAttachmentName(const QString& raw, int n, const std::function<bool(const QString&)>& taken) {
+    const NameParts p = cleanParts(raw, n);
+    QString name = p.stem + p.ext;
     if (taken && taken(name)) {
         for (int k = 2;; ++k) {
-            const QString suffix = QStringLiteral(" (%1)").arg(k);
-            const QString candidate = cut(stem, room - int(suffix.toUtf8().size())) + suffix + ext;
-            if (!taken(candidate)) {
-                name = candidate;
-                break;
-            }
+            const QString candidate = p.numbered(k);
+            if (!taken(candidate)) return candidate;
         }
     }
     return name;
+}
+
+QString AttachmentNames::take(const QString& raw, int n) {
+    const NameParts p = cleanParts(raw, n);
+    const QString name = p.stem + p.ext;
+    if (!m_taken.contains(name)) {
+        m_taken.insert(name);
+        return name;
+    }
+    // The next number for this name continues where the last one stopped.
+    int k = std::max(2, m_next.value(name));
+    QString candidate = p.numbered(k);
+    while (m_taken.contains(candidate)) candidate = p.numbered(++k);
+    m_next[name] = k + 1;
+    m_taken.insert(candidate);
+    return candidate;
 }
 
 void resetAttachmentFolder(const QString& folder) {

@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
@@ -15,6 +16,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -257,6 +260,11 @@ QString ZipArchiver::refusalReason(const QString& name) {
     if (parts.isEmpty()) return QStringLiteral("empty name");
     for (const QString& p : parts)
         if (p == QLatin1String("..")) return QStringLiteral("parent folder");
+    // Deeper or longer than any folder a user could open again: refused before a folder is made.
+    if (parts.size() - 1 > MAX_MEMBER_DEPTH) return QStringLiteral("too many folders");
+    if (n.toUtf8().size() > MAX_MEMBER_NAME_BYTES) return QStringLiteral("name too long");
+    for (const QString& p : parts)
+        if (QFile::encodeName(p).size() > MAX_PART_BYTES) return QStringLiteral("name too long");
     return {};
 }
 
@@ -287,19 +295,83 @@ KvError systemError(int err, const QString& what) {
     return KvError(number, what + QStringLiteral(" - ") + QString::fromLocal8Bit(strerror(err)));
 }
 
-// Opens (and makes when missing) each folder of the path below the root, never following a link.
-Fd openFolders(int root, const QStringList& folders) {
+// Opens (and makes when missing) each folder of the path below the root, never following a link. The
+// folders it makes are noted (relative to the root) so that a failed run can take them away again.
+Fd openFolders(int root, const QStringList& folders, QStringList* made) {
     Fd current(::dup(root));
+    QString relative;
     for (const QString& part : folders) {
         const QByteArray name = QFile::encodeName(part);
         if (part == QLatin1String(".")) continue;
-        if (::mkdirat(current.fd, name.constData(), 0755) < 0 && errno != EEXIST)
+        relative += (relative.isEmpty() ? QString() : QStringLiteral("/")) + part;
+        if (::mkdirat(current.fd, name.constData(), 0755) == 0) {
+            if (made) made->append(relative);
+        } else if (errno != EEXIST) {
             throw systemError(errno, part);
+        }
         Fd next(::openat(current.fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (next.fd < 0) throw systemError(errno, part);
         current = std::move(next);
     }
     return current;
+}
+
+// A temporary name no existing entry has: made with O_EXCL, so nothing already there is ever touched.
+Fd createPart(int dir, QByteArray* name) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *name = QByteArray(".kv") + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".kvpart";
+        Fd out(::openat(dir, name->constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+        if (out.fd >= 0 || errno != EEXIST) return out;
+    }
+    errno = EEXIST;
+    return Fd();
+}
+
+// True when the file in the folder holds exactly the member's bytes.
+bool sameBytes(zip_t* za, zip_uint64_t index, int dir, const QByteArray& name, std::vector<char>& buffer) {
+    Fd file(::openat(dir, name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (file.fd < 0) return false;
+    zip_file_t* zf = zip_fopen_index(za, index, 0);
+    if (!zf) return false;
+    std::vector<char> other(buffer.size());
+    bool same = true;
+    for (;;) {
+        const zip_int64_t got = zip_fread(zf, buffer.data(), buffer.size());
+        if (got < 0) {
+            same = false;
+            break;
+        }
+        qint64 have = 0;
+        while (have < got) {
+            const ssize_t r = ::read(file.fd, other.data() + have, size_t(got - have));
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) break;
+            have += r;
+        }
+        if (have != got || memcmp(buffer.data(), other.data(), size_t(got)) != 0) {
+            same = false;
+            break;
+        }
+        if (got == 0) break;
+    }
+    zip_fclose(zf);
+    if (same) { // nothing may follow in the file
+        char extra = 0;
+        same = ::read(file.fd, &extra, 1) == 0;
+    }
+    return same;
+}
+
+// Gives the written part its final name only when no entry of that name exists (never replaced).
+bool publishPart(int dir, const QByteArray& part, const QByteArray& final) {
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(dir, part.constData(), dir, final.constData(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
+    // A file system without the flag: a hard link fails when the name exists.
+    if (::linkat(dir, part.constData(), dir, final.constData(), 0) < 0) return false;
+    ::unlinkat(dir, part.constData(), 0);
+    return true;
 }
 
 } // namespace
@@ -319,66 +391,91 @@ ZipArchiver::ExtractResult ZipArchiver::extract(const QString& archive, const QS
     }
 
     ExtractResult result;
+    QStringList madeFolders;
     qint64 written = 0;
     std::vector<char> buffer(1 << 16);
-    for (int i = 0; i < entries.size(); ++i) {
-        const Entry& e = entries[i];
-        if (!refusalReason(e.name).isEmpty() || e.encrypted ||
-            (e.kind != Kind::File && e.kind != Kind::Folder)) {
-            result.refused << e.name;
-            continue;
-        }
-        QString n = e.name;
-        n.replace(QLatin1Char('\\'), QLatin1Char('/'));
-        QStringList parts = n.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-        parts.removeAll(QStringLiteral("."));
-        if (parts.isEmpty()) continue;
-        if (e.kind == Kind::Folder) {
-            openFolders(root.fd, parts);
-            continue;
-        }
-        const QString fileName = parts.takeLast();
-        Fd dir = openFolders(root.fd, parts);
-        const QByteArray finalName = QFile::encodeName(fileName);
-        const QByteArray tmpName = QFile::encodeName(QStringLiteral(".%1.kvpart").arg(fileName.left(100)));
-        // Written beside its place and renamed over it, so an old file is replaced whole or not at all.
-        ::unlinkat(dir.fd, tmpName.constData(), 0);
-        Fd out(::openat(dir.fd, tmpName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
-        if (out.fd < 0) throw systemError(errno, e.name);
-        auto dropPart = [&] { ::unlinkat(dir.fd, tmpName.constData(), 0); };
-        zip_file_t* zf = zip_fopen_index(za.get(), zip_uint64_t(i), 0);
-        if (!zf) {
-            dropPart();
-            throw archiveError(za.get());
-        }
-        try {
-            for (;;) {
-                const zip_int64_t got = zip_fread(zf, buffer.data(), buffer.size());
-                if (got < 0) throw zipError(zip_file_get_error(zf));
-                if (got == 0) break;
-                written += got;
-                if (written > budget)
-                    throw KvError(ERR_DISK_FULL, QStringLiteral("Unzipping would write more than %1 bytes").arg(budget));
-                qint64 off = 0;
-                while (off < got) {
-                    const ssize_t w = ::write(out.fd, buffer.data() + off, size_t(got - off));
-                    if (w < 0) {
-                        if (errno == EINTR) continue;
-                        throw systemError(errno, e.name);
-                    }
-                    off += w;
-                }
+    try {
+        for (int i = 0; i < entries.size(); ++i) {
+            const Entry& e = entries[i];
+            if (!refusalReason(e.name).isEmpty() || e.encrypted ||
+                (e.kind != Kind::File && e.kind != Kind::Folder)) {
+                result.refused << e.name;
+                continue;
             }
-            zip_fclose(zf);
-            zf = nullptr;
-            if (::fsync(out.fd) < 0 || ::renameat(dir.fd, tmpName.constData(), dir.fd, finalName.constData()) < 0)
-                throw systemError(errno, e.name);
-        } catch (...) {
-            if (zf) zip_fclose(zf);
-            dropPart();
-            throw;
+            QString n = e.name;
+            n.replace(QLatin1Char('\\'), QLatin1Char('/'));
+            QStringList parts = n.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+            parts.removeAll(QStringLiteral("."));
+            if (parts.isEmpty()) continue;
+            if (e.kind == Kind::Folder) {
+                openFolders(root.fd, parts, &madeFolders);
+                continue;
+            }
+            const QString fileName = parts.takeLast();
+            Fd dir = openFolders(root.fd, parts, &madeFolders);
+            const QByteArray finalName = QFile::encodeName(fileName);
+            // A file already there stays as it is: the member is refused, whoever put the file there,
+            // unless the file holds just the member's bytes (the same archive unpacked again).
+            struct stat existing {};
+            if (::fstatat(dir.fd, finalName.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+                if (S_ISREG(existing.st_mode) && existing.st_size == e.size &&
+                    sameBytes(za.get(), zip_uint64_t(i), dir.fd, finalName, buffer))
+                    result.written << QDir(folder).filePath((parts + QStringList{fileName}).join(QLatin1Char('/')));
+                else
+                    result.refused << e.name;
+                continue;
+            }
+            // Written under a temporary name of its own and given its name when whole.
+            QByteArray tmpName;
+            Fd out = createPart(dir.fd, &tmpName);
+            if (out.fd < 0) throw systemError(errno, e.name);
+            auto dropPart = [&] { ::unlinkat(dir.fd, tmpName.constData(), 0); };
+            zip_file_t* zf = zip_fopen_index(za.get(), zip_uint64_t(i), 0);
+            if (!zf) {
+                dropPart();
+                throw archiveError(za.get());
+            }
+            bool published = false;
+            try {
+                for (;;) {
+                    const zip_int64_t got = zip_fread(zf, buffer.data(), buffer.size());
+                    if (got < 0) throw zipError(zip_file_get_error(zf));
+                    if (got == 0) break;
+                    written += got;
+                    if (written > budget)
+                        throw KvError(ERR_DISK_FULL, QStringLiteral("Unzipping would write more than %1 bytes").arg(budget));
+                    qint64 off = 0;
+                    while (off < got) {
+                        const ssize_t w = ::write(out.fd, buffer.data() + off, size_t(got - off));
+                        if (w < 0) {
+                            if (errno == EINTR) continue;
+                            throw systemError(errno, e.name);
+                        }
+                        off += w;
+                    }
+                }
+                zip_fclose(zf);
+                zf = nullptr;
+                if (::fsync(out.fd) < 0) throw systemError(errno, e.name);
+                published = publishPart(dir.fd, tmpName, finalName);
+                if (!published && errno != EEXIST) throw systemError(errno, e.name);
+            } catch (...) {
+                if (zf) zip_fclose(zf);
+                dropPart();
+                throw;
+            }
+            if (!published) { // the name appeared meanwhile
+                dropPart();
+                result.refused << e.name;
+                continue;
+            }
+            result.written << QDir(folder).filePath((parts + QStringList{fileName}).join(QLatin1Char('/')));
         }
-        result.written << QDir(folder).filePath((parts + QStringList{fileName}).join(QLatin1Char('/')));
+    } catch (...) {
+        // The folders this run made and left empty go again, deepest first.
+        for (qsizetype k = madeFolders.size() - 1; k >= 0; --k)
+            ::unlinkat(root.fd, QFile::encodeName(madeFolders[k]).constData(), AT_REMOVEDIR);
+        throw;
     }
     return result;
 }

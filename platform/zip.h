@@ -53,12 +53,18 @@ class ZipArchiver {
     // The entries, read without unpacking. Throws KvError with libzip's code and text.
     QList<Entry> list(const QString& archive) const;
 
-    // Unpacks every acceptable member below the folder (which must exist). Throws KvError with libzip's
-    // code and text for a damaged archive, and when a bound is passed; a partly written file is removed.
+    // Unpacks every acceptable member below the folder (which must exist). A file already in the folder
+    // is never replaced: its member is refused. Throws KvError with libzip's code and text for a damaged
+    // archive, and when a bound is passed; a partly written file and the folders the run made empty are
+    // removed.
     ExtractResult extract(const QString& archive, const QString& folder) const;
 
     // Why a member name is refused ("" when it is acceptable); "\" counts as a separator.
     static QString refusalReason(const QString& name);
+    // Bounds of a member name: folders above the file, bytes of the whole name and of one part.
+    static constexpr int MAX_MEMBER_DEPTH = 64;
+    static constexpr int MAX_MEMBER_NAME_BYTES = 2048;
+    static constexpr int MAX_PART_BYTES = 255;
 
     Limits limits;
     // How many files create() packs at once (0: one per core).

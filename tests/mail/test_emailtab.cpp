@@ -1,5 +1,6 @@
 // The e-mail tab as a user meets it: modes, the control clicked last, links, attachments, the zip box
 // and text files.
+#include "mail/emailrules.h"
 #include "platform/designform.h"
 #include "mailtest.h"
 #include "ziptest.h"
@@ -322,6 +323,17 @@ TEST_F(Attachments, AReceivedZipUnpacksBesideTheZipBox) {
     email->setZipBox(path("Attachments/msg.EML"));
     window->OpenReceivedAttachment();
     EXPECT_EQ(dialogs->messageTexts(), QStringList{"Cannot Open this File Type - Only Zip Files"});
+}
+
+TEST(ZipRules, TheUnzipFolderIsAlwaysANewNameInsideTheZipsFolder) {
+    const struct {
+        const char* zip;
+        const char* folder;
+    } cases[] = {{"/d/trip.zip", "/d/TRIP"},      {"/d/...zip", "/d/UNZIPPED"}, {"/d/..zip", "/d/UNZIPPED"},
+                 {"/d/.zip", "/d/UNZIPPED"},      {"/d/a.z", "/d/UNZIPPED"},     {"/d/    .zip", "/d/UNZIPPED"},
+                 {"/d/..a.zip", "/d/..A"},        {"/d/x/../b.zip", "/d/x/../B"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(kv::mailrules::zipExtractFolder(QString::fromUtf8(c.zip)), QString::fromUtf8(c.folder)) << c.zip;
 }
 
 TEST_F(Attachments, ZipBoxDialogSetsTheBoxOnly) {

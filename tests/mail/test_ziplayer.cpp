@@ -111,12 +111,74 @@ TEST_F(ZipLayer, ATruncatedArchiveFailsWithLibzipsText) {
     EXPECT_TRUE(QDir(out()).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 
-TEST_F(ZipLayer, ReplacesAnExistingFileWhole) {
+// A file already in the folder is never replaced: a member with other bytes is refused, one with the
+// same bytes (the archive unpacked again) counts as written.
+TEST_F(ZipLayer, KeepsAnExistingFile) {
     writeFile(out() + QStringLiteral("/a.txt"), "old contents that are longer");
+    writeFile(out() + QStringLiteral("/same.txt"), "same");
+    QDir().mkpath(p(QStringLiteral("elsewhere")));
+    ASSERT_TRUE(QFile::link(p(QStringLiteral("elsewhere/target.txt")), out() + QStringLiteral("/link.txt")));
     const QString zip = p(QStringLiteral("r.zip"));
-    pythonZipMembers(zip, QStringLiteral("[('a.txt', b'new')]"));
-    ZipArchiver().extract(zip, out());
-    EXPECT_EQ(readFile(out() + QStringLiteral("/a.txt")), QByteArray("new"));
+    pythonZipMembers(zip, QStringLiteral("[('a.txt', b'new'), ('same.txt', b'same'), ('link.txt', b'x'),"
+                                         " ('fresh.txt', b'fresh')]"));
+    const auto result = ZipArchiver().extract(zip, out());
+    EXPECT_EQ(readFile(out() + QStringLiteral("/a.txt")), QByteArray("old contents that are longer"));
+    EXPECT_EQ(result.refused, (QStringList{"a.txt", "link.txt"}));
+    EXPECT_EQ(result.written, (QStringList{out() + QStringLiteral("/same.txt"), out() + QStringLiteral("/fresh.txt")}));
+    EXPECT_FALSE(QFileInfo::exists(p(QStringLiteral("elsewhere/target.txt"))));
+    // An archive naming a member twice is refused whole by libzip.
+    const QString twice = p(QStringLiteral("twice.zip"));
+    pythonZip(twice, QStringLiteral("import warnings\nwarnings.simplefilter('ignore')\n"
+                                    "with zipfile.ZipFile(path, 'w') as z:\n"
+                                    "    z.writestr('d.txt', b'first')\n    z.writestr('d.txt', b'second')\n"));
+    EXPECT_THROW(ZipArchiver().extract(twice, out()), kv::KvError);
+    EXPECT_FALSE(QFileInfo::exists(out() + QStringLiteral("/d.txt")));
+    EXPECT_TRUE(QDir(out()).entryList({QStringLiteral("*.kvpart")}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// Members named like the temporary files of others are written and stay.
+TEST_F(ZipLayer, TemporaryNamesNeverMeetMemberNames) {
+    const QString zip = p(QStringLiteral("t.zip"));
+    pythonZipMembers(zip, QStringLiteral("[('.f.kvpart', b'member'), ('f', b'f'), ('.kv1.kvpart', b'k'),"
+                                         " ('sub/.g.kvpart', b'g1'), ('sub/g', b'g2')]"));
+    const auto result = ZipArchiver().extract(zip, out());
+    EXPECT_TRUE(result.refused.isEmpty());
+    EXPECT_EQ(result.written.size(), 5);
+    for (const QString& w : result.written) EXPECT_TRUE(QFileInfo(w).isFile()) << w.toStdString();
+    EXPECT_EQ(readFile(out() + QStringLiteral("/.f.kvpart")), QByteArray("member"));
+    EXPECT_EQ(readFile(out() + QStringLiteral("/f")), QByteArray("f"));
+    EXPECT_EQ(readFile(out() + QStringLiteral("/sub/.g.kvpart")), QByteArray("g1"));
+    EXPECT_EQ(QDir(out()).entryList(QDir::Files | QDir::Hidden).size(), 3);
+}
+
+// Names deeper or longer than a folder can hold are refused before any folder is made; a run that fails
+// takes away the empty folders it made.
+TEST_F(ZipLayer, DeepAndLongNamesLeaveNoFolders) {
+    const QString zip = p(QStringLiteral("deep.zip"));
+    pythonZip(zip, QStringLiteral("with zipfile.ZipFile(path, 'w') as z:\n"
+                                  "    z.writestr('a/' * 20000 + 'f.txt', b'deep')\n"
+                                  "    z.writestr('b/' * 65 + 'f.txt', b'deep')\n"
+                                  "    z.writestr('c/' * 64 + 'f.txt', b'fits')\n"
+                                  "    z.writestr('x' * 256 + '/f.txt', b'long')\n"
+                                  "    z.writestr('good.txt', b'good')\n"));
+    const auto result = ZipArchiver().extract(zip, out());
+    ASSERT_EQ(result.refused.size(), 3);
+    EXPECT_TRUE(result.refused[0].startsWith(QStringLiteral("a/a/")));
+    EXPECT_TRUE(result.refused[1].startsWith(QStringLiteral("b/b/")));
+    EXPECT_EQ(ZipArchiver::refusalReason(result.refused[0]), QStringLiteral("too many folders"));
+    EXPECT_EQ(ZipArchiver::refusalReason(result.refused[2]), QStringLiteral("name too long"));
+    EXPECT_FALSE(QFileInfo::exists(out() + QStringLiteral("/a")));
+    EXPECT_FALSE(QFileInfo::exists(out() + QStringLiteral("/b")));
+    EXPECT_EQ(readFile(out() + QStringLiteral("/") + QStringLiteral("c/").repeated(64) + QStringLiteral("f.txt")),
+              QByteArray("fits"));
+    EXPECT_EQ(readFile(out() + QStringLiteral("/good.txt")), QByteArray("good"));
+
+    const QString bomb = p(QStringLiteral("bomb.zip"));
+    pythonZipMembers(bomb, QStringLiteral("[('new/deeper/big.bin', b'\\0' * 5000000)]"));
+    ZipArchiver z;
+    z.limits.maxBytes = 1000000;
+    EXPECT_THROW(z.extract(bomb, out()), kv::KvError);
+    EXPECT_FALSE(QFileInfo::exists(out() + QStringLiteral("/new")));
 }
 
 // The HTML pages keep their thumbnail folder; other files go by their name, doubles numbered.

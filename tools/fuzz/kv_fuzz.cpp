@@ -8,7 +8,9 @@
 #include "platform/errors.h"
 #include "platform/imaging.h"
 #include "platform/imaging_codec.h"
+#include "platform/mail.h"
 #include "platform/textfile.h"
+#include "platform/zip.h"
 #include "shell/globals.h"
 #include "shell/settingsfiles.h"
 // The readers of animations, BMP variants and the program's documents.
@@ -301,6 +303,45 @@ std::vector<Seed> readerSeeds(const QString& target, const std::vector<Seed>& pi
     return seeds;
 }
 
+// ------------------------------------------------------------------------------------------ zip and mail seeds
+
+// Archives from the zip layer's own writer: pictures and text, deflated and stored, in subfolders.
+std::vector<Seed> zipSeeds(const std::vector<Seed>& pictures) {
+    std::vector<Seed> seeds;
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("sub/deeper"));
+    QStringList files;
+    auto put = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+        files << dir.filePath(name);
+    };
+    put(QStringLiteral("notes.txt"), QByteArray("Kolvane zip seed\r\n").repeated(40));
+    put(QStringLiteral("sub/Options.INI"), crlf({"[Options]", "Start=1"}));
+    for (const Seed& s : pictures)
+        if (s.name.endsWith(QLatin1String(".png")) || s.name.endsWith(QLatin1String(".bmp"))) {
+            put(QStringLiteral("sub/deeper/") + s.name, s.bytes);
+            if (files.size() >= 5) break;
+        }
+    const struct {
+        const char* name;
+        QStringList members;
+    } sets[] = {{"all.zip", files}, {"one.zip", files.mid(0, 1)}, {"pictures.zip", files.mid(2)}};
+    for (const auto& set : sets) {
+        const QString zip = dir.filePath(QLatin1String(set.name));
+        try {
+            ZipArchiver z;
+            z.workers = 1;
+            z.create(zip, set.members);
+        } catch (const KvError&) {
+            continue;
+        }
+        QFile f(zip);
+        if (f.open(QIODevice::ReadOnly)) seeds.push_back({QLatin1String(set.name), f.readAll()});
+    }
+    return seeds;
+}
+
 void runReaderTarget(const QString& target, const QString& file) {
     if (target == QLatin1String("anim") || target == QLatin1String("bmp")) {
         QFile f(file);
@@ -337,6 +378,46 @@ void runReaderTarget(const QString& target, const QString& file) {
         } catch (const KvError&) {
         }
     }
+}
+
+// Messages from the send half's own writer: plain, with attachments, an answer with thread headers.
+std::vector<Seed> mailSeeds(const std::vector<Seed>& zips, const std::vector<Seed>& pictures) {
+    std::vector<Seed> seeds;
+    QTemporaryDir dir;
+    QStringList files;
+    auto put = [&](const QString& name, const QByteArray& bytes) {
+        QFile f(dir.filePath(name));
+        if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+        files << dir.filePath(name);
+    };
+    if (!zips.empty()) put(QStringLiteral("photos.zip"), zips.front().bytes);
+    for (const Seed& s : pictures)
+        if (s.name.endsWith(QLatin1String(".png"))) {
+            put(QStringLiteral("lake.png"), s.bytes);
+            break;
+        }
+    put(QStringLiteral("notes.txt"), "one\r\ntwo\r\n");
+    mail::OutgoingMessage plain;
+    plain.from = QStringLiteral("\"Dana Reyes\" <dana@example.test>");
+    plain.to = QStringLiteral("bo@example.test");
+    plain.subject = QStringLiteral("Pictures of the lake");
+    plain.text = QStringLiteral("Hello,\r\nthe pictures.\r\n");
+    mail::OutgoingMessage attached = plain;
+    attached.attachments = files;
+    mail::OutgoingMessage answer = plain;
+    answer.subject = QStringLiteral("Re: Größe und Farbe");
+    answer.text = QStringLiteral("\r\n\r\n> Line one\r\n> Zeile zwei äöü\r\n");
+    answer.inReplyTo = QStringLiteral("<msg1@example.test>");
+    answer.references = QStringLiteral("<msg0@example.test> <msg1@example.test>");
+    answer.attachments = files.mid(files.size() - 1);
+    int n = 0;
+    for (const mail::OutgoingMessage* m : {&plain, &attached, &answer}) {
+        try {
+            seeds.push_back({QStringLiteral("mail%1.eml").arg(++n), mail::messageText(*m)});
+        } catch (const KvError&) {
+        }
+    }
+    return seeds;
 }
 
 // ------------------------------------------------------------------------------------------ mutations
@@ -395,7 +476,45 @@ QByteArray mutate(QByteArray b, std::mt19937_64& rng) {
 
 // ------------------------------------------------------------------------------------------ targets
 
+// The zip and received-mail targets; true when the target is one of them.
+bool runArchiveOrMailTarget(const QString& target, const QString& file) {
+    if (target == QLatin1String("zip")) {
+        // Listing and unpacking into a fresh folder beside the input, removed afterwards.
+        const QString out = file + QStringLiteral(".out");
+        QDir(out).removeRecursively();
+        QDir().mkpath(out);
+        ZipArchiver z;
+        z.limits.maxBytes = qint64(256) << 20;
+        try {
+            (void)z.list(file);
+            (void)z.extract(file, out);
+        } catch (const KvError&) {
+        }
+        QDir(out).removeRecursively();
+        return true;
+    }
+    if (target == QLatin1String("mail")) {
+        // A received message read whole and its attachments saved, as the inbox does when it shows one.
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly)) return true;
+        const QByteArray raw = f.readAll();
+        mail::ReceivedMessage m;
+        QList<std::pair<QString, QByteArray>> found;
+        mail::readReceivedMessage(raw, m, [&](const QString& name, const QByteArray& bytes) {
+            found.append({name, bytes});
+        });
+        const QString out = file + QStringLiteral(".mail");
+        QDir(out).removeRecursively();
+        (void)mail::saveReceivedAttachments(out, found);
+        (void)mail::htmlToText(QString::fromUtf8(raw.left(1 << 20)));
+        QDir(out).removeRecursively();
+        return true;
+    }
+    return false;
+}
+
 void runTarget(const QString& target, const QString& file) {
+    if (runArchiveOrMailTarget(target, file)) return;
     if (isReaderTarget(target)) {
         runReaderTarget(target, file);
     } else if (target == QLatin1String("helper")) {
@@ -599,6 +718,17 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     Options o;
     const QStringList args = QApplication::arguments();
+    if (args.size() >= 4 && args[1] == QLatin1String("--replay-target")) {
+        // Findings of the zip and mail targets, run again in this process one after another.
+        for (int i = 3; i < args.size(); ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            if (!runArchiveOrMailTarget(args[2], args[i])) return 2;
+            printf("%-40s %7lld ms\n", qPrintable(QFileInfo(args[i]).fileName()), static_cast<long long>(timer.elapsed()));
+            fflush(stdout);
+        }
+        return 0;
+    }
     if (args.size() >= 3 && args[1] == QLatin1String("--replay")) {
         // Findings through the program's own road: Load, file information and thumbnail, risky decoders in
         // the helper program (limits as in the run: 10 s wall clock, 8 s CPU); the result and time of each.
@@ -642,7 +772,7 @@ int main(int argc, char** argv) {
         else {
             fprintf(stderr,
                     "usage: kv_fuzz [--targets load,info,thumbnail,settings,textfile,helper,\n"
-                    "                          anim,bmp,rtf,slideshow,printlayout,playlist] [--inputs N]\n"
+                    "                          anim,bmp,rtf,slideshow,printlayout,playlist,zip,mail] [--inputs N]\n"
                     "               [--helper-inputs N] [--jobs N]\n"
                     "               [--seed N] [--out DIR] [--wall-ms MS] [--memory-mb MB]\n");
             return 2;
@@ -658,6 +788,8 @@ int main(int argc, char** argv) {
 
     const std::vector<Seed> pictures = pictureSeeds();
     const std::vector<Seed> texts = settingsSeeds();
+    const std::vector<Seed> zips = zipSeeds(pictures);
+    const std::vector<Seed> mails = mailSeeds(zips, pictures);
     // Seeds whose valid file alone takes half a second or more (Ghostscript's start for EPS, ImageMagick's
     // fax pages and Photo CD's base image) go only to the helper target, which runs fewer inputs.
     std::vector<Seed> quick;
@@ -669,9 +801,11 @@ int main(int argc, char** argv) {
     }
     QTemporaryDir work;
     // Every decoder once here, on the valid seeds: the children inherit the coders already loaded instead
-    // of loading them again each. The readers' targets call no decoder of another library but Qt's.
-    const bool onlyReaders = std::all_of(o.targets.begin(), o.targets.end(), isReaderTarget);
-    for (const Seed& s : onlyReaders ? std::vector<Seed>{} : pictures) {
+    // of loading them again each. The readers', zip and mail targets call no decoder of another library but Qt's.
+    const bool noDecoders = std::all_of(o.targets.begin(), o.targets.end(), [](const QString& t) {
+        return isReaderTarget(t) || t == QLatin1String("zip") || t == QLatin1String("mail");
+    });
+    for (const Seed& s : noDecoders ? std::vector<Seed>{} : pictures) {
         const QString file = work.filePath(QStringLiteral("warm.") + QFileInfo(s.name).suffix());
         QFile f(file);
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) continue;
@@ -688,13 +822,14 @@ int main(int argc, char** argv) {
     QDir().mkpath(o.out);
     QDir seedDir(o.out + QStringLiteral("/seeds"));
     seedDir.mkpath(QStringLiteral("."));
-    for (const auto* list : {&pictures, &texts})
+    for (const auto* list : {&pictures, &texts, &zips, &mails})
         for (const Seed& s : *list) {
             QFile f(seedDir.filePath(s.name));
             if (f.open(QIODevice::WriteOnly)) f.write(s.bytes);
         }
-    printf("seeds: %zu picture files (%zu outside the helper target), %zu settings files (in %s)\n",
-           pictures.size(), quick.size(), texts.size(), qPrintable(seedDir.path()));
+    printf("seeds: %zu picture files (%zu outside the helper target), %zu settings files, %zu zips, %zu messages "
+           "(in %s)\n",
+           pictures.size(), quick.size(), texts.size(), zips.size(), mails.size(), qPrintable(seedDir.path()));
     printf("%-10s %9s %8s %6s %9s %12s %9s\n", "target", "inputs", "crashes", "hangs", "blow-ups", "peak RSS",
            "time");
     bool clean = true;
@@ -704,13 +839,17 @@ int main(int argc, char** argv) {
         if (t == QLatin1String("helper")) to.inputs = o.helperInputs;
         const bool helper = t == QLatin1String("helper");
         const std::vector<Seed> own = isReaderTarget(t) ? readerSeeds(t, pictures) : std::vector<Seed>{};
-        if (isReaderTarget(t)) {
-            for (const Seed& s : own) {
-                QFile f(seedDir.filePath(s.name));
-                if (f.open(QIODevice::WriteOnly)) f.write(s.bytes);
-            }
+        for (const Seed& s : own) {
+            QFile f(seedDir.filePath(s.name));
+            if (f.open(QIODevice::WriteOnly)) f.write(s.bytes);
         }
-        const Counts c = fuzzTarget(to, t, isReaderTarget(t) ? own : text ? texts : helper ? pictures : quick, work.path());
+        const std::vector<Seed>& seeds = isReaderTarget(t)           ? own
+                                         : t == QLatin1String("zip")  ? zips
+                                         : t == QLatin1String("mail") ? mails
+                                         : text                       ? texts
+                                         : helper                     ? pictures
+                                                                      : quick;
+        const Counts c = fuzzTarget(to, t, seeds, work.path());
         printf("%-10s %9lld %8lld %6lld %9lld %9lld MB %7llds\n", qPrintable(t), static_cast<long long>(c.inputs),
                static_cast<long long>(c.crashes), static_cast<long long>(c.hangs), static_cast<long long>(c.blowUps),
                static_cast<long long>(c.peakKb / 1024), static_cast<long long>(c.ms / 1000));
