@@ -3,6 +3,7 @@
 // cores and on one, a shell loop of `vips copy` per file (at vips's defaults, and for PNG once at the
 // program's settings), and ImageMagick's mogrify in one process. The contenders take turns; each run
 // writes into a fresh folder; medians of the times and the output sizes are printed.
+#include "benchpaths.h"
 #include "batch/distributepanel.h"
 #include "platform/settingsstore.h"
 #include "shell/globals.h"
@@ -142,7 +143,7 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments();
     int count = 200, runs = 3;
     const int cores = std::max(1, QThread::idealThreadCount());
-    QString corpus = QStringLiteral(KV_BENCH_CORPUS_DIR);
+    QString corpus = kvbench::corpusDir();
     bool oneCore = true;
     QStringList targets{QStringLiteral("png"), QStringLiteral("bmp")};
     for (int i = 1; i < args.size(); ++i) {
@@ -155,7 +156,7 @@ int main(int argc, char** argv) {
     if (corpusFiles(corpus, count).size() < count) {
         std::printf("Making the corpus with the thumbnail benchmark in %s ...\n", qPrintable(corpus));
         std::fflush(stdout);
-        QProcess::execute(QStringLiteral(KV_BENCH_THUMBNAILS), {QStringLiteral("--make-corpus"), corpus});
+        QProcess::execute(kvbench::thumbnailsProgram(), {QStringLiteral("--make-corpus"), corpus});
     }
     const QStringList files = corpusFiles(corpus, count);
     if (files.size() < count) {

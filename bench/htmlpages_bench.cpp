@@ -4,6 +4,7 @@
 // on all cores (the thumbnail benchmark's floor child), and a peer: vipsthumbnail over all cores followed
 // by a shell loop writing the pages. The contenders take turns; each run writes into a fresh folder; the
 // medians are printed.
+#include "benchpaths.h"
 #include "batch/distributepanel.h"
 #include "platform/settingsstore.h"
 #include "shell/globals.h"
@@ -130,7 +131,7 @@ int main(int argc, char** argv) {
     const QStringList args = app.arguments();
     int count = 200, runs = 5;
     const int cores = std::max(1, QThread::idealThreadCount());
-    QString corpus = QStringLiteral(KV_BENCH_CORPUS_DIR);
+    QString corpus = kvbench::corpusDir();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--count")) count = std::max(1, args[i + 1].toInt());
         if (args[i] == QLatin1String("--runs")) runs = std::max(1, args[i + 1].toInt());
@@ -139,7 +140,7 @@ int main(int argc, char** argv) {
     if (corpusFiles(corpus, count).size() < count) {
         std::printf("Making the corpus with the thumbnail benchmark in %s ...\n", qPrintable(corpus));
         std::fflush(stdout);
-        QProcess::execute(QStringLiteral(KV_BENCH_THUMBNAILS), {QStringLiteral("--make-corpus"), corpus});
+        QProcess::execute(kvbench::thumbnailsProgram(), {QStringLiteral("--make-corpus"), corpus});
     }
     const QStringList files = corpusFiles(corpus, count);
     if (files.size() < count) {
@@ -165,6 +166,7 @@ int main(int argc, char** argv) {
     const QString vips = QStandardPaths::findExecutable(QStringLiteral("vipsthumbnail"));
 
     struct Contender {
+        Contender(QString n, std::function<Outcome(const QString&)> r) : name(std::move(n)), run(std::move(r)) {}
         QString name;
         std::function<Outcome(const QString&)> run;
         std::vector<double> ms{};
@@ -175,7 +177,7 @@ int main(int argc, char** argv) {
                               return runTimed(self, {QStringLiteral("--child-program"), listFile, out}, true);
                           }});
     contenders.push_back({QStringLiteral("floor: libjpeg-turbo 1/8 decode"), [&](const QString&) {
-                              return runTimed(QStringLiteral(KV_BENCH_THUMBNAILS),
+                              return runTimed(kvbench::thumbnailsProgram(),
                                               {QStringLiteral("--child-floor"), subset.path(),
                                                QString::number(cores)},
                                               true);

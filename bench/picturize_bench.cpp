@@ -1,6 +1,7 @@
 // Picturize of a 4000 x 3000 photo from a folder of 500 photo JPEGs in 64 x 64 cells, against the floor:
 // decoding the 500 tiles at cell size on all cores by the same decode path. Each contender runs in a
 // process of its own, so its peak memory is its own; the medians of the runs are reported.
+#include "benchpaths.h"
 #include "benchsupport.h"
 
 #include "browse/thumbnails.h"
@@ -200,7 +201,7 @@ int main(int argc, char** argv) {
     }
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    QString corpus = QStringLiteral(KV_BENCH_CORPUS_DIR);
+    QString corpus = kvbench::corpusDir();
     int runs = 3, threads = std::max(1, QThread::idealThreadCount()), makers = 3;
     for (int i = 1; i + 1 < args.size(); ++i) {
         if (args[i] == QLatin1String("--corpus")) corpus = args[i + 1];

@@ -3,6 +3,7 @@
 // threads, ImageMagick's convert -thumbnail with -define jpeg:size=, and the floor: libjpeg-turbo decoding
 // every file at 1/8 scale on the same number of threads. Each measurement runs in its own process so its
 // peak memory is its own; the contenders take turns and the median of the runs is reported.
+#include "benchpaths.h"
 #include "browse/explorerpanel.h"
 #include "browse/thumbnails.h"
 #include "platform/settingsstore.h"
@@ -388,7 +389,7 @@ int main(int argc, char** argv) {
 
     int runs = 5;
     int threads = std::max(1, QThread::idealThreadCount());
-    QString corpus = QStringLiteral(KV_BENCH_CORPUS_DIR);
+    QString corpus = kvbench::corpusDir();
     for (int i = 1; i + 1 < args.size(); i += 2) {
         if (args[i] == QLatin1String("--runs")) runs = std::max(1, args[i + 1].toInt());
         if (args[i] == QLatin1String("--threads")) threads = std::max(1, args[i + 1].toInt());

@@ -3,6 +3,7 @@
 // Two sets: 200 photo-like 12-megapixel JPEGs (the thumbnail benchmark's corpus) and 50 uncompressed
 // 3-megapixel BMPs. Each contender runs in its own process, taking turns; times are the whole process,
 // medians of the runs, archive sizes beside them.
+#include "benchpaths.h"
 #include "benchsupport.h"
 #include "platform/zip.h"
 
@@ -96,8 +97,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     int jpegs = 200, bmps = 50, runs = 3;
-    QString corpus = QStringLiteral(KV_BENCH_CORPUS_DIR);
-    QString bmpDir = QStringLiteral(KV_BENCH_BMP_DIR);
+    QString corpus = kvbench::corpusDir();
+    QString bmpDir = kvbench::bmpDir();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--runs") && i + 1 < args.size()) runs = std::max(1, args[++i].toInt());
         else if (args[i] == QLatin1String("--jpegs") && i + 1 < args.size()) jpegs = std::max(1, args[++i].toInt());
@@ -107,7 +108,7 @@ int main(int argc, char** argv) {
     if (filesIn(corpus, QStringLiteral("*.jpg"), jpegs).size() < jpegs) {
         std::printf("Making the corpus with the thumbnail benchmark in %s ...\n", qPrintable(corpus));
         std::fflush(stdout);
-        QProcess::execute(QStringLiteral(KV_BENCH_THUMBNAILS), {QStringLiteral("--make-corpus"), corpus});
+        QProcess::execute(kvbench::thumbnailsProgram(), {QStringLiteral("--make-corpus"), corpus});
     }
     if (!makeBmps(bmpDir, bmps)) {
         std::fprintf(stderr, "cannot write the BMPs in %s\n", qPrintable(bmpDir));

@@ -5,4 +5,7 @@ function(kv_library name)
   add_library(${name} STATIC ${ARG_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets ${ARG_LIBS})
+  # The common Qt headers precompiled, named by a path below the source folder so the generated file is the
+  # same in every checkout and the compiler cache serves another folder's build.
+  target_precompile_headers(${name} PRIVATE [["platform/pch.h"]])
 endfunction()

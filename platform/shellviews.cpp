@@ -415,6 +415,13 @@ void ShellList::buildModel() {
         m_loaded = true;
         emit folderLoaded();
     });
+    // A reading of the parent folder that began before this folder existed drops the folder's node when it
+    // arrives, and the views fall back to the top level; they go back to the list's folder once the
+    // removal has ended.
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this, model] {
+        if (model != m_model || m_folder.isEmpty() || m_icons->rootIndex().isValid()) return;
+        QMetaObject::invokeMethod(this, [this] { reanchor(); }, Qt::QueuedConnection);
+    });
     m_model = model;
     m_icons->setModel(model);
     m_details->setModel(model);
@@ -430,6 +437,15 @@ void ShellList::buildModel() {
         m_icons->setRootIndex(root);
         m_details->setRootIndex(root);
     }
+}
+
+void ShellList::reanchor() {
+    if (m_folder.isEmpty() || m_icons->rootIndex().isValid()) return;
+    const QModelIndex root = m_model->index(m_folder);
+    if (!root.isValid()) return;
+    m_icons->setRootIndex(root);
+    m_details->setRootIndex(root);
+    if (m_model->canFetchMore(root)) m_model->fetchMore(root);
 }
 
 QModelIndex ShellList::rootIndex() const {

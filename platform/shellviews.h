@@ -159,6 +159,7 @@ class ShellList : public QWidget {
     void applyPattern();
     void applyMode();
     QModelIndex rootIndex() const;
+    void reanchor(); // the views back on the list's folder after the model dropped its node
 
     QFileSystemModel* m_model = nullptr;
     QString m_editPath; // the one item whose name may be edited

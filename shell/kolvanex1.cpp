@@ -7,6 +7,7 @@
 #include "media/slideshowpanel.h"
 #include "media/slsrun1.h"
 #include "platform/dialogs.h"
+#include "platform/mail.h"
 #include "platform/tabstrip.h"
 #include "platform/toolbars.h"
 #include "print/printpanel.h"
@@ -30,7 +31,7 @@ Kolvanex1* g_instance = nullptr;
 Kolvanex1* Kolvanex1::instance() { return g_instance; }
 
 Kolvanex1::Kolvanex1(const QStringList& arguments, QWidget* parent)
-    : QMainWindow(parent), m_arguments(arguments) {
+    : QMainWindow(parent), m_arguments(arguments), m_lastSendReport(std::make_unique<mail::SendReport>()) {
     g_instance = this;
     setObjectName(QStringLiteral("Kolvanex1"));
     setWindowTitle(APP_CAPTION);

@@ -3,12 +3,12 @@
 #pragma once
 
 #include "platform/filelist.h"
-#include "platform/mail.h"
 
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <memory>
 
 class QImage;
@@ -17,6 +17,10 @@ class QTimer;
 
 namespace kv {
 
+namespace mail {
+class Session;
+struct SendReport;
+} // namespace mail
 
 class ToolBarComp;
 class TabStrip;
@@ -456,7 +460,7 @@ private:
     std::shared_ptr<ImagingBitmap> m_image2;
     bool m_nameEditLinked = false;
     // What the last send reached, for its failure box.
-    mail::SendReport m_lastSendReport;
+    std::unique_ptr<mail::SendReport> m_lastSendReport;
     std::unique_ptr<mail::Session> m_mailSession;
     bool m_mailWaiting = false;
     QStringList m_lastRefused;

@@ -460,20 +460,20 @@ void Kolvanex1::SendEMail() {
         MsgBox(QStringLiteral("EMail and Files Successfully Sent to E-Mail Program"));
     } else {
         QString text = QStringLiteral("EMail and Files Did Not Send Successfully to E-Mail Program");
-        if (!m_lastSendReport.sent.isEmpty())
-            text += QStringLiteral("\nSent to: ") + m_lastSendReport.sent.join(QStringLiteral(", "));
-        if (!m_lastSendReport.reason.isEmpty()) text += QLatin1Char('\n') + m_lastSendReport.reason;
+        if (!m_lastSendReport->sent.isEmpty())
+            text += QStringLiteral("\nSent to: ") + m_lastSendReport->sent.join(QStringLiteral(", "));
+        if (!m_lastSendReport->reason.isEmpty()) text += QLatin1Char('\n') + m_lastSendReport->reason;
         MsgBox(text);
     }
 }
 
 bool Kolvanex1::SendMAPIMessage() {
-    m_lastSendReport = {};
+    *m_lastSendReport = {};
     mail::Session& session = mailSession();
     auto fail = [&](const QString& reason) {
         session.signOff();
         email->MailSessionID = -1;
-        if (!reason.isEmpty()) m_lastSendReport.reason = reason;
+        if (!reason.isEmpty()) m_lastSendReport->reason = reason;
         return false;
     };
     const QStringList lines = mailrules::recipientLines(email->toText());
@@ -532,7 +532,7 @@ bool Kolvanex1::SendMAPIMessage() {
         if (!session.signOn(QStringLiteral("The Mail Server refused the Login - ") + report.reason)) break;
         email->MailSessionID = session.id();
     }
-    m_lastSendReport = report;
+    *m_lastSendReport = report;
     // History for each message the server took, as the line was typed.
     const QDateTime when = logclock::now();
     for (int i = 0; i < report.sent.size() && i < lines.size(); ++i)

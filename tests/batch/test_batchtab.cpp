@@ -217,8 +217,8 @@ TEST_F(BatchTabTest, FreeSpaceKeepsTheReserveAndExactKilobytes) {
 
 TEST_F(BatchTabTest, TheHelpToolOpensTheModesPage) {
     QDir().mkpath(path("Help"));
-    for (const QString& name : QDir(KV_SOURCE_DIR "/data/Help").entryList(QDir::Files))
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KV_SOURCE_DIR "/data/Help/") + name, path("Help/" + name)));
+    for (const QString& name : QDir(kvtest::sourcePath(QStringLiteral("/data/Help"))).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(kvtest::sourcePath(QStringLiteral("/data/Help/")) + name, path("Help/" + name)));
     G().HELP_FILE = path("Help/index.html");
     window->show();
     const std::pair<int, const char*> pages[] = {

@@ -18,10 +18,6 @@
 
 using namespace kv;
 
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace {
 
 const QString END_TEXT = QString(12, ' ') + "End of Search";

@@ -31,7 +31,7 @@ TEST(HostileThumbnails, EachGivesTheLayersErrorQuickly) {
         QElapsedTimer t;
         t.start();
         const browse::ThumbnailResult r = browse::makeThumbnail(
-            QStringLiteral(KV_SOURCE_DIR "/tests/data/hostile-pictures/") + QLatin1String(c.file), QSize(96, 96), 24);
+            kvtest::sourcePath(QStringLiteral("/tests/data/hostile-pictures/")) + QLatin1String(c.file), QSize(96, 96), 24);
         EXPECT_EQ(r.status, c.status) << c.file;
         EXPECT_TRUE(r.image.isNull()) << c.file;
         EXPECT_LT(t.elapsed(), 10000) << c.file;

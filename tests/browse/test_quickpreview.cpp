@@ -380,7 +380,7 @@ TEST_F(QuickPreviewTest, HostilePicturesShowNothingAndNoMessage) {
     for (const char* name :
          {"huge-height.jbg", "endless.jbg", "inner-frame-huge.mng", "one-bit-46000.png", "row-overflow.bmp"}) {
         const QString file = m_folder + QLatin1Char('/') + QLatin1String(name);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KV_SOURCE_DIR "/tests/data/hostile-pictures/") + name, file));
+        ASSERT_TRUE(QFile::copy(kvtest::sourcePath(QStringLiteral("/tests/data/hostile-pictures/")) + name, file));
         hostile << file;
     }
     Kolvanex1& w = startIn(7);

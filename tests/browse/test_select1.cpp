@@ -357,7 +357,7 @@ TEST_F(SelectTest, DropTargetsKnowTheListByItsTag) {
 TEST_F(SelectTest, ToggleSwitchesLayoutsWithTheirPictures) {
     QDir().mkpath(path("Bmps"));
     for (const char* f : {"Bulbon.Bmp", "Bulboff.Bmp"})
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KV_SOURCE_DIR "/data/Bmps/") + f, path(QString("Bmps/") + f)));
+        ASSERT_TRUE(QFile::copy(kvtest::sourcePath(QStringLiteral("/data/Bmps/")) + f, path(QString("Bmps/") + f)));
     Select1& s = openSelect();
     EXPECT_EQ(s.windowWidthTwips(), 6765);
     EXPECT_EQ(s.windowHeightTwips(), 6030);
@@ -400,8 +400,8 @@ TEST_F(SelectTest, MissingTogglePicturesNeverStopTheToggle) {
 
 TEST_F(SelectTest, HelpOpensAtTheFocusedControlsTopic) {
     QDir().mkpath(path("Help"));
-    for (const QString& name : QDir(KV_SOURCE_DIR "/data/Help").entryList(QDir::Files))
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KV_SOURCE_DIR "/data/Help/") + name, path("Help/" + name)));
+    for (const QString& name : QDir(kvtest::sourcePath(QStringLiteral("/data/Help"))).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(kvtest::sourcePath(QStringLiteral("/data/Help/")) + name, path("Help/" + name)));
     Select1& s = openSelect();
     s.activateWindow();
     s.List1->setFocus();

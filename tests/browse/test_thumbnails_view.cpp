@@ -366,7 +366,7 @@ TEST_F(ThumbnailViewTest, HostilePicturesAreSkippedAndTheRunEnds) {
     const QString dir = makePictures("mixed", {"a.jpg", "b.png", "c.bmp"});
     for (const char* name :
          {"huge-height.jbg", "endless.jbg", "inner-frame-huge.mng", "one-bit-46000.png", "row-overflow.bmp"})
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KV_SOURCE_DIR "/tests/data/hostile-pictures/") + name,
+        ASSERT_TRUE(QFile::copy(kvtest::sourcePath(QStringLiteral("/tests/data/hostile-pictures/")) + name,
                                 dir + QLatin1Char('/') + QLatin1String(name)));
     Kolvanex1& w = startOn(dir);
     fileEvents();

@@ -4,6 +4,8 @@
 #include "shell/settingsfiles.h"
 #include "shell/startup.h"
 #include "tests/e2e/programrun.h"
+#include "tests/support/qtprinters.h"
+#include "tests/support/testpaths.h"
 #include "tests/support/xserver.h"
 
 #include <QDir>
@@ -72,7 +74,7 @@ TEST(ProgramWindow, OpensWithPictureCaptionAndClosesCleanly) {
     ASSERT_TRUE(root.isValid());
     const QString prog = root.path() + "/Kolvanex36";
     QDir().mkpath(prog);
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KV_PROGRAM_DIR "/Kolvanex"), prog + "/Kolvanex"));
+    ASSERT_TRUE(QFile::copy(kvtest::programPath(QStringLiteral("/Kolvanex")), prog + "/Kolvanex"));
     QFile::setPermissions(prog + "/Kolvanex", QFileDevice::ExeOwner | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // Settings files present, so the start-up has nothing to report.
     kv::ColorScheme colors;
@@ -191,7 +193,7 @@ TEST(ProgramWindow, AHostilePictureOnTheCommandLineIsReportedOnce) {
     const QString prog = root.path() + "/Kolvanex36";
     QDir().mkpath(prog);
     for (const char* file : {"/Kolvanex", "/kolvanex-decoder"}) {
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KV_PROGRAM_DIR) + file, prog + file));
+        ASSERT_TRUE(QFile::copy(kvtest::programPath() + file, prog + file));
         QFile::setPermissions(prog + file, QFileDevice::ExeOwner | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
     kv::ColorScheme colors;
@@ -202,7 +204,7 @@ TEST(ProgramWindow, AHostilePictureOnTheCommandLineIsReportedOnce) {
     kv::settings::writeOptionsFile(prog + "/Options.INI", options);
     rememberProgramFolder(root.path() + "/config", prog);
     const QString picture = root.path() + "/huge-height.jbg";
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KV_SOURCE_DIR "/tests/data/hostile-pictures/huge-height.jbg"), picture));
+    ASSERT_TRUE(QFile::copy(kvtest::sourcePath(QStringLiteral("/tests/data/hostile-pictures/huge-height.jbg")), picture));
 
     QProcess app;
     startProgram(app, x.display(), root.path(), prog, {picture});

@@ -3,6 +3,7 @@
 // was started from as it was.
 #include "shell/startup.h"
 #include "tests/e2e/programrun.h"
+#include "tests/support/testpaths.h"
 #include "tests/support/xserver.h"
 
 #include <QDir>
@@ -196,14 +197,14 @@ TEST(StartRoads, EveryStartUsesOneDataFolderAndFindsItsTips) {
 
     // The program folder as the build lays it out, away from the build.
     const QString prog = root + "/Kolvanex36";
-    ASSERT_TRUE(copyTree(QStringLiteral(KV_PROGRAM_DIR), prog));
+    ASSERT_TRUE(copyTree(kvtest::programPath(), prog));
     const QStringList shipped = entries(prog);
     ASSERT_TRUE(shipped.contains("StartTip.Txt") && shipped.contains("TIPHELP.TXT") && shipped.contains("Help"));
     // Installed as the README says.
     const QString prefix = root + "/inst";
     QProcess install;
     install.setProcessChannelMode(QProcess::MergedChannels);
-    install.start(QStringLiteral(KV_CMAKE_COMMAND), {"--install", QStringLiteral(KV_BINARY_DIR), "--prefix", prefix});
+    install.start(kvtest::cmakeCommand(), {"--install", kvtest::buildPath(), "--prefix", prefix});
     ASSERT_TRUE(install.waitForFinished(120000));
     ASSERT_EQ(install.exitCode(), 0) << install.readAll().toStdString();
     for (const char* file : {"bin/Kolvanex", "libexec/kolvanex36/kolvanex-decoder", "share/kolvanex36/StartTip.Txt",

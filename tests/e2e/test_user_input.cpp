@@ -5,6 +5,8 @@
 #include "shell/settingsfiles.h"
 #include "shell/startup.h"
 #include "tests/e2e/programrun.h"
+#include "tests/support/qtprinters.h"
+#include "tests/support/testpaths.h"
 #include "tests/support/xserver.h"
 
 #include <QDir>
@@ -239,12 +241,12 @@ class ProgramRun : public ::testing::Test {
         ASSERT_TRUE(root.isValid());
         prog = root.path() + "/Kolvanex36";
         QDir().mkpath(prog);
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KV_PROGRAM_DIR "/Kolvanex"), prog + "/Kolvanex"));
+        ASSERT_TRUE(QFile::copy(kvtest::programPath(QStringLiteral("/Kolvanex")), prog + "/Kolvanex"));
         QFile::setPermissions(prog + "/Kolvanex",
                               QFileDevice::ExeOwner | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         // The tool pictures beside the program, as an installation has them.
         QDir().mkpath(prog + "/Bmps");
-        const QDir bmps(QStringLiteral(KV_PROGRAM_DIR "/Bmps"));
+        const QDir bmps(kvtest::programPath(QStringLiteral("/Bmps")));
         for (const QString& f : bmps.entryList(QDir::Files))
             QFile::copy(bmps.filePath(f), prog + "/Bmps/" + f);
         kv::ColorScheme colors;
@@ -338,7 +340,7 @@ TEST_F(ProgramRun, AFolderTypedWithEnterThenTheThumbnailToolShowsItsThumbnails) 
         << "no main window";
     ASSERT_TRUE(dialogs(d).empty()) << "the start showed a message";
     // The tool bar has painted once its tool pictures are on the screen.
-    const QImage toolPicture(QStringLiteral(KV_PROGRAM_DIR "/Bmps/ThumbNails.png"));
+    const QImage toolPicture(kvtest::programPath(QStringLiteral("/Bmps/ThumbNails.png")));
     ASSERT_FALSE(toolPicture.isNull());
     std::optional<QPoint> tool;
     ASSERT_TRUE(waitFor(

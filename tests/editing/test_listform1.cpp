@@ -170,7 +170,7 @@ TEST_F(ListFormTest, CancelEscapeAndTheCloseBoxGiveFalse) {
 }
 
 TEST_F(ListFormTest, HelpAndF1OpenTheDialogsOwnPage) {
-    G().HELP_FILE = QStringLiteral(KV_SOURCE_DIR "/data/Help/index.html");
+    G().HELP_FILE = kvtest::sourcePath(QStringLiteral("/data/Help/index.html"));
     for (int way = 0; way < 2; ++way) {
         SCOPED_TRACE(way);
         ListForm1 d;

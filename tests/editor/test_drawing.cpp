@@ -525,7 +525,7 @@ TEST_F(DrawingTest, AddTextDialogTextStyleFontAndKeys) {
 
 TEST_F(DrawingTest, HelpButtonsOpenTheirPages) {
     ChildFm1* w = openWhite();
-    G().HELP_FILE = QStringLiteral(KV_SOURCE_DIR "/data/Help/index.html");
+    G().HELP_FILE = kvtest::sourcePath(QStringLiteral("/data/Help/index.html"));
     QStringList pages;
     const auto page = [&] {
         help::HelpWindow* shown = help::openWindow();

@@ -90,7 +90,7 @@ TEST_F(FileCommandsTest, SaveAsWritesTheChosenFormatAndTheWindowIsFoundByItsNewN
     EXPECT_FALSE(w->MODIFIED_FLG);
     EXPECT_EQ(frame().LASTSAVE_FOLDER, path("out"));
     EXPECT_EQ(frame().windowTitle(), "Kolvane 3.6 - " + target);
-    EXPECT_EQ(frame().statusText(0), target);
+    EXPECT_EQ(frame().statusText(0), statusCaption(target));
     EXPECT_TRUE(QFileInfo::exists(original)) << "the old file stays";
 
     // The Windows menu holds the new caption at the old place; next-window and closing find it.

@@ -104,7 +104,7 @@ TEST_F(PictureWindowTest, APictureOpensWithItsViewExactlyItsSize) {
 // load error once, no window left, and the program goes on.
 TEST_F(PictureWindowTest, AHostilePictureIsReportedOnceAndLeavesNoWindow) {
     const QString file = path("huge-height.jbg");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(KV_SOURCE_DIR "/tests/data/hostile-pictures/huge-height.jbg"), file));
+    ASSERT_TRUE(QFile::copy(kvtest::sourcePath(QStringLiteral("/tests/data/hostile-pictures/huge-height.jbg")), file));
     open(file);
     EXPECT_EQ(dialogs->messageTexts(), QStringList{"Error Occurred - Could not Load Picture or Image"});
     EXPECT_EQ(frame().NUM_CHILDWINDOWS, 0);
@@ -270,7 +270,7 @@ TEST_F(PictureWindowTest, EachActivationPressesTheToolsOfItsOwnWindow) {
         EXPECT_TRUE(tools().state(id)) << id;
     for (const char* id : {"ID_Stretched", "ID_Draw", "ID_Shapes", "ID_mnuMagnifyingGlass", "ID_mnuPan"})
         EXPECT_FALSE(tools().state(id)) << id;
-    EXPECT_EQ(frame().statusText(0), b);
+    EXPECT_EQ(frame().statusText(0), statusCaption(b));
     EXPECT_EQ(frame().windowTitle(), "Kolvane 3.6 - " + b);
     EXPECT_TRUE(dialogs->messageTexts().isEmpty());
 }

@@ -16,6 +16,16 @@
 
 namespace kvtest {
 
+// The first status label's text for a window's caption: a long one is broken for a second line, so what a
+// test expects does not hang on the length of the temporary folder's path.
+inline QString statusCaption(const QString& caption) {
+    return caption.size() > kv::STATUS_CAPTION_FIT ? kv::breakLongCaption(caption) : caption;
+}
+// The status panel's height (twips) for a window's caption.
+inline int statusPanelHeight(const QString& caption) {
+    return caption.size() > kv::STATUS_CAPTION_FIT ? kv::STATUS_PANEL_TALL_HEIGHT : kv::STATUS_PANEL_HEIGHT;
+}
+
 class FrameTest : public StartedWindowTest {
   protected:
     void SetUp() override {

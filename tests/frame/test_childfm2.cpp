@@ -310,14 +310,15 @@ TEST_F(DocumentWindowTest, ActivationWritesTheFrameAndMarksItsWindowsMenuEntry) 
     frame().focusChild(wa);
     EXPECT_EQ(frame().ActiveForm(), wa);
     EXPECT_EQ(frame().windowTitle(), "Kolvane 3.6 - " + a);
-    EXPECT_EQ(frame().statusText(0), a.size() > 40 ? breakLongCaption(a) : a);
+    EXPECT_EQ(frame().statusText(0), statusCaption(a));
     EXPECT_EQ(frame().statusText(3), byteCountText(5));
     EXPECT_TRUE(tools().state(a));
     EXPECT_FALSE(wa->SHUTOFFCLICK_FLG);
     EXPECT_EQ(frame().Label1[0]->toolTip(), a);
     Q_UNUSED(wb);
 
-    // A long caption without "/" from the 15th character on: a leading blank and the tall panel.
+    // A long caption: broken for a second line (where the blank goes is the caption rule's own table)
+    // and the tall panel.
     QTemporaryFile longFile(QDir::tempPath() + "/kvdocument-with-a-rather-long-name-XXXXXX.txt");
     ASSERT_TRUE(longFile.open());
     longFile.write("x");
@@ -325,10 +326,10 @@ TEST_F(DocumentWindowTest, ActivationWritesTheFrameAndMarksItsWindowsMenuEntry) 
     const QString longPath = longFile.fileName();
     ASSERT_GT(longPath.size(), 40);
     openDocument(longPath);
-    EXPECT_EQ(frame().statusText(0), " " + longPath);
+    EXPECT_EQ(frame().statusText(0), breakLongCaption(longPath));
     EXPECT_EQ(frame().Frame1->height(), twipsToPixels(STATUS_PANEL_TALL_HEIGHT));
     frame().focusChild(wa);
-    EXPECT_EQ(frame().Frame1->height(), twipsToPixels(STATUS_PANEL_HEIGHT));
+    EXPECT_EQ(frame().Frame1->height(), twipsToPixels(statusPanelHeight(a)));
 }
 
 TEST_F(DocumentWindowTest, FileCommandsActOnTheRealPath) {

@@ -195,8 +195,8 @@ TEST_F(FrameCommandsTest, HelpContentsSearchAndAMissingHelpFile) {
     EXPECT_TRUE(dialogs->messageTexts()[0].startsWith("Cannot open the Help file"));
 
     QDir().mkpath(path("Help"));
-    for (const QString& name : QDir(KV_SOURCE_DIR "/data/Help").entryList(QDir::Files))
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KV_SOURCE_DIR "/data/Help/") + name, path("Help/" + name)));
+    for (const QString& name : QDir(kvtest::sourcePath(QStringLiteral("/data/Help"))).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(kvtest::sourcePath(QStringLiteral("/data/Help/")) + name, path("Help/" + name)));
     G().HELP_FILE = path("Help/index.html");
     dialogs->clear();
     tools().click("ID_mnuHelpContents");

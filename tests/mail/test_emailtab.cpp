@@ -256,7 +256,7 @@ TEST_F(Attachments, DeleteClearAndTheHistory) {
     const QString bmps = kv::G().PROGRAM_PATH + QStringLiteral("/Bmps");
     QDir().mkpath(bmps);
     for (const char* name : {"ViewPage.bmp", "Picture2.bmp"})
-        QFile::copy(QStringLiteral(KV_SOURCE_DIR "/data/Bmps/") + QLatin1String(name),
+        QFile::copy(kvtest::sourcePath(QStringLiteral("/data/Bmps/")) + QLatin1String(name),
                     bmps + QLatin1Char('/') + QLatin1String(name));
     kv::design::loadButtonPictures(email, window->toolPictureFolder());
     const QImage viewPicture = email->ViewLogBtn->icon().pixmap(24).toImage();

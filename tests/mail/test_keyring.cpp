@@ -9,59 +9,110 @@
 #include <QProcess>
 #include <QTest>
 
+#include <optional>
+#include <vector>
+
 using namespace kvtest;
 
 namespace {
 
-// A session bus of our own with the keyring's secret service on it; both end with the bus.
+// Points the session bus and runtime folder variables at the private ones while it lives, then puts back
+// what they were.
+class EnvironmentScope {
+  public:
+    EnvironmentScope(const QByteArray& runtimeDir, const QByteArray& busAddress) {
+        set("XDG_RUNTIME_DIR", runtimeDir);
+        set("DBUS_SESSION_BUS_ADDRESS", busAddress);
+    }
+    ~EnvironmentScope() {
+        for (const Saved& s : m_saved) {
+            if (s.wasSet)
+                qputenv(s.name, s.value);
+            else
+                qunsetenv(s.name);
+        }
+    }
+    EnvironmentScope(const EnvironmentScope&) = delete;
+    EnvironmentScope& operator=(const EnvironmentScope&) = delete;
+
+  private:
+    struct Saved {
+        const char* name;
+        bool wasSet;
+        QByteArray value;
+    };
+    void set(const char* name, const QByteArray& value) {
+        m_saved.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
+        qputenv(name, value);
+    }
+    std::vector<Saved> m_saved;
+};
+
+// A session bus of our own with the keyring's secret service on it, for the whole test program. The
+// secret library keeps its bus connection to the end of the process and ends the process when that bus
+// goes away, so the bus is stopped only once the program has ended: a shell beside it waits for its input
+// to close (the program's end closes it), then stops the bus (the keyring ends with it) and removes the
+// folder.
 class PrivateKeyring {
   public:
+    static PrivateKeyring& instance() {
+        static PrivateKeyring* keyring = new PrivateKeyring; // never destroyed: see above
+        return *keyring;
+    }
+    bool ok() const { return !m_address.isEmpty(); }
+    QByteArray runtimeDir() const { return QFile::encodeName(m_run.path()); }
+    QByteArray busAddress() const { return m_address; }
+
+  private:
     PrivateKeyring() {
-        QDir().mkpath(m_run.path());
+        m_run.setAutoRemove(false);
         QFile::setPermissions(m_run.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_run.path()));
-        m_bus.start(QStringLiteral("dbus-daemon"),
-                    {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1"),
-                     QStringLiteral("--address=unix:path=") + m_run.filePath(QStringLiteral("bus"))});
+        const QByteArray script = "dbus-daemon --session --nofork --print-address=1 --address=\"unix:path=$1/bus\" &\n"
+                                  "bus=$!\n"
+                                  "cat >/dev/null\n"
+                                  "kill $bus; wait $bus; rm -rf \"$1\" 2>/dev/null\n";
+        m_bus.start(QStringLiteral("sh"), {QStringLiteral("-c"), QString::fromLatin1(script), QStringLiteral("sh"),
+                                           m_run.path()});
         QByteArray address;
         while (!address.contains('\n') && m_bus.waitForReadyRead(10000)) address += m_bus.readAllStandardOutput();
         if (address.trimmed().isEmpty()) {
             ADD_FAILURE() << "no private D-Bus";
             return;
         }
-        qputenv("DBUS_SESSION_BUS_ADDRESS", address.trimmed());
+        const EnvironmentScope scope(runtimeDir(), address.trimmed());
         // The daemon forks and its first process returns once the secret service is on the bus.
         QProcess keyring;
         keyring.start(QStringLiteral("gnome-keyring-daemon"),
                       {QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
         keyring.write("test-keyring-password");
         keyring.closeWriteChannel();
-        if (!keyring.waitForFinished(20000) || keyring.exitCode() != 0)
+        if (!keyring.waitForFinished(20000) || keyring.exitCode() != 0) {
             ADD_FAILURE() << "gnome-keyring-daemon did not start: " << keyring.readAllStandardError().constData();
-    }
-    ~PrivateKeyring() {
-        m_bus.kill();
-        m_bus.waitForFinished(5000);
+            return;
+        }
+        m_address = address.trimmed();
     }
 
-  private:
     QTemporaryDir m_run;
     QProcess m_bus;
+    QByteArray m_address;
 };
 
 class KeyringTest : public MailTabTest {
   protected:
     void SetUp() override {
-        keyring = std::make_unique<PrivateKeyring>();
+        PrivateKeyring& keyring = PrivateKeyring::instance();
+        environment.emplace(keyring.runtimeDir(), keyring.busAddress());
         MailTabTest::SetUp();
+        ASSERT_TRUE(keyring.ok());
         window->mailSession().passwords = &kv::mail::keyringStore();
         window->TabStrip1->selectTab(QStringLiteral("EMail"));
     }
     void TearDown() override {
         MailTabTest::TearDown();
-        keyring.reset();
+        environment.reset();
     }
-    std::unique_ptr<PrivateKeyring> keyring;
+    std::optional<EnvironmentScope> environment;
 };
 
 TEST_F(KeyringTest, RememberedPasswordSignsOnWithoutTheDialogAndStaysOutOfFiles) {

@@ -174,8 +174,8 @@ TEST_F(MediaTabTest, PauseStopAndHelpToolsReachThePlayerAndTheHelpWindow) {
     w.ToolBarComp1_ToolClick("ID_MediaStop");
     EXPECT_EQ(rec->calls, (QStringList{"pause", "stop"}));
     QDir().mkpath(path("Help"));
-    for (const QString& name : QDir(KV_SOURCE_DIR "/data/Help").entryList(QDir::Files))
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KV_SOURCE_DIR "/data/Help/") + name, path("Help/" + name)));
+    for (const QString& name : QDir(kvtest::sourcePath(QStringLiteral("/data/Help"))).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(kvtest::sourcePath(QStringLiteral("/data/Help/")) + name, path("Help/" + name)));
     G().HELP_FILE = path("Help/index.html");
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));

@@ -151,7 +151,7 @@ TEST_F(HelpTest, MissingHelpFile) {
 // The pages that ship with the program: every link leads to a page of the folder, every page is
 // reachable from the contents, and the context topics the program opens exist.
 TEST(ShippedHelp, PagesLinkTogether) {
-    const QString folder = QStringLiteral(KV_SOURCE_DIR "/data/Help");
+    const QString folder = kvtest::sourcePath(QStringLiteral("/data/Help"));
     const QList<help::Page> pages = help::readHelpFolder(folder);
     ASSERT_GE(pages.size(), 10);
     QSet<QString> names, reached{"index.html"};

@@ -22,7 +22,7 @@ using namespace kv;
 namespace {
 
 QString hostile(const char* name) {
-    return QStringLiteral(KV_SOURCE_DIR "/tests/data/hostile-pictures/") + QLatin1String(name);
+    return kvtest::sourcePath(QStringLiteral("/tests/data/hostile-pictures/")) + QLatin1String(name);
 }
 
 // The error a layer call raises; 0 when it succeeds.

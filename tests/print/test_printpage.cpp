@@ -411,8 +411,8 @@ TEST_F(PrintTabTest, SelectionHandOffCallsArePublic) {
 
 TEST_F(PrintTabTest, HelpButtonOpensThePrintTopic) {
     QDir().mkpath(path("Help"));
-    for (const QString& name : QDir(KV_SOURCE_DIR "/data/Help").entryList(QDir::Files))
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KV_SOURCE_DIR "/data/Help/") + name, path("Help/" + name)));
+    for (const QString& name : QDir(kvtest::sourcePath(QStringLiteral("/data/Help"))).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(kvtest::sourcePath(QStringLiteral("/data/Help/")) + name, path("Help/" + name)));
     G().HELP_FILE = path("Help/index.html");
     showPrintTab();
     QTest::mouseClick(page().PrintHelpBtn, Qt::LeftButton);

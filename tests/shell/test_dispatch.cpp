@@ -389,8 +389,8 @@ TEST_F(DispatchTest, CloseFileWithoutPictureWindows) {
 TEST_F(DispatchTest, HelpContentsAndSearch) {
     // The program folder holds the shipped pages.
     QDir().mkpath(path("Help"));
-    for (const QString& name : QDir(KV_SOURCE_DIR "/data/Help").entryList(QDir::Files))
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KV_SOURCE_DIR "/data/Help/") + name, path("Help/" + name)));
+    for (const QString& name : QDir(kvtest::sourcePath(QStringLiteral("/data/Help"))).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(kvtest::sourcePath(QStringLiteral("/data/Help/")) + name, path("Help/" + name)));
     Kolvanex1& w = start();
     ASSERT_EQ(G().HELP_FILE, path("Help/index.html"));
 

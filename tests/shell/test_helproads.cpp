@@ -37,7 +37,7 @@ class HelpRoads : public kvtest::MainWindowTest {
         MainWindowTest::SetUp();
         // The shipped pages, in the program folder as the build lays it out.
         QDir().mkpath(path("Help"));
-        const QString shipped = QStringLiteral(KV_SOURCE_DIR "/data/Help/");
+        const QString shipped = kvtest::sourcePath(QStringLiteral("/data/Help/"));
         for (const QString& name : QDir(shipped).entryList(QDir::Files))
             ASSERT_TRUE(QFile::copy(shipped + name, path("Help/" + name)));
         start();

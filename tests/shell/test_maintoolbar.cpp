@@ -524,7 +524,7 @@ TEST_F(MainToolBarTest, MenusShowTheirEntriesAndSeparators) {
 }
 
 TEST_F(MainToolBarTest, EveryButtonHasAShippedPicture) {
-    const QString bmps = QStringLiteral(KV_SOURCE_DIR "/data/Bmps");
+    const QString bmps = kvtest::sourcePath(QStringLiteral("/data/Bmps"));
     int pictures = 0;
     for (const ToolDef& d : mainToolTable()) {
         const bool button = d.kind == ToolKind::Button || d.kind == ToolKind::StateButton;

@@ -393,8 +393,8 @@ TEST_F(OptionsTabTest, AddressBookPicker) {
 
 TEST_F(OptionsTabTest, HelpOpensThePagesTopic) {
     QDir().mkpath(path("Help"));
-    for (const QString& name : QDir(KV_SOURCE_DIR "/data/Help").entryList(QDir::Files))
-        ASSERT_TRUE(QFile::copy(QStringLiteral(KV_SOURCE_DIR "/data/Help/") + name, path("Help/" + name)));
+    for (const QString& name : QDir(kvtest::sourcePath(QStringLiteral("/data/Help"))).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::copy(kvtest::sourcePath(QStringLiteral("/data/Help/")) + name, path("Help/" + name)));
     Kolvanex1& w = start();
     OptionsPanel& p = *w.options;
     w.show();

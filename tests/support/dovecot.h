@@ -3,6 +3,8 @@
 // ordinary user of the test; a test run as root starts it as "nobody". Ended by its own PID.
 #pragma once
 
+#include "testpaths.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -39,9 +41,10 @@ class Dovecot {
         // The test CA shared with the SMTP sink (tests/support/smtpsink.py makes it).
         QProcess ca;
         ca.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"), QStringLiteral("import sys; sys.path.insert(0, '" KV_SOURCE_DIR
-                                                       "/tests/support'); import smtpsink; smtpsink.make_certs('%1')")
-                                            .arg(certsDir())});
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import sys; sys.path.insert(0, sys.argv[1]); import smtpsink; "
+                                 "smtpsink.make_certs(sys.argv[2])"),
+                  kvtest::sourcePath(QStringLiteral("/tests/support")), certsDir()});
         if (!ca.waitForFinished(60000) || ca.exitCode() != 0) {
             ADD_FAILURE() << "the test CA was not made: " << ca.readAllStandardError().constData();
             return;

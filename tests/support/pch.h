@@ -20,6 +20,8 @@
 #include <QTest>
 #include <QWidget>
 
+#include "qtprinters.h"
+
 #include <functional>
 #include <memory>
 #include <vector>

@@ -2,6 +2,8 @@
 // It stores what arrives in a folder the test reads back; readiness comes on its stdout.
 #pragma once
 
+#include "testpaths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -26,7 +28,7 @@ class SmtpSink {
     SmtpSink() : SmtpSink(Options{}) {}
     explicit SmtpSink(const Options& o) {
         m_certs = o.certs.isEmpty() ? m_dir.filePath(QStringLiteral("certs")) : o.certs;
-        QStringList args{QStringLiteral(KV_SOURCE_DIR "/tests/support/smtpsink.py"), QStringLiteral("--out"), outDir()};
+        QStringList args{kvtest::sourcePath(QStringLiteral("/tests/support/smtpsink.py")), QStringLiteral("--out"), outDir()};
         if (o.starttls) args << QStringLiteral("--certs") << m_certs;
         if (!o.login.isEmpty()) args << QStringLiteral("--login") << o.login;
         for (int n : o.refuseRcpt) args << QStringLiteral("--refuse") << QString::number(n);

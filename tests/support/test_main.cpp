@@ -32,7 +32,7 @@ int main(int argc, char** argv) {
     kv::prepareWebEngine();
     QApplication app(argc, argv);
     // The test programs live apart from the program folder, where the decoder helper is.
-    kv::imaging::setDecoderHelper(QStringLiteral(KV_PROGRAM_DIR "/") + QLatin1String(kv::imaging::kDecoderHelperName));
+    kv::imaging::setDecoderHelper(kvtest::programPath(QStringLiteral("/")) + QLatin1String(kv::imaging::kDecoderHelperName));
     ::testing::InitGoogleMock(&argc, argv);
     return RUN_ALL_TESTS();
 }

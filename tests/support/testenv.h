@@ -3,6 +3,8 @@
 #pragma once
 
 #include "platform/scripteddialogs.h"
+#include "qtprinters.h"
+#include "testpaths.h"
 
 #include <QString>
 #include <QTemporaryDir>
