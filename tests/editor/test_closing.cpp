@@ -36,7 +36,10 @@ TEST_F(ClosingTest, NoClosesAChangedPictureAndRemovesItsFolder) {
     ASSERT_EQ(dialogs->messageParents.size(), 1u);
     EXPECT_EQ(dialogs->messageParents[0], pictureWindow);
     EXPECT_NE(pictureWindow, static_cast<const QWidget*>(window.get()));
-    EXPECT_EQ(dialogs::dialogParent(), static_cast<QWidget*>(window.get()));
+    // The question's window is not kept for later boxes: with the picture's window gone from the screen they
+    // go to the main window again.
+    const_cast<QWidget*>(pictureWindow)->hide();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialogs::dialogParent() == window.get(); }, 5000));
     EXPECT_EQ(dialogs->messages()[0].title, "Kolvane 3.6");
     EXPECT_EQ(dialogs->messages()[0].style & 7, dialogs::YesNo);
     EXPECT_EQ(frame().NUM_CHILDWINDOWS, 0);
