@@ -177,8 +177,11 @@ void MDIForm1::ShowNextPictureWindow() {
 }
 
 void MDIForm1::ArrangeCascade() {
-    const QList<QMdiSubWindow*> subs = windowsToTile(*this);
+    QList<QMdiSubWindow*> subs = windowsToTile(*this);
     if (subs.isEmpty()) return;
+    // The active window goes last, in front at the deepest step, so the title bars of all the others show
+    // above it.
+    if (QMdiSubWindow* active = mdiArea->activeSubWindow(); active && subs.removeOne(active)) subs << active;
     QList<QSize> sizes;
     for (QMdiSubWindow* sub : subs) {
         if (sub->isMaximized()) sub->showNormal();

@@ -94,6 +94,18 @@ TEST_F(ArrangeTest, CascadeAndTilesKeepEveryWindowUsable) {
         tools().click(QStringLiteral("ID_mnuCascade"));
         EXPECT_EQ(windows.first()->subWindow()->size(), QSize(260, 210));
         EXPECT_EQ(windows.first()->subWindow()->pos(), QPoint(0, 0));
+        // After Cascade every window's title bar shows, also with the first window active: the window at the
+        // middle of each title strip is that window.
+        frame().mdiArea->setActiveSubWindow(frame().childWindows().first()->subWindow());
+        tools().click(QStringLiteral("ID_mnuCascade"));
+        for (FrameChild* c : frame().childWindows()) {
+            QMdiSubWindow* sub = c->subWindow();
+            const QPoint strip = sub->geometry().topLeft() + QPoint(sub->width() / 2, 4);
+            QWidget* hit = frame().mdiArea->viewport()->childAt(strip);
+            while (hit && !qobject_cast<QMdiSubWindow*>(hit))
+                hit = hit->parentWidget();
+            EXPECT_EQ(hit, sub) << c->windowTitle().toStdString() << ", " << count << " windows";
+        }
         for (FrameChild* c : windows)
             c->unloadSelf();
     }
