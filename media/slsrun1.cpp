@@ -9,12 +9,14 @@
 #include "shell/globals.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QtConcurrent>
 #include <algorithm>
+#include <utility>
 
 namespace kv {
 
@@ -28,7 +30,13 @@ class PlayerMusic : public ShowMusic {
     explicit PlayerMusic(QWidget* owner) : m_player(new MediaPlayer(owner)) {
         m_player->setObjectName(QStringLiteral("MediaPlayer1"));
         m_player->hide();
+        m_failure = QObject::connect(m_player, &MediaPlayer::mediaFailed, m_player, [this] {
+            // Without sound the show plays silently: that is no fault of the song.
+            if (failed && m_player->errorText() != media::noSoundOutputText()) failed(m_player->errorText());
+        });
     }
+    // The player, a child of the window, outlives this.
+    ~PlayerMusic() override { QObject::disconnect(m_failure); }
     void setEnabled(bool on) override { m_player->setEnabled(on); }
     void setFileName(const QString& path) override { m_player->setFileName(path); }
     void play() override { m_player->play(); }
@@ -39,6 +47,7 @@ class PlayerMusic : public ShowMusic {
 
   private:
     MediaPlayer* m_player; // owned by the window
+    QMetaObject::Connection m_failure;
 };
 
 bool isShowMusic(const QString& path) {
@@ -76,6 +85,7 @@ SLSRun1::SLSRun1(Start start, QWidget* parent)
     m_music = factory ? factory() : std::make_unique<PlayerMusic>(this);
     MediaPlayer1 = m_music.get();
     MediaPlayer1->setVisible(false);
+    MediaPlayer1->failed = [this](const QString& reason) { MediaPlayer1_Failed(reason); };
     connect(&Image1->painter(), &slidefx::EffectPainter::passNotification, this,
             [this](int p, int h) { Image1_PaintNotify(p, h); });
     connect(Image1, &slidefx::EffectView::paintDone, this, [this] {
@@ -268,15 +278,64 @@ void SLSRun1::Timer1_Timer() {
     showPicture();
 }
 
-void SLSRun1::startMusic() {
-    if (MUSIC_POS >= SLIDE_MUSIC.size() || SLIDE_MUSIC.at(MUSIC_POS).isEmpty()) return;
+bool SLSRun1::startMusic() {
+    if (MUSIC_POS >= SLIDE_MUSIC.size() || SLIDE_MUSIC.at(MUSIC_POS).isEmpty()) return true;
     MediaPlayer1->setEnabled(true);
     const int st = MediaPlayer1->playState();
-    if (st != 0 && st != 6) return;
-    MediaPlayer1->setFileName(SLIDE_MUSIC.at(MUSIC_POS));
+    if (st != 0 && st != 6) return true;
+    m_song = SLIDE_MUSIC.at(MUSIC_POS);
+    // A failure the player reports during the hand-over is answered once the song is fully handed over.
+    m_handingSong = true;
+    m_songFailedAtOnce = false;
+    MediaPlayer1->setFileName(m_song);
     MediaPlayer1->play();
     MediaPlayer1->setVisible(false);
+    m_handingSong = false;
     ++MUSIC_POS;
+    if (m_songFailedAtOnce) songCannotPlay(m_songFailure);
+    return m_state != State::Closed;
+}
+
+void SLSRun1::MediaPlayer1_Failed(const QString& reason) {
+    if (m_state == State::Closed || m_song.isEmpty()) return;
+    if (m_handingSong) {
+        if (!m_songFailedAtOnce) m_songFailure = reason;
+        m_songFailedAtOnce = true;
+        return;
+    }
+    songCannotPlay(reason);
+}
+
+void SLSRun1::songCannotPlay(const QString& reason) {
+    // Told once, however often the player repeats it; the show ends with it.
+    const QString song = std::exchange(m_song, QString());
+    if (song.isEmpty() || m_state == State::Closed) return;
+    STOPSHOW_FLG = true;
+    const int number = QFileInfo::exists(song) ? ERR_INVALID_FILE_FORMAT : ERR_FILE_NOT_FOUND;
+    const QString description =
+        number == ERR_INVALID_FILE_FORMAT && !reason.trimmed().isEmpty() ? reason.trimmed() : errorDescription(number);
+    holdForMessage(song + QStringLiteral(" - ") + QStringLiteral(" %1").arg(number) + QStringLiteral(" - ") +
+                       description + QStringLiteral(" - Remove File From Slide Show."),
+                   dialogs::OKOnly, dialogs::DEFAULT_TITLE);
+    finish();
+}
+
+int SLSRun1::holdForMessage(const QString& text, int style, const QString& title) {
+    const bool painting = m_state == State::Painting;
+    m_stepTimer->stop();
+    Image1->setTimerDriven(false);
+    const qint64 from = m_clock();
+    ++m_holding;
+    const int answer = dialogs::messageBox(text, style, title);
+    --m_holding;
+    const qint64 held = m_clock() - from;
+    m_waitUntil += held;
+    if (painting) Image1->painter().shiftTime(held);
+    if (m_timerDriven && m_holding == 0 && m_state != State::Closed) {
+        Image1->setTimerDriven(true);
+        m_stepTimer->start();
+    }
+    return answer;
 }
 
 void SLSRun1::showPicture() {
@@ -285,7 +344,7 @@ void SLSRun1::showPicture() {
         finish();
         return;
     }
-    startMusic();
+    if (!startMusic()) return;
     decodeAhead(m_index);
     decodeAhead(m_index + 1);
     auto& future = m_decoded[m_index];
@@ -301,7 +360,8 @@ void SLSRun1::showPicture() {
         return;
     }
     m_state = State::Waiting;
-    dialogs::messageBox(QStringLiteral("File : ") + path + QStringLiteral(" Cannot be Displayed - Check File Path "));
+    holdForMessage(QStringLiteral("File : ") + path + QStringLiteral(" Cannot be Displayed - Check File Path "),
+                   dialogs::OKOnly, dialogs::DEFAULT_TITLE);
     afterPaint();
 }
 
@@ -383,6 +443,8 @@ void SLSRun1::afterPaint() {
 }
 
 void SLSRun1::tick() {
+    // The show waits while one of its boxes is open.
+    if (m_holding > 0) return;
     if (m_state == State::Painting) {
         if (!m_timerDriven) Image1->painter().tick();
         return;
@@ -407,20 +469,10 @@ void SLSRun1::HandleShowKey(int code) {
     }
     if (code == 112 || code == 80) {
         MediaPlayer1->pause();
-        const bool painting = m_state == State::Painting;
-        m_stepTimer->stop();
-        Image1->setTimerDriven(false);
-        const qint64 paused = m_clock();
-        dialogs::messageBox(QStringLiteral("Pausing . . . Click OK to Continue..."), dialogs::OKOnly,
-                            QStringLiteral("Kolvanex"));
-        const qint64 held = m_clock() - paused;
-        m_waitUntil += held;
-        if (painting) Image1->painter().shiftTime(held);
-        if (m_timerDriven) {
-            Image1->setTimerDriven(true);
-            m_stepTimer->start();
-        }
-        MediaPlayer1->play();
+        holdForMessage(QStringLiteral("Pausing . . . Click OK to Continue..."), dialogs::OKOnly,
+                       QStringLiteral("Kolvanex"));
+        // A show that ended meanwhile (its song failed) stays silent.
+        if (m_state != State::Closed) MediaPlayer1->play();
     }
 }
 
@@ -461,6 +513,7 @@ void SLSRun1::finish() {
 }
 
 void SLSRun1::Form_Unload() {
+    m_song.clear();
     MediaPlayer1->stop();
     MediaPlayer1->setEnabled(false);
     Image1->setAutoRepaint(false);

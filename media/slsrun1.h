@@ -31,6 +31,10 @@ class ShowMusic {
     virtual void stop() = 0;
     virtual void setVisible(bool on) = 0;
     virtual int playState() const = 0;
+
+    // Set by the runner: the song handed over last cannot be played. The player says so after play() (or
+    // while the file is handed over), with its reason.
+    std::function<void(const QString& reason)> failed;
 };
 
 class SLSRun1 : public QDialog, public SlideShowSettings {
@@ -72,6 +76,8 @@ class SLSRun1 : public QDialog, public SlideShowSettings {
     void Timer1_Timer(); // the show's start
     void tick();         // one step of the running show
     void HandleShowKey(int code);
+    // The music reports that its song cannot be played: the show says so and ends.
+    void MediaPlayer1_Failed(const QString& reason);
     // Ends the show at once (the main window is closing).
     void EndShow();
     void SetShowDefaults();
@@ -98,7 +104,10 @@ class SLSRun1 : public QDialog, public SlideShowSettings {
   private:
     void showPicture();
     void afterPaint();
-    void startMusic();
+    bool startMusic(); // false when the show has ended
+    void songCannotPlay(const QString& reason);
+    // A box over the show: no step, painting or wait runs until it is answered.
+    int holdForMessage(const QString& text, int style, const QString& title);
     void PaintSlide();
     void Image1_PaintNotify(int pass, int phase);
     void decodeAhead(int index);
@@ -113,6 +122,11 @@ class SLSRun1 : public QDialog, public SlideShowSettings {
     State m_state = State::Loading;
     int m_index = 0;
     qint64 m_waitUntil = 0;
+    int m_holding = 0;          // boxes open over the show
+    QString m_song;             // the song handed to the music last, until it fails or the show ends
+    bool m_handingSong = false; // inside the hand-over of a song
+    bool m_songFailedAtOnce = false;
+    QString m_songFailure;
     // Pictures decoded ahead at the slide's size: the picture, or the imaging error number.
     std::map<int, QFuture<std::pair<QImage, int>>> m_decoded;
 };

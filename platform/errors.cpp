@@ -13,6 +13,7 @@ QString errorDescription(int number) {
     case ERR_PERMISSION_DENIED: return QStringLiteral("Permission denied");
     case ERR_PATH_FILE_ACCESS: return QStringLiteral("Path/File access error");
     case ERR_PATH_NOT_FOUND: return QStringLiteral("Path not found");
+    case ERR_INVALID_FILE_FORMAT: return QStringLiteral("Invalid file format");
     case ERR_DIALOG_CANCEL: return QStringLiteral("Cancel was selected.");
     default: return {};
     }

@@ -65,7 +65,7 @@ class QtMediaBackend : public MediaBackend {
             if ((s == QMediaPlayer::LoadedMedia || s == QMediaPlayer::BufferedMedia) && !m_player->hasVideo() &&
                 m_player->hasAudio() && QMediaDevices::audioOutputs().isEmpty())
                 // With no sound device the decoder would wait for one for ever.
-                fail(tr("No sound output device is available to play this file."));
+                fail(media::noSoundOutputText());
         });
         connect(m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error e, const QString& text) {
             if (e == QMediaPlayer::NoError) return;
@@ -156,6 +156,10 @@ QWidget* RecordingMediaBackend::createScreen(QWidget*) {
 // Play lists the player expands itself
 
 namespace media {
+
+QString noSoundOutputText() {
+    return QStringLiteral("No sound output device is available to play this file.");
+}
 
 bool isPlayListFile(const QString& path) {
     const QString ext = QFileInfo(path).suffix();

@@ -80,6 +80,8 @@ class RecordingMediaBackend : public MediaBackend {
 
 namespace media {
 
+// The player's reason when the machine has no sound output (the file itself may be sound).
+QString noSoundOutputText();
 // True for the extensions the player expands itself (".M3U", ".ASX").
 bool isPlayListFile(const QString& path);
 // The files a list names, in order: M3U lines that are not "#" comments, relative to the list's folder;

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace kv;
@@ -254,6 +255,92 @@ TEST_F(SlideShowTest, MessagesDuringTheShowStandOnItOnce) {
     for (const auto& m : messages)
         EXPECT_EQ(m.title, "Kolvane 3.6");
     EXPECT_EQ(shown, (QStringList{a, c}));
+}
+
+// While a missing picture's box is up the show holds: a step that falls due then moves nothing, and the
+// next picture follows its full wait after OK.
+TEST_F(SlideShowTest, AMissingPicturesBoxHoldsTheShow) {
+    const QString a = picture("a.png"), c = picture("c.png", Qt::blue);
+    slideshowfile::write(path("gap.sls"), quickShow(), {a, path("missing.png"), c}, {});
+    tab().CURSLIDESHOW_FILE = path("gap.sls");
+    bool posted = false;
+    int boxesUp = -1, pictureThen = -1;
+    qint64 answeredAfter = 0;
+    driveRunner([&](SLSRun1& r, int) {
+        if (posted || r.currentPicture() != 0 || r.state() != SLSRun1::State::Waiting) return;
+        posted = true;
+        // Runs with the events the box lets run, as the show's own step timer would.
+        QTimer::singleShot(0, &r, [&] {
+            boxesUp = int(dialogs->messages().size());
+            now += 5000;
+            r.tick();
+            pictureThen = r.currentPicture();
+            answeredAfter = now;
+        });
+    });
+    window->SSRunBtn_Click();
+    ASSERT_EQ(boxesUp, 1) << "the step fell due while the box was up";
+    EXPECT_EQ(pictureThen, 1);
+    EXPECT_EQ(dialogs->messageTexts(),
+              QStringList{"File : " + path("missing.png") + " Cannot be Displayed - Check File Path "});
+    ASSERT_EQ(shownLog.size(), 2);
+    EXPECT_TRUE(shownLog[1].endsWith(c));
+    EXPECT_GE(shownLog[1].section(' ', 0, 0).toLongLong(), answeredAfter + 2000);
+}
+
+// A song the player cannot play, whether it says so during the hand-over or later and however often, is
+// told once on the running show with the song's path and the reason; the show ends there, its music
+// stops and the tools come back.
+TEST_F(SlideShowTest, ASongThatCannotPlayIsToldOnceAndEndsTheShow) {
+    const QString a = picture("a.png"), b = picture("b.png"), c = picture("c.png");
+    writeFile(path("noise.wav"), "RIFF but not a wave");
+    writeFile(path("empty.m3u"), "# nothing to play\n");
+    struct Case {
+        QString song;
+        QString laterReason; // "" : the player fails during the hand-over
+        QString text;
+        int pictures; // shown before the show ends
+    };
+    const Case cases[] = {
+        {path("noise.wav"), "Could not demultiplex stream.",
+         path("noise.wav") + " -  321 - Could not demultiplex stream. - Remove File From Slide Show.", 1},
+        {path("gone.mp3"), "Resource not found.",
+         path("gone.mp3") + " -  53 - File not found - Remove File From Slide Show.", 1},
+        {path("empty.m3u"), "",
+         path("empty.m3u") + " -  321 - The play list names no file that can be played. - Remove File From Slide Show.",
+         0},
+    };
+    upAndModal = true;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.song.toStdString());
+        slideshowfile::write(path("songs.sls"), quickShow(), {a, b, c}, {k.song, path("after.wav")});
+        tab().CURSLIDESHOW_FILE = path("songs.sls");
+        dialogs->clear();
+        music->calls.clear();
+        music->state = 0;
+        music->failsAtOnce = k.laterReason.isEmpty() ? k.song : QString();
+        shown.clear();
+        driveRunner([&](SLSRun1& r, int) {
+            if (!k.laterReason.isEmpty() && r.currentPicture() == 0 && r.state() == SLSRun1::State::Waiting) {
+                ASSERT_TRUE(music->fail);
+                music->fail(k.laterReason);
+                music->fail(k.laterReason); // a player that says it twice
+            }
+        });
+        QTest::mouseClick(tab().SSRunBtn, Qt::LeftButton);
+        ASSERT_TRUE(ran);
+        const auto messages = dialogs->messages();
+        ASSERT_EQ(messages.size(), 1u) << dialogs->messageTexts().join("|").toStdString();
+        EXPECT_EQ(messages[0].text, k.text);
+        EXPECT_EQ(messages[0].title, "Kolvane 3.6");
+        EXPECT_EQ(dialogs->messageOwners(), QStringList{"SLSRun1"}) << "the box stands on the show";
+        EXPECT_EQ(shownLog.size(), k.pictures);
+        EXPECT_FALSE(music->calls.contains("file " + path("after.wav")));
+        EXPECT_EQ(music->calls.filter("file ").size(), 1);
+        EXPECT_EQ(music->calls.value(music->calls.size() - 2), "stop");
+        EXPECT_TRUE(window->ToolBarComp1->enabled("ID_mnuRunSlideShow"));
+        EXPECT_FALSE(G().SLSCREATE_FLG);
+    }
 }
 
 // Opening a show whose first picture is damaged reports it once, under the program's title.
