@@ -214,6 +214,8 @@ Sniffed sniff(const QByteArray& h, qint64 size, const QString& suffix) {
         const quint32 dib = le32(h, 14);
         if (dib == 12 || dib == 40 || dib == 52 || dib == 56 || dib == 64 || dib == 108 || dib == 124)
             return qt(6, "bmp");
+        // No header kind of ours: a broken BMP, not a picture for Qt's guessing by content (slow on junk).
+        return unsupported(6);
     }
     if (has(h, 0, "II*\0") || has(h, 0, "MM\0*") || has(h, 0, "II+\0") || has(h, 0, "MM\0+"))
         return qt(3, "tiff");

@@ -203,6 +203,21 @@ TEST_F(HostileReaders, TruncatedBmpsOfEveryKindGiveTheReadError) {
               IMG_ERR_INVALID_FORMAT);
 }
 
+TEST_F(HostileReaders, BmpsWithNoKnownHeaderSizeAreTheFormatError) {
+    // "BM" and then a header size that is no BMP header kind: refused at once, not guessed at by content.
+    for (const quint32 dib : {0u, 16u, 41u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
+        QByteArray bytes = bmpFile(40, 8, 8, 24, 0, QByteArray(8 * 8 * 3, char(0x7F)));
+        bytes.replace(14, 4, kvtest::bmp::le32b(dib));
+        const imaging::Sniffed s = imaging::sniff(bytes, bytes.size(), QStringLiteral("bmp"));
+        EXPECT_EQ(s.format, 6) << dib;
+        EXPECT_FALSE(s.supported) << dib << ": handed on to be guessed at";
+        const QString path = write(QStringLiteral("odd.bmp"), bytes);
+        ImagingBitmap b;
+        EXPECT_EQ(errorOf([&] { b.Load(path); }), IMG_ERR_INVALID_FORMAT) << dib;
+        EXPECT_EQ(errorOf([&] { b.GetFileInfo(path); }), IMG_ERR_INVALID_FORMAT) << dib;
+    }
+}
+
 TEST_F(HostileReaders, RunLengthBmpsFillEveryPixel) {
     const int w = 40, h = 30;
     // Whole: every row white.
