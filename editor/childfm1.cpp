@@ -265,6 +265,8 @@ void ChildFm1::LoadPictureFile() {
         [&] { frame().EnableButtons(); },
         [&] { Image4->setBitmap(Image1->Bitmap()); },
     };
+    // A missing file fails the reading of its facts as it failed the load: the same reason is said once.
+    QString reported;
     for (const auto& step : steps) {
         int number = 0;
         QString description;
@@ -291,7 +293,9 @@ void ChildFm1::LoadPictureFile() {
             });
             return;
         }
-        MsgBox(QStringLiteral("%1 - %2").arg(number).arg(description));
+        const QString text = QStringLiteral("%1 - %2").arg(number).arg(description);
+        if (text != reported) MsgBox(text);
+        reported = text;
     }
 }
 

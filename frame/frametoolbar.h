@@ -13,6 +13,13 @@ namespace kv {
 inline const QString WINDOWLIST_CATEGORY = QStringLiteral("WindowList");
 inline const QString WINDOWS_MENU = QStringLiteral("ID_mnuWindows");
 
+// A child window's entry in the Windows menu. The entries form one exclusive group, so the tick
+// follows the active window instead of staying on every window ever activated.
+inline ToolDef windowListTool(const QString& caption) {
+    return {caption, caption, ToolKind::StateButton, WINDOWLIST_CATEGORY, WINDOWLIST_CATEGORY, QString(),
+            QStringLiteral("Check.BMP")};
+}
+
 // Every tool in collection order.
 const std::vector<ToolDef>& frameToolTable();
 // The band's items, left to right ("|" a separator).

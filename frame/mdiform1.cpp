@@ -406,8 +406,7 @@ void MDIForm1::AddWindowListTool(const QString& caption) {
     try {
         // A caption that already names a tool gets no entry.
         if (caption.isEmpty() || ToolBarComp1->hasTool(caption)) return;
-        ToolBarComp1->addTool({caption, caption, ToolKind::StateButton, WINDOWLIST_CATEGORY, QString(),
-                               QString(), QStringLiteral("Check.BMP")});
+        ToolBarComp1->addTool(windowListTool(caption));
         SetToolStateQuietly(caption, true);
         ToolBarComp1->insertMenuEntry(WINDOWS_MENU, ToolBarComp1->menuEntries(WINDOWS_MENU).size() + 1,
                                       caption);

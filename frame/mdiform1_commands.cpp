@@ -250,8 +250,7 @@ void MDIForm1::RenameWindowListTool(const QString& oldCaption, const QString& ne
         const bool pressed = ToolBarComp1->hasTool(oldCaption) && ToolBarComp1->state(oldCaption);
         ToolBarComp1->removeTool(oldCaption);
         if (newCaption.isEmpty() || ToolBarComp1->hasTool(newCaption)) return;
-        ToolBarComp1->addTool({newCaption, newCaption, ToolKind::StateButton, WINDOWLIST_CATEGORY, QString(),
-                               QString(), QStringLiteral("Check.BMP")});
+        ToolBarComp1->addTool(windowListTool(newCaption));
         SetToolStateQuietly(newCaption, pressed);
         ToolBarComp1->insertMenuEntry(WINDOWS_MENU, at >= 0 ? static_cast<int>(at) + 1 : entries.size() + 1,
                                       newCaption);

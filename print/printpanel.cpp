@@ -140,7 +140,17 @@ PrintPanel::PrintPanel(QWidget* parent) : GradientPanel(parent) {
         Image5[static_cast<size_t>(i)] = picture;
         connect(picture, &ImageView::Click, this, [this, i] { Image5_Click(i); });
     }
-    // The title preview stays readable over a first picture that reaches up to it.
+    // The title preview stands whole below the frame's caption, and the page's pictures are shown that
+    // much lower, so no picture of the first row lies under the title.
+    {
+        QFont caption = SSFrame1[1]->font();
+        caption.setBold(true);
+        const int titleTop = std::max(Label4[12]->y(), QFontMetrics(caption).height() + 4);
+        const int titleHeight = std::max(Label4[12]->height(), QFontMetrics(Label4[12]->font()).height() + 2);
+        Label4[12]->setGeometry(Label4[12]->x(), titleTop, Label4[12]->width(), titleHeight);
+        m_previewShift = std::max(0, titleTop + titleHeight + 2 - pixelRect({0, printlayout::FIRST_SLOT_TOP, 0, 0}).y());
+        SSFrame1[1]->resize(SSFrame1[1]->width(), SSFrame1[1]->height() + m_previewShift);
+    }
     Label4[12]->raise();
     PRTVScroll1 = make<QScrollBar>(this, QStringLiteral("PRTVScroll1"), 225, 975, 195, 2625, Qt::Vertical);
     PRTHScroll1 = make<QScrollBar>(this, QStringLiteral("PRTHScroll1"), 450, 3630, 2175, 195, Qt::Horizontal);
@@ -151,13 +161,17 @@ PrintPanel::PrintPanel(QWidget* parent) : GradientPanel(parent) {
     }
     connect(PRTHScroll1, &QScrollBar::valueChanged, this, [this] { PRTHScroll1_Change(); });
     connect(PRTVScroll1, &QScrollBar::valueChanged, this, [this] { PRTVScroll1_Change(); });
+    PRTHScroll1->move(PRTHScroll1->x(), PRTHScroll1->y() + m_previewShift);
+    PRTVScroll1->resize(PRTVScroll1->width(), PRTVScroll1->height() + m_previewShift);
     CHKPRNTACCROSS = make<StyledCheckBox>(this, QStringLiteral("CHKPRNTACCROSS"), 225, 3900, 2600, 285);
+    CHKPRNTACCROSS->move(CHKPRNTACCROSS->x(), CHKPRNTACCROSS->y() + m_previewShift);
     CHKPRNTACCROSS->setText(QStringLiteral("Print 2 Pictures Across"));
     CHKPRNTACCROSS->setToolTip(
         QStringLiteral("If you select more than 1 picture instead of each picture below the "
                        "one before, two of the pictures will be printed side by side"));
     connect(CHKPRNTACCROSS, &QCheckBox::toggled, this, [this](bool on) { CHKPRNTACCROSS_Click(on); });
     SSFrame1[2] = make<StyledFrame>(this, QStringLiteral("SSFrame1(2)"), 225, 4275, 2600, 1050);
+    SSFrame1[2]->move(SSFrame1[2]->x(), SSFrame1[2]->y() + m_previewShift);
     SSFrame1[2]->setTitle(QStringLiteral(" Scroll Bars "));
     RDIMAGE[0] = captioned<StyledOptionButton>(
         SSFrame1[2], QStringLiteral("RDIMAGE(0)"), 150, 330, 2300, 285, QStringLiteral("Image Size"),
@@ -278,12 +292,12 @@ void PrintPanel::InitFormVariables(const QFont& mainFont) {
 
 void PrintPanel::setImageRect(int i, const Rect& r) {
     imageRect[static_cast<size_t>(i)] = r;
-    Image5[static_cast<size_t>(i)]->setGeometry(pixelRect(r));
+    Image5[static_cast<size_t>(i)]->setGeometry(pixelRect(r).translated(0, m_previewShift));
 }
 
 void PrintPanel::setSlotRect(const Rect& r) {
     slotRect = r;
-    SSFrame3->setGeometry(pixelRect(r));
+    SSFrame3->setGeometry(pixelRect(r).translated(0, m_previewShift));
     // The label preview keeps its place inside the frame.
     setLabelPlace(labelPlace.left, labelPlace.top, labelPlace.width);
 }
@@ -669,8 +683,9 @@ void PrintPanel::PlacePrintScrollBars(int i) {
     if (PRTACROSS_FLG && slotRect.width < slotRect.left) hLeft = pL + PRTCOL2_LEFT;
     Raised quiet(suppressEvents());
     try {
-        PRTHScroll1->setGeometry(pixelRect({hLeft, pH + pT + 60, slotRect.width + 300, 195}));
-        PRTVScroll1->setGeometry(pixelRect({pL - 250, slotRect.top + pT - 175, 195, slotRect.height + 300}));
+        PRTHScroll1->setGeometry(pixelRect({hLeft, pH + pT + 60, slotRect.width + 300, 195}).translated(0, m_previewShift));
+        PRTVScroll1->setGeometry(
+            pixelRect({pL - 250, slotRect.top + pT - 175, 195, slotRect.height + 300}).translated(0, m_previewShift));
         const Rect& pic = imageRect[static_cast<size_t>(i)];
         if (sizeMode()) {
             PRTHScroll1->setValue(printlayout::sizeBarH(pic, slotRect, columnOffset(i)));

@@ -194,6 +194,8 @@ class PrintPanel : public GradientPanel {
     void restoreAfterPrint();
 
     QFont m_mainFont;
+    // Pixels the page's pictures and slot are shown below their twips place, to clear the title preview.
+    int m_previewShift = 0;
 };
 
 } // namespace kv

@@ -3,6 +3,7 @@
 #include "selecttest.h"
 
 #include "browse/setfavnew1.h"
+#include "frame/framechild.h"
 #include "mail/emailpanel.h"
 #include "platform/styledwidgets.h"
 
@@ -305,6 +306,47 @@ TEST_F(FavoritesTest, TypingInTheListBoxAddsNoEntry) {
 }
 
 // The name dialog in both modes.
+TEST_F(FavoritesTest, AMissingPictureOfAListIsReportedOnceUnderTheProgramsTitle) {
+    const QString good = picture(path("pics/good.png"));
+    const QString gone = path("pics/gone.png");
+    writeList("Trip", {good, gone});
+    auto openWindows = [] {
+        QStringList out;
+        if (MDIForm1* f = MDIForm1::instance())
+            for (FrameChild* c : f->childWindows())
+                out << c->windowTitle();
+        return out;
+    };
+    auto expectOneBox = [&](const char* road) {
+        SCOPED_TRACE(road);
+        ASSERT_TRUE(waitUntil([&] { return !dialogs->messages().empty(); })) << "no box came";
+        ASSERT_TRUE(waitUntil([&] { return openWindows() == QStringList{good}; }))
+            << openWindows().join(", ").toStdString();
+        ASSERT_EQ(dialogs->messages().size(), 1u) << dialogs->messageTexts().join(" | ").toStdString();
+        EXPECT_EQ(dialogs->messages().front().text, "20010 - File not found");
+        EXPECT_EQ(dialogs->messages().front().title, "Kolvane 3.6");
+    };
+
+    // The list handed over to open its pictures.
+    Select1& s = openSelect();
+    choose(s, "Trip");
+    ASSERT_EQ(s.entries(), (QStringList{good, gone}));
+    dialogs->clear();
+    G().SELECT_MODE = "O";
+    QTest::mouseClick(s.SelectBtn, Qt::LeftButton);
+    expectOneBox("Select");
+
+    // The missing entry double-clicked in the list.
+    Select1& again = openSelect();
+    choose(again, "Trip");
+    again.show();
+    const QRect row = again.List1->visualItemRect(again.List1->item(1));
+    dialogs->clear();
+    QTest::mouseClick(again.List1->viewport(), Qt::LeftButton, {}, row.center());
+    QTest::mouseDClick(again.List1->viewport(), Qt::LeftButton, {}, row.center());
+    expectOneBox("double-click");
+}
+
 TEST_F(FavoritesTest, NameDialogModes) {
     Select1& s = openSelect();
     s.CMBFILELIST->setEditText(QString(60, 'n'));

@@ -7,6 +7,7 @@
 
 #include "browse/openfile.h"
 #include "frame/childfm2.h"
+#include "frame/frametoolbar.h"
 #include "frame/textfeed.h"
 #include "platform/textfile.h"
 #include "platform/toolbars.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QTemporaryFile>
 #include <QTest>
 #include <QTextDocument>
@@ -290,6 +292,50 @@ TEST(TextParts, EndAfterALineEndAndNeverSplitCrLf) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(kv::nextTextPartEnd(c.text, c.from, c.max), c.end) << c.what;
+}
+
+// The captions whose Windows-menu entries show a tick, in menu order.
+QStringList tickedWindowEntries(ToolBarComp& tools) {
+    QStringList out;
+    for (QAction* a : tools.menu(WINDOWS_MENU)->actions())
+        if (a->isCheckable() && a->isChecked()) out << a->text();
+    return out;
+}
+
+TEST_F(DocumentWindowTest, OnlyTheActiveWindowIsTickedInTheWindowsMenu) {
+    const QString a = picture("a.png"), b = picture("b.png");
+    const QString d = file("d.txt", "a document");
+    FrameChild* wa = open(a);
+    EXPECT_EQ(tickedWindowEntries(tools()), QStringList{a});
+    FrameChild* wb = open(b);
+    FrameChild* wd = openDocument(d);
+    ASSERT_EQ(frame().ActiveForm(), wd);
+    EXPECT_EQ(tickedWindowEntries(tools()), QStringList{d}) << "a newly opened window takes the tick";
+
+    // A click on the first window's title bar makes it the active one, and the tick follows it.
+    QMdiSubWindow* sub = wa->subWindow();
+    frame().mdiArea->setFocus();
+    QTest::mouseClick(sub, Qt::LeftButton, {}, QPoint(sub->width() / 2, 4));
+    QTRY_COMPARE(frame().ActiveForm(), wa);
+    EXPECT_EQ(tickedWindowEntries(tools()), QStringList{a});
+
+    // The second chosen from the Windows menu itself.
+    QAction* entry = nullptr;
+    for (QAction* act : tools().menu(WINDOWS_MENU)->actions())
+        if (act->text() == b) entry = act;
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    EXPECT_EQ(frame().ActiveForm(), wb);
+    EXPECT_EQ(tickedWindowEntries(tools()), QStringList{b});
+    // Choosing the active window's own entry again leaves its tick.
+    entry->trigger();
+    EXPECT_EQ(tickedWindowEntries(tools()), QStringList{b});
+
+    // The active window closes: the window that takes over carries the one tick.
+    wb->unloadSelf();
+    ASSERT_NE(frame().ActiveForm(), nullptr);
+    EXPECT_EQ(tickedWindowEntries(tools()), QStringList{frame().ActiveForm()->windowTitle()});
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
 }
 
 TEST_F(DocumentWindowTest, ActivationWritesTheFrameAndMarksItsWindowsMenuEntry) {

@@ -78,10 +78,8 @@ TEST_F(FrameTest, WindowListAndWindowsMenuFollowOpensAndCloses) {
     FrameChild* wb = open(b);
     FrameChild* wc = open(c);
     EXPECT_EQ(tools().menuEntries(WINDOWS_MENU), (stored + QStringList{"-", a, b, c}));
-    for (const QString& id : {a, b, c}) {
+    for (const QString& id : {a, b, c})
         EXPECT_EQ(tools().category(id), WINDOWLIST_CATEGORY);
-        EXPECT_TRUE(tools().state(id)) << "every entry shows a tick";
-    }
     EXPECT_EQ(kv::childWindowLists().CHILDWIN_HANDLES,
               (QList<qint64>{wa->hWnd(), wb->hWnd(), wc->hWnd(), 0}));
     EXPECT_EQ(wa->GetChildWindowCaptions(), a + ";" + b + ";" + c);

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 
 #include <QSignalSpy>
 #include <QStyle>
@@ -26,6 +27,41 @@ struct LayoutRow {
 };
 
 } // namespace
+
+// Whatever the page holds, the title preview stands whole below the frame's caption and every shown
+// picture lies wholly below the title; the scroll bar under the page stays clear of the option below it.
+TEST_F(PrintTabTest, ThePreviewsPicturesLieBelowTheTitle) {
+    struct Case {
+        const char* what;
+        int count, width, height;
+        bool across;
+    };
+    const Case cases[] = {
+        {"one tall picture", 1, 300, 1200, false},
+        {"eight in one column", 8, 400, 300, false},
+        {"eight squares two across", 8, 1600, 1600, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        page().CHKPRNTACCROSS->setChecked(c.across);
+        QStringList files;
+        for (int i = 0; i < c.count; ++i)
+            files << picture(QStringLiteral("t%1-%2.png").arg(c.count).arg(i), c.width, c.height);
+        page().InitPrintArrays();
+        putOnPage(files);
+        showPrintTab();
+        const QRect title = page().Label4[12]->geometry();
+        EXPECT_GE(title.height(), QFontMetrics(page().Label4[12]->font()).height());
+        EXPECT_GE(title.top(), QFontMetrics(page().SSFrame1[1]->font()).height()) << "below the caption";
+        for (int i = 0; i < c.count; ++i) {
+            const QRect shown = page().Image5[static_cast<size_t>(i)]->geometry();
+            ASSERT_TRUE(page().Image5[static_cast<size_t>(i)]->isVisible()) << i;
+            EXPECT_GT(shown.top(), title.bottom()) << i;
+            EXPECT_LE(shown.bottom(), page().SSFrame1[1]->height()) << i << " inside the page";
+        }
+        EXPECT_LE(page().PRTHScroll1->geometry().bottom(), page().CHKPRNTACCROSS->geometry().top());
+    }
+}
 
 TEST_F(PrintTabTest, OnePictureLayoutTable) {
     const LayoutRow rows[] = {
