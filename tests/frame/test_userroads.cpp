@@ -4,7 +4,9 @@
 #include "frame/frametest.h"
 
 #include "browse/explorerpanel.h"
+#include "browse/propert1.h"
 #include "platform/shellviews.h"
+#include "platform/styledwidgets.h"
 #include "platform/tabstrip.h"
 #include "platform/toolbars.h"
 
@@ -13,6 +15,7 @@
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTabBar>
 #include <QTest>
@@ -187,6 +190,51 @@ TEST_F(UserRoadTest, AFileOnlyCurrentIsNotSelected) {
     EXPECT_EQ(explorer().PTxShList1->selectedItemPath(), second);
     EXPECT_EQ(G().CURFILE_PATH, second);
     EXPECT_TRUE(window->ToolBarComp1->enabled("ID_Print"));
+}
+
+// With a picture open in the frame, the main window's File Properties describes the file the user clicked
+// in the list, not the frame's picture.
+TEST_F(UserRoadTest, PropertiesFromTheMainWindowDescribeTheClickedFile) {
+    showMain();
+    const QString shown = picture("shown.png", 32, 16);
+    const QString other = picture("other.png", 8, 12);
+    showFolder(programDir());
+    doubleClickItem(shown);
+    settle();
+    ASSERT_TRUE(waitUntil([&] { return MDIForm1::instance() && frame().NUM_CHILDWINDOWS == 1; }));
+
+    // Back to the main window: a click on the other file, then on File Properties in the menu.
+    showMain();
+    showFolder(programDir());
+    QTest::mouseClick(listViewport(), Qt::LeftButton, {}, itemCentre(other));
+    ASSERT_TRUE(waitUntil([&] { return explorer().PTxShList1->selectedItemPath() == other; }));
+    QAction* tool = window->ToolBarComp1->action(QStringLiteral("ID_mnuFileProperties"));
+    ASSERT_TRUE(tool);
+    ASSERT_TRUE(tool->isEnabled());
+    // The entry sits in one of the menu bar's menus: a click on its title, then on the entry.
+    QMenuBar* bar = window->menuBar();
+    QMenu* menu = nullptr;
+    QAction* title = nullptr;
+    for (QAction* a : bar->actions())
+        if (a->menu() && a->menu()->actions().contains(tool)) {
+            title = a;
+            menu = a->menu();
+        }
+    ASSERT_TRUE(menu);
+    QStringList values;
+    dialogs->answerModal([&](QDialog& d) {
+        auto& p = dynamic_cast<ProPert1&>(d);
+        values << p.Label1[0]->text();
+        for (StyledLabel* l : p.Label2) values << l->text();
+        return int(QDialog::Accepted);
+    });
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
+    ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(tool).center());
+    ASSERT_TRUE(waitUntil([&] { return !values.isEmpty(); }));
+    EXPECT_EQ(values[0], other);
+    EXPECT_EQ(values[4], "12") << "the clicked file's height";
+    EXPECT_EQ(values[5], "8") << "the clicked file's width";
 }
 
 // Files show the icon of their type from the icon theme: pictures, sounds, videos and texts differ.
