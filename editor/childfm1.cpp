@@ -24,6 +24,8 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMimeData>
+
+#include <utility>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -81,6 +83,7 @@ ChildFm1::ChildFm1(MDIForm1& frame) : FrameChild(frame) {
     Image3 = makeView("Image3");
     Image4 = makeView("Image4");
     Image1->setGeometry(rect());
+    if (std::exchange(G().OPENBYCLICK_FLG, false)) Image1->ignoreDoubleClickUntilRelease();
 
     Frame1 = new QFrame(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));

@@ -432,6 +432,10 @@ class ChildFm1 : public FrameChild {
     // The Fill's colour dialog and fill; true when it filled.
     bool fillWithChosenColour();
     int m_lastUpButton = 0;
+    // The picture's size and depth when the edit began: the status labels follow a change of either.
+    QSize m_editStartSize;
+    int m_editStartBits = 0;
+    void refreshLabelsIfChanged(const QSize& size, int bits);
 };
 
 // The edit protocol as a scope: BeginImageEdit now, EndImageEdit however the scope is left.

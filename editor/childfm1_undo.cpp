@@ -2,6 +2,7 @@
 // it takes, the undo command and the window's undo folder.
 #include "editor/childfm1.h"
 
+#include "frame/mdiform1.h"
 #include "platform/imageview.h"
 #include "shell/globals.h"
 #include "shell/guard.h"
@@ -31,6 +32,8 @@ void ChildFm1::BeginImageEdit() {
     StopAnimation();
     setCursor(Qt::WaitCursor);
     guarded([&] { Image4->setBitmap(Image1->Bitmap()); });
+    m_editStartSize = QSize(Image1->bitmap().BitmapWidth(), Image1->bitmap().BitmapHeight());
+    m_editStartBits = Image1->bitmap().BitmapBits();
     if (SAVEUNDO_FLG != 0) SaveUndoSnapshot();
     // The change is painted once, at EndImageEdit.
     guarded([&] { Image1->setAutoRepaint(false); });
@@ -39,6 +42,15 @@ void ChildFm1::BeginImageEdit() {
 void ChildFm1::EndImageEdit() {
     unsetCursor();
     guarded([&] { Image1->setAutoRepaint(true); });
+    refreshLabelsIfChanged(m_editStartSize, m_editStartBits);
+}
+
+void ChildFm1::refreshLabelsIfChanged(const QSize& size, int bits) {
+    const ImagingBitmap& b = Image1->bitmap();
+    if (QSize(b.BitmapWidth(), b.BitmapHeight()) == size && b.BitmapBits() == bits) return;
+    // The labels belong to the active picture: a window in the background leaves them alone.
+    if (frame().ActiveForm() != this) return;
+    guarded([&] { SetMDILabels(); });
 }
 
 void ChildFm1::SaveUndoSnapshot() {
@@ -56,6 +68,8 @@ void ChildFm1::mnuEditUndo_Click() {
     if (windowTitle().startsWith(QLatin1String("http"), Qt::CaseInsensitive)) return;
     ImagingPage page;
     if (!undo.read(undo.UNDO_COUNT, page)) return;
+    const QSize sizeBefore(Image1->bitmap().BitmapWidth(), Image1->bitmap().BitmapHeight());
+    const int bitsBefore = Image1->bitmap().BitmapBits();
     guarded([&] {
         Image4->bitmap().setPage(page);
         Image1->setBitmap(Image4->Bitmap());
@@ -63,6 +77,7 @@ void ChildFm1::mnuEditUndo_Click() {
     });
     guarded([&] { Image2->setBitmap(0); });
     undo.UNDO_COUNT = std::max(0, undo.UNDO_COUNT - 1);
+    refreshLabelsIfChanged(sizeBefore, bitsBefore);
 }
 
 } // namespace kv

@@ -57,6 +57,9 @@ struct ImageViewLayout {
 class ImageView : public QAbstractScrollArea {
     Q_OBJECT
   public:
+    // The view came up under a click that opened it: a double-click before the view's own first release
+    // is that click's second half, not a double-click in the picture.
+    void ignoreDoubleClickUntilRelease() { m_skipDoubleClick = true; }
     explicit ImageView(QWidget* parent = nullptr);
     ~ImageView() override;
 
@@ -299,6 +302,7 @@ class ImageView : public QAbstractScrollArea {
     QRect m_source;
     QSize m_lastImageSize;
     bool m_pressed = false;
+    bool m_skipDoubleClick = false;
 
     // A scaled copy of the picture for reduced views, so a big picture is not rescaled at every paint.
     QImage m_scaled;

@@ -311,6 +311,8 @@ void Kolvanex1::ImagList1_Click(int index) {
         g.LOAD_PAGE = 1;
     });
     guarded([&] { DisplayImage(stored); });
+    // A window opened by this click must not take the click's second half as a double-click in it.
+    g.OPENBYCLICK_FLG = g.OPENNEWWIN_FLG;
     guarded([&] { AddtoCMBFILE(stored); });
     guarded([&] {
         if (!g.CURFILE_PATH.isEmpty() && g.FRAMEOPEN_FLG) FocusFrameWindow();

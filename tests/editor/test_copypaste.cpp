@@ -261,8 +261,10 @@ TEST_F(CopyPasteTest, TheFrameToolsReachTheCommands) {
     drag(w, {{10, 10}, {50, 40}});
     frame().ToolBarComp1_ToolClick("ID_mnuCrop");
     EXPECT_EQ(pixels(w).size(), QSize(40, 30));
+    EXPECT_EQ(frame().statusText(1), "30 x 40");
     frame().ToolBarComp1_ToolClick("ID_mnuUndo");
     EXPECT_EQ(pixels(w).size(), QSize(200, 150));
+    EXPECT_EQ(frame().statusText(1), "150 x 200") << "the undone crop's size is not kept";
 }
 
 } // namespace

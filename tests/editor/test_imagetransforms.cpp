@@ -157,9 +157,12 @@ TEST_F(ImageTransformTest, QuarterTurnSnapsTheWindowToThePicture) {
     tools().click("ID_mnuRotate90");
     EXPECT_EQ(pixels(w).size(), QSize(480, 640));
     EXPECT_EQ(shown(w), QSize(480, 640));
-    // Only the resize refreshes the labels.
-    EXPECT_EQ(frame().statusText(1), label);
+    // The labels follow the turned picture, and its undo.
+    EXPECT_EQ(frame().statusText(1), "640 x 480");
     EXPECT_EQ(w->undo.UNDO_COUNT, 1);
+    tools().click("ID_mnuUndo");
+    EXPECT_EQ(pixels(w).size(), QSize(640, 480));
+    EXPECT_EQ(frame().statusText(1), label);
 }
 
 TEST_F(ImageTransformTest, ResizeShowsTheNewSizeInTheLabels) {

@@ -4,7 +4,12 @@
 #include "frame/frametest.h"
 
 #include "browse/explorerpanel.h"
+#include "browse/propert1.h"
+#include "browse/thumbnailgrid.h"
+#include "editor/childfm1.h"
+#include "platform/imageview.h"
 #include "platform/shellviews.h"
+#include "platform/styledwidgets.h"
 #include "platform/tabstrip.h"
 #include "platform/toolbars.h"
 
@@ -13,6 +18,7 @@
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QMenuBar>
 #include <QTabBar>
 #include <QTest>
@@ -187,6 +193,89 @@ TEST_F(UserRoadTest, AFileOnlyCurrentIsNotSelected) {
     EXPECT_EQ(explorer().PTxShList1->selectedItemPath(), second);
     EXPECT_EQ(G().CURFILE_PATH, second);
     EXPECT_TRUE(window->ToolBarComp1->enabled("ID_Print"));
+}
+
+// With a picture open in the frame, the main window's File Properties describes the file the user clicked
+// in the list, not the frame's picture.
+TEST_F(UserRoadTest, PropertiesFromTheMainWindowDescribeTheClickedFile) {
+    showMain();
+    const QString shown = picture("shown.png", 32, 16);
+    const QString other = picture("other.png", 8, 12);
+    showFolder(programDir());
+    doubleClickItem(shown);
+    settle();
+    ASSERT_TRUE(waitUntil([&] { return MDIForm1::instance() && frame().NUM_CHILDWINDOWS == 1; }));
+
+    // Back to the main window: a click on the other file, then on File Properties in the menu.
+    showMain();
+    showFolder(programDir());
+    QTest::mouseClick(listViewport(), Qt::LeftButton, {}, itemCentre(other));
+    ASSERT_TRUE(waitUntil([&] { return explorer().PTxShList1->selectedItemPath() == other; }));
+    QAction* tool = window->ToolBarComp1->action(QStringLiteral("ID_mnuFileProperties"));
+    ASSERT_TRUE(tool);
+    ASSERT_TRUE(tool->isEnabled());
+    // The entry sits in one of the menu bar's menus: a click on its title, then on the entry.
+    QMenuBar* bar = window->menuBar();
+    QMenu* menu = nullptr;
+    QAction* title = nullptr;
+    for (QAction* a : bar->actions())
+        if (a->menu() && a->menu()->actions().contains(tool)) {
+            title = a;
+            menu = a->menu();
+        }
+    ASSERT_TRUE(menu);
+    QStringList values;
+    dialogs->answerModal([&](QDialog& d) {
+        auto& p = dynamic_cast<ProPert1&>(d);
+        values << p.Label1[0]->text();
+        for (StyledLabel* l : p.Label2) values << l->text();
+        return int(QDialog::Accepted);
+    });
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(title).center());
+    ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(tool).center());
+    ASSERT_TRUE(waitUntil([&] { return !values.isEmpty(); }));
+    EXPECT_EQ(values[0], other);
+    EXPECT_EQ(values[4], "12") << "the clicked file's height";
+    EXPECT_EQ(values[5], "8") << "the clicked file's width";
+}
+
+// The click that opens a thumbnail's picture is not also a click in its window. A real double-click's
+// first click opens the window on the grid, and the window system hands the second half to the window now
+// under the pointer; QTest's double-click is a single event to one widget, so the test sends each half
+// where it lands.
+TEST_F(UserRoadTest, ADoubleClickedThumbnailOpensInTheNormalView) {
+    showMain();
+    const QString folder = path("thumbs");
+    QDir().mkpath(folder);
+    const QString file = folder + "/sea.png";
+    {
+        QImage img(160, 120, QImage::Format_RGB32);
+        img.fill(Qt::darkCyan);
+        ASSERT_TRUE(img.save(file, "PNG"));
+    }
+    showFolder(folder);
+    window->ToolBarComp1_ToolClick(QStringLiteral("ID_ThumbNails"));
+    ThumbnailGrid* grid = explorer().ImagList1;
+    ASSERT_TRUE(waitUntil([&] { return grid->isVisible() && grid->cellRect(0).isValid() && G().THUMBDONE_FLG; }));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->cellRect(0).center());
+    settle();
+    ASSERT_TRUE(waitUntil([&] { return MDIForm1::instance() && frame().NUM_CHILDWINDOWS == 1; }));
+    auto* w = qobject_cast<ChildFm1*>(frame().ActiveForm());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(windowCaptions(), QStringList{file});
+    QWidget* picture = w->Image1->viewport();
+    QTest::mouseDClick(picture, Qt::LeftButton, {}, QPoint(20, 20));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w->STRETCH_FLG) << "the opening click's second half stretched the picture";
+    EXPECT_EQ(w->Image1->PaintSizeMode(), PAINTSIZE_NORMAL);
+
+    // The user's own double-click in the window still stretches.
+    QTest::mouseClick(picture, Qt::LeftButton, {}, QPoint(20, 20));
+    QTest::mouseDClick(picture, Qt::LeftButton, {}, QPoint(20, 20));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w->STRETCH_FLG);
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
 }
 
 // Files show the icon of their type from the icon theme: pictures, sounds, videos and texts differ.
