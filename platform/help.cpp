@@ -1,4 +1,5 @@
 // The help window over a folder of HTML pages.
+#include "platform/screenfit.h"
 #include "platform/help.h"
 
 #include "platform/dialogs.h"
@@ -66,6 +67,7 @@ HelpWindow& windowFor(const QString& helpFile) {
     }
     g_window->setHelpFile(helpFile);
     g_window->show();
+    keepOnScreen(g_window);
     g_window->raise();
     g_window->activateWindow();
     return *g_window;

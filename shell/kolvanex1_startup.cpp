@@ -6,6 +6,7 @@
 #include "mail/emailpanel.h"
 #include "media/mediapanel.h"
 #include "media/slideshowpanel.h"
+#include "platform/screenfit.h"
 #include "platform/settingsstore.h"
 #include "platform/tabstrip.h"
 #include "platform/toolbars.h"
@@ -160,6 +161,8 @@ void Kolvanex1::Form_Activate() {
             unsetCursor();
         });
         guarded([&] { setWindowTitle(APP_CAPTION); });
+        // Placed before the window manager framed it: its title bar may stand above the screen.
+        guarded([&] { keepOnScreen(this); });
         FIRSTACTIVATE_FLG = false;
         guarded([&] {
             const QString file = CMDLINE_ARGS[1].trimmed();

@@ -1,0 +1,13 @@
+// A top-level window kept within its screen's free area, title bar included.
+#pragma once
+
+class QWidget;
+
+namespace kv {
+
+// Moves the window (and shrinks it where it is larger) so that its frame lies inside the available area of
+// the screen it is on. A window placed before the window manager framed it can stand with its title bar
+// above the screen, out of the user's reach.
+void keepOnScreen(QWidget* window);
+
+} // namespace kv
