@@ -22,6 +22,7 @@
 // Xlib last: its macros clash with names in the headers above.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include "tests/e2e/x11windows.h"
 #include <X11/Xutil.h>
 
 namespace {
@@ -29,21 +30,7 @@ namespace {
 using kvtest::rememberProgramFolder;
 using kvtest::startProgram;
 using kvtest::XServer;
-
-QString windowName(Display* d, Window w) {
-    Atom netName = XInternAtom(d, "_NET_WM_NAME", False);
-    Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
-    Atom type;
-    int format;
-    unsigned long n, after;
-    unsigned char* data = nullptr;
-    if (XGetWindowProperty(d, w, netName, 0, 4096, False, utf8, &type, &format, &n, &after, &data) == Success && data) {
-        QString s = QString::fromUtf8(reinterpret_cast<char*>(data), static_cast<int>(n));
-        XFree(data);
-        return s;
-    }
-    return {};
-}
+using namespace kvtest::x11;
 
 std::optional<Window> findWindow(Display* d, Window root, const QString& prefix, QString* title) {
     Window r, parent, *children = nullptr;
@@ -128,59 +115,6 @@ TEST(ProgramWindow, OpensWithPictureCaptionAndClosesCleanly) {
 
 namespace {
 
-struct TopWindow {
-    Window id;
-    QString name;
-    bool transient; // a dialog or message box of another window
-};
-
-// Qt marks dialogs and message boxes with the dialog window type.
-bool isDialog(Display* d, Window w) {
-    const Atom typeAtom = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
-    const Atom dialog = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DIALOG", False);
-    Atom type;
-    int format;
-    unsigned long n = 0, after;
-    unsigned char* data = nullptr;
-    bool found = false;
-    if (XGetWindowProperty(d, w, typeAtom, 0, 16, False, XA_ATOM, &type, &format, &n, &after, &data) == Success &&
-        data) {
-        const Atom* atoms = reinterpret_cast<const Atom*>(data);
-        for (unsigned long i = 0; i < n; ++i)
-            found = found || atoms[i] == dialog;
-        XFree(data);
-    }
-    return found;
-}
-
-std::vector<TopWindow> viewableWindows(Display* d) {
-    std::vector<TopWindow> out;
-    Window r, parent, *children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(d, DefaultRootWindow(d), &r, &parent, &children, &count)) return out;
-    for (unsigned int i = 0; i < count; ++i) {
-        XWindowAttributes a;
-        if (!XGetWindowAttributes(d, children[i], &a) || a.map_state != IsViewable) continue;
-        const QString name = windowName(d, children[i]);
-        if (name.isEmpty()) continue;
-        out.push_back({children[i], name, isDialog(d, children[i])});
-    }
-    if (children) XFree(children);
-    return out;
-}
-
-void closeAsWindowManager(Display* d, Window w) {
-    XEvent ev{};
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = w;
-    ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    ev.xclient.format = 32;
-    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-    ev.xclient.data.l[1] = CurrentTime;
-    XSendEvent(d, w, False, NoEventMask, &ev);
-    XFlush(d);
-}
-
 } // namespace
 
 // A picture whose decoder would abort the program (its header declares 64 x 4,278,190,086 pixels) on the
@@ -222,7 +156,7 @@ TEST(ProgramWindow, AHostilePictureOnTheCommandLineIsReportedOnce) {
     while (!box && waited.elapsed() < 30000 && app.state() == QProcess::Running) {
         for (const TopWindow& w : viewableWindows(d)) {
             if (w.name != QLatin1String("Kolvane 3.6")) continue;
-            if (w.transient) {
+            if (w.dialog) {
                 box = w.id;
             } else if (!sinceClick.isValid() || sinceClick.elapsed() > 15000) {
                 XSetInputFocus(d, w.id, RevertToParent, CurrentTime);
@@ -246,7 +180,7 @@ TEST(ProgramWindow, AHostilePictureOnTheCommandLineIsReportedOnce) {
     while (after.elapsed() < 3000 && app.state() == QProcess::Running) {
         main = 0;
         for (const TopWindow& w : viewableWindows(d)) {
-            if (w.transient && w.id != *box && w.name == QLatin1String("Kolvane 3.6")) {
+            if (w.dialog && w.id != *box && w.name == QLatin1String("Kolvane 3.6")) {
                 furtherBoxes.insert(w.id);
                 closeAsWindowManager(d, w.id);
             }
