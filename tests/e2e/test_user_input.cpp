@@ -24,11 +24,15 @@
 // Xlib last: its macros clash with names in the headers above.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include "tests/e2e/x11windows.h"
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 namespace {
+
+using kvtest::x11::isDialog;
+using kvtest::x11::windowName;
 
 using kvtest::XServer;
 
@@ -38,41 +42,6 @@ struct Shown {
     QRect geometry; // on the screen
     bool dialog = false;
 };
-
-QString windowName(Display* d, Window w) {
-    Atom netName = XInternAtom(d, "_NET_WM_NAME", False);
-    Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
-    Atom type;
-    int format;
-    unsigned long n, after;
-    unsigned char* data = nullptr;
-    QString s;
-    if (XGetWindowProperty(d, w, netName, 0, 4096, False, utf8, &type, &format, &n, &after, &data) ==
-            Success &&
-        data)
-        s = QString::fromUtf8(reinterpret_cast<char*>(data), static_cast<int>(n));
-    if (data) XFree(data);
-    return s;
-}
-
-bool isDialog(Display* d, Window w) {
-    Atom windowType = XInternAtom(d, "_NET_WM_WINDOW_TYPE", False);
-    Atom dialogType = XInternAtom(d, "_NET_WM_WINDOW_TYPE_DIALOG", False);
-    Atom type;
-    int format;
-    unsigned long n, after;
-    unsigned char* data = nullptr;
-    bool found = false;
-    if (XGetWindowProperty(d, w, windowType, 0, 32, False, XA_ATOM, &type, &format, &n, &after, &data) ==
-            Success &&
-        data) {
-        const auto* atoms = reinterpret_cast<const Atom*>(data);
-        for (unsigned long i = 0; i < n; ++i)
-            found = found || atoms[i] == dialogType;
-    }
-    if (data) XFree(data);
-    return found;
-}
 
 // The program's viewable top-level windows whose title starts with "Kolvane 3.6".
 std::vector<Shown> programWindows(Display* d) {
