@@ -25,15 +25,7 @@ QString hostile(const char* name) {
     return kvtest::sourcePath(QStringLiteral("/tests/data/hostile-pictures/")) + QLatin1String(name);
 }
 
-// The error a layer call raises; 0 when it succeeds.
-int errorOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const KvError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using kvtest::errorOf;
 
 struct HostileCase {
     const char* file;

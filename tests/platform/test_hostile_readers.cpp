@@ -31,14 +31,7 @@ using kvtest::bmp::rle8Rows;
 
 namespace {
 
-int errorOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const KvError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using kvtest::errorOf;
 
 class HostileReaders : public ::testing::Test {
   protected:

@@ -1,5 +1,7 @@
 // The bitmap: blank bitmaps of each depth, handles and independent copies, colours, the clipboard, the
 // screen capture and the quality factor.
+#include "testenv.h"
+
 #include "platform/errors.h"
 #include "platform/imaging.h"
 #include "platform/imaging_codec.h"
@@ -17,14 +19,7 @@ using kv::KvError;
 
 namespace {
 
-int errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const KvError& e) {
-        return e.number();
-    }
-    return 0;
-}
+using kvtest::errorOf;
 
 struct Blank {
     int askedBits;

@@ -2,12 +2,14 @@
 // program folder, fresh globals and a scripted dialog responder.
 #pragma once
 
+#include "platform/errors.h"
 #include "platform/scripteddialogs.h"
 #include "qtprinters.h"
 #include "testpaths.h"
 
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -32,5 +34,15 @@ protected:
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<kv::dialogs::ScriptedResponder> dialogs;
 };
+
+// The error number a call raises; 0 when it succeeds.
+inline int errorOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const kv::KvError& e) {
+        return e.number();
+    }
+    return 0;
+}
 
 } // namespace kvtest
