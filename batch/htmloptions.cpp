@@ -2,12 +2,12 @@
 
 #include "batch/distributepanel.h"
 #include "batch/htmlpages.h"
+#include "core/modalhelp.h"
 #include "platform/designform.h"
 #include "platform/dialogs.h"
 #include "platform/styledwidgets.h"
-#include "shell/guard.h"
-#include "shell/kolvanex1.h"
-#include "shell/windowtheme.h"
+#include "core/guard.h"
+#include "core/windowtheme.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -206,7 +206,7 @@ void HTMLFeat1::OKBtn_Click() {
 
 void HTMLFeat1::CancelBtn_Click() { reject(); }
 
-void HTMLFeat1::HelpBtn_Click() { Kolvanex1::showDialogHelp(HELP_TOPIC); }
+void HTMLFeat1::HelpBtn_Click() { showDialogHelp(HELP_TOPIC); }
 
 bool HTMLFeat1::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonDblClick) {

@@ -1,13 +1,14 @@
 #include "browse/findfle1.h"
 
+#include "core/modalhelp.h"
 #include "platform/designform.h"
 #include "platform/errors.h"
 #include "platform/help.h"
 #include "platform/styledwidgets.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "shell/kolvanex1.h"
-#include "shell/msgbox.h"
-#include "shell/windowtheme.h"
+#include "core/msgbox.h"
+#include "core/windowtheme.h"
 
 #include <algorithm>
 #include <QApplication>
@@ -220,12 +221,7 @@ void FindFle1::CancelBtn_Click() {
 }
 
 void FindFle1::HelpBtn_Click() {
-    Kolvanex1* w = Kolvanex1::instance();
-    try {
-        help::showTopic(w ? w->helpFilePath() : G().HELP_FILE, HELP_TOPIC);
-    } catch (const KvError& e) {
-        MsgBox(e.description());
-    }
+    showDialogHelp(HELP_TOPIC);
 }
 
 void FindFle1::Form_Activate() {

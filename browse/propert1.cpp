@@ -4,18 +4,19 @@
 #include "browse/openfile.h"
 #include "frame/framechild.h"
 #include "frame/mdiform1.h"
+#include "core/modalhelp.h"
 #include "platform/designform.h"
 #include "platform/errors.h"
 #include "platform/help.h"
 #include "platform/imaging.h"
 #include "platform/imageview.h"
 #include "platform/styledwidgets.h"
-#include "shell/filetypes.h"
-#include "shell/globals.h"
-#include "shell/guard.h"
+#include "core/filetypes.h"
+#include "core/globals.h"
+#include "core/guard.h"
 #include "shell/kolvanex1.h"
-#include "shell/msgbox.h"
-#include "shell/windowtheme.h"
+#include "core/msgbox.h"
+#include "core/windowtheme.h"
 #include "platform/enterkey.h"
 
 #include <QFileInfo>
@@ -146,7 +147,7 @@ void ProPert1::Form_Activate() {
 }
 
 void ProPert1::HelpBtn_Click() {
-    Kolvanex1::showDialogHelp(HELP_TOPIC);
+    showDialogHelp(HELP_TOPIC);
 }
 
 bool ProPert1::eventFilter(QObject* watched, QEvent* event) {

@@ -1,15 +1,16 @@
 #include "browse/rename1.h"
 
 #include "browse/filecommands.h"
+#include "core/modalhelp.h"
 #include "platform/designform.h"
 #include "platform/errors.h"
 #include "platform/help.h"
 #include "platform/styledwidgets.h"
-#include "shell/globals.h"
-#include "shell/guard.h"
+#include "core/globals.h"
+#include "core/guard.h"
 #include "shell/kolvanex1.h"
-#include "shell/msgbox.h"
-#include "shell/windowtheme.h"
+#include "core/msgbox.h"
+#include "core/windowtheme.h"
 #include "platform/enterkey.h"
 
 #include <QKeyEvent>
@@ -139,7 +140,7 @@ void Rename1::CancelBtn_Click() {
 }
 
 void Rename1::HelpBtn_Click() {
-    Kolvanex1::showDialogHelp(HELP_TOPIC);
+    showDialogHelp(HELP_TOPIC);
 }
 
 bool Rename1::eventFilter(QObject* watched, QEvent* event) {

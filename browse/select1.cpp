@@ -4,6 +4,7 @@
 #include "browse/selectionhandoff.h"
 #include "browse/selectionrules.h"
 #include "browse/setfavnew1.h"
+#include "core/modalhelp.h"
 #include "platform/designform.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
@@ -14,10 +15,10 @@
 #include "platform/shellviews.h"
 #include "platform/styledwidgets.h"
 #include "platform/units.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "shell/kolvanex1.h"
-#include "shell/msgbox.h"
-#include "shell/windowtheme.h"
+#include "core/msgbox.h"
+#include "core/windowtheme.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -764,11 +765,7 @@ void Select1::HelpBtn_Click() {
             break;
         }
     }
-    try {
-        help::showTopic(m_main->helpFilePath(), topic);
-    } catch (const KvError& e) {
-        MsgBox(e.description());
-    }
+    showDialogHelp(topic);
 }
 
 void Select1::ExitBtn_Click() {

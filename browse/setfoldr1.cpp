@@ -1,13 +1,13 @@
 #include "browse/setfoldr1.h"
-#include "shell/kolvanex1.h"
 
+#include "core/modalhelp.h"
 #include "platform/errors.h"
 #include "platform/shellviews.h"
 #include "platform/textfile.h"
 #include "platform/units.h"
-#include "shell/globals.h"
-#include "shell/msgbox.h"
-#include "shell/windowtheme.h"
+#include "core/globals.h"
+#include "core/msgbox.h"
+#include "core/windowtheme.h"
 #include "platform/enterkey.h"
 
 #include <QEvent>
@@ -301,7 +301,7 @@ void SetFoldr1::ApplyWindowColorTheme() {
 }
 
 void SetFoldr1::ShowEditorHelp() {
-    Kolvanex1::showDialogHelp(HELP_TOPIC);
+    showDialogHelp(HELP_TOPIC);
 }
 
 bool SetFoldr1::event(QEvent* e) {

@@ -5,16 +5,16 @@
 #include "editing/newwin2.h"
 #include "editor/childfm1.h"
 #include "frame/mdiform1.h"
+#include "core/modalhelp.h"
 #include "platform/designform.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/imageview.h"
 #include "platform/styledwidgets.h"
-#include "shell/globals.h"
-#include "shell/guard.h"
-#include "shell/kolvanex1.h"
-#include "shell/msgbox.h"
-#include "shell/windowtheme.h"
+#include "core/globals.h"
+#include "core/guard.h"
+#include "core/msgbox.h"
+#include "core/windowtheme.h"
 #include "platform/enterkey.h"
 
 #include <QCloseEvent>
@@ -261,7 +261,7 @@ void NewWin1::reject() {
 }
 
 void NewWin1::HelpBtn_Click() {
-    Kolvanex1::showDialogHelp(HELP_TOPIC);
+    showDialogHelp(HELP_TOPIC);
 }
 
 void NewWin1::closeEvent(QCloseEvent* event) {

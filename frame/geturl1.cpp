@@ -1,16 +1,17 @@
 #include "frame/geturl1.h"
 
+#include "core/modalhelp.h"
 #include "platform/errors.h"
 #include "platform/help.h"
 #include "platform/styledwidgets.h"
 #include "platform/textfile.h"
 #include "platform/units.h"
-#include "shell/globals.h"
-#include "shell/startup.h"
-#include "shell/guard.h"
+#include "core/globals.h"
+#include "core/startup.h"
+#include "core/guard.h"
 #include "shell/kolvanex1.h"
-#include "shell/msgbox.h"
-#include "shell/windowtheme.h"
+#include "core/msgbox.h"
+#include "core/windowtheme.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -288,14 +289,7 @@ void GetURL1::DeleteBtn_Click() {
 }
 
 void GetURL1::HelpBtn_Click() {
-    try {
-        const Kolvanex1* main = Kolvanex1::instance();
-        const QString file = main ? main->helpFilePath() : G().HELP_FILE;
-        help::showTopic(file, HELP_TOPIC);
-    } catch (const KvError& e) {
-        MsgBox(e.description().isEmpty() ? e.dashText() : e.description());
-    } catch (...) {
-    }
+    showDialogHelp(HELP_TOPIC);
 }
 
 void GetURL1::ExitBtn_Click() {

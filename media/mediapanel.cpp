@@ -4,6 +4,7 @@
 #include "browse/openfile.h"
 #include "browse/select1.h"
 #include "browse/setfavnew1.h"
+#include "core/modalhelp.h"
 #include "platform/cdaudio.h"
 #include "platform/designform.h"
 #include "platform/dialogs.h"
@@ -15,10 +16,10 @@
 #include "platform/textfile.h"
 #include "platform/toolbars.h"
 #include "platform/units.h"
-#include "shell/globals.h"
-#include "shell/guard.h"
+#include "core/globals.h"
+#include "core/guard.h"
 #include "shell/kolvanex1.h"
-#include "shell/msgbox.h"
+#include "core/msgbox.h"
 
 #include <QApplication>
 #include <QDir>
@@ -384,11 +385,7 @@ void MediaPanel::ShowMediaHelp() {
             break;
         }
     if (!List4_0->isVisible() && !List4_1->isVisible()) topic = HELP_TOPIC;
-    try {
-        help::showTopic(w ? w->helpFilePath() : G().HELP_FILE, topic);
-    } catch (const KvError& e) {
-        MsgBox(e.description());
-    }
+    showDialogHelp(topic);
     if (w) w->ToolBarComp1->setEnabled(contents, true);
 }
 

@@ -36,8 +36,6 @@ class ImagingBitmap;
 class ScanSession;
 class SearchNodes;
 
-inline const QString APP_CAPTION = QStringLiteral("Kolvane 3.6");
-
 class Kolvanex1 : public QMainWindow {
     Q_OBJECT
 public:

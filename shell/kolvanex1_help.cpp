@@ -3,9 +3,10 @@
 
 #include "platform/errors.h"
 #include "platform/help.h"
-#include "shell/globals.h"
-#include "shell/msgbox.h"
-#include "shell/startup.h"
+#include "core/globals.h"
+#include "core/modalhelp.h"
+#include "core/msgbox.h"
+#include "core/startup.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -29,23 +30,11 @@ template <class Call> void helpCall(Call&& call) {
 } // namespace
 
 QWidget* Kolvanex1::showDialogHelp(int topic) {
-    try {
-        const Kolvanex1* main = instance();
-        return &help::showTopic(main ? main->helpFilePath() : G().HELP_FILE, topic);
-    } catch (const KvError& e) {
-        MsgBox(e.description().isEmpty() ? e.dashText() : e.description());
-    } catch (...) {
-    }
-    return nullptr;
+    return kv::showDialogHelp(topic);
 }
 
 QString Kolvanex1::helpFilePath() const {
-    const QString file = G().HELP_FILE;
-    if (QFileInfo(file).isFile()) return file;
-    // The pages ship beside the program file, also when the data folder lies elsewhere.
-    const QString own = startup::shippedFolder() + QStringLiteral("/Help/index.html");
-    if (QFileInfo(own).isFile()) return own;
-    return file;
+    return kv::helpFilePath();
 }
 
 void Kolvanex1::ShowHelpContents() {

@@ -9,6 +9,9 @@
 
 namespace kv {
 
+// The program's title, on the main window and on every message box.
+inline const QString APP_CAPTION = QStringLiteral("Kolvane 3.6");
+
 // The user's 28 colours, in the order of "Colors.INI".
 struct ColorScheme {
     VbColor MAINBACK_COLOR = 0x808080;

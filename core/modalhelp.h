@@ -4,11 +4,18 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 class QDialog;
 class QWidget;
 
 namespace kv {
+
+// The program's help pages: the data folder's, else the copy shipped with the program.
+QString helpFilePath();
+
+// Shows a topic for a dialog's Help button or F1; a failure is shown in a box. The help window, or null.
+QWidget* showDialogHelp(int topic);
 
 class ModalHelp : public QObject {
   public:

@@ -1,11 +1,35 @@
-#include "shell/modalhelp.h"
+#include "core/modalhelp.h"
 
-#include "shell/kolvanex1.h"
+#include "core/globals.h"
+#include "core/msgbox.h"
+#include "core/startup.h"
+#include "platform/errors.h"
+#include "platform/help.h"
 
 #include <QDialog>
 #include <QEvent>
+#include <QFileInfo>
 
 namespace kv {
+
+QString helpFilePath() {
+    const QString file = G().HELP_FILE;
+    if (QFileInfo(file).isFile()) return file;
+    // The pages ship beside the program file, also when the data folder lies elsewhere.
+    const QString own = startup::shippedFolder() + QStringLiteral("/Help/index.html");
+    if (QFileInfo(own).isFile()) return own;
+    return file;
+}
+
+QWidget* showDialogHelp(int topic) {
+    try {
+        return &help::showTopic(helpFilePath(), topic);
+    } catch (const KvError& e) {
+        MsgBox(e.description().isEmpty() ? e.dashText() : e.description());
+    } catch (...) {
+    }
+    return nullptr;
+}
 
 ModalHelp::ModalHelp(QDialog* dialog) : m_dialog(dialog) {
     dialog->installEventFilter(this);
@@ -16,7 +40,7 @@ ModalHelp::~ModalHelp() {
 }
 
 void ModalHelp::show(int topic) {
-    if (QWidget* help = Kolvanex1::showDialogHelp(topic)) lend(help);
+    if (QWidget* help = showDialogHelp(topic)) lend(help);
 }
 
 void ModalHelp::lend(QWidget* help) {
