@@ -12,8 +12,8 @@
 #include "platform/imaging_codec.h"
 #include "platform/logclock.h"
 #include "platform/vipsbridge.h"
-#include "shell/filetypes.h"
-#include "shell/globals.h"
+#include "core/filetypes.h"
+#include "core/globals.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -6,7 +6,7 @@
 #include "platform/errors.h"
 #include "platform/textfile.h"
 #include "print/chooseimage.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 
 #include <QApplication>
 #include <QAbstractItemView>

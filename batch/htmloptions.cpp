@@ -5,9 +5,9 @@
 #include "platform/designform.h"
 #include "platform/dialogs.h"
 #include "platform/styledwidgets.h"
-#include "shell/guard.h"
+#include "core/guard.h"
 #include "shell/kolvanex1.h"
-#include "shell/windowtheme.h"
+#include "core/windowtheme.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -4,7 +4,7 @@
 #include "platform/imagescale.h"
 #include "platform/imaging_codec.h"
 #include "platform/logclock.h"
-#include "shell/optionsrules.h"
+#include "core/optionsrules.h"
 
 #include <QDir>
 #include <QFileInfo>

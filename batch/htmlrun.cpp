@@ -9,7 +9,7 @@
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/logclock.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 
 #include <QApplication>
 #include <QDir>

@@ -5,7 +5,7 @@
 #include "platform/dialogs.h"
 #include "print/printpanel.h"
 #include "print/printpreviews.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 
 #include <QApplication>
 #include <QDir>

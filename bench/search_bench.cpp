@@ -6,10 +6,10 @@
 #include "platform/scripteddialogs.h"
 #include "platform/settingsstore.h"
 #include "platform/shellviews.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "shell/kolvanex1.h"
-#include "shell/settingsfiles.h"
-#include "shell/startup.h"
+#include "core/settingsfiles.h"
+#include "core/startup.h"
 
 #include <QApplication>
 #include <QDir>

@@ -7,10 +7,10 @@
 #include "browse/explorerpanel.h"
 #include "browse/thumbnails.h"
 #include "platform/settingsstore.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "shell/kolvanex1.h"
-#include "shell/settingsfiles.h"
-#include "shell/startup.h"
+#include "core/settingsfiles.h"
+#include "core/startup.h"
 
 #include <QApplication>
 #include <QDir>

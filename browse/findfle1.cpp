@@ -4,10 +4,10 @@
 #include "platform/errors.h"
 #include "platform/help.h"
 #include "platform/styledwidgets.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "shell/kolvanex1.h"
-#include "shell/msgbox.h"
-#include "shell/windowtheme.h"
+#include "core/msgbox.h"
+#include "core/windowtheme.h"
 
 #include <algorithm>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "browse/openfile.h"
 
 #include "media/mediafiles.h"
-#include "shell/filetypes.h"
+#include "core/filetypes.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>

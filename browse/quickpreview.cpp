@@ -4,8 +4,8 @@
 #include "browse/explorerpanel.h"
 #include "platform/imageview.h"
 #include "platform/units.h"
-#include "shell/globals.h"
-#include "shell/guard.h"
+#include "core/globals.h"
+#include "core/guard.h"
 
 #include <algorithm>
 #include <cmath>

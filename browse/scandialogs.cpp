@@ -1,7 +1,7 @@
 #include "browse/scandialogs.h"
 
 #include "platform/styledwidgets.h"
-#include "shell/windowtheme.h"
+#include "core/windowtheme.h"
 
 #include <QComboBox>
 #include <QFormLayout>

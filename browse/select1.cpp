@@ -14,10 +14,10 @@
 #include "platform/shellviews.h"
 #include "platform/styledwidgets.h"
 #include "platform/units.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "shell/kolvanex1.h"
-#include "shell/msgbox.h"
-#include "shell/windowtheme.h"
+#include "core/msgbox.h"
+#include "core/windowtheme.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -5,7 +5,7 @@
 #include "mail/emailpanel.h"
 #include "platform/styledwidgets.h"
 #include "print/printpanel.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "shell/kolvanex1.h"
 
 #include <QListWidget>

@@ -2,7 +2,7 @@
 // files and names, the hand-off's file sets and the twip arithmetic of its two layouts.
 #pragma once
 
-#include "shell/filetypes.h"
+#include "core/filetypes.h"
 
 #include <QRect>
 #include <QString>

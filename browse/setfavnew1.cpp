@@ -4,9 +4,9 @@
 #include "browse/selectionrules.h"
 #include "platform/designform.h"
 #include "platform/styledwidgets.h"
-#include "shell/globals.h"
-#include "shell/msgbox.h"
-#include "shell/windowtheme.h"
+#include "core/globals.h"
+#include "core/msgbox.h"
+#include "core/windowtheme.h"
 
 #include <QComboBox>
 #include <QLineEdit>

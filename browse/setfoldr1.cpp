@@ -5,9 +5,9 @@
 #include "platform/shellviews.h"
 #include "platform/textfile.h"
 #include "platform/units.h"
-#include "shell/globals.h"
-#include "shell/msgbox.h"
-#include "shell/windowtheme.h"
+#include "core/globals.h"
+#include "core/msgbox.h"
+#include "core/windowtheme.h"
 #include "platform/enterkey.h"
 
 #include <QEvent>

@@ -1,7 +1,7 @@
 #include "browse/thumbnailgrid.h"
 
 #include "browse/thumbnails.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 
 #include <QKeyEvent>
 #include <QPainter>

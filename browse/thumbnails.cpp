@@ -5,7 +5,7 @@
 #include "platform/imagescale.h"
 #include "platform/imaging.h"
 #include "platform/imaging_codec.h"
-#include "shell/filetypes.h"
+#include "core/filetypes.h"
 
 #include <QAbstractEventDispatcher>
 #include <QBuffer>

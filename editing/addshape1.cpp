@@ -6,10 +6,10 @@
 #include "platform/imaging_draw.h"
 #include "platform/styledwidgets.h"
 #include "platform/units.h"
-#include "shell/guard.h"
+#include "core/guard.h"
 #include "shell/kolvanex1.h"
-#include "shell/msgbox.h"
-#include "shell/windowtheme.h"
+#include "core/msgbox.h"
+#include "core/windowtheme.h"
 #include "platform/enterkey.h"
 
 #include <QCloseEvent>

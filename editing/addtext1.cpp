@@ -4,9 +4,9 @@
 #include "platform/imageview.h"
 #include "platform/imaging_draw.h"
 #include "platform/styledwidgets.h"
-#include "shell/guard.h"
+#include "core/guard.h"
 #include "shell/kolvanex1.h"
-#include "shell/windowtheme.h"
+#include "core/windowtheme.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

@@ -6,7 +6,7 @@
 
 #include "editing/drawingwindow.h"
 #include "platform/dialogs.h"
-#include "shell/modalhelp.h"
+#include "core/modalhelp.h"
 
 #include <QDialog>
 #include <QList>

@@ -11,9 +11,9 @@
 #include "platform/imageview.h"
 #include "platform/imaging_draw.h"
 #include "platform/units.h"
-#include "shell/globals.h"
-#include "shell/guard.h"
-#include "shell/msgbox.h"
+#include "core/globals.h"
+#include "core/guard.h"
+#include "core/msgbox.h"
 
 #include <QPainter>
 

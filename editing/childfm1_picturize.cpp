@@ -5,10 +5,10 @@
 #include "editor/childfm1.h"
 #include "platform/dialogs.h"
 #include "platform/imageview.h"
-#include "shell/globals.h"
-#include "shell/guard.h"
+#include "core/globals.h"
+#include "core/guard.h"
 #include "shell/kolvanex1.h"
-#include "shell/msgbox.h"
+#include "core/msgbox.h"
 
 #include <QGuiApplication>
 #include <cmath>

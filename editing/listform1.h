@@ -4,7 +4,7 @@
 // until then. The close box counts as Cancel.
 #pragma once
 
-#include "shell/modalhelp.h"
+#include "core/modalhelp.h"
 
 #include <QDialog>
 #include <QPointer>

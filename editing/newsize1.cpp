@@ -9,7 +9,7 @@
 #include "platform/styledwidgets.h"
 #include "platform/units.h"
 #include "shell/kolvanex1.h"
-#include "shell/windowtheme.h"
+#include "core/windowtheme.h"
 #include "platform/enterkey.h"
 
 #include <QCloseEvent>

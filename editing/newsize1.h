@@ -5,7 +5,7 @@
 // anew from the frame's active picture window every time a rule needs it.
 #pragma once
 
-#include "shell/modalhelp.h"
+#include "core/modalhelp.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -4,7 +4,7 @@
 #include "platform/dialogs.h"
 #include "platform/sliderbox.h"
 #include "platform/styledwidgets.h"
-#include "shell/windowtheme.h"
+#include "core/windowtheme.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

@@ -10,11 +10,11 @@
 #include "platform/errors.h"
 #include "platform/imageview.h"
 #include "platform/styledwidgets.h"
-#include "shell/globals.h"
-#include "shell/guard.h"
+#include "core/globals.h"
+#include "core/guard.h"
 #include "shell/kolvanex1.h"
-#include "shell/msgbox.h"
-#include "shell/windowtheme.h"
+#include "core/msgbox.h"
+#include "core/windowtheme.h"
 #include "platform/enterkey.h"
 
 #include <QCloseEvent>

@@ -10,10 +10,10 @@
 #include "platform/imaging.h"
 #include "platform/styledwidgets.h"
 #include "platform/washpanel.h"
-#include "shell/globals.h"
-#include "shell/guard.h"
-#include "shell/msgbox.h"
-#include "shell/windowtheme.h"
+#include "core/globals.h"
+#include "core/guard.h"
+#include "core/msgbox.h"
+#include "core/windowtheme.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

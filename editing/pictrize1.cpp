@@ -7,12 +7,12 @@
 #include "platform/errors.h"
 #include "platform/help.h"
 #include "platform/styledwidgets.h"
-#include "shell/globals.h"
-#include "shell/guard.h"
+#include "core/globals.h"
+#include "core/guard.h"
 #include "shell/kolvanex1.h"
-#include "shell/msgbox.h"
-#include "shell/optionsrules.h"
-#include "shell/windowtheme.h"
+#include "core/msgbox.h"
+#include "core/optionsrules.h"
+#include "core/windowtheme.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -2,7 +2,7 @@
 // writes them, by name, on the frame's active picture window.
 #pragma once
 
-#include "shell/modalhelp.h"
+#include "core/modalhelp.h"
 
 #include <QDialog>
 #include <QPointer>

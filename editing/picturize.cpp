@@ -2,7 +2,7 @@
 #include "editing/picturize.h"
 
 #include "browse/thumbnails.h"
-#include "shell/filetypes.h"
+#include "core/filetypes.h"
 
 #include <QCollator>
 #include <QFileInfo>

@@ -12,10 +12,10 @@
 #include "platform/imageview.h"
 #include "platform/styledwidgets.h"
 #include "platform/units.h"
-#include "shell/globals.h"
-#include "shell/guard.h"
+#include "core/globals.h"
+#include "core/guard.h"
 #include "shell/kolvanex1.h"
-#include "shell/msgbox.h"
+#include "core/msgbox.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>

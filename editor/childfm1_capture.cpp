@@ -4,10 +4,10 @@
 #include "browse/decodeerror.h"
 #include "frame/mdiform1.h"
 #include "platform/imageview.h"
-#include "shell/globals.h"
-#include "shell/guard.h"
+#include "core/globals.h"
+#include "core/guard.h"
 #include "shell/kolvanex1.h"
-#include "shell/msgbox.h"
+#include "core/msgbox.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>

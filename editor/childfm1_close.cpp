@@ -2,8 +2,8 @@
 // window is undone, and a save that is cancelled or fails keeps the window open with its changes.
 #include "editor/childfm1.h"
 
-#include "shell/guard.h"
-#include "shell/msgbox.h"
+#include "core/guard.h"
+#include "core/msgbox.h"
 
 namespace kv {
 

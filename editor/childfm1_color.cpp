@@ -7,9 +7,9 @@
 #include "platform/imaging_ops.h"
 #include "platform/imageregion.h"
 #include "platform/imageview.h"
-#include "shell/globals.h"
-#include "shell/guard.h"
-#include "shell/msgbox.h"
+#include "core/globals.h"
+#include "core/guard.h"
+#include "core/msgbox.h"
 
 #include <optional>
 #include <utility>

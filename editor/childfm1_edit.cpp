@@ -4,10 +4,10 @@
 #include "platform/errors.h"
 #include "platform/imageregion.h"
 #include "platform/imageview.h"
-#include "shell/globals.h"
-#include "shell/guard.h"
+#include "core/globals.h"
+#include "core/guard.h"
 #include "shell/kolvanex1.h"
-#include "shell/msgbox.h"
+#include "core/msgbox.h"
 
 #include <new>
 

@@ -10,11 +10,11 @@
 #include "platform/imageview.h"
 #include "platform/imaging_codec.h"
 #include "platform/units.h"
-#include "shell/filetypes.h"
-#include "shell/globals.h"
-#include "shell/guard.h"
+#include "core/filetypes.h"
+#include "core/globals.h"
+#include "core/guard.h"
 #include "shell/kolvanex1.h"
-#include "shell/msgbox.h"
+#include "core/msgbox.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,8 +6,8 @@
 #include "platform/imageregion.h"
 #include "platform/imageview.h"
 #include "platform/units.h"
-#include "shell/globals.h"
-#include "shell/guard.h"
+#include "core/globals.h"
+#include "core/guard.h"
 
 #include <cmath>
 

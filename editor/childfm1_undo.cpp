@@ -4,8 +4,8 @@
 
 #include "frame/mdiform1.h"
 #include "platform/imageview.h"
-#include "shell/globals.h"
-#include "shell/guard.h"
+#include "core/globals.h"
+#include "core/guard.h"
 
 #include <algorithm>
 

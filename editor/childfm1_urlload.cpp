@@ -3,9 +3,9 @@
 #include "editor/childfm1.h"
 
 #include "platform/imageview.h"
-#include "shell/globals.h"
-#include "shell/guard.h"
-#include "shell/msgbox.h"
+#include "core/globals.h"
+#include "core/guard.h"
+#include "core/msgbox.h"
 
 #include <QFrame>
 

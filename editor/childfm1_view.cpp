@@ -11,8 +11,8 @@
 #include "platform/animationplayer.h"
 #include "platform/imageview.h"
 #include "platform/units.h"
-#include "shell/globals.h"
-#include "shell/guard.h"
+#include "core/globals.h"
+#include "core/guard.h"
 
 #include <QMdiSubWindow>
 

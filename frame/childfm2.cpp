@@ -13,10 +13,10 @@
 #include "platform/toolbars.h"
 #include "platform/units.h"
 #include "platform/webview.h"
-#include "shell/globals.h"
-#include "shell/guard.h"
+#include "core/globals.h"
+#include "core/guard.h"
 #include "shell/kolvanex1.h"
-#include "shell/msgbox.h"
+#include "core/msgbox.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -6,9 +6,9 @@
 #include "platform/toolbars.h"
 #include "platform/units.h"
 #include "platform/webview.h"
-#include "shell/guard.h"
+#include "core/guard.h"
 #include "shell/kolvanex1.h"
-#include "shell/msgbox.h"
+#include "core/msgbox.h"
 
 #include <QPlainTextEdit>
 #include <QToolBar>

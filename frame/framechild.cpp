@@ -4,8 +4,8 @@
 #include "frame/windowlist.h"
 #include "platform/toolbars.h"
 #include "platform/units.h"
-#include "shell/globals.h"
-#include "shell/guard.h"
+#include "core/globals.h"
+#include "core/guard.h"
 #include "shell/kolvanex1.h"
 
 #include <QCloseEvent>

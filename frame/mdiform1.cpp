@@ -13,12 +13,12 @@
 #include "platform/styledwidgets.h"
 #include "platform/toolbars.h"
 #include "platform/units.h"
-#include "shell/globals.h"
-#include "shell/startup.h"
-#include "shell/guard.h"
+#include "core/globals.h"
+#include "core/startup.h"
+#include "core/guard.h"
 #include "shell/kolvanex1.h"
-#include "shell/msgbox.h"
-#include "shell/windowtheme.h"
+#include "core/msgbox.h"
+#include "core/windowtheme.h"
 
 #include <QAction>
 #include <QMenu>

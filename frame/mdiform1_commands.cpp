@@ -14,9 +14,9 @@
 #include "frame/windowlist.h"
 #include "platform/toolbars.h"
 #include "platform/units.h"
-#include "shell/filetypes.h"
-#include "shell/globals.h"
-#include "shell/guard.h"
+#include "core/filetypes.h"
+#include "core/globals.h"
+#include "core/guard.h"
 #include "shell/kolvanex1.h"
 
 #include <QComboBox>

@@ -5,8 +5,8 @@
 #include "frame/framechild.h"
 #include "frame/frametoolbar.h"
 #include "platform/toolbars.h"
-#include "shell/globals.h"
-#include "shell/guard.h"
+#include "core/globals.h"
+#include "core/guard.h"
 #include "shell/kolvanex1.h"
 
 namespace kv {

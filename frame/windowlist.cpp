@@ -1,6 +1,6 @@
 #include "frame/windowlist.h"
 
-#include "shell/globals.h"
+#include "core/globals.h"
 
 #include <algorithm>
 

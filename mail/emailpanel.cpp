@@ -5,7 +5,7 @@
 #include "platform/units.h"
 #include "platform/flexgrid.h"
 #include "platform/textfile.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 
 #include <QDropEvent>
 #include <QLineEdit>

@@ -8,8 +8,8 @@
 #include "platform/styledwidgets.h"
 #include "platform/textfile.h"
 #include "platform/units.h"
-#include "shell/globals.h"
-#include "shell/windowtheme.h"
+#include "core/globals.h"
+#include "core/windowtheme.h"
 
 #include <QApplication>
 #include <QCloseEvent>

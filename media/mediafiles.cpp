@@ -1,7 +1,7 @@
 #include "media/mediafiles.h"
 
 #include "browse/openfile.h"
-#include "shell/filetypes.h"
+#include "core/filetypes.h"
 
 namespace kv {
 

@@ -15,10 +15,10 @@
 #include "platform/textfile.h"
 #include "platform/toolbars.h"
 #include "platform/units.h"
-#include "shell/globals.h"
-#include "shell/guard.h"
+#include "core/globals.h"
+#include "core/guard.h"
 #include "shell/kolvanex1.h"
-#include "shell/msgbox.h"
+#include "core/msgbox.h"
 
 #include <QApplication>
 #include <QDir>

@@ -9,8 +9,8 @@
 #include "platform/errors.h"
 #include "platform/slideeffects.h"
 #include "print/chooseimage.h"
-#include "shell/globals.h"
-#include "shell/filetypes.h"
+#include "core/globals.h"
+#include "core/filetypes.h"
 
 #include <QComboBox>
 #include <QDropEvent>

@@ -5,8 +5,8 @@
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/mediaplayer.h"
-#include "shell/filetypes.h"
-#include "shell/globals.h"
+#include "core/filetypes.h"
+#include "core/globals.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "print/chooseimage.h"
 
 #include "platform/imagingdialogs.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 
 #include <QFileInfo>
 

@@ -6,9 +6,9 @@
 #include "platform/printer.h"
 #include "print/chooseimage.h"
 #include "print/printpreviews.h"
-#include "shell/globals.h"
-#include "shell/guard.h"
-#include "shell/msgbox.h"
+#include "core/globals.h"
+#include "core/guard.h"
+#include "core/msgbox.h"
 
 #include "browse/thumbnails.h"
 

@@ -4,9 +4,9 @@
 #include "platform/styledwidgets.h"
 #include "platform/sysinfo.h"
 #include "platform/units.h"
-#include "shell/globals.h"
-#include "shell/msgbox.h"
-#include "shell/windowtheme.h"
+#include "core/globals.h"
+#include "core/msgbox.h"
+#include "core/windowtheme.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

@@ -2,7 +2,7 @@
 
 #include "platform/designform.h"
 #include "platform/styledwidgets.h"
-#include "shell/windowtheme.h"
+#include "core/windowtheme.h"
 
 #include <QLineEdit>
 

@@ -1,4 +1,4 @@
-#include "shell/filetypes.h"
+#include "core/filetypes.h"
 
 #include <array>
 #include <utility>

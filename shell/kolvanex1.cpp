@@ -11,7 +11,7 @@
 #include "platform/tabstrip.h"
 #include "platform/toolbars.h"
 #include "print/printpanel.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "shell/maintoolbar.h"
 #include "shell/optionspanel.h"
 

@@ -4,7 +4,7 @@
 
 #include "mail/emailpanel.h"
 #include "mail/mailaddr1.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 
 #include <QLineEdit>
 

@@ -10,8 +10,8 @@
 #include "platform/styledwidgets.h"
 #include "platform/tabstrip.h"
 #include "platform/toolbars.h"
-#include "shell/globals.h"
-#include "shell/guard.h"
+#include "core/globals.h"
+#include "core/guard.h"
 
 #include <QApplication>
 #include <QHash>

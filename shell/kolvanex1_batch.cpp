@@ -6,8 +6,8 @@
 #include "platform/errors.h"
 #include "platform/help.h"
 #include "platform/toolbars.h"
-#include "shell/guard.h"
-#include "shell/msgbox.h"
+#include "core/guard.h"
+#include "core/msgbox.h"
 
 #include <QApplication>
 #include <QListWidget>

@@ -10,11 +10,11 @@
 #include "platform/shellviews.h"
 #include "platform/tabstrip.h"
 #include "platform/toolbars.h"
-#include "shell/filetypes.h"
-#include "shell/globals.h"
-#include "shell/guard.h"
-#include "shell/msgbox.h"
-#include "shell/settingsfiles.h"
+#include "core/filetypes.h"
+#include "core/globals.h"
+#include "core/guard.h"
+#include "core/msgbox.h"
+#include "core/settingsfiles.h"
 
 #include <QAction>
 #include <QApplication>

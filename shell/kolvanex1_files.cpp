@@ -15,10 +15,10 @@
 #include "platform/shellviews.h"
 #include "platform/tabstrip.h"
 #include "print/chooseimage.h"
-#include "shell/filetypes.h"
-#include "shell/globals.h"
-#include "shell/guard.h"
-#include "shell/msgbox.h"
+#include "core/filetypes.h"
+#include "core/globals.h"
+#include "core/guard.h"
+#include "core/msgbox.h"
 
 #include <QApplication>
 #include <QDir>

@@ -6,7 +6,7 @@
 #include "frame/framechild.h"
 #include "frame/mdiform1.h"
 #include "platform/units.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 
 #include <QTimer>
 

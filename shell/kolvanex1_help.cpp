@@ -3,9 +3,9 @@
 
 #include "platform/errors.h"
 #include "platform/help.h"
-#include "shell/globals.h"
-#include "shell/msgbox.h"
-#include "shell/startup.h"
+#include "core/globals.h"
+#include "core/msgbox.h"
+#include "core/startup.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -13,9 +13,9 @@
 #include "platform/toolbars.h"
 #include "platform/units.h"
 #include "platform/zip.h"
-#include "shell/globals.h"
-#include "shell/guard.h"
-#include "shell/msgbox.h"
+#include "core/globals.h"
+#include "core/guard.h"
+#include "core/msgbox.h"
 
 #include <QApplication>
 #include <QDir>

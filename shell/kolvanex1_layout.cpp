@@ -16,7 +16,7 @@
 #include "platform/toolbars.h"
 #include "platform/units.h"
 #include "print/printpanel.h"
-#include "shell/guard.h"
+#include "core/guard.h"
 #include "shell/layout.h"
 #include "shell/optionspanel.h"
 

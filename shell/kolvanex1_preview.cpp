@@ -6,8 +6,8 @@
 #include "browse/quickpreview.h"
 #include "platform/imageview.h"
 #include "platform/toolbars.h"
-#include "shell/globals.h"
-#include "shell/guard.h"
+#include "core/globals.h"
+#include "core/guard.h"
 
 namespace kv {
 

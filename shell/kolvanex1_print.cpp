@@ -6,7 +6,7 @@
 #include "platform/help.h"
 #include "platform/toolbars.h"
 #include "print/printpanel.h"
-#include "shell/msgbox.h"
+#include "core/msgbox.h"
 
 #include <QApplication>
 #include <QWidget>

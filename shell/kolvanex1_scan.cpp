@@ -12,9 +12,9 @@
 #include "platform/imaging.h"
 #include "platform/scanner.h"
 #include "platform/styledwidgets.h"
-#include "shell/globals.h"
-#include "shell/guard.h"
-#include "shell/msgbox.h"
+#include "core/globals.h"
+#include "core/guard.h"
+#include "core/msgbox.h"
 
 #include <QComboBox>
 #include <QEventLoop>

@@ -9,9 +9,9 @@
 #include "platform/shellviews.h"
 #include "platform/toolbars.h"
 #include "shell/computername1.h"
-#include "shell/globals.h"
-#include "shell/guard.h"
-#include "shell/msgbox.h"
+#include "core/globals.h"
+#include "core/guard.h"
+#include "core/msgbox.h"
 #include "shell/searchnodes.h"
 
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "frame/mdiform1.h"
 #include "media/mediapanel.h"
 #include "media/slideshowpanel.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 
 #include <QToolButton>
 

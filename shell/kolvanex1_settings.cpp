@@ -9,12 +9,12 @@
 #include "platform/toolbars.h"
 #include "platform/units.h"
 #include "print/printpanel.h"
-#include "shell/filetypes.h"
-#include "shell/globals.h"
-#include "shell/guard.h"
-#include "shell/msgbox.h"
+#include "core/filetypes.h"
+#include "core/globals.h"
+#include "core/guard.h"
+#include "core/msgbox.h"
 #include "shell/optionspanel.h"
-#include "shell/settingsfiles.h"
+#include "core/settingsfiles.h"
 
 #include <QComboBox>
 #include <QListWidget>

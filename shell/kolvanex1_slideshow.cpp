@@ -9,8 +9,8 @@
 #include "platform/errors.h"
 #include "platform/help.h"
 #include "platform/toolbars.h"
-#include "shell/globals.h"
-#include "shell/msgbox.h"
+#include "core/globals.h"
+#include "core/msgbox.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -13,11 +13,11 @@
 #include "platform/units.h"
 #include "print/printpanel.h"
 #include "batch/distributepanel.h"
-#include "shell/globals.h"
-#include "shell/guard.h"
-#include "shell/msgbox.h"
+#include "core/globals.h"
+#include "core/guard.h"
+#include "core/msgbox.h"
 #include "shell/optionspanel.h"
-#include "shell/startup.h"
+#include "core/startup.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -9,10 +9,10 @@
 #include "platform/errors.h"
 #include "platform/imaging.h"
 #include "platform/toolbars.h"
-#include "shell/filetypes.h"
-#include "shell/globals.h"
-#include "shell/guard.h"
-#include "shell/msgbox.h"
+#include "core/filetypes.h"
+#include "core/globals.h"
+#include "core/guard.h"
+#include "core/msgbox.h"
 
 #include <QApplication>
 #include <QComboBox>

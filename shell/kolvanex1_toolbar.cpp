@@ -9,10 +9,10 @@
 #include "platform/tabstrip.h"
 #include "platform/toolbars.h"
 #include "print/printpanel.h"
-#include "shell/globals.h"
-#include "shell/startup.h"
+#include "core/globals.h"
+#include "core/startup.h"
 #include "shell/maintoolbar.h"
-#include "shell/msgbox.h"
+#include "core/msgbox.h"
 
 #include <QFileInfo>
 #include <QGroupBox>

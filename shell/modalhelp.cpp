@@ -1,4 +1,4 @@
-#include "shell/modalhelp.h"
+#include "core/modalhelp.h"
 
 #include "shell/kolvanex1.h"
 

@@ -1,6 +1,6 @@
-#include "shell/msgbox.h"
+#include "core/msgbox.h"
 
-#include "shell/globals.h"
+#include "core/globals.h"
 
 namespace kv {
 

@@ -8,11 +8,11 @@
 #include "platform/help.h"
 #include "platform/toolbars.h"
 #include "platform/units.h"
-#include "shell/globals.h"
-#include "shell/guard.h"
+#include "core/globals.h"
+#include "core/guard.h"
 #include "shell/kolvanex1.h"
-#include "shell/msgbox.h"
-#include "shell/optionsrules.h"
+#include "core/msgbox.h"
+#include "core/optionsrules.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -1,5 +1,5 @@
 // The Tools tab: four option pages (colours, general options, search and thumbnails, e-mail), Apply and Help.
-// Nothing edited here takes effect before Apply; the rules it follows live in shell/optionsrules.h.
+// Nothing edited here takes effect before Apply; the rules it follows live in core/optionsrules.h.
 #pragma once
 
 #include "platform/styledwidgets.h"

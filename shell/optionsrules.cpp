@@ -1,4 +1,4 @@
-#include "shell/optionsrules.h"
+#include "core/optionsrules.h"
 
 #include "platform/units.h"
 

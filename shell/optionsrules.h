@@ -2,7 +2,7 @@
 // checks, the colour boxes and their presets, the recipient list and the address-book picker's folder.
 #pragma once
 
-#include "shell/globals.h"
+#include "core/globals.h"
 
 #include <QLocale>
 #include <QString>

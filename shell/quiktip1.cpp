@@ -1,13 +1,13 @@
 // The quick-tip window: a random tip of the day, and the choice whether it comes at start-up.
 #include "platform/designform.h"
 #include "platform/styledwidgets.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "shell/kolvanex1.h"
-#include "shell/msgbox.h"
-#include "shell/settingsfiles.h"
-#include "shell/startup.h"
+#include "core/msgbox.h"
+#include "core/settingsfiles.h"
+#include "core/startup.h"
 #include "shell/tipwindows.h"
-#include "shell/windowtheme.h"
+#include "core/windowtheme.h"
 
 #include <QKeyEvent>
 #include <QLabel>

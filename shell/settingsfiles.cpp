@@ -1,4 +1,4 @@
-#include "shell/settingsfiles.h"
+#include "core/settingsfiles.h"
 
 #include "platform/textfile.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/errors.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 
 #include <QString>
 #include <QStringList>

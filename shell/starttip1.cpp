@@ -1,9 +1,9 @@
 // The getting-started window: the tips of one topic, in turn.
 #include "platform/styledwidgets.h"
 #include "platform/units.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "shell/tipwindows.h"
-#include "shell/windowtheme.h"
+#include "core/windowtheme.h"
 
 #include <QPointer>
 

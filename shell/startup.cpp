@@ -1,4 +1,4 @@
-#include "shell/startup.h"
+#include "core/startup.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 // Start-up rules that need no window: the command line, the program folder and the window geometry.
 #pragma once
 
-#include "shell/globals.h"
+#include "core/globals.h"
 
 #include <QSize>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "shell/tiprules.h"
+#include "core/tiprules.h"
 
 #include "platform/errors.h"
 #include "platform/textfile.h"

@@ -4,8 +4,8 @@
 #include "platform/styledwidgets.h"
 #include "platform/units.h"
 #include "shell/about1.h"
-#include "shell/globals.h"
-#include "shell/windowtheme.h"
+#include "core/globals.h"
+#include "core/windowtheme.h"
 
 #include <QCloseEvent>
 #include <QFrame>

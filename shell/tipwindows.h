@@ -2,7 +2,7 @@
 // "Getting Started" (the tips of one topic of StartTip.Txt in turn). Both modeless, one of each at a time.
 #pragma once
 
-#include "shell/tiprules.h"
+#include "core/tiprules.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "shell/windowtheme.h"
+#include "core/windowtheme.h"
 
 #include "platform/shellviews.h"
 #include "platform/styledwidgets.h"
-#include "shell/guard.h"
+#include "core/guard.h"
 
 #include <QEvent>
 #include <QHash>

@@ -3,7 +3,7 @@
 // values are read from the globals at every activation, so no window keeps a copy of the colours.
 #pragma once
 
-#include "shell/globals.h"
+#include "core/globals.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
 // The rows of the dialogs painted by the window colour theme: which controls each dialog paints, by the
 // rule of their kind, and what each leaves out.
-#include "shell/windowtheme.h"
+#include "core/windowtheme.h"
 
 #include <initializer_list>
 

@@ -9,7 +9,7 @@
 #include "platform/logclock.h"
 #include "platform/tabstrip.h"
 #include "platform/toolbars.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -5,7 +5,7 @@
 
 #include "batch/distributepanel.h"
 #include "platform/imaging_codec.h"
-#include "shell/filetypes.h"
+#include "core/filetypes.h"
 
 #include "platform/errors.h"
 #include "platform/imaging.h"

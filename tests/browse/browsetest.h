@@ -7,7 +7,7 @@
 
 #include "browse/explorerpanel.h"
 #include "browse/openfile.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "shell/kolvanex1.h"
 
 #include <QApplication>

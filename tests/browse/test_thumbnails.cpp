@@ -5,7 +5,7 @@
 #include "browse/thumbnails.h"
 #include "platform/imaging.h"
 #include "platform/imaging_codec.h"
-#include "shell/filetypes.h"
+#include "core/filetypes.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -8,7 +8,7 @@
 #include "browse/explorerrules.h"
 #include "platform/shellviews.h"
 #include "platform/toolbars.h"
-#include "shell/filetypes.h"
+#include "core/filetypes.h"
 
 #include <QComboBox>
 #include <QFile>

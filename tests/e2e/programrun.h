@@ -1,7 +1,7 @@
 // Starting the built program from a test's own program folder, as a user's installation would run it.
 #pragma once
 
-#include "shell/startup.h"
+#include "core/startup.h"
 
 #include <QProcess>
 #include <QSettings>

@@ -1,8 +1,8 @@
 // Starts the built program in its own X server with a picture on the command line, finds its window
 // from outside, checks the caption and closes it the way a window manager would.
-#include "shell/globals.h"
-#include "shell/settingsfiles.h"
-#include "shell/startup.h"
+#include "core/globals.h"
+#include "core/settingsfiles.h"
+#include "core/startup.h"
 #include "tests/e2e/programrun.h"
 #include "tests/support/qtprinters.h"
 #include "tests/support/testpaths.h"

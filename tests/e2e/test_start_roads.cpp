@@ -1,7 +1,7 @@
 // The built program started the ways a user starts it (from its folder, from anywhere else, with a file,
 // installed, through a link): every start finds the same data folder, its tips, and leaves the folder it
 // was started from as it was.
-#include "shell/startup.h"
+#include "core/startup.h"
 #include "tests/e2e/programrun.h"
 #include "tests/support/testpaths.h"
 #include "tests/support/xserver.h"

@@ -1,9 +1,9 @@
 // The built program in its own X server, driven by key presses and clicks sent to the server (XTest) as
 // a user's would be: a damaged picture on the command line gives one message box; a folder typed into
 // the recent-files box with Enter, then the thumbnail tool clicked, shows that folder's thumbnails.
-#include "shell/globals.h"
-#include "shell/settingsfiles.h"
-#include "shell/startup.h"
+#include "core/globals.h"
+#include "core/settingsfiles.h"
+#include "core/startup.h"
 #include "tests/e2e/programrun.h"
 #include "tests/support/qtprinters.h"
 #include "tests/support/testpaths.h"

@@ -5,7 +5,7 @@
 #include "platform/imaging_ops.h"
 #include "platform/imagingdialogs.h"
 #include "platform/sliderbox.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 
 #include <QComboBox>
 #include <QPushButton>

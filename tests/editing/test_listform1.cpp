@@ -3,7 +3,7 @@
 #include "editing/listform1.h"
 #include "platform/help.h"
 #include "platform/styledwidgets.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "testenv.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 // stand-in for the active window here; the command tests open real windows.
 #include "editing/newsize1.h"
 #include "platform/styledwidgets.h"
-#include "shell/windowtheme.h"
+#include "core/windowtheme.h"
 #include "testenv.h"
 
 #include <QApplication>

@@ -3,8 +3,8 @@
 #include "editing/newvalue1.h"
 #include "platform/sliderbox.h"
 #include "platform/styledwidgets.h"
-#include "shell/globals.h"
-#include "shell/windowtheme.h"
+#include "core/globals.h"
+#include "core/windowtheme.h"
 #include "testenv.h"
 
 #include <QApplication>

@@ -14,7 +14,7 @@
 #include "platform/imagingdialogs.h"
 #include "platform/toolbars.h"
 #include "print/printpanel.h"
-#include "shell/filetypes.h"
+#include "core/filetypes.h"
 
 #include <QListWidget>
 #include <QBuffer>

@@ -10,7 +10,7 @@
 #include "platform/imagingdialogs.h"
 #include "platform/tabstrip.h"
 #include "platform/toolbars.h"
-#include "shell/filetypes.h"
+#include "core/filetypes.h"
 
 #include <QApplication>
 #include <QComboBox>

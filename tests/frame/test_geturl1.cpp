@@ -8,7 +8,7 @@
 #include "frame/geturl1.h"
 #include "platform/imageview.h"
 #include "platform/styledwidgets.h"
-#include "shell/windowtheme.h"
+#include "core/windowtheme.h"
 
 #include <QLineEdit>
 #include <QListWidget>

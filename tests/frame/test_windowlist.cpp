@@ -1,7 +1,7 @@
 // The frame's arithmetic without a window: unique captions, the window list, the cascade position, the
 // saved geometry's repair, the status labels' layout and the long-path break.
 #include "frame/windowlist.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 
 #include <gtest/gtest.h>
 

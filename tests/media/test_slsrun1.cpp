@@ -4,7 +4,7 @@
 
 #include "browse/explorerpanel.h"
 #include "platform/toolbars.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 
 #include <QDir>
 #include <QTest>

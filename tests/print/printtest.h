@@ -7,7 +7,7 @@
 #include "platform/styledwidgets.h"
 #include "platform/tabstrip.h"
 #include "print/printpanel.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 
 #include <QApplication>
 #include <QColor>

@@ -4,7 +4,7 @@
 #include "mainwindowtest.h"
 
 #include "platform/toolbars.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "shell/kolvanex1.h"
 
 namespace kvtest {

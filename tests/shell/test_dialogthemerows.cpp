@@ -1,8 +1,8 @@
 // The colour rows of the nine picture dialogs: for every control each dialog paints, which settings it
 // takes and from where, and which controls keep what they were designed with.
 #include "platform/styledwidgets.h"
-#include "shell/globals.h"
-#include "shell/windowtheme.h"
+#include "core/globals.h"
+#include "core/windowtheme.h"
 #include "testenv.h"
 
 #include <QComboBox>

@@ -7,7 +7,7 @@
 #include "frame/frametoolbar.h"
 #include "platform/colors.h"
 #include "platform/toolbars.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "shell/maintoolbar.h"
 
 #include <QAction>

@@ -1,5 +1,5 @@
 // The file-type tables and the two format lookups.
-#include "shell/filetypes.h"
+#include "core/filetypes.h"
 
 #include <gtest/gtest.h>
 

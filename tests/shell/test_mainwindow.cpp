@@ -9,10 +9,10 @@
 #include "platform/tabstrip.h"
 #include "platform/toolbars.h"
 #include "print/printpanel.h"
-#include "shell/globals.h"
+#include "core/globals.h"
 #include "shell/kolvanex1.h"
-#include "shell/settingsfiles.h"
-#include "shell/startup.h"
+#include "core/settingsfiles.h"
+#include "core/startup.h"
 
 #include <QApplication>
 #include <QCheckBox>

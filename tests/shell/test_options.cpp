@@ -9,8 +9,8 @@
 #include "platform/tabstrip.h"
 #include "platform/textfile.h"
 #include "shell/optionspanel.h"
-#include "shell/optionsrules.h"
-#include "shell/settingsfiles.h"
+#include "core/optionsrules.h"
+#include "core/settingsfiles.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -1,5 +1,5 @@
 // "Options.INI", "Colors.INI" and the quick-folder file: exact bytes, reading back, damaged files.
-#include "shell/settingsfiles.h"
+#include "core/settingsfiles.h"
 
 #include "support/testenv.h"
 

@@ -1,5 +1,5 @@
 // Command line, program folder and geometry rules of the start-up.
-#include "shell/startup.h"
+#include "core/startup.h"
 
 #include <QSet>
 #include <gtest/gtest.h>

@@ -5,9 +5,9 @@
 #include "platform/styledwidgets.h"
 #include "platform/textfile.h"
 #include "platform/units.h"
-#include "shell/tiprules.h"
+#include "core/tiprules.h"
 #include "shell/tipwindows.h"
-#include "shell/windowtheme.h"
+#include "core/windowtheme.h"
 
 #include <QCheckBox>
 #include <QFile>

@@ -1,8 +1,8 @@
 // The window colour theme: the rule by kind of control, each window's exceptions, and activation.
 #include "platform/shellviews.h"
 #include "platform/styledwidgets.h"
-#include "shell/globals.h"
-#include "shell/windowtheme.h"
+#include "core/globals.h"
+#include "core/windowtheme.h"
 #include "testenv.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "testenv.h"
 
-#include "shell/globals.h"
+#include "core/globals.h"
 
 #include <QDir>
 #include <QFile>

@@ -11,8 +11,8 @@
 #include "platform/mail.h"
 #include "platform/textfile.h"
 #include "platform/zip.h"
-#include "shell/globals.h"
-#include "shell/settingsfiles.h"
+#include "core/globals.h"
+#include "core/settingsfiles.h"
 // The readers of animations, BMP variants and the program's documents.
 #include "media/mediapanel.h"
 #include "media/slideshowfile.h"
