@@ -164,10 +164,15 @@ QStringList PageSet::pageLines(const QString& next, const QString& previous, QSt
             const QString font = QStringLiteral("<font face=\"Arial\" font color=") + q + text + q +
                                  QStringLiteral(" FONT SIZE=\"2\"><a href=") + q + link + q + QStringLiteral(">") +
                                  caption + QStringLiteral("</a>");
-            if (HTML_FIRSTINDEX == HTML_LASTINDEX || settings.HTMLASPECT_FLG)
+            if (HTML_FIRSTINDEX == HTML_LASTINDEX || settings.HTMLASPECT_FLG) {
                 lines << QStringLiteral("<br>") + font + QStringLiteral("</br>");
-            else
+            } else {
+                // Its own break puts the caption under its thumbnail, centred, as in the other form: left
+                // to flow, it stood beside the picture in a wide window and under it in a narrow one, and
+                // a caption with blanks wrapped into a column beside the picture.
+                lines << QStringLiteral("<br>");
                 lines << font;
+            }
             lines << QStringLiteral("</center></td>");
             if (++column > HTML_COLUMNS) {
                 lines << QStringLiteral("</tr>") << rowStart;

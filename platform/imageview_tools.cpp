@@ -6,6 +6,7 @@
 
 #include <QCloseEvent>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -27,12 +28,31 @@ PanWindow::PanWindow(ImageView& view) : QWidget(&view, Qt::Tool), m_view(view) {
     });
 }
 
+QRect PanWindow::panArea() const {
+    const QSize box = m_area.boundedTo(size());
+    return {QPoint((width() - box.width()) / 2, (height() - box.height()) / 2), box};
+}
+
+int PanWindow::captionWidth() const {
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics m(bold);
+    // Before the window manager framed the window its title bar is not known: a bar for this font.
+    const int framedBar = geometry().top() - frameGeometry().top() - (frameGeometry().bottom() - geometry().bottom());
+    const int bar = std::max(framedBar, m.height() + 4);
+    // The icon and up to three buttons, each about as wide as the bar is high, and their spacing.
+    return m.horizontalAdvance(windowTitle()) + 6 * bar;
+}
+
 QRectF PanWindow::pictureArea() const {
     const QSize img = m_view.bitmap().image().size();
-    if (img.isEmpty() || width() <= 0 || height() <= 0) return {};
-    const double s = std::min(double(width()) / img.width(), double(height()) / img.height());
+    const QRect box = panArea();
+    if (img.isEmpty() || box.isEmpty()) return {};
+    const double s = std::min(double(box.width()) / img.width(), double(box.height()) / img.height());
     const QSizeF size(std::max(1.0, std::round(img.width() * s)), std::max(1.0, std::round(img.height() * s)));
-    return {QPointF(std::floor((width() - size.width()) / 2), std::floor((height() - size.height()) / 2)), size};
+    return {QPointF(box.left() + std::floor((box.width() - size.width()) / 2),
+                    box.top() + std::floor((box.height() - size.height()) / 2)),
+            size};
 }
 
 QRectF PanWindow::visibleFrame() const {
@@ -167,7 +187,10 @@ int ImageView::ShowPanWin(bool show) {
     m_panWindow->setWindowTitle(PanWinTitle);
     m_panWindow->setWindowIcon(PanWinIcon);
     m_panWindow->frameColor = PanWinRectColor;
-    m_panWindow->setFixedSize(std::max(1, PanWinWidth), std::max(1, PanWinHeight));
+    // The picture keeps its designed box; the window is wider where its title needs it.
+    const QSize area(std::max(1, PanWinWidth), std::max(1, PanWinHeight));
+    m_panWindow->setPanArea(area);
+    m_panWindow->setFixedSize(std::max(area.width(), m_panWindow->captionWidth()), area.height());
     // Kept on the screen it opens on, frame and title included as far as they are known.
     QPoint at(PanWinX, PanWinY);
     if (QScreen* screen = QGuiApplication::screenAt(at) ? QGuiApplication::screenAt(at) : this->screen()) {

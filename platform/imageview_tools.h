@@ -18,6 +18,12 @@ class PanWindow : public QWidget {
   public:
     explicit PanWindow(ImageView& view);
 
+    // The box the picture is fitted into (its designed size), centred in the window.
+    void setPanArea(QSize size) { m_area = size; }
+    QRect panArea() const;
+    // The width the window needs for the window manager to show its whole title beside its buttons
+    // (its title bar's height, once framed, tells the size of those buttons).
+    int captionWidth() const;
     // Where the picture and the frame of the visible part are drawn, in this window's pixels.
     QRectF pictureArea() const;
     QRectF visibleFrame() const;
@@ -40,6 +46,7 @@ class PanWindow : public QWidget {
 
     ImageView& m_view;
     QImage m_thumb;
+    QSize m_area{150, 200};
     bool m_thumbCurrent = false;
     bool m_dragging = false;
     QPointF m_grab; // where in the frame the drag holds it

@@ -162,4 +162,13 @@ PaperMapping paperMapping(double sheetWidth, double sheetHeight) {
     return m;
 }
 
+double previewZoom(double roomWidth, double roomHeight, double designedWidth, double designedHeight,
+                   double previewWidth, double previewHeight) {
+    if (!(previewWidth > 0) || !(previewHeight > 0)) return 1;
+    const double across = 1 + (roomWidth - designedWidth) / previewWidth;
+    const double upright = 1 + (roomHeight - designedHeight) / previewHeight;
+    const double zoom = std::min(across, upright);
+    return std::isfinite(zoom) ? std::max(1.0, zoom) : 1.0;
+}
+
 } // namespace kv::printlayout

@@ -87,4 +87,10 @@ struct PaperMapping {
 };
 PaperMapping paperMapping(double sheetWidth, double sheetHeight);
 
+// How many times its designed size the page preview is shown in a panel of `room` (any one unit for all
+// three sizes): the room beyond the designed panel goes to the preview, which keeps the page's shape and
+// never shows smaller than designed. The other controls make way for it; nothing of the page changes.
+double previewZoom(double roomWidth, double roomHeight, double designedWidth, double designedHeight,
+                   double previewWidth, double previewHeight);
+
 } // namespace kv::printlayout

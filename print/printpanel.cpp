@@ -39,12 +39,6 @@ using printlayout::Rect;
 namespace {
 
 
-// A preview place in twips as whole pixels of the screen.
-QRect pixelRect(const Rect& r) {
-    const auto px = [](double twips) { return static_cast<int>(std::lround(twips / TWIPS_PER_PIXEL)); };
-    return QRect(px(r.left), px(r.top), std::max(0, px(r.width)), std::max(0, px(r.height)));
-}
-
 // Raises a flag for the length of a scope, and lowers it again whatever happens.
 class Raised {
   public:
@@ -148,7 +142,9 @@ PrintPanel::PrintPanel(QWidget* parent) : GradientPanel(parent) {
         const int titleTop = std::max(Label4[12]->y(), QFontMetrics(caption).height() + 4);
         const int titleHeight = std::max(Label4[12]->height(), QFontMetrics(Label4[12]->font()).height() + 2);
         Label4[12]->setGeometry(Label4[12]->x(), titleTop, Label4[12]->width(), titleHeight);
-        m_previewShift = std::max(0, titleTop + titleHeight + 2 - pixelRect({0, printlayout::FIRST_SLOT_TOP, 0, 0}).y());
+        m_titleTop = titleTop;
+        m_titleHeight = titleHeight;
+        m_previewShift = std::max(0, titleTop + titleHeight + 2 - previewPixels({0, printlayout::FIRST_SLOT_TOP, 0, 0}).y());
         SSFrame1[1]->resize(SSFrame1[1]->width(), SSFrame1[1]->height() + m_previewShift);
     }
     Label4[12]->raise();
@@ -253,6 +249,66 @@ PrintPanel::PrintPanel(QWidget* parent) : GradientPanel(parent) {
     Label4_0 = Label4[0];
     Label4_11 = Label4[11];
     Text1_7 = Text1[7];
+
+    // The designed places, from which every zoom of the preview is laid out afresh.
+    QRect extent;
+    for (QWidget* c : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        m_designed.insert(c, c->geometry());
+        extent = extent.united(c->geometry());
+    }
+    m_designed.insert(Label4[12], Label4[12]->geometry());
+    // As much room right of and below the controls as left of and above them.
+    m_designedExtent = QSize(extent.right() + 1 + extent.left(), extent.bottom() + 1 + extent.top());
+}
+
+QRect PrintPanel::previewPixels(const Rect& r) const {
+    const auto px = [this](double twips) { return static_cast<int>(std::lround(twips * m_zoom / TWIPS_PER_PIXEL)); };
+    return QRect(px(r.left), px(r.top), std::max(0, px(r.width)), std::max(0, px(r.height)));
+}
+
+QRect PrintPanel::previewPageArea() const {
+    const QRect frame = SSFrame1[1]->geometry();
+    return {frame.left(), frame.top() + m_previewShift, frame.width(), frame.height() - m_previewShift};
+}
+
+void PrintPanel::resizeEvent(QResizeEvent* event) {
+    GradientPanel::resizeEvent(event);
+    guarded([&] { applyPreviewZoom(); });
+}
+
+void PrintPanel::applyPreviewZoom() {
+    const QSizeF page(printlayout::PAGE_WIDTH / TWIPS_PER_PIXEL, printlayout::PAGE_HEIGHT / TWIPS_PER_PIXEL);
+    const double zoom = printlayout::previewZoom(width(), height(), m_designedExtent.width(),
+                                                 m_designedExtent.height(), page.width(), page.height());
+    if (zoom == m_zoom) return;
+    m_zoom = zoom;
+
+    // The frame: the page at the zoom, its title across it below the caption, the pictures below the title.
+    const QRect frameDesign = m_designed.value(SSFrame1[1]);
+    const QRect titleDesign = m_designed.value(Label4[12]);
+    const QRect title = previewPixels({titleDesign.x() * double(TWIPS_PER_PIXEL), 0,
+                                       titleDesign.width() * double(TWIPS_PER_PIXEL), 0});
+    Label4[12]->setGeometry(title.x(), m_titleTop, title.width(), m_titleHeight);
+    m_previewShift =
+        std::max(0, m_titleTop + m_titleHeight + 2 - previewPixels({0, printlayout::FIRST_SLOT_TOP, 0, 0}).y());
+    const QRect pageArea = previewPixels({0, 0, printlayout::PAGE_WIDTH, printlayout::PAGE_HEIGHT});
+    SSFrame1[1]->setGeometry(frameDesign.x(), frameDesign.y(), pageArea.width(), pageArea.height() + m_previewShift);
+    const int dx = SSFrame1[1]->width() - frameDesign.width();
+    const int dy = SSFrame1[1]->height() - frameDesign.height();
+
+    // The list, the commands and the fields stand right of the preview; the column's options below it.
+    const std::initializer_list<QWidget*> beside = {Label4[1],     List3,      PrtClearBtn, PrtDeleteBtn,
+                                                    Label4[2],     PrintPictsBtn, PrtOpenBtn, PrintSaveBtn,
+                                                    PrintHelpBtn, SSFrame1[0], CHKADJSIZE};
+    for (QWidget* c : beside) c->setGeometry(m_designed.value(c).translated(dx, 0));
+    for (QWidget* c : {static_cast<QWidget*>(CHKPRNTACCROSS), static_cast<QWidget*>(SSFrame1[2])})
+        c->setGeometry(m_designed.value(c).translated(0, dy));
+
+    // What the preview shows, at the new zoom. The label preview keeps its small type: it marks where
+    // the label goes, whose printed size is its own font's.
+    for (int i = 0; i < MAX_PICTURES; ++i) setImageRect(i, imageRect[static_cast<size_t>(i)]);
+    setSlotRect(slotRect);
+    placeScrollBarGeometry();
 }
 
 bool PrintPanel::eventFilter(QObject* watched, QEvent* event) {
@@ -292,12 +348,12 @@ void PrintPanel::InitFormVariables(const QFont& mainFont) {
 
 void PrintPanel::setImageRect(int i, const Rect& r) {
     imageRect[static_cast<size_t>(i)] = r;
-    Image5[static_cast<size_t>(i)]->setGeometry(pixelRect(r).translated(0, m_previewShift));
+    Image5[static_cast<size_t>(i)]->setGeometry(previewPixels(r).translated(0, m_previewShift));
 }
 
 void PrintPanel::setSlotRect(const Rect& r) {
     slotRect = r;
-    SSFrame3->setGeometry(pixelRect(r).translated(0, m_previewShift));
+    SSFrame3->setGeometry(previewPixels(r).translated(0, m_previewShift));
     // The label preview keeps its place inside the frame.
     setLabelPlace(labelPlace.left, labelPlace.top, labelPlace.width);
 }
@@ -305,7 +361,7 @@ void PrintPanel::setSlotRect(const Rect& r) {
 void PrintPanel::setLabelPlace(double left, double top, double width) {
     labelPlace = {left, top, width};
     const QFontMetrics m(Label4[10]->font());
-    Label4[10]->setGeometry(pixelRect({left, top, width, 0}).adjusted(0, 0, 0, m.height() + 2));
+    Label4[10]->setGeometry(previewPixels({left, top, width, 0}).adjusted(0, 0, 0, m.height() + 2));
 }
 
 double PrintPanel::columnOffset(int i) const {
@@ -677,15 +733,9 @@ void PrintPanel::PlacePrintSlot(int i) {
 
 void PrintPanel::PlacePrintScrollBars(int i) {
     if (i < 0 || i >= MAX_PICTURES) return;
-    const QRect page = design::twipsRect(SSFrame1[1]);
-    const double pL = page.left(), pT = page.top(), pH = printlayout::PAGE_HEIGHT;
-    double hLeft = pL - 150;
-    if (PRTACROSS_FLG && slotRect.width < slotRect.left) hLeft = pL + PRTCOL2_LEFT;
     Raised quiet(suppressEvents());
     try {
-        PRTHScroll1->setGeometry(pixelRect({hLeft, pH + pT + 60, slotRect.width + 300, 195}).translated(0, m_previewShift));
-        PRTVScroll1->setGeometry(
-            pixelRect({pL - 250, slotRect.top + pT - 175, 195, slotRect.height + 300}).translated(0, m_previewShift));
+        placeScrollBarGeometry();
         const Rect& pic = imageRect[static_cast<size_t>(i)];
         if (sizeMode()) {
             PRTHScroll1->setValue(printlayout::sizeBarH(pic, slotRect, columnOffset(i)));
@@ -697,6 +747,20 @@ void PrintPanel::PlacePrintScrollBars(int i) {
     } catch (...) {
         // The flag is lowered all the same.
     }
+}
+
+void PrintPanel::placeScrollBarGeometry() {
+    // The bars run along the slot (at the preview's zoom) and keep their own thickness and distance
+    // from the page.
+    const QRect page = previewPageArea();
+    const int thick = 195 / TWIPS_PER_PIXEL;
+    const QRect slot = previewPixels(slotRect);
+    const int hLeft = PRTACROSS_FLG && slotRect.width < slotRect.left ? previewPixels({double(PRTCOL2_LEFT), 0, 0, 0}).x()
+                                                                       : -150 / TWIPS_PER_PIXEL;
+    PRTHScroll1->setGeometry(page.left() + hLeft, page.bottom() + 1 + 60 / TWIPS_PER_PIXEL,
+                             slot.width() + 300 / TWIPS_PER_PIXEL, thick);
+    PRTVScroll1->setGeometry(page.left() - 250 / TWIPS_PER_PIXEL - 1, page.top() + slot.top() - 175 / TWIPS_PER_PIXEL,
+                             thick, slot.height() + 300 / TWIPS_PER_PIXEL);
 }
 
 void PrintPanel::RDIMAGE_Click(int i, bool chosen) {

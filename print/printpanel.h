@@ -11,6 +11,7 @@
 #include "print/printlayout.h"
 
 #include <QFont>
+#include <QHash>
 #include <QString>
 #include <array>
 
@@ -174,6 +175,10 @@ class PrintPanel : public GradientPanel {
     void setImageRect(int i, const printlayout::Rect& r);
     void setSlotRect(const printlayout::Rect& r);
     void setLabelPlace(double left, double top, double width);
+    // How many times its designed size the page preview is shown (it grows with the panel).
+    double previewZoom() const { return m_zoom; }
+    // The preview frame's page area (below the caption room) in the panel's pixels.
+    QRect previewPageArea() const;
 
   signals:
     // The help button was pressed (the main window opens the help at the focused control's topic).
@@ -181,6 +186,7 @@ class PrintPanel : public GradientPanel {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
   private:
     // The label field in the font, size and colour of picture i's label.
@@ -192,8 +198,18 @@ class PrintPanel : public GradientPanel {
     void applyLabelVisibility(int i);
     void printFileFailure(const class KvError& e, const QString& path);
     void restoreAfterPrint();
+    // A place in preview twips as whole pixels of the preview frame, at the preview's zoom.
+    QRect previewPixels(const printlayout::Rect& r) const;
+    // Sizes the preview to the panel and moves the controls beside and below it out of its way.
+    void applyPreviewZoom();
+    void placeScrollBarGeometry();
 
     QFont m_mainFont;
+    double m_zoom = 1;
+    // The controls as designed, before the preview grew: where each stands and the panel they fill.
+    QHash<QWidget*, QRect> m_designed;
+    QSize m_designedExtent;
+    int m_titleTop = 0, m_titleHeight = 0;
     // Pixels the page's pictures and slot are shown below their twips place, to clear the title preview.
     int m_previewShift = 0;
 };

@@ -16,7 +16,9 @@
 #include <QCheckBox>
 #include <QImageReader>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QJsonArray>
+#include <QMdiSubWindow>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRadioButton>
@@ -61,7 +63,10 @@ QStringList expectedPage(const QString& title, int page, int pages, const QList<
                  "KOLV_ThumbNails/_" + c.thumb + q + " alt=" + q + c.link + q + "></a>&nbsp;&nbsp;&nbsp;&nbsp";
         const QString font = "<font face=" + q + "Arial" + q + " font color=" + q + text + q + " FONT SIZE=" + q +
                              "2" + q + "><a href=" + q + c.link + q + ">" + c.caption + "</a>";
-        l << (formA ? "<br>" + font + "</br>" : font);
+        if (formA)
+            l << "<br>" + font + "</br>";
+        else
+            l << "<br>" << font; // the caption under its thumbnail
         l << "</center></td>";
         if (++column > columns) {
             l << "</tr>" << ROW;
@@ -585,6 +590,55 @@ TEST_F(HtmlRunTest, HostileNamesStayTextAndEveryLinkWorks) {
     EXPECT_EQ(web.forbidden, 0);
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(web.linkFiles[i], site + "/" + bare[i / 2]);
+}
+
+// As a browser shows a page of several thumbnails: every caption stands under its own thumbnail, centred
+// on it, in a wide page view and in a narrow one, and a caption with blanks is not wrapped beside the
+// picture.
+TEST_F(HtmlRunTest, CaptionsStandUnderTheirThumbnails) {
+    const QString p = folder("p"), w = folder("w");
+    QStringList files;
+    for (const char* n : {"Beach at sunset.jpg", "dog.png", "Our long walk along the cliffs.jpg", "x.jpg"})
+        files << picture(p + "/" + n, QString(n).endsWith(".png") ? "PNG" : "JPEG", 64, 48);
+    list(files);
+    destination(w);
+    tab().HTMLUSE_FLG = false; // the captions are the files' names
+    run();
+    ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join('|').toStdString();
+    ASSERT_EQ(shownPage(w + "/Coast.HTML").captions.size(), 4);
+    kv::ChildFm2* doc = qobject_cast<kv::ChildFm2*>(kv::MDIForm1::get().ActiveForm());
+    ASSERT_NE(doc, nullptr);
+    QWebEngineView* view = doc->WebBrowser1->engineView();
+    // Per cell: the thumbnail's bottom and centre, the caption's top, centre and height.
+    const QString code = QStringLiteral(
+        "JSON.stringify(Array.from(document.querySelectorAll('td')).filter(function(td){"
+        "return td.querySelector('img');}).map(function(td){"
+        "var a=td.querySelectorAll('a'),i=td.querySelector('img').getBoundingClientRect(),"
+        "c=a[a.length-1].getBoundingClientRect();"
+        "return [i.bottom,(i.left+i.right)/2,c.top,(c.left+c.right)/2,c.height,window.innerWidth];}))");
+    for (const int width : {1400, 800}) {
+        SCOPED_TRACE(width);
+        // The page view as wide as that, the document window grown or shrunk around it.
+        doc->subWindow()->showNormal();
+        doc->subWindow()->resize(doc->subWindow()->size() + QSize(width - view->width(), 0));
+        QJsonArray cells;
+        ASSERT_TRUE(waitFor([&] {
+            if (view->width() != width) return false;
+            bool done = false;
+            view->page()->runJavaScript(code, [&](const QVariant& v) {
+                cells = QJsonDocument::fromJson(v.toString().toUtf8()).array();
+                done = true;
+            });
+            return waitFor([&] { return done; }, 10000) && cells.size() == 4 &&
+                   cells[0].toArray()[4].toDouble() > 0 && std::abs(cells[0].toArray()[5].toInt() - width) < 30;
+        }));
+        for (int i = 0; i < 4; ++i) {
+            const QJsonArray c = cells[i].toArray();
+            EXPECT_GE(c[2].toDouble(), c[0].toDouble() - 1) << i << ": under its thumbnail";
+            EXPECT_NEAR(c[3].toDouble(), c[1].toDouble(), 12) << i << ": centred on it";
+            EXPECT_LT(c[4].toDouble(), 2 * QFontMetrics(view->font()).height() + 8) << i << ": on one line";
+        }
+    }
 }
 
 TEST(HtmlColors, TableAndTexts) {

@@ -10,6 +10,7 @@
 #include "platform/styledwidgets.h"
 #include "platform/toolbars.h"
 
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QScrollBar>
@@ -306,8 +307,16 @@ TEST_F(ViewModesTest, PanWindowShowsTheWholePictureAndScrollsTheView) {
     PanWindow* pan = w->Image1->panWindow();
     ASSERT_NE(pan, nullptr);
     EXPECT_EQ(pan->windowTitle(), "Pan Window");
-    EXPECT_EQ(pan->size(), QSize(150, 200));
     EXPECT_TRUE(pan->isWindow());
+    // The picture keeps its 150 x 200 box; the window is as wide as its whole title beside an icon and
+    // three title-bar buttons needs (a window manager cuts a title that has not the room).
+    EXPECT_EQ(pan->height(), 200);
+    EXPECT_EQ(pan->panArea().size(), QSize(150, 200));
+    EXPECT_NEAR(pan->panArea().center().x(), pan->rect().center().x(), 1) << "centred";
+    QFont bold = pan->font();
+    bold.setBold(true);
+    const QFontMetrics title(bold);
+    EXPECT_GE(pan->width(), title.horizontalAdvance("Pan Window") + 4 * (title.height() + 4));
 
     // The frame of the visible part, in red, at the top-left corner of the fitted picture.
     const QRectF area = pan->pictureArea();

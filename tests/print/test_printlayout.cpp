@@ -132,3 +132,19 @@ TEST(PrintLayout, AspectAdjustment) {
     EXPECT_FALSE(adjustAspect(10, 10, 0, 10));
     EXPECT_FALSE(adjustAspect(10, 10, 10, -1));
 }
+
+TEST(PrintLayout, PreviewZoomTakesTheRoomBeyondTheDesign) {
+    // A designed panel of 570 x 390 with a 145 x 175 preview.
+    const struct {
+        const char* what;
+        double roomW, roomH, zoom;
+    } cases[] = {
+        {"as designed", 570, 390, 1},
+        {"smaller than designed", 400, 300, 1},
+        {"the height is the tighter", 1500, 565, 2},
+        {"the width is the tighter", 860, 2000, 3},
+        {"no room at all", 0, 0, 1},
+    };
+    for (const auto& c : cases) EXPECT_DOUBLE_EQ(previewZoom(c.roomW, c.roomH, 570, 390, 145, 175), c.zoom) << c.what;
+    EXPECT_DOUBLE_EQ(previewZoom(1000, 1000, 570, 390, 0, 175), 1) << "no preview to grow";
+}

@@ -164,6 +164,76 @@ TEST_F(PrintPdfTest, EightSquarePhotosKeepTheirShapeOnEveryPaper) {
     }
 }
 
+// In an enlarged main window the page preview grows with the panel, keeps the page's shape and moves the
+// other controls out of its way; a click on a grown picture makes it current, and the printed page is
+// still the preview: every picture lands where the grown preview shows it, within a preview pixel.
+TEST_F(PrintPdfTest, AGrownPreviewIsWhatIsPrinted) {
+    const QColor colors[] = {{255, 0, 0}, {0, 160, 0}, {0, 0, 255}};
+    const QStringList files = {picture("wide.png", 1200, 600, 24, colors[0]),
+                               picture("tall.png", 500, 900, 24, colors[1]),
+                               picture("square.png", 800, 800, 24, colors[2])};
+    page().CHKPRNTACCROSS->setChecked(true);
+    putOnPage(files);
+    showPrintTab();
+    const QRect before = page().previewPageArea();
+    window->resize(1500, 980);
+    QTRY_VERIFY_WITH_TIMEOUT(page().previewZoom() > 2, 5000);
+
+    const QRect pageArea = page().previewPageArea();
+    EXPECT_GT(pageArea.width(), 2 * before.width());
+    EXPECT_NEAR(pageArea.width() / double(pageArea.height()), 2175.0 / 2625, 1.0 / pageArea.height())
+        << "the page keeps its shape";
+    const QRect frame = page().SSFrame1[1]->geometry();
+    EXPECT_LT(frame.right(), page().List3->geometry().left()) << "the list makes way";
+    EXPECT_LE(page().SSFrame1_0->geometry().right(), page().width());
+    EXPECT_LE(page().CHKADJSIZE->geometry().right(), page().width());
+    EXPECT_LT(frame.bottom(), page().CHKPRNTACCROSS->geometry().top());
+    EXPECT_LE(page().SSFrame1[2]->geometry().bottom(), page().height());
+    EXPECT_LE(page().PRTHScroll1->geometry().bottom(), page().CHKPRNTACCROSS->geometry().top());
+    EXPECT_GE(page().PRTVScroll1->geometry().left(), 0);
+    // The title preview stands above every picture.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_GT(page().Image5[static_cast<size_t>(i)]->geometry().top(),
+                  page().Label4[12]->geometry().bottom()) << i;
+
+    // A click on the first picture makes it current and puts the scroll bars along its slot.
+    clickPreview(0);
+    EXPECT_EQ(page().PRTCUR_INDEX, 0);
+    EXPECT_TRUE(page().Image5[0]->highlighted());
+    EXPECT_NEAR(page().PRTVScroll1->geometry().height(), page().SSFrame3->height() + 20, 1);
+    typeInto(page().Text1[7], "Grown Preview");
+
+    QPrinter& printer = dialogs::setupPrinter();
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setResolution(150);
+    print();
+    ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join("|").toStdString();
+    run("pdftoppm", {"-r", "150", "-png", "-singlefile", pdf(), path("render")});
+    const QImage img = QImage(path("render.png")).convertToFormat(QImage::Format_RGB32);
+    const QRectF sheet = printer.paperRect(QPrinter::DevicePixel);
+    // Sheet pixels per preview pixel, and the preview page centred on the sheet.
+    const double perPixel = std::min(sheet.width() / pageArea.width(), sheet.height() / pageArea.height());
+    const double offsetX = (sheet.width() - pageArea.width() * perPixel) / 2;
+    const double offsetY = (sheet.height() - pageArea.height() * perPixel) / 2;
+    // The page is printed 200 twips higher than the preview shows it.
+    const double raised = 200 / 15.0 * page().previewZoom();
+    for (int i = 0; i < 3; ++i) {
+        const QColor want = colors[i];
+        const QRect r = box(img, [&](const QColor& c) {
+            return std::abs(c.red() - want.red()) < 24 && std::abs(c.green() - want.green()) < 24 &&
+                   std::abs(c.blue() - want.blue()) < 24;
+        });
+        ASSERT_FALSE(r.isEmpty()) << i;
+        const QRect shown = page().Image5[static_cast<size_t>(i)]->geometry().translated(-pageArea.topLeft() +
+                                                                                        page().SSFrame1[1]->pos());
+        EXPECT_NEAR(r.left(), offsetX + shown.left() * perPixel, perPixel + 1) << i;
+        EXPECT_NEAR(r.top(), offsetY + (shown.top() - raised) * perPixel, perPixel + 1) << i;
+        EXPECT_NEAR(r.width(), shown.width() * perPixel, perPixel + 1) << i;
+        EXPECT_NEAR(r.height(), shown.height() * perPixel, perPixel + 1) << i;
+    }
+    EXPECT_TRUE(run("pdftotext", {pdf(), "-"}).contains("Grown Preview"));
+}
+
 TEST_F(PrintPdfTest, BoldItalicRedLabel) {
     putOnPage({picture("blue.png", 800, 600, 24, Qt::blue)});
     showPrintTab();
