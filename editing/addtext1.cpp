@@ -1,6 +1,7 @@
 #include "editing/addtext1.h"
 
 #include "platform/designform.h"
+#include "platform/enterkey.h"
 #include "platform/imageview.h"
 #include "platform/imaging_draw.h"
 #include "platform/styledwidgets.h"
@@ -290,21 +291,13 @@ void AddText1::resizeEvent(QResizeEvent* event) {
 
 bool AddText1::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_F1) {
-            HelpBtn_Click();
-            return true;
-        }
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            // In the text box Enter starts a new line; on the list it confirms unless its entry is the text.
-            const bool inText = watched == Text1 || watched == Text1->viewport();
-            const bool listEqual = (watched == List1 || watched == List1->viewport()) &&
-                                   List1->currentItem() &&
-                                   List1->currentItem()->text() == Text1->toPlainText();
-            if (inText || listEqual) return QDialog::eventFilter(watched, event);
-            OKBtn_Click();
-            return true;
-        }
+        // In the text box Enter starts a new line; on the list it confirms unless its entry is the text.
+        const bool inText = watched == Text1 || watched == Text1->viewport();
+        const bool listEqual = (watched == List1 || watched == List1->viewport()) && List1->currentItem() &&
+                               List1->currentItem()->text() == Text1->toPlainText();
+        std::function<void()> ok;
+        if (!inText && !listEqual) ok = [this] { OKBtn_Click(); };
+        if (dialogKey(event, ok, [this] { HelpBtn_Click(); })) return true;
     }
     return QDialog::eventFilter(watched, event);
 }
