@@ -57,7 +57,8 @@ const QList<TextStyleEntry>& TextStyleTable() {
 }
 
 AddText1::AddText1(DrawingWindow window, QWidget* parent)
-    : DrawingDialog(std::move(window), HELP_TOPIC, QStringLiteral("AddText1"), QStringLiteral("Add Text to Image"),
+    : DrawingDialog(std::move(window), HELP_TOPIC, QStringLiteral("AddText1"),
+                    QStringLiteral("Add Text to Image"),
                     Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                         Qt::WindowMinMaxButtonsHint,
                     CLIENT_W, CLIENT_H, parent) {
@@ -128,19 +129,18 @@ void AddText1::showFontOnExamples() {
 }
 
 void AddText1::Form_Activate() {
-    applyWindowTheme(
-        this, AddText1ThemeRow([this] {
-            guarded([&] { Label1[2]->setTextColor(colorField("TEXT_COLOR")); });
-            guarded([&] { Label1[3]->setTextColor(colorField("TEXTSHADOW_COLOR")); });
-            guarded([&] { Label1[4]->setTextColor(colorField("TEXTHIGHLIGHT_COLOR")); });
-            guarded([&] {
-                QPalette pal = Text1->palette();
-                pal.setColor(QPalette::Text, toQColor(colorField("TEXT_COLOR"), palette()));
-                Text1->setPalette(pal);
-            });
-            guarded([&] { showFontOnExamples(); });
-            Text1->setFocus(Qt::ActiveWindowFocusReason);
-        }));
+    applyWindowTheme(this, AddText1ThemeRow([this] {
+                         guarded([&] { Label1[2]->setTextColor(colorField("TEXT_COLOR")); });
+                         guarded([&] { Label1[3]->setTextColor(colorField("TEXTSHADOW_COLOR")); });
+                         guarded([&] { Label1[4]->setTextColor(colorField("TEXTHIGHLIGHT_COLOR")); });
+                         guarded([&] {
+                             QPalette pal = Text1->palette();
+                             pal.setColor(QPalette::Text, toQColor(colorField("TEXT_COLOR"), palette()));
+                             Text1->setPalette(pal);
+                         });
+                         guarded([&] { showFontOnExamples(); });
+                         Text1->setFocus(Qt::ActiveWindowFocusReason);
+                     }));
 }
 
 void AddText1::FontBtn_Click() {

@@ -29,11 +29,11 @@ void DrawingDialog::makeLabel(int index, int left, int top, int width, const cha
                                                    width, 285, QLatin1String(text));
 }
 
-void DrawingDialog::makeButtons(const int (&lefts)[3], int top, const QString& okTip, const QString& cancelTip,
-                                const QString& helpTip) {
+void DrawingDialog::makeButtons(const int (&lefts)[3], int top, const QString& okTip,
+                                const QString& cancelTip, const QString& helpTip) {
     using design::captioned;
-    OKBtn = captioned<TextButton>(Frame1, QStringLiteral("OKBtn"), lefts[0], top, 1215, 375, QStringLiteral("OK"),
-                                  okTip);
+    OKBtn = captioned<TextButton>(Frame1, QStringLiteral("OKBtn"), lefts[0], top, 1215, 375,
+                                  QStringLiteral("OK"), okTip);
     CancelBtn = captioned<TextButton>(Frame1, QStringLiteral("CancelBtn"), lefts[1], top, 1215, 375,
                                       QStringLiteral("Cancel"), cancelTip);
     HelpBtn = captioned<TextButton>(Frame1, QStringLiteral("HelpBtn"), lefts[2], top, 1215, 375,
@@ -52,7 +52,8 @@ void DrawingDialog::connectCommon() {
     onEveryActivation(this, [this] { Form_Activate(); });
 }
 
-void DrawingDialog::fillList(QListWidget* list, const QList<DrawingListEntry>& entries, const char* indexField) {
+void DrawingDialog::fillList(QListWidget* list, const QList<DrawingListEntry>& entries,
+                             const char* indexField) {
     list->clear();
     for (const DrawingListEntry& e : entries) {
         auto* item = new QListWidgetItem(QLatin1String(e.name), list);

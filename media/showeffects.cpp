@@ -50,7 +50,8 @@ void start(slidefx::EffectSettings& s, const SlideShowSettings& show, bool trans
     if (s.transitionKind == 0) paintValues(s, show);
 }
 
-void passNotice(slidefx::EffectSettings& s, const SlideShowSettings& show, int pass, int phase, int passEffect) {
+void passNotice(slidefx::EffectSettings& s, const SlideShowSettings& show, int pass, int phase,
+                int passEffect) {
     s.secondSwitch = true;
     if (show.SS_MULTIPASS_FLG && pass >= 0 && pass < s.passCount && phase == 1) s.paintEffect = passEffect;
     if (phase == 1 && pass == 0) {

@@ -21,7 +21,8 @@ void start(slidefx::EffectSettings& s, const SlideShowSettings& show, bool trans
 // The painter's notice before (phase 1) and after (phase 0) pass `pass`: a show of several passes paints
 // each with passEffect, the first pass takes the paint values with their option and back colour, the end of
 // the last the style colours.
-void passNotice(slidefx::EffectSettings& s, const SlideShowSettings& show, int pass, int phase, int passEffect);
+void passNotice(slidefx::EffectSettings& s, const SlideShowSettings& show, int pass, int phase,
+                int passEffect);
 
 } // namespace showeffects
 } // namespace kv

@@ -58,8 +58,7 @@ QPen objectPen(const QColor& color, double width) {
 }
 
 // An object's outline: unfilled, without smoothing, in the object pen; the painter's state comes back.
-template <typename Draw>
-void drawOutline(QPainter& p, const QColor& color, double width, Draw draw) {
+template <typename Draw> void drawOutline(QPainter& p, const QColor& color, double width, Draw draw) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setBrush(Qt::NoBrush);
