@@ -26,9 +26,10 @@ namespace kv {
 
 namespace {
 
-// The dialog's client area in twips.
-constexpr int CLIENT_W = 8520;
-constexpr int CLIENT_H = 5160;
+const DrawingDialog::Look LOOK = {"AddShape1", "Add Shape to Image",
+                                  Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                      Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint,
+                                  8520, 5160};
 // The stored size is the box's number times this.
 constexpr double SIZE_FACTOR = 3.5;
 constexpr double MAX_BOX_NUMBER = 9999;
@@ -151,14 +152,8 @@ QString sizeBoxText(double stored) {
 }
 
 AddShape1::AddShape1(DrawingWindow window, QWidget* parent)
-    : DrawingDialog(std::move(window), HELP_TOPIC, QStringLiteral("AddShape1"),
-                    QStringLiteral("Add Shape to Image"),
-                    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                        Qt::MSWindowsFixedSizeDialogHint,
-                    CLIENT_W, CLIENT_H, parent) {
-    using design::captioned;
-    using design::iconButton;
-    using design::make;
+    : DrawingDialog(std::move(window), HELP_TOPIC, LOOK, parent) {
+    using namespace design;
     Image1 = make<ImageView>(Frame1, QStringLiteral("Image1"), 120, 120, 3000, 2940);
     Image1->setScrollBars(false);
     Image1->setBorderStyle(1);

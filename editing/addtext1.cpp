@@ -19,9 +19,10 @@ namespace kv {
 
 namespace {
 
-// The dialog's client area in twips.
-constexpr int CLIENT_W = 6600;
-constexpr int CLIENT_H = 5280;
+const DrawingDialog::Look LOOK = {"AddText1", "Add Text to Image",
+                                  Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                      Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint,
+                                  6600, 5280};
 
 // Lines of the window's text are separated by CR LF; the box shows them one a line.
 QString toBoxText(const QString& text) {
@@ -57,14 +58,8 @@ const QList<TextStyleEntry>& TextStyleTable() {
 }
 
 AddText1::AddText1(DrawingWindow window, QWidget* parent)
-    : DrawingDialog(std::move(window), HELP_TOPIC, QStringLiteral("AddText1"),
-                    QStringLiteral("Add Text to Image"),
-                    Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                        Qt::WindowMinMaxButtonsHint,
-                    CLIENT_W, CLIENT_H, parent) {
-    using design::captioned;
-    using design::iconButton;
-    using design::make;
+    : DrawingDialog(std::move(window), HELP_TOPIC, LOOK, parent) {
+    using namespace design;
     makeLabel(0, 120, 120, 6360, "Enter Text, Select Font, Select Text Color, Click OK");
     Text1 = make<QPlainTextEdit>(Frame1, QStringLiteral("Text1"), 120, 450, 6360, 1500);
     Text1->setToolTip(QStringLiteral("Enter Text to Place on Image"));

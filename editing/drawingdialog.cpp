@@ -12,14 +12,13 @@
 
 namespace kv {
 
-DrawingDialog::DrawingDialog(DrawingWindow window, int helpTopic, const QString& name, const QString& title,
-                             Qt::WindowFlags flags, int clientWidth, int clientHeight, QWidget* parent)
+DrawingDialog::DrawingDialog(DrawingWindow window, int helpTopic, const Look& look, QWidget* parent)
     : QDialog(parent), m_window(std::move(window)), m_helpTopic(helpTopic) {
-    setObjectName(name);
-    setWindowTitle(title);
+    setObjectName(QLatin1String(look.name));
+    setWindowTitle(QLatin1String(look.title));
     setModal(true);
-    setWindowFlags(flags);
-    Frame1 = design::make<GradientPanel>(this, QStringLiteral("Frame1"), 0, 0, clientWidth, clientHeight);
+    setWindowFlags(look.flags);
+    Frame1 = design::make<GradientPanel>(this, QStringLiteral("Frame1"), 0, 0, look.width, look.height);
 }
 
 void DrawingDialog::makeLabel(int index, int left, int top, int width, const char* text) {

@@ -31,6 +31,14 @@ struct DrawingListEntry {
 class DrawingDialog : public QDialog {
     Q_OBJECT
   public:
+    // The object name, the title, the window flags and the client area in twips.
+    struct Look {
+        const char* name;
+        const char* title;
+        Qt::WindowFlags flags;
+        int width, height;
+    };
+
     // Shows the dialog modally through the dialogs layer (tests answer it there).
     void showModal();
 
@@ -48,9 +56,8 @@ class DrawingDialog : public QDialog {
     dialogs::CommonDialog CommonDialog1;
 
   protected:
-    // The dialog with its client area (in twips) filled by the gradient panel.
-    DrawingDialog(DrawingWindow window, int helpTopic, const QString& name, const QString& title,
-                  Qt::WindowFlags flags, int clientWidth, int clientHeight, QWidget* parent);
+    // The dialog with its client area filled by the gradient panel.
+    DrawingDialog(DrawingWindow window, int helpTopic, const Look& look, QWidget* parent);
 
     // Label1(index) at a place in twips, one line high.
     void makeLabel(int index, int left, int top, int width, const char* text);
