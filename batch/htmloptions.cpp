@@ -5,6 +5,7 @@
 #include "core/modalhelp.h"
 #include "platform/designform.h"
 #include "platform/dialogs.h"
+#include "platform/enterkey.h"
 #include "platform/styledwidgets.h"
 #include "core/guard.h"
 #include "core/windowtheme.h"
@@ -216,10 +217,7 @@ bool HTMLFeat1::eventFilter(QObject* watched, QEvent* event) {
                 return true;
             }
     }
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
-        HelpBtn_Click();
-        return true;
-    }
+    if (dialogKey(event, {}, [this] { HelpBtn_Click(); })) return true;
     return QDialog::eventFilter(watched, event);
 }
 

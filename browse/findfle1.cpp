@@ -2,6 +2,7 @@
 
 #include "core/modalhelp.h"
 #include "platform/designform.h"
+#include "platform/enterkey.h"
 #include "platform/errors.h"
 #include "platform/help.h"
 #include "platform/styledwidgets.h"
@@ -43,12 +44,6 @@ const char* const TEXT_FILES = "*.TXT;*.RTF;*.INI;*LOG;*.BAT;*.BAK;*.DOS;*.SYS;*
 
 void setUseFind(bool on) {
     if (Kolvanex1* w = Kolvanex1::instance()) w->USEFIND_FLG = on;
-}
-
-bool isEnter(const QEvent* e) {
-    if (e->type() != QEvent::KeyPress) return false;
-    const int key = static_cast<const QKeyEvent*>(e)->key();
-    return key == Qt::Key_Return || key == Qt::Key_Enter;
 }
 
 } // namespace
@@ -242,14 +237,7 @@ void FindFle1::unloadNow() {
 
 bool FindFle1::eventFilter(QObject* watched, QEvent* event) {
     const bool ours = watched == this || (watched->isWidgetType() && isAncestorOf(static_cast<QWidget*>(watched)));
-    if (ours && isEnter(event)) {
-        OKBtn_Click();
-        return true;
-    }
-    if (ours && event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
-        HelpBtn_Click();
-        return true;
-    }
+    if (ours && dialogKey(event, [this] { OKBtn_Click(); }, [this] { HelpBtn_Click(); })) return true;
     return QDialog::eventFilter(watched, event);
 }
 

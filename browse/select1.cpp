@@ -7,6 +7,7 @@
 #include "core/modalhelp.h"
 #include "platform/designform.h"
 #include "platform/dialogs.h"
+#include "platform/enterkey.h"
 #include "platform/errors.h"
 #include "platform/filelist.h"
 #include "platform/help.h"
@@ -76,28 +77,6 @@ double steadySeconds() {
     }();
     return static_cast<double>(timer.nsecsElapsed()) / 1e9;
 }
-
-// Enter in an editable combo box goes to its key handler instead of the box's own completion.
-class EnterKeyFilter : public QObject {
-  public:
-    EnterKeyFilter(QObject* parent, std::function<void()> onEnter)
-        : QObject(parent), m_onEnter(std::move(onEnter)) {}
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                m_onEnter();
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-  private:
-    std::function<void()> m_onEnter;
-};
 
 QRect twips(const QWidget* w) {
     return design::twipsRect(w);
@@ -325,8 +304,8 @@ void Select1::buildControls() {
 void Select1::connectControls() {
     PTxShTree1->setLinkedList(PTxShList1);
     connect(CMBFILTER, &QComboBox::activated, this, [this] { CMBFILTER_Click(); });
-    if (QLineEdit* edit = CMBFILTER->lineEdit())
-        edit->installEventFilter(new EnterKeyFilter(CMBFILTER, [this] { CMBFILTER_KeyPress(KEY_ENTER); }));
+    // Enter in the filter box goes to its key handler instead of the box's own completion.
+    onEnterKey(CMBFILTER, [this] { CMBFILTER_KeyPress(KEY_ENTER); });
     connect(PTxShList1, &ShellList::itemExecute, this, [this] { PTxShList1_ItemExecute(); });
     connect(UpFolderBtn, &QToolButton::clicked, this, [this] { UpFolderBtn_Click(); });
     connect(LargeIconsBtn, &QToolButton::clicked, this, [this] { ViewBtn_Click(ShellList::LargeIcons); });
@@ -788,9 +767,8 @@ void Select1::keyPressEvent(QKeyEvent* e) {
         return;
     }
     // F1 that no control took: the help of the focused control.
-    if (e->key() == Qt::Key_F1) {
+    if (dialogKey(e, {}, [this] { HelpBtn_Click(); })) {
         e->accept();
-        HelpBtn_Click();
         return;
     }
     QDialog::keyPressEvent(e);

@@ -11,7 +11,6 @@
 #include "core/windowtheme.h"
 #include "platform/enterkey.h"
 
-#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -26,9 +25,10 @@ namespace kv {
 
 namespace {
 
-// The dialog's client area in twips.
-constexpr int CLIENT_W = 8520;
-constexpr int CLIENT_H = 5160;
+const DrawingDialog::Look LOOK = {"AddShape1", "Add Shape to Image",
+                                  Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                      Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint,
+                                  8520, 5160};
 // The stored size is the box's number times this.
 constexpr double SIZE_FACTOR = 3.5;
 constexpr double MAX_BOX_NUMBER = 9999;
@@ -36,10 +36,6 @@ constexpr double MAX_BOX_NUMBER = 9999;
 constexpr double PREVIEW_LEFT = 10;
 constexpr double PREVIEW_TOP = 25;
 constexpr double BAND_TWIPS = 10;
-
-VbColor colorField(const DrawingWindow& w, const char* name) {
-    return static_cast<VbColor>(w.get(name).toInt());
-}
 
 } // namespace
 
@@ -154,45 +150,31 @@ QString sizeBoxText(double stored) {
     return QString::number(roundHalfEven(stored / SIZE_FACTOR));
 }
 
-AddShape1::AddShape1(DrawingWindow window, QWidget* parent) : QDialog(parent), m_window(std::move(window)) {
-    using design::captioned;
-    using design::iconButton;
-    using design::make;
-    setObjectName(QStringLiteral("AddShape1"));
-    setWindowTitle(QStringLiteral("Add Shape to Image"));
-    setModal(true);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-
-    Frame1 = make<GradientPanel>(this, QStringLiteral("Frame1"), 0, 0, CLIENT_W, CLIENT_H);
-    const auto label = [&](int index, int left, int top, int width, const char* text) {
-        Label1[index] = captioned<StyledLabel>(Frame1, QStringLiteral("Label1(%1)").arg(index), left, top,
-                                               width, 285, QLatin1String(text));
-    };
-    for (int i = 0; i < 6; ++i)
-        Label1 << nullptr;
+AddShape1::AddShape1(DrawingWindow window, QWidget* parent)
+    : DrawingDialog(std::move(window), HELP_TOPIC, LOOK, parent) {
+    using namespace design;
     Image1 = make<ImageView>(Frame1, QStringLiteral("Image1"), 120, 120, 3000, 2940);
     Image1->setScrollBars(false);
     Image1->setBorderStyle(1);
-    label(0, 3240, 120, 3720, "Select Shape to Add to Image");
+    makeLabel(0, 3240, 120, 3720, "Select Shape to Add to Image");
     List1 = make<QListWidget>(Frame1, QStringLiteral("List1"), 3240, 420, 3720, 2640);
     List1->setToolTip(QStringLiteral("Select Shape to place on Image"));
     // The names fit the list: no scroll bar across.
     List1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Label1[0]->setBuddy(List1);
-    label(1, 7080, 120, 1320, "Height");
+    makeLabel(1, 7080, 120, 1320, "Height");
     Text1 << make<QLineEdit>(Frame1, QStringLiteral("Text1(0)"), 7080, 420, 1320, 315);
     Text1[0]->setToolTip(QStringLiteral("Enter Shape Height 100 = 1 cm"));
-    label(2, 7080, 840, 1320, "Width");
+    makeLabel(2, 7080, 840, 1320, "Width");
     Text1 << make<QLineEdit>(Frame1, QStringLiteral("Text1(1)"), 7080, 1140, 1320, 315);
     Text1[1]->setToolTip(QStringLiteral("Enter Shape Width 100 = 1 cm"));
     Label1[1]->setBuddy(Text1[0]);
     Label1[2]->setBuddy(Text1[1]);
-    label(5, 7080, 1560, 1320, "100 = 1 cm");
-    label(3, 120, 3270, 2400, "Select Color for Shape");
+    makeLabel(5, 7080, 1560, 1320, "100 = 1 cm");
+    makeLabel(3, 120, 3270, 2400, "Select Color for Shape");
     ShapeClrBtn = iconButton(Frame1, QStringLiteral("ShapeClrBtn"), 2625, 3195, 495, 435,
                              QStringLiteral("Select Color for Shape"), QString());
-    label(4, 120, 3780, 2400, "Select Color for Border");
+    makeLabel(4, 120, 3780, 2400, "Select Color for Border");
     BorderClrBtn = iconButton(Frame1, QStringLiteral("BorderClrBtn"), 2625, 3705, 495, 435,
                               QStringLiteral("Select Color for Shape Border"), QString());
     Frame2 << make<StyledFrame>(Frame1, QStringLiteral("Frame2(0)"), 3240, 3180, 2460, 1260);
@@ -216,27 +198,16 @@ AddShape1::AddShape1(DrawingWindow window, QWidget* parent) : QDialog(parent), m
         connect(RDINSTYLE[i], &QRadioButton::clicked, this, &AddShape1::SetInnerBandStyle);
         connect(RDOUTSTYLE[i], &QRadioButton::clicked, this, &AddShape1::SetOuterBandStyle);
     }
-    OKBtn = captioned<TextButton>(Frame1, QStringLiteral("OKBtn"), 4080, 4620, 1215, 375,
-                                  QStringLiteral("OK"), QStringLiteral("Select Shape to Place on Image"));
-    CancelBtn = captioned<TextButton>(Frame1, QStringLiteral("CancelBtn"), 5632, 4620, 1215, 375,
-                                      QStringLiteral("Cancel"),
-                                      QStringLiteral("Close Shape Selection Window without Drawing Text"));
-    HelpBtn =
-        captioned<TextButton>(Frame1, QStringLiteral("HelpBtn"), 7185, 4620, 1215, 375,
-                              QStringLiteral("Help"), QStringLiteral("Help with Shape Selection Window"));
-    for (TextButton* b : {OKBtn, CancelBtn, HelpBtn})
-        b->setAutoDefault(false);
+    makeButtons({4080, 5632, 7185}, 4620, QStringLiteral("Select Shape to Place on Image"),
+                QStringLiteral("Close Shape Selection Window without Drawing Text"),
+                QStringLiteral("Help with Shape Selection Window"));
     setFixedSize(Frame1->size());
 
+    colorRow(ShapeClrBtn, "SHAPE_COLOR");
+    colorRow(BorderClrBtn, "SHAPEBORDER_COLOR");
     connect(ShapeClrBtn, &QToolButton::clicked, this, &AddShape1::ShapeClrBtn_Click);
     connect(BorderClrBtn, &QToolButton::clicked, this, &AddShape1::BorderClrBtn_Click);
-    connect(OKBtn, &QPushButton::clicked, this, &AddShape1::OKBtn_Click);
-    connect(CancelBtn, &QPushButton::clicked, this, &AddShape1::CancelBtn_Click);
-    connect(HelpBtn, &QPushButton::clicked, this, &AddShape1::HelpBtn_Click);
-    // The dialog sees the keys (and the size boxes' loss of focus) before its controls.
-    for (QWidget* w : findChildren<QWidget*>())
-        w->installEventFilter(this);
-    onEveryActivation(this, [this] { Form_Activate(); });
+    connectCommon();
     Form_Load();
     connect(List1, &QListWidget::currentRowChanged, this, [this] { List1_Click(); });
 }
@@ -256,17 +227,7 @@ void AddShape1::Form_Load() {
 }
 
 void AddShape1::FillShapeList() {
-    List1->clear();
-    for (const ShapeEntry& e : ShapeTable()) {
-        auto* item = new QListWidgetItem(QLatin1String(e.name), List1);
-        item->setData(Qt::UserRole, e.code);
-    }
-    const int index = m_window.get("SHAPE_INDEX").toInt();
-    List1->setCurrentRow(index >= 0 && index < List1->count() ? index : 0);
-}
-
-void AddShape1::showModal() {
-    dialogs::execModal(*this);
+    fillList(List1, ShapeTable(), "SHAPE_INDEX");
 }
 
 void AddShape1::Form_Activate() {
@@ -295,8 +256,8 @@ void AddShape1::List1_Click() {
         h *= shrink;
         const QPalette pal = palette();
         draw::ShapeStyle style;
-        style.fill = toQColor(colorField(m_window, "SHAPE_COLOR"), pal);
-        style.border = toQColor(colorField(m_window, "SHAPEBORDER_COLOR"), pal);
+        style.fill = toQColor(colorField("SHAPE_COLOR"), pal);
+        style.border = toQColor(colorField("SHAPEBORDER_COLOR"), pal);
         style.light = pal.color(QPalette::Light);
         style.dark = pal.color(QPalette::Dark);
         style.innerBand = m_window.get("SHAPE_INRBAND").toInt();
@@ -327,29 +288,9 @@ void AddShape1::Text1_LostFocus(int index) {
     List1_Click();
 }
 
-void AddShape1::showColorOnButtons() {
-    const auto swatch = [this](QToolButton* b, const char* field) {
-        QPixmap pm(16, 16);
-        pm.fill(toQColor(colorField(m_window, field), palette()));
-        b->setIcon(QIcon(pm));
-    };
-    swatch(ShapeClrBtn, "SHAPE_COLOR");
-    swatch(BorderClrBtn, "SHAPEBORDER_COLOR");
-}
-
 void AddShape1::colorButton(const char* field, const QString& title) {
-    try {
-        CommonDialog1.Color = colorField(m_window, field);
-        CommonDialog1.DialogTitle = title;
-        CommonDialog1.CancelError = false;
-        // A cancel keeps the colour as it is stored (a system colour too).
-        if (!CommonDialog1.ShowColor()) return;
-    } catch (...) {
-        return;
-    }
-    guarded([&] { m_window.set(field, static_cast<int>(CommonDialog1.Color)); });
-    guarded([&] { showColorOnButtons(); });
-    List1_Click();
+    // The preview follows the colour chosen.
+    if (chooseColor(field, title)) List1_Click();
 }
 
 void AddShape1::ShapeClrBtn_Click() {
@@ -381,26 +322,6 @@ void AddShape1::OKBtn_Click() {
     if (m_window.setPicturePointer) m_window.setPicturePointer(POINTER_CROSS);
     m_window.run("mnuDrawEnable_Click");
     accept();
-}
-
-void AddShape1::CancelBtn_Click() {
-    m_window.run("mnuDrawDisable_Click");
-    QDialog::reject();
-}
-
-void AddShape1::reject() {
-    // Escape is Cancel.
-    CancelBtn_Click();
-}
-
-void AddShape1::closeEvent(QCloseEvent* event) {
-    // The close box leaves draw mode as it is.
-    QDialog::reject();
-    event->accept();
-}
-
-void AddShape1::HelpBtn_Click() {
-    m_help.show(HELP_TOPIC);
 }
 
 bool AddShape1::eventFilter(QObject* watched, QEvent* event) {

@@ -4,11 +4,8 @@
 // are written at once; OK writes the shape and switches draw mode on; Cancel switches it off.
 #pragma once
 
-#include "editing/drawingwindow.h"
-#include "platform/dialogs.h"
-#include "core/modalhelp.h"
+#include "editing/drawingdialog.h"
 
-#include <QDialog>
 #include <QList>
 #include <QString>
 
@@ -18,17 +15,11 @@ class QToolButton;
 
 namespace kv {
 
-class GradientPanel;
 class ImageView;
 class StyledFrame;
-class StyledLabel;
 class StyledOptionButton;
-class TextButton;
 
-struct ShapeEntry {
-    const char* name;
-    int code;
-};
+using ShapeEntry = DrawingListEntry;
 // The 91 entries in list order (each "_MAX" entry repeats a code of its family: 80 codes).
 const QList<ShapeEntry>& ShapeTable();
 
@@ -37,15 +28,12 @@ double leadingSizeNumber(const QString& text);
 // A stored size in twips as the box shows it (stored / 3.5, rounded half to even).
 QString sizeBoxText(double stored);
 
-class AddShape1 : public QDialog {
+class AddShape1 : public DrawingDialog {
     Q_OBJECT
   public:
     static constexpr int HELP_TOPIC = 322;
 
     AddShape1(DrawingWindow window, QWidget* parent = nullptr);
-
-    // Shows the dialog modally through the dialogs layer (tests answer it there).
-    void showModal();
 
     void FillShapeList();
     void SetInnerBandStyle();
@@ -55,16 +43,13 @@ class AddShape1 : public QDialog {
     void Text1_LostFocus(int index);
     void ShapeClrBtn_Click();
     void BorderClrBtn_Click();
-    void OKBtn_Click();
-    void CancelBtn_Click();
-    void HelpBtn_Click();
-    void Form_Activate();
+    void OKBtn_Click() override;
+    void Form_Activate() override;
 
     bool FIRSTSHOW_FLG = false;
 
-    GradientPanel* Frame1;
-    ImageView* Image1;          // the preview
-    QList<StyledLabel*> Label1; // 0 .. 5
+    // Label1: 0 .. 5
+    ImageView* Image1; // the preview
     QListWidget* List1;
     QList<QLineEdit*> Text1; // 0 height, 1 width
     QToolButton* ShapeClrBtn;
@@ -72,24 +57,14 @@ class AddShape1 : public QDialog {
     QList<StyledFrame*> Frame2;
     QList<StyledOptionButton*> RDINSTYLE;
     QList<StyledOptionButton*> RDOUTSTYLE;
-    TextButton* OKBtn;
-    TextButton* CancelBtn;
-    TextButton* HelpBtn;
-    dialogs::CommonDialog CommonDialog1;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void reject() override;
 
   private:
     void Form_Load();
     void storeSize(int index);
     void colorButton(const char* field, const QString& title);
-    void showColorOnButtons();
-
-    DrawingWindow m_window;
-    ModalHelp m_help{this};
 };
 
 } // namespace kv

@@ -1,13 +1,13 @@
 #include "editing/addtext1.h"
 
 #include "platform/designform.h"
+#include "platform/enterkey.h"
 #include "platform/imageview.h"
 #include "platform/imaging_draw.h"
 #include "platform/styledwidgets.h"
 #include "core/guard.h"
 #include "core/windowtheme.h"
 
-#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPainter>
@@ -18,9 +18,10 @@ namespace kv {
 
 namespace {
 
-// The dialog's client area in twips.
-constexpr int CLIENT_W = 6600;
-constexpr int CLIENT_H = 5280;
+const DrawingDialog::Look LOOK = {"AddText1", "Add Text to Image",
+                                  Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                      Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint,
+                                  6600, 5280};
 
 // Lines of the window's text are separated by CR LF; the box shows them one a line.
 QString toBoxText(const QString& text) {
@@ -32,10 +33,6 @@ QString fromBoxText(const QString& text) {
     QString out = text;
     out.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
     return out;
-}
-
-VbColor colorField(const DrawingWindow& w, const char* name) {
-    return static_cast<VbColor>(w.get(name).toInt());
 }
 
 } // namespace
@@ -59,23 +56,10 @@ const QList<TextStyleEntry>& TextStyleTable() {
     return table;
 }
 
-AddText1::AddText1(DrawingWindow window, QWidget* parent) : QDialog(parent), m_window(std::move(window)) {
-    using design::captioned;
-    using design::iconButton;
-    using design::make;
-    setObjectName(QStringLiteral("AddText1"));
-    setWindowTitle(QStringLiteral("Add Text to Image"));
-    setModal(true);
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                   Qt::WindowMinMaxButtonsHint);
-
-    Frame1 = make<GradientPanel>(this, QStringLiteral("Frame1"), 0, 0, CLIENT_W, CLIENT_H);
-    const auto label = [&](int index, int left, int top, int width, const char* text) {
-        auto* l = captioned<StyledLabel>(Frame1, QStringLiteral("Label1(%1)").arg(index), left, top, width,
-                                         285, QLatin1String(text));
-        Label1 << l;
-    };
-    label(0, 120, 120, 6360, "Enter Text, Select Font, Select Text Color, Click OK");
+AddText1::AddText1(DrawingWindow window, QWidget* parent)
+    : DrawingDialog(std::move(window), HELP_TOPIC, LOOK, parent) {
+    using namespace design;
+    makeLabel(0, 120, 120, 6360, "Enter Text, Select Font, Select Text Color, Click OK");
     Text1 = make<QPlainTextEdit>(Frame1, QStringLiteral("Text1"), 120, 450, 6360, 1500);
     Text1->setToolTip(QStringLiteral("Enter Text to Place on Image"));
     Text1->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -83,112 +67,82 @@ AddText1::AddText1(DrawingWindow window, QWidget* parent) : QDialog(parent), m_w
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     FontBtn = iconButton(Frame1, QStringLiteral("FontBtn"), 120, 2070, 495, 435,
                          QStringLiteral("Select Font and Size for Text"), QStringLiteral("Aa"));
-    label(1, 720, 2145, 2160, "Text Font Example");
+    makeLabel(1, 720, 2145, 2160, "Text Font Example");
     TextClrBtn = iconButton(Frame1, QStringLiteral("TextClrBtn"), 120, 2580, 495, 435,
                             QStringLiteral("Select Color of Text"), QString());
-    label(2, 720, 2655, 2160, "Text Color Example");
+    makeLabel(2, 720, 2655, 2160, "Text Color Example");
     ShadClrBtn = iconButton(Frame1, QStringLiteral("ShadClrBtn"), 120, 3090, 495, 435,
                             QStringLiteral("Select Color of Text Shadow if Used"), QString());
-    label(3, 720, 3165, 2160, "Shadow Color Example");
+    makeLabel(3, 720, 3165, 2160, "Shadow Color Example");
     HiLiteClrBtn = iconButton(Frame1, QStringLiteral("HiLiteClrBtn"), 120, 3600, 495, 435,
                               QStringLiteral("Select Color of Text HighLight if Used"), QString());
-    label(4, 720, 3675, 2160, "HiLite Color Example");
-    label(5, 3000, 2070, 3480, "Select Text Style");
+    makeLabel(4, 720, 3675, 2160, "HiLite Color Example");
+    makeLabel(5, 3000, 2070, 3480, "Select Text Style");
     List1 = make<QListWidget>(Frame1, QStringLiteral("List1"), 3000, 2400, 3480, 1635);
-    for (const TextStyleEntry& e : TextStyleTable()) {
-        auto* item = new QListWidgetItem(QLatin1String(e.name), List1);
-        item->setData(Qt::UserRole, e.code);
-    }
     Label1[5]->setBuddy(List1);
     CHKRECTANGLE = captioned<StyledCheckBox>(Frame1, QStringLiteral("CHKRECTANGLE"), 120, 4185, 2880, 315,
                                              QStringLiteral("Draw Rectangle Around Text"),
                                              QStringLiteral("Draw Rectangle around all Text"));
     RectClrBtn = iconButton(Frame1, QStringLiteral("RectClrBtn"), 3060, 4125, 495, 435,
                             QStringLiteral("Select Color of Rectangle Background"), QString());
-    OKBtn = captioned<TextButton>(Frame1, QStringLiteral("OKBtn"), 2400, 4740, 1215, 375,
-                                  QStringLiteral("OK"), QStringLiteral("Select Text to Place on Image"));
-    CancelBtn = captioned<TextButton>(Frame1, QStringLiteral("CancelBtn"), 3832, 4740, 1215, 375,
-                                      QStringLiteral("Cancel"),
-                                      QStringLiteral("Close Text Selection Window without Drawing Text"));
-    HelpBtn =
-        captioned<TextButton>(Frame1, QStringLiteral("HelpBtn"), 5265, 4740, 1215, 375,
-                              QStringLiteral("Help"), QStringLiteral("Help with Text Selection Window"));
-    for (TextButton* b : {OKBtn, CancelBtn, HelpBtn})
-        b->setAutoDefault(false);
+    makeButtons({2400, 3832, 5265}, 4740, QStringLiteral("Select Text to Place on Image"),
+                QStringLiteral("Close Text Selection Window without Drawing Text"),
+                QStringLiteral("Help with Text Selection Window"));
     setMinimumSize(Frame1->size());
     resize(Frame1->size());
 
+    colorRow(TextClrBtn, "TEXT_COLOR");
+    colorRow(ShadClrBtn, "TEXTSHADOW_COLOR");
+    colorRow(HiLiteClrBtn, "TEXTHIGHLIGHT_COLOR");
+    colorRow(RectClrBtn, "TEXTRECTANGLE_COLOR");
     connect(FontBtn, &QToolButton::clicked, this, &AddText1::FontBtn_Click);
     connect(TextClrBtn, &QToolButton::clicked, this, &AddText1::TextClrBtn_Click);
     connect(ShadClrBtn, &QToolButton::clicked, this, &AddText1::ShadClrBtn_Click);
     connect(HiLiteClrBtn, &QToolButton::clicked, this, &AddText1::HiLiteClrBtn_Click);
     connect(RectClrBtn, &QToolButton::clicked, this, &AddText1::RectClrBtn_Click);
-    connect(OKBtn, &QPushButton::clicked, this, &AddText1::OKBtn_Click);
-    connect(CancelBtn, &QPushButton::clicked, this, &AddText1::CancelBtn_Click);
-    connect(HelpBtn, &QPushButton::clicked, this, &AddText1::HelpBtn_Click);
-    // The dialog sees the keys before its controls.
-    for (QWidget* w : findChildren<QWidget*>())
-        w->installEventFilter(this);
-    onEveryActivation(this, [this] { Form_Activate(); });
+    connectCommon();
     Form_Load();
 }
 
 void AddText1::Form_Load() {
     Text1->setPlainText(toBoxText(m_window.get("DRAW_TEXT").toString()));
-    const int index = m_window.get("TEXTSTYLE_INDEX").toInt();
-    List1->setCurrentRow(index >= 0 && index < List1->count() ? index : 0);
+    fillList(List1, TextStyleTable(), "TEXTSTYLE_INDEX");
     CHKRECTANGLE->setChecked(m_window.get("TEXTRECTANGLE_FLG").toBool());
     showColorOnButtons();
 }
 
-void AddText1::showModal() {
-    dialogs::execModal(*this);
+QFont AddText1::withWindowFont(QFont font) const {
+    font.setFamily(draw::substituteFontFamily(m_window.get("TEXT_FONT").toString()));
+    font.setBold(m_window.get("TEXT_FONT_BOLD").toBool());
+    font.setItalic(m_window.get("TEXT_FONT_ITALIC").toBool());
+    return font;
 }
 
 void AddText1::showFontOnExamples() {
-    QFont f = Text1->font();
-    f.setFamily(draw::substituteFontFamily(m_window.get("TEXT_FONT").toString()));
-    f.setBold(m_window.get("TEXT_FONT_BOLD").toBool());
-    f.setItalic(m_window.get("TEXT_FONT_ITALIC").toBool());
-    Text1->setFont(f);
-}
-
-void AddText1::showColorOnButtons() {
-    const auto swatch = [this](QToolButton* b, const char* field) {
-        QPixmap pm(16, 16);
-        pm.fill(toQColor(colorField(m_window, field), palette()));
-        b->setIcon(QIcon(pm));
-    };
-    swatch(TextClrBtn, "TEXT_COLOR");
-    swatch(ShadClrBtn, "TEXTSHADOW_COLOR");
-    swatch(HiLiteClrBtn, "TEXTHIGHLIGHT_COLOR");
-    swatch(RectClrBtn, "TEXTRECTANGLE_COLOR");
+    Text1->setFont(withWindowFont(Text1->font()));
 }
 
 void AddText1::Form_Activate() {
-    applyWindowTheme(
-        this, AddText1ThemeRow([this] {
-            guarded([&] { Label1[2]->setTextColor(colorField(m_window, "TEXT_COLOR")); });
-            guarded([&] { Label1[3]->setTextColor(colorField(m_window, "TEXTSHADOW_COLOR")); });
-            guarded([&] { Label1[4]->setTextColor(colorField(m_window, "TEXTHIGHLIGHT_COLOR")); });
-            guarded([&] {
-                QPalette pal = Text1->palette();
-                pal.setColor(QPalette::Text, toQColor(colorField(m_window, "TEXT_COLOR"), palette()));
-                Text1->setPalette(pal);
-            });
-            guarded([&] { showFontOnExamples(); });
-            Text1->setFocus(Qt::ActiveWindowFocusReason);
-        }));
+    applyWindowTheme(this, AddText1ThemeRow([this] {
+                         guarded([&] { Label1[2]->setTextColor(colorField("TEXT_COLOR")); });
+                         guarded([&] { Label1[3]->setTextColor(colorField("TEXTSHADOW_COLOR")); });
+                         guarded([&] { Label1[4]->setTextColor(colorField("TEXTHIGHLIGHT_COLOR")); });
+                         guarded([&] {
+                             QPalette pal = Text1->palette();
+                             pal.setColor(QPalette::Text, toQColor(colorField("TEXT_COLOR"), palette()));
+                             Text1->setPalette(pal);
+                         });
+                         guarded([&] { showFontOnExamples(); });
+                         Text1->setFocus(Qt::ActiveWindowFocusReason);
+                     }));
 }
 
 void AddText1::FontBtn_Click() {
     try {
         // Opens on the window's font; a cancel changes nothing.
-        QFont start(draw::substituteFontFamily(m_window.get("TEXT_FONT").toString()));
+        QFont start = withWindowFont(QFont(draw::substituteFontFamily(m_window.get("TEXT_FONT").toString())));
         const double size = m_window.get("TEXT_FONT_SIZE").toDouble();
         if (size > 0) start.setPointSizeF(size);
-        start.setBold(m_window.get("TEXT_FONT_BOLD").toBool());
-        start.setItalic(m_window.get("TEXT_FONT_ITALIC").toBool());
         CommonDialog1.Font = start;
         CommonDialog1.DialogTitle.clear();
         CommonDialog1.CancelError = false;
@@ -213,19 +167,9 @@ void AddText1::FontBtn_Click() {
 
 void AddText1::colorButton(const char* field, const QString& title,
                            const std::function<void(VbColor)>& example) {
-    try {
-        CommonDialog1.Color = colorField(m_window, field);
-        CommonDialog1.DialogTitle = title;
-        CommonDialog1.CancelError = false;
-        // A cancel keeps the colour as it is stored (a system colour too).
-        if (!CommonDialog1.ShowColor()) return;
-    } catch (...) {
-        return;
-    }
+    if (!chooseColor(field, title)) return;
     const VbColor c = CommonDialog1.Color;
-    guarded([&] { m_window.set(field, static_cast<int>(c)); });
     if (example) guarded([&] { example(c); });
-    guarded([&] { showColorOnButtons(); });
 }
 
 void AddText1::TextClrBtn_Click() {
@@ -262,26 +206,6 @@ void AddText1::OKBtn_Click() {
     accept();
 }
 
-void AddText1::CancelBtn_Click() {
-    m_window.run("mnuDrawDisable_Click");
-    QDialog::reject();
-}
-
-void AddText1::reject() {
-    // Escape is Cancel.
-    CancelBtn_Click();
-}
-
-void AddText1::closeEvent(QCloseEvent* event) {
-    // The close box leaves draw mode as it is.
-    QDialog::reject();
-    event->accept();
-}
-
-void AddText1::HelpBtn_Click() {
-    m_help.show(HELP_TOPIC);
-}
-
 void AddText1::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     Frame1->resize(size());
@@ -289,21 +213,13 @@ void AddText1::resizeEvent(QResizeEvent* event) {
 
 bool AddText1::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_F1) {
-            HelpBtn_Click();
-            return true;
-        }
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            // In the text box Enter starts a new line; on the list it confirms unless its entry is the text.
-            const bool inText = watched == Text1 || watched == Text1->viewport();
-            const bool listEqual = (watched == List1 || watched == List1->viewport()) &&
-                                   List1->currentItem() &&
-                                   List1->currentItem()->text() == Text1->toPlainText();
-            if (inText || listEqual) return QDialog::eventFilter(watched, event);
-            OKBtn_Click();
-            return true;
-        }
+        // In the text box Enter starts a new line; on the list it confirms unless its entry is the text.
+        const bool inText = watched == Text1 || watched == Text1->viewport();
+        const bool listEqual = (watched == List1 || watched == List1->viewport()) && List1->currentItem() &&
+                               List1->currentItem()->text() == Text1->toPlainText();
+        std::function<void()> ok;
+        if (!inText && !listEqual) ok = [this] { OKBtn_Click(); };
+        if (dialogKey(event, ok, [this] { HelpBtn_Click(); })) return true;
     }
     return QDialog::eventFilter(watched, event);
 }

@@ -303,10 +303,7 @@ bool NewSize1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void NewSize1::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        OKBtn_Click();
-        return;
-    }
+    if (dialogKey(event, [this] { OKBtn_Click(); }, {})) return;
     if (event->key() == Qt::Key_Escape) return;
     QDialog::keyPressEvent(event);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/designform.h"
 #include "platform/dialogs.h"
+#include "platform/enterkey.h"
 #include "platform/sliderbox.h"
 #include "platform/styledwidgets.h"
 #include "core/windowtheme.h"
@@ -144,21 +145,12 @@ void NewValue1::Form_Activate() {
 }
 
 bool NewValue1::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            OKBtn_Click();
-            return true;
-        }
-    }
+    if (dialogKey(event, [this] { OKBtn_Click(); }, {})) return true;
     return QDialog::eventFilter(watched, event);
 }
 
 void NewValue1::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        OKBtn_Click();
-        return;
-    }
+    if (dialogKey(event, [this] { OKBtn_Click(); }, {})) return;
     QDialog::keyPressEvent(event);
 }
 

@@ -4,6 +4,7 @@
 #include "editing/newvalue1.h"
 #include "frame/mdiform1.h"
 #include "platform/designform.h"
+#include "platform/enterkey.h"
 #include "platform/errors.h"
 #include "platform/help.h"
 #include "platform/styledwidgets.h"
@@ -127,21 +128,12 @@ void Pictrize1::HelpBtn_Click() {
 }
 
 bool Pictrize1::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_F1) {
-            HelpBtn_Click();
-            return true;
-        }
-    }
+    if (dialogKey(event, {}, [this] { HelpBtn_Click(); })) return true;
     return QDialog::eventFilter(watched, event);
 }
 
 void Pictrize1::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F1) {
-        HelpBtn_Click();
-        return;
-    }
+    if (dialogKey(event, {}, [this] { HelpBtn_Click(); })) return;
     QDialog::keyPressEvent(event);
 }
 

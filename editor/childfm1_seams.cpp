@@ -1,5 +1,5 @@
-// Calls of the picture window into work that arrives with its own issue: the internet-address list. Each
-// notes that it was reached until that work fills it.
+// Calls of the picture window into the internet-address list. Each notes its name in `seams` as well, so
+// tests can follow the call.
 #include "editor/childfm1.h"
 
 #include "frame/geturl1.h"

@@ -1,6 +1,7 @@
 #include "frame/geturl1.h"
 
 #include "core/modalhelp.h"
+#include "platform/enterkey.h"
 #include "platform/errors.h"
 #include "platform/help.h"
 #include "platform/styledwidgets.h"
@@ -337,25 +338,15 @@ void GetURL1::Text1_KeyPress(int keyAscii) {
 }
 
 bool GetURL1::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == Text1 && e->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(e);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            Text1_KeyPress(13);
-            return true;
-        }
-    }
+    if (watched == Text1 && dialogKey(e, [this] { Text1_KeyPress(13); }, {})) return true;
     return QDialog::eventFilter(watched, e);
 }
 
 void GetURL1::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_F1) {
-        HelpBtn_Click();
-        return;
-    }
-    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    const auto open = [this] {
         if (focusWidget() == Text1) OpenBtn_Click();
-        return;
-    }
+    };
+    if (dialogKey(e, open, [this] { HelpBtn_Click(); })) return;
     QDialog::keyPressEvent(e);
 }
 

@@ -3,6 +3,7 @@
 #include "mail/emailpanel.h"
 #include "platform/designform.h"
 #include "platform/dialogs.h"
+#include "platform/enterkey.h"
 #include "platform/errors.h"
 #include "platform/help.h"
 #include "platform/styledwidgets.h"
@@ -331,18 +332,12 @@ void MailAddr1::boxChanged(int index) {
 }
 
 bool MailAddr1::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1) {
-        HelpBtn_Click();
-        return true;
-    }
+    // Enter in the address box adds the entry.
+    std::function<void()> add;
+    if (watched == Text1[1]) add = [this] { AddBtn_Click(); };
+    if (dialogKey(event, add, [this] { HelpBtn_Click(); })) return true;
     if (watched == Text1[1]) {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                AddBtn_Click();
-                return true;
-            }
-        } else if (event->type() == QEvent::MouseMove) {
+        if (event->type() == QEvent::MouseMove) {
             auto* e = static_cast<QMouseEvent*>(event);
             // A press and a move in the address box drags its text.
             if ((e->buttons() & Qt::LeftButton) && !Text1[1]->text().isEmpty() && !Text1[1]->hasSelectedText()) {

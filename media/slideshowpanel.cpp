@@ -5,6 +5,7 @@
 #include "platform/imagingdialogs.h"
 #include "platform/designform.h"
 #include "media/effectdialogs.h"
+#include "media/showeffects.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/slideeffects.h"
@@ -372,28 +373,40 @@ void SlideShowPanel::ApplySlideShowSettings() {
     demo.lowStyle = SSW_LOW_STYLE;
 }
 
+void SlideShowPanel::copyWorkingInto(SlideShowSettings& s) const {
+    s.SS_PAINT_EFFECT = SSW_PAINT_EFFECT;
+    s.SS_PAINT_VALUE1 = SSW_PAINT_VALUE1;
+    s.SS_PAINT_VALUE2 = SSW_PAINT_VALUE2;
+    s.SS_PAINT_VALUE3 = SSW_PAINT_VALUE3;
+    s.SS_TRANS_EFFECT = SSW_TRANS_EFFECT;
+    s.SS_TRANS_VALUE1 = SSW_TRANS_VALUE1;
+    s.SS_TRANS_VALUE2 = SSW_TRANS_VALUE2;
+    s.SS_TRANS_VALUE3 = SSW_TRANS_VALUE3;
+    s.SS_TRANS_STYLE = SSW_TRANS_STYLE;
+    s.SS_LOW_STYLE = SSW_LOW_STYLE;
+    s.SS_HIGH_STYLE = SSW_HIGH_STYLE;
+    s.SS_EXTRA_VALUE = SSW_EXTRA_VALUE;
+    s.SS_PAINT_COLOR = SSW_PAINT_COLOR;
+    s.SS_BACK_COLOR = SSW_BACK_COLOR;
+    s.SS_TRANS_COLOR = SSW_TRANS_COLOR;
+    s.SS_STYLE1_COLOR = SSW_STYLE1_COLOR;
+    s.SS_STYLE2_COLOR = SSW_STYLE2_COLOR;
+    s.SS_STYLE3_COLOR = SSW_STYLE3_COLOR;
+    s.SS_STYLE4_COLOR = SSW_STYLE4_COLOR;
+    s.SS_PAINT_FLG = SSW_PAINT_FLG;
+}
+
 void SlideShowPanel::CommitSlideShowSettings() {
-    SS_PAINT_EFFECT = SSW_PAINT_EFFECT;
-    SS_PAINT_VALUE1 = SSW_PAINT_VALUE1;
-    SS_PAINT_VALUE2 = SSW_PAINT_VALUE2;
-    SS_PAINT_VALUE3 = SSW_PAINT_VALUE3;
-    SS_TRANS_EFFECT = SSW_TRANS_EFFECT;
-    SS_TRANS_VALUE1 = SSW_TRANS_VALUE1;
-    SS_TRANS_VALUE2 = SSW_TRANS_VALUE2;
-    SS_TRANS_VALUE3 = SSW_TRANS_VALUE3;
-    SS_TRANS_STYLE = SSW_TRANS_STYLE;
+    copyWorkingInto(*this);
     if (CMBSSTIME->currentIndex() >= 0) SS_SECONDS = CMBSSTIME->currentData().toInt();
-    SS_LOW_STYLE = SSW_LOW_STYLE;
-    SS_HIGH_STYLE = SSW_HIGH_STYLE;
-    SS_EXTRA_VALUE = SSW_EXTRA_VALUE;
-    SS_PAINT_COLOR = SSW_PAINT_COLOR;
-    SS_BACK_COLOR = SSW_BACK_COLOR;
-    SS_TRANS_COLOR = SSW_TRANS_COLOR;
-    SS_STYLE1_COLOR = SSW_STYLE1_COLOR;
-    SS_STYLE2_COLOR = SSW_STYLE2_COLOR;
-    SS_STYLE3_COLOR = SSW_STYLE3_COLOR;
-    SS_STYLE4_COLOR = SSW_STYLE4_COLOR;
-    SS_PAINT_FLG = SSW_PAINT_FLG;
+}
+
+SlideShowSettings SlideShowPanel::demoShow() const {
+    SlideShowSettings show = *this;
+    copyWorkingInto(show);
+    // The demonstration plays with the extra value the effect dialogs hold.
+    show.SS_EXTRA_VALUE = DLG_EXTRA_VALUE;
+    return show;
 }
 
 // ------------------------------------------------------------------------------------------ file
@@ -735,52 +748,15 @@ void SlideShowPanel::SSViewBtn_Click() {
     Image4->setAutoRepaint(false);
     SSSTOPDEMO_FLG = false;
     slidefx::EffectSettings& d = Image4->settings();
-    d.secondSwitch = false;
     d.secondSwitch = true;
-    d.styleB1 = SSW_STYLE3_COLOR;
-    d.styleB2 = SSW_STYLE4_COLOR;
-    d.styleA1 = SSW_STYLE1_COLOR;
-    d.styleA2 = SSW_STYLE2_COLOR;
-    if (SSW_TRANS_EFFECT == 1000) {
-        d.transitionKind = 0;
-        d.transitionEffect = 1000;
-    } else {
-        d.transitionEffect = SSW_TRANS_EFFECT;
-        d.passCount = 1;
-        d.firstPass = 1;
-        d.value1 = SSW_TRANS_VALUE1;
-        d.value2 = SSW_TRANS_VALUE2;
-        d.value3 = SSW_TRANS_VALUE3;
-        d.effectColor = SSW_TRANS_COLOR;
-        d.effectOption = SSW_TRANS_FLG;
-        d.optionColor = SSW_OPTION_COLOR;
-        d.transitionKind = SSW_TRANS_STYLE > 999 ? 1 : 2;
-        if (d.transitionKind == 1) {
-            d.highStyle = SSW_HIGH_STYLE;
-            d.lowStyle = 1;
-        } else {
-            d.lowStyle = SSW_LOW_STYLE;
-        }
+    SS_MULTIPASS_FLG = RDEFFECT[1]->isChecked();
+    // Several passes: the box's count, the first with its own effect.
+    SlideShowSettings show = demoShow();
+    if (SS_MULTIPASS_FLG) {
+        show.SS_PASSES = selectedPasses();
+        show.SS_PAINT_EFFECT = SS_PASS_EFFECTS[0];
     }
-    d.extraValue = DLG_EXTRA_VALUE;
-    d.paintEffect = SSW_PAINT_EFFECT;
-    if (RDEFFECT[1]->isChecked()) {
-        d.passCount = selectedPasses();
-        d.paintEffect = SS_PASS_EFFECTS[0];
-        d.firstPass = 1;
-        SS_MULTIPASS_FLG = true;
-    } else {
-        d.passCount = 1;
-        d.firstPass = 1;
-        SS_MULTIPASS_FLG = false;
-    }
-    // Without a transition the passes start from the paint values at once.
-    if (d.transitionKind == 0) {
-        d.value1 = SSW_PAINT_VALUE1;
-        d.value2 = SSW_PAINT_VALUE2;
-        d.value3 = SSW_PAINT_VALUE3;
-        d.effectColor = SSW_PAINT_COLOR;
-    }
+    showeffects::start(d, show, SSW_TRANS_FLG, SSW_OPTION_COLOR);
     // The demonstration starts from the back colour, so the effect shows on the same picture.
     Image4->clearShown();
     Image4->setAutoRepaint(true);
@@ -794,23 +770,8 @@ void SlideShowPanel::Image4_PaintNotify(int pass, int phase) {
         d.transitionEffect = 1000;
         return;
     }
-    d.secondSwitch = true;
-    if (SS_MULTIPASS_FLG && pass >= 0 && pass < d.passCount && phase == 1)
-        d.paintEffect = SS_PASS_EFFECTS[size_t(std::clamp(pass + 1, 0, 25))];
-    if (phase == 1 && pass == 0) {
-        d.value1 = SSW_PAINT_VALUE1;
-        d.value2 = SSW_PAINT_VALUE2;
-        d.value3 = SSW_PAINT_VALUE3;
-        d.effectColor = SSW_PAINT_COLOR;
-        d.effectOption = SSW_PAINT_FLG;
-        d.optionColor = SSW_BACK_COLOR;
-    }
-    if (pass == d.passCount && phase == 0) {
-        d.styleB1 = SSW_STYLE3_COLOR;
-        d.styleB2 = SSW_STYLE4_COLOR;
-        d.styleA1 = SSW_STYLE1_COLOR;
-        d.styleA2 = SSW_STYLE2_COLOR;
-    }
+    // Each pass of the demonstration paints the effect chosen for it.
+    showeffects::passNotice(d, demoShow(), pass, phase, SS_PASS_EFFECTS[size_t(std::clamp(pass + 1, 0, 25))]);
 }
 
 void SlideShowPanel::Image4_Click() {

@@ -100,6 +100,8 @@ class SlideShowPanel : public GradientPanel, public SlideShowSettings, public Sl
     void SetNewSlideShowDefaults();
     void ApplySlideShowSettings();
     void CommitSlideShowSettings();
+    // The show as the effect demonstration plays it: the stored settings with the working copies over them.
+    SlideShowSettings demoShow() const;
     bool SelectSlideShowFile();
     bool SaveSlideShowFile();
     // The tab's part of reading a show already parsed: the lists, the demo picture and the frame controls.
@@ -156,6 +158,8 @@ class SlideShowPanel : public GradientPanel, public SlideShowSettings, public Sl
     void selectRow(int index, int row);
     void showFrameControls();
     void readFrameControls();
+    // The working copies of the stored values written into a show's settings.
+    void copyWorkingInto(SlideShowSettings& s) const;
     void wire();
 };
 

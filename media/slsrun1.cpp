@@ -2,6 +2,7 @@
 
 #include "browse/openfile.h"
 #include "browse/thumbnails.h"
+#include "media/showeffects.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/mediaplayer.h"
@@ -370,66 +371,16 @@ void SLSRun1::PaintSlide() {
         afterPaint();
         return;
     }
-    slidefx::EffectSettings& s = Image1->settings();
-    if (SS_TRANS_EFFECT == 1000) {
-        s.transitionKind = 0;
-        s.transitionEffect = 1000;
-    } else {
-        s.transitionEffect = SS_TRANS_EFFECT;
-        s.passCount = 1;
-        s.firstPass = 1;
-        s.value1 = SS_TRANS_VALUE1;
-        s.value2 = SS_TRANS_VALUE2;
-        s.value3 = SS_TRANS_VALUE3;
-        s.effectColor = SS_TRANS_COLOR;
-        s.effectOption = false;
-        s.optionColor = 0;
-        s.transitionKind = SS_TRANS_STYLE >= 1000 ? 1 : 2;
-        if (s.transitionKind != 2) {
-            s.highStyle = SS_HIGH_STYLE;
-            s.lowStyle = 1;
-        } else {
-            s.lowStyle = SS_LOW_STYLE;
-        }
-    }
-    s.extraValue = SS_EXTRA_VALUE;
-    s.paintEffect = SS_PAINT_EFFECT;
-    s.passCount = SS_MULTIPASS_FLG ? SS_PASSES : 1;
-    s.firstPass = 1;
-    s.styleB1 = SS_STYLE3_COLOR;
-    s.styleB2 = SS_STYLE4_COLOR;
-    s.styleA1 = SS_STYLE1_COLOR;
-    s.styleA2 = SS_STYLE2_COLOR;
-    if (s.transitionKind == 0) {
-        // Without a transition the first pass paints with the paint values.
-        s.value1 = SS_PAINT_VALUE1;
-        s.value2 = SS_PAINT_VALUE2;
-        s.value3 = SS_PAINT_VALUE3;
-        s.effectColor = SS_PAINT_COLOR;
-    }
+    // The show's transition carries no option.
+    showeffects::start(Image1->settings(), *this, false, 0);
     m_state = State::Painting;
     Image1->setAutoRepaint(true);
 }
 
 void SLSRun1::Image1_PaintNotify(int pass, int phase) {
     if (STOPSHOW_FLG) return;
-    slidefx::EffectSettings& s = Image1->settings();
-    s.secondSwitch = true;
-    if (SS_MULTIPASS_FLG && pass >= 0 && pass < s.passCount && phase == 1) s.paintEffect = SS_PAINT_EFFECT;
-    if (phase == 1 && pass == 0) {
-        s.value1 = SS_PAINT_VALUE1;
-        s.value2 = SS_PAINT_VALUE2;
-        s.value3 = SS_PAINT_VALUE3;
-        s.effectColor = SS_PAINT_COLOR;
-        s.effectOption = SS_PAINT_FLG;
-        s.optionColor = SS_BACK_COLOR;
-    }
-    if (pass == s.passCount && phase == 0) {
-        s.styleB1 = SS_STYLE3_COLOR;
-        s.styleB2 = SS_STYLE4_COLOR;
-        s.styleA1 = SS_STYLE1_COLOR;
-        s.styleA2 = SS_STYLE2_COLOR;
-    }
+    // Every pass of the show paints its one effect.
+    showeffects::passNotice(Image1->settings(), *this, pass, phase, SS_PAINT_EFFECT);
 }
 
 void SLSRun1::afterPaint() {

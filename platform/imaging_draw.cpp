@@ -57,38 +57,33 @@ QPen objectPen(const QColor& color, double width) {
     return pen;
 }
 
-void prepareAliased(QPainter& p) {
+// An object's outline: unfilled, without smoothing, in the object pen; the painter's state comes back.
+template <typename Draw> void drawOutline(QPainter& p, const QColor& color, double width, Draw draw) {
+    p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setBrush(Qt::NoBrush);
+    p.setPen(objectPen(color, width));
+    draw();
+    p.restore();
 }
 
 } // namespace
 
 void drawLine(QPainter& p, const QPointF& from, const QPointF& to, const QColor& color, double width) {
-    p.save();
-    prepareAliased(p);
-    p.setPen(objectPen(color, width));
-    if (from == to)
-        p.drawPoint(from);
-    else
-        p.drawLine(from, to);
-    p.restore();
+    drawOutline(p, color, width, [&] {
+        if (from == to)
+            p.drawPoint(from);
+        else
+            p.drawLine(from, to);
+    });
 }
 
 void drawRectangle(QPainter& p, const QRectF& box, const QColor& color, double width) {
-    p.save();
-    prepareAliased(p);
-    p.setPen(objectPen(color, width));
-    p.drawRect(box.normalized());
-    p.restore();
+    drawOutline(p, color, width, [&] { p.drawRect(box.normalized()); });
 }
 
 void drawEllipse(QPainter& p, const QRectF& box, const QColor& color, double width) {
-    p.save();
-    prepareAliased(p);
-    p.setPen(objectPen(color, width));
-    p.drawEllipse(box.normalized());
-    p.restore();
+    drawOutline(p, color, width, [&] { p.drawEllipse(box.normalized()); });
 }
 
 // ---------------------------------------------------------------------------------------------- text
@@ -159,39 +154,26 @@ Copies styleCopies(int style, int depth) {
             for (int j = 0; j <= depth; ++j)
                 if (i || j) c.shadow << QPoint(i, j);
         break;
-    case TEXTSTYLE_RAISEDEXTRALIGHT:
-        c.shadow = diagonal(1, 1, 1);
-        break;
-    case TEXTSTYLE_RAISEDLIGHT:
-        c.highlight = diagonal(1, 1, -1);
-        c.shadow = diagonal(1, 1, 1);
-        break;
-    case TEXTSTYLE_RAISEDHEAVY:
-        c.highlight = diagonal(1, 2, -1);
-        c.shadow = diagonal(1, 2, 1);
-        break;
-    case TEXTSTYLE_RAISEDEXTRAHEAVY:
-        c.highlight = diagonal(1, 3, -1);
-        c.shadow = diagonal(1, 3, 1);
-        break;
-    case TEXTSTYLE_INSETEXTRALIGHT:
-        c.highlight = diagonal(1, 1, 1);
-        break;
-    case TEXTSTYLE_INSETLIGHT:
-        c.shadow = diagonal(1, 1, -1);
-        c.highlight = diagonal(1, 1, 1);
-        break;
-    case TEXTSTYLE_INSETHEAVY:
-        c.shadow = diagonal(1, 2, -1);
-        c.highlight = diagonal(1, 2, 1);
-        break;
-    case TEXTSTYLE_INSETEXTRAHEAVY:
-        c.shadow = diagonal(1, 3, -1);
-        c.highlight = diagonal(1, 3, 1);
-        break;
     default:
         break;
     }
+    // Raised letters are lit up-left and shaded down-right, inset ones the reverse; the number is how many
+    // pixels each side steps out (extra light has no up-left side).
+    static const struct {
+        int style;
+        bool raised;
+        int upLeft, downRight;
+    } bevels[] = {
+        {TEXTSTYLE_RAISEDEXTRALIGHT, true, 0, 1}, {TEXTSTYLE_RAISEDLIGHT, true, 1, 1},
+        {TEXTSTYLE_RAISEDHEAVY, true, 2, 2},      {TEXTSTYLE_RAISEDEXTRAHEAVY, true, 3, 3},
+        {TEXTSTYLE_INSETEXTRALIGHT, false, 0, 1}, {TEXTSTYLE_INSETLIGHT, false, 1, 1},
+        {TEXTSTYLE_INSETHEAVY, false, 2, 2},      {TEXTSTYLE_INSETEXTRAHEAVY, false, 3, 3},
+    };
+    for (const auto& b : bevels)
+        if (b.style == style) {
+            (b.raised ? c.highlight : c.shadow) = diagonal(1, b.upLeft, -1);
+            (b.raised ? c.shadow : c.highlight) = diagonal(1, b.downRight, 1);
+        }
     return c;
 }
 
@@ -613,28 +595,21 @@ bool drawShape(QPainter& p, int code, const QRectF& box, const ShapeStyle& style
     if (!isShapeCode(code)) return false;
     const QPainterPath path = shapePath(code, box);
     if (path.isEmpty()) return true;
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing, false);
-    const QPen border(style.border, style.borderWidth <= 1 ? 0 : style.borderWidth, Qt::SolidLine,
-                      Qt::SquareCap, Qt::MiterJoin);
-    if (code == 6004) {
-        // The line has no inside: the diagonal in the border colour.
-        p.setPen(border);
-        p.setBrush(Qt::NoBrush);
+    // A border of one pixel or less is Qt's cosmetic pen.
+    const double borderWidth = style.borderWidth <= 1 ? 0 : style.borderWidth;
+    // The line has no inside: the diagonal in the border colour.
+    if (code != 6004) {
+        p.save();
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(Qt::NoPen);
+        p.setBrush(style.fill);
         p.drawPath(path);
+        const double band = std::max(1.0, style.bandWidth);
+        drawBand(p, path, style.innerBand, false, band, style.light, style.dark);
+        drawBand(p, path, style.outerBand, true, band, style.light, style.dark);
         p.restore();
-        return true;
     }
-    p.setPen(Qt::NoPen);
-    p.setBrush(style.fill);
-    p.drawPath(path);
-    const double band = std::max(1.0, style.bandWidth);
-    drawBand(p, path, style.innerBand, false, band, style.light, style.dark);
-    drawBand(p, path, style.outerBand, true, band, style.light, style.dark);
-    p.setPen(border);
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(path);
-    p.restore();
+    drawOutline(p, style.border, borderWidth, [&] { p.drawPath(path); });
     return true;
 }
 

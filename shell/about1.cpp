@@ -1,6 +1,7 @@
 #include "shell/about1.h"
 
 #include "platform/designform.h"
+#include "platform/enterkey.h"
 #include "platform/styledwidgets.h"
 #include "platform/sysinfo.h"
 #include "platform/units.h"
@@ -200,21 +201,12 @@ void About1::Form_Activate() {
 }
 
 bool About1::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            OKBtn_Click();
-            return true;
-        }
-    }
+    if (dialogKey(event, [this] { OKBtn_Click(); }, {})) return true;
     return QDialog::eventFilter(watched, event);
 }
 
 void About1::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        OKBtn_Click();
-        return;
-    }
+    if (dialogKey(event, [this] { OKBtn_Click(); }, {})) return;
     QDialog::keyPressEvent(event);
 }
 

@@ -11,13 +11,17 @@
 
 namespace kvtest {
 
+// The sender, receiver, subject and date lines of message n (sent at 8 + n o'clock).
+inline QByteArray emlEnvelope(const QString& from, const QString& subject, int n) {
+    return "From: " + from.toUtf8() + "\r\nTo: me@home.test\r\nSubject: " + subject.toUtf8() +
+           "\r\nDate: Mon, 14 Dec 2026 " + QByteArray::number(8 + n).rightJustified(2, '0') + ":00:00 +0000\r\n";
+}
+
 // One message as a mail program would send it.
 inline QByteArray eml(const QString& from, const QString& subject, const QString& body, int n = 1,
                       const QByteArray& extraHeaders = {}) {
-    QByteArray m = "From: " + from.toUtf8() + "\r\nTo: me@home.test\r\nSubject: " + subject.toUtf8() +
-                   "\r\nDate: Mon, 14 Dec 2026 " + QByteArray::number(8 + n).rightJustified(2, '0') +
-                   ":00:00 +0000\r\nMessage-ID: <msg" + QByteArray::number(n) + "@x.test>\r\nMIME-Version: 1.0\r\n" +
-                   extraHeaders;
+    QByteArray m = emlEnvelope(from, subject, n) + "Message-ID: <msg" + QByteArray::number(n) +
+                   "@x.test>\r\nMIME-Version: 1.0\r\n" + extraHeaders;
     if (!extraHeaders.contains("Content-Type")) m += "Content-Type: text/plain; charset=utf-8\r\n";
     m += "\r\n" + body.toUtf8() + "\r\n";
     return m;
@@ -35,6 +39,16 @@ inline QByteArray emlWithFiles(const QString& from, const QString& subject, cons
     QByteArray m = eml(from, subject, QString(), n, "Content-Type: multipart/mixed; boundary=\"KVB\"\r\n");
     m.chop(2); // the empty body's line end; the blank line after the header stays
     return m + parts;
+}
+
+// The SMTP sink that takes the Dovecot user's login (with its password unless another is given) over the
+// test CA's certificate.
+inline SmtpSink::Options dovecotSinkOptions(const Dovecot& dv,
+                                           const QString& password = QLatin1String(Dovecot::PASSWORD)) {
+    SmtpSink::Options o;
+    o.login = QStringLiteral("%1:%2").arg(QLatin1String(Dovecot::USER), password);
+    o.certs = dv.certsDir();
+    return o;
 }
 
 class InboxTest : public MailTabTest {

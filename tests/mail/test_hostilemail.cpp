@@ -38,9 +38,8 @@ std::map<QString, QByteArray> filesBelow(const QString& folder, const QStringLis
 
 // A message whose parts nest `levels` multiparts deep, the text at the bottom.
 QByteArray nestedMessage(int levels, const QString& subject) {
-    QByteArray m = "From: deep@x.test\r\nTo: me@home.test\r\nSubject: " + subject.toUtf8() +
-                   "\r\nDate: Mon, 14 Dec 2026 09:00:00 +0000\r\nMIME-Version: 1.0\r\n"
-                   "Content-Type: multipart/mixed; boundary=\"b0\"\r\n\r\n";
+    QByteArray m = emlEnvelope(QStringLiteral("deep@x.test"), subject, 1) +
+                   "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b0\"\r\n\r\n";
     for (int i = 0; i < levels - 1; ++i)
         m += "--b" + QByteArray::number(i) + "\r\nContent-Type: multipart/mixed; boundary=\"b" +
              QByteArray::number(i + 1) + "\"\r\n\r\n";
@@ -243,10 +242,7 @@ TEST_F(HostileMail, ThousandsOfEqualNamesAreAllSaved) {
 // an attachment under the name it came with, also when another message had a file of that name.
 TEST_F(HostileMail, AttachmentsAreSavedOncePerMessageAndForwardedUnderTheirNames) {
     Dovecot dv;
-    SmtpSink::Options o;
-    o.login = QStringLiteral("%1:%2").arg(QLatin1String(Dovecot::USER), QLatin1String(Dovecot::PASSWORD));
-    o.certs = dv.certsDir();
-    SmtpSink sink(o);
+    SmtpSink sink(dovecotSinkOptions(dv));
     const QString zip = path("src/photos.zip");
     QDir().mkpath(path("src"));
     pythonZipMembers(zip, QStringLiteral("[('a.txt', b'one')]"));

@@ -142,10 +142,7 @@ TEST_F(InboxMessages, RandomBytesInTheMiddleDoNotStopTheInbox) {
 
 TEST_F(InboxMessages, ReplyGoesToTheSenderWithTheThreadHeaders) {
     Dovecot dv;
-    SmtpSink::Options o;
-    o.login = QStringLiteral("%1:%2").arg(QLatin1String(Dovecot::USER), QLatin1String(Dovecot::PASSWORD));
-    o.certs = dv.certsDir();
-    SmtpSink sink(o);
+    SmtpSink sink(dovecotSinkOptions(dv));
     const QString zip = path(QStringLiteral("src/holiday.zip"));
     QDir().mkpath(path(QStringLiteral("src")));
     pythonZipMembers(zip, QStringLiteral("[('a.txt', b'one')]"));

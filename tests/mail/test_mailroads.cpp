@@ -138,10 +138,7 @@ TEST_F(MailRoads, RefusedConnectionSaysSoForTheInbox) {
 TEST_F(MailRoads, AccountButtonMendsTheServerSwitchesToPop3AndForgetsThePassword) {
     Dovecot dv;
     dv.deliver(eml(QStringLiteral("ada@y.test"), QStringLiteral("Hello"), QStringLiteral("Text")));
-    SmtpSink::Options o;
-    o.login = QStringLiteral("%1:%2").arg(QLatin1String(Dovecot::USER), QLatin1String(Dovecot::PASSWORD));
-    o.certs = dv.certsDir();
-    SmtpSink sink(o);
+    SmtpSink sink(dovecotSinkOptions(dv));
     // Set up with a wrong port: the inbox cannot be reached.
     useStore(dv);
     kv::mail::Account a = kv::mail::Account::load();
@@ -208,10 +205,7 @@ TEST_F(MailRoads, AccountButtonMendsTheServerSwitchesToPop3AndForgetsThePassword
 TEST_F(MailRoads, EachServerKeepsItsOwnPasswordAskedOnce) {
     Dovecot dv;
     dv.deliver(eml(QStringLiteral("ada@y.test"), QStringLiteral("Hello"), QStringLiteral("Text")));
-    SmtpSink::Options o;
-    o.login = QStringLiteral("%1:smtp-only-pw").arg(QLatin1String(Dovecot::USER));
-    o.certs = dv.certsDir();
-    SmtpSink sink(o);
+    SmtpSink sink(dovecotSinkOptions(dv, QStringLiteral("smtp-only-pw")));
     kv::mail::Account a;
     a.incoming = dv.imapUrl();
     a.outgoing = sink.url();

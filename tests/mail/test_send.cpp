@@ -29,6 +29,14 @@ class SendTest : public MailTabTest {
         dialogs->answerFile(file);
         QTest::mouseClick(email->OpenFileAttBtn, Qt::LeftButton);
     }
+    // The account sends as "user" through the sink with the password "pw" remembered.
+    void useSinkRemembered(const SmtpSink& sink) {
+        useSink(sink, QStringLiteral("user"));
+        passwords.stored[kv::mail::passwordKey(QStringLiteral("user"), sink.url())] = QStringLiteral("pw");
+        kv::mail::Account a = kv::mail::Account::load();
+        a.rememberPassword = true;
+        a.save();
+    }
     QStringList history() const {
         QStringList l;
         for (int i = 0; i < email->List6->count(); ++i) l << email->List6->item(i)->text();
@@ -171,11 +179,7 @@ TEST_F(SendTest, SubjectIsEncodedAndCannotAddHeaders) {
 
 TEST_F(SendTest, UntrustedCertificateSendsNothing) {
     SmtpSink sink;
-    useSink(sink, QStringLiteral("user"));
-    passwords.stored[kv::mail::passwordKey(QStringLiteral("user"), sink.url())] = QStringLiteral("pw");
-    kv::mail::Account a = kv::mail::Account::load();
-    a.rememberPassword = true;
-    a.save();
+    useSinkRemembered(sink);
     qputenv("SSL_CERT_FILE", QFile::encodeName(path("no-such-roots.pem")));
     setTo(QStringLiteral("ann@x.test"));
     send();
@@ -190,11 +194,7 @@ TEST_F(SendTest, NoStartTlsWithALoginSendsNothingAndNeverAuthenticates) {
     SmtpSink::Options o;
     o.starttls = false;
     SmtpSink sink(o);
-    useSink(sink, QStringLiteral("user"));
-    passwords.stored[kv::mail::passwordKey(QStringLiteral("user"), sink.url())] = QStringLiteral("pw");
-    kv::mail::Account a = kv::mail::Account::load();
-    a.rememberPassword = true;
-    a.save();
+    useSinkRemembered(sink);
     setTo(QStringLiteral("ann@x.test"));
     send();
     EXPECT_TRUE(sink.messages().isEmpty());

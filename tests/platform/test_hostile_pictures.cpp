@@ -1,6 +1,7 @@
 // Hostile and broken picture files: each of them gives the layer's error quickly and the process lives
 // on; valid files of the same formats still load (thumbnails of them: tests/browse). The decoder helper's limits: a helper that hangs, spins,
 // crashes or answers nonsense gives the layer's error, and the window's events run while it works.
+#include "pngfiles.h"
 #include "testenv.h"
 
 #include "platform/errors.h"
@@ -26,6 +27,7 @@ QString hostile(const char* name) {
 }
 
 using kvtest::errorOf;
+using kvtest::png::mngOf;
 
 struct HostileCase {
     const char* file;
@@ -93,39 +95,6 @@ TEST(HostileFilesInfo, OverBudgetPicturesReportTheirDeclaredSize) {
 }
 
 // ------------------------------------------------------------------------------ valid files beside them
-
-QByteArray be32(quint32 v) {
-    QByteArray b(4, 0);
-    for (int i = 0; i < 4; ++i)
-        b[i] = char(v >> (24 - 8 * i));
-    return b;
-}
-
-quint32 crc32(const QByteArray& data) {
-    quint32 c = 0xFFFFFFFFu;
-    for (char ch : data) {
-        c ^= quint8(ch);
-        for (int k = 0; k < 8; ++k)
-            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-    }
-    return ~c;
-}
-
-QByteArray chunk(const char* type, const QByteArray& data) {
-    const QByteArray body = QByteArray(type) + data;
-    return be32(quint32(data.size())) + body + be32(crc32(body));
-}
-
-// A one-frame MNG: MHDR, the PNG's own chunks, MEND.
-QByteArray mngOf(const QImage& img) {
-    QByteArray png;
-    QBuffer buf(&png);
-    buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "PNG");
-    QByteArray mhdr = be32(quint32(img.width())) + be32(quint32(img.height()));
-    mhdr += be32(1) + be32(0) + be32(0) + be32(0) + be32(1); // ticks, layers, frames, time, simple profile
-    return QByteArray("\x8AMNG\r\n\x1A\n", 8) + chunk("MHDR", mhdr) + png.mid(8) + chunk("MEND", {});
-}
 
 QImage sample(int w, int h) {
     QImage img(w, h, QImage::Format_RGB32);

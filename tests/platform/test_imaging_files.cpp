@@ -1,5 +1,7 @@
 // Picture files that are broken, mislabelled or oddly named: the layer's error, never a crash, and never
 // anything but the file's own bytes reaching a decoder.
+#include "pngfiles.h"
+
 #include "platform/errors.h"
 #include "platform/imaging.h"
 
@@ -13,6 +15,7 @@
 
 using kv::ImagingBitmap;
 using kv::KvError;
+using kvtest::png::crc32;
 
 namespace {
 
@@ -54,16 +57,6 @@ QByteArray savedBy(int format, const char* ext) {
     QFile f(path);
     EXPECT_TRUE(f.open(QIODevice::ReadOnly));
     return f.readAll();
-}
-
-quint32 crc32(const QByteArray& data) {
-    quint32 crc = 0xFFFFFFFFu;
-    for (char ch : data) {
-        crc ^= static_cast<unsigned char>(ch);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
 }
 
 void putBE(QByteArray& b, int offset, quint32 v) {

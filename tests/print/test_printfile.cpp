@@ -1,5 +1,6 @@
 // Print layout files: the text written, reading it back, refused files and names, and the Save and Open
 // buttons of the print tab.
+#include "printlayouts.h"
 #include "printtest.h"
 
 #include "platform/errors.h"
@@ -11,34 +12,7 @@
 
 using namespace kv;
 using kvtest::PrintTabTest;
-
-namespace {
-
-printfile::Layout sampleLayout() {
-    printfile::Layout l;
-    l.titleSize = 12;
-    l.titleColor = 255;
-    l.title = QStringLiteral("Summer, 2024 – Ærø");
-    l.titleFont = QStringLiteral("DejaVu Sans");
-    l.titleBold = true;
-    printfile::Picture p;
-    p.left = 70.5;
-    p.top = 170;
-    p.width = 1881;
-    p.height = 1410;
-    p.labelSize = 9;
-    p.labelColor = 0xFF;
-    p.labelLeft = -3;
-    p.labelTop = 1669;
-    p.path = QStringLiteral("/pictures/a, b.jpg");
-    p.label = QStringLiteral("Beach, evening");
-    p.labelFont = QStringLiteral("DejaVu Serif");
-    p.labelItalic = true;
-    l.pictures = {p, p};
-    return l;
-}
-
-} // namespace
+using kvtest::sampleLayout;
 
 TEST(PrintFile, LinesAndRoundTrip) {
     const printfile::Layout l = sampleLayout();

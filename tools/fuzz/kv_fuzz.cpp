@@ -19,6 +19,8 @@
 #include "platform/richtext.h"
 #include "print/printfile.h"
 #include "tests/support/animfiles.h"
+#include "tests/support/pngfiles.h"
+#include "tests/support/printlayouts.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -73,28 +75,6 @@ QImage sampleImage() {
     return img;
 }
 
-QByteArray be32(quint32 v) {
-    QByteArray b(4, 0);
-    for (int i = 0; i < 4; ++i)
-        b[i] = char(v >> (24 - 8 * i));
-    return b;
-}
-
-quint32 crc32(const QByteArray& data) {
-    quint32 c = 0xFFFFFFFFu;
-    for (char ch : data) {
-        c ^= quint8(ch);
-        for (int k = 0; k < 8; ++k)
-            c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
-    }
-    return ~c;
-}
-
-QByteArray pngChunk(const char* type, const QByteArray& data) {
-    const QByteArray body = QByteArray(type) + data;
-    return be32(quint32(data.size())) + body + be32(crc32(body));
-}
-
 std::vector<Seed> pictureSeeds() {
     std::vector<Seed> seeds;
     ImagingBitmap bmp;
@@ -127,15 +107,7 @@ std::vector<Seed> pictureSeeds() {
         QImageWriter w(&buf, fmt);
         if (w.write(img)) seeds.push_back({QStringLiteral("seed.") + QLatin1String(fmt), bytes});
     }
-    {
-        QByteArray png;
-        QBuffer buf(&png);
-        buf.open(QIODevice::WriteOnly);
-        img.save(&buf, "PNG");
-        QByteArray mhdr = be32(24) + be32(16) + be32(1) + be32(0) + be32(0) + be32(0) + be32(1);
-        seeds.push_back({QStringLiteral("seed.mng"), QByteArray("\x8AMNG\r\n\x1A\n", 8) + pngChunk("MHDR", mhdr) +
-                                                          png.mid(8) + pngChunk("MEND", {})});
-    }
+    seeds.push_back({QStringLiteral("seed.mng"), kvtest::png::mngOf(img)});
     seeds.push_back({QStringLiteral("seed.svg"),
                      "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"16\">"
                      "<rect x=\"2\" y=\"2\" width=\"10\" height=\"8\" fill=\"red\"/>"
@@ -272,26 +244,7 @@ std::vector<Seed> readerSeeds(const QString& target, const std::vector<Seed>& pi
                                                    QStringLiteral("/home/user/Pictures/b b.png")},
                                                   {QStringLiteral("/home/user/Music/c.mp3")})});
     } else if (target == QLatin1String("printlayout")) {
-        printfile::Layout layout;
-        layout.titleSize = 14;
-        layout.titleColor = 255;
-        layout.title = QStringLiteral("Holiday");
-        layout.titleFont = QStringLiteral("Arial");
-        layout.titleBold = true;
-        printfile::Picture pic;
-        pic.left = 120;
-        pic.top = 240.5;
-        pic.width = 3000;
-        pic.height = 2000;
-        pic.labelSize = 10;
-        pic.labelColor = 65280;
-        pic.labelLeft = 15;
-        pic.labelTop = 30;
-        pic.path = QStringLiteral("/home/user/Pictures/a.jpg");
-        pic.label = QStringLiteral("Beach");
-        pic.labelFont = QStringLiteral("Times New Roman");
-        layout.pictures = {pic, pic};
-        seeds.push_back({QStringLiteral("seed.kvp"), crlf(printfile::toLines(layout))});
+        seeds.push_back({QStringLiteral("seed.kvp"), crlf(printfile::toLines(kvtest::sampleLayout()))});
     } else if (target == QLatin1String("playlist")) {
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("seed.PLST"));
