@@ -1,4 +1,4 @@
-// Hue, Saturation, Intensity Detect and HalfTone run as one pixel pass each. The chains of libvips float
+// Hue, Saturation, Intensity Detect, HalfTone and Noise Addition run as one pixel pass each. The chains of libvips float
 // operations they replaced are kept here as the reference: every case must give the old result within one
 // level, on pictures with many colours, with and without alpha, in a region and on the whole picture.
 #include "platform/imaging_ops.h"
@@ -118,6 +118,43 @@ ImagingPage oldHalftone(const ImagingPage& page, int kind, int angle, const Imag
     }, ops::ResultDepth::Mono, ops::BandOrder::Memory);
 }
 
+VImage words(const VImage& like, quint32 value) {
+    return like.new_from_image(std::vector<double>{double(value)});
+}
+
+VImage oldHashOf(const VImage& x, const VImage& y, quint32 key) {
+    VImage h = (x.multiply(words(x, 0x8da6b343u))) ^ (y.multiply(words(y, 0xd8163841u))) ^ words(x, key);
+    h = h ^ (h >> 16);
+    h = h.multiply(words(h, 0x7feb352du));
+    h = h ^ (h >> 15);
+    h = h.multiply(words(h, 0x846ca68bu));
+    h = h ^ (h >> 16);
+    return h;
+}
+
+ImagingPage oldAddNoise(const ImagingPage& page, int range, int channel, quint32 seed, const ImageRegion* region) {
+    const double amplitude = 255.0 * range / 1000.0;
+    return ops::runPipeline(page, region, 0, [&](const ops::OpInput& in) {
+        const VImage xy = VImage::xyz(in.area.x() + in.area.width(), in.area.y() + in.area.height())
+                              .extract_area(in.area.x(), in.area.y(), in.area.width(), in.area.height());
+        const VImage x = xy[0];
+        const VImage y = xy[1];
+        std::vector<VImage> bands;
+        for (int b = 0; b < in.in.bands(); ++b) {
+            const bool noisy = in.grey() || channel == ops::NOISE_ALL || in.bandOf(channel - 1) == b;
+            if (!noisy) {
+                bands.push_back(in.in[b]);
+                continue;
+            }
+            const int colour = in.grey() ? 0 : in.bandOf(b);
+            const VImage h = oldHashOf(x, y, seed ^ (quint32(colour + 1) * 0x9E3779B9u));
+            const VImage u = (h >> 8).cast(VIPS_FORMAT_FLOAT) * (2.0 / 16777216.0) - 1.0;
+            bands.push_back(ops::toUchar(in.in[b] + u * amplitude));
+        }
+        return bands.size() == 1 ? bands[0] : VImage::bandjoin(bands);
+    }, ops::ResultDepth::Keep, ops::BandOrder::Memory);
+}
+
 // ---------------------------------------------------------------- pictures and comparison
 
 // Every hue at many saturations and values, greys, the pure colours and random pixels; each row differs.
@@ -168,6 +205,11 @@ std::vector<Case> cases() {
                                {int(ops::HT_ORDERED), 2000}}) {
         all.push_back({"halftone", [kind, angle](P p, R r) { return ops::halftone(p, kind, angle, r); },
                        [kind, angle](P p, R r) { return oldHalftone(p, kind, angle, r); }});
+    }
+    for (auto [range, channel, seed] : {std::tuple{100, int(ops::NOISE_ALL), 12345u}, {1000, int(ops::NOISE_RED), 7u},
+                                        {37, int(ops::NOISE_GREEN), 0u}, {500, int(ops::NOISE_BLUE), 99u}}) {
+        all.push_back({"noise", [=](P p, R r) { return ops::addNoise(p, range, channel, seed, r); },
+                       [=](P p, R r) { return oldAddNoise(p, range, channel, seed, r); }});
     }
     return all;
 }
