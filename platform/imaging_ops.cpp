@@ -530,9 +530,16 @@ ImagingPage grayScale(const ImagingPage& page, const ImageRegion* region) {
 ImagingPage stretchIntensity(const ImagingPage& page, const ImageRegion* region) {
     return runPipeline(page, region, 0, [](const OpInput& in) {
         double lo = 255, hi = 0;
-        for (int b = 0; b < in.in.bands(); ++b) {
-            lo = std::min(lo, insideMin(in, in.in[b]));
-            hi = std::max(hi, insideMax(in, in.in[b]));
+        if (!in.masked()) {
+            // One pass for every band: the statistics' first row covers them all.
+            const VImage stats = in.in.stats();
+            lo = stats.getpoint(0, 0)[0];
+            hi = stats.getpoint(1, 0)[0];
+        } else {
+            for (int b = 0; b < in.in.bands(); ++b) {
+                lo = std::min(lo, insideMin(in, in.in[b]));
+                hi = std::max(hi, insideMax(in, in.in[b]));
+            }
         }
         if (hi <= lo || (lo == 0 && hi == 255)) return in.in;
         const double a = 255.0 / (hi - lo);
