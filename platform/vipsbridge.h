@@ -1,7 +1,7 @@
 // The one bridge between the program's pictures and libvips: starting the library, reading a QImage's
 // pixels as a vips image without copying them, turning a vips result back into a QImage, and encoding a
-// picture to bytes in memory. The picture writers, the colour and effect commands and the batch conversion
-// all go through here.
+// picture to bytes in memory or straight into a file being saved. The picture writers, the colour and effect
+// commands and the batch conversion all go through here.
 #pragma once
 
 #include <QByteArray>
