@@ -10,7 +10,6 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPixmap>
-#include <QSaveFile>
 #include <QScreen>
 #include <mutex>
 #include <unordered_map>
@@ -286,15 +285,7 @@ int ImagingBitmap::Save(const QString& path, int format, int bits, int qfactor, 
     } else {
         pages.push_back(m_pages[static_cast<size_t>(m_active)]);
     }
-    QByteArray bytes;
-    if (const int err = imaging::encode(pages, format, bits, qfactor, multiPage, bytes)) return err;
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) return IMG_ERR_OPEN;
-    if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
-        return IMG_ERR_WRITE;
-    }
-    return out.commit() ? IMG_SUCCESS : IMG_ERR_WRITE;
+    return imaging::encodeToFile(pages, format, bits, qfactor, multiPage, path);
 }
 
 void ImagingBitmap::Copy() const {

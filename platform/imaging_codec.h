@@ -90,6 +90,12 @@ Info ping(QIODevice& device, const QString& suffix, int page);
 // Encodes pages into a file of the given format. Result 0 or the error number.
 int encode(const std::vector<ImagingPage>& pages, int format, int bits, int qfactor, bool multiPage,
            QByteArray& out);
+// The same saved as the file at path, replaced only once it is complete. The libvips writers stream
+// their rows into the file; the others encode into memory first. Result 0 or the error number: the
+// encoder's checks first, then IMG_ERR_OPEN when the file cannot be made, IMG_ERR_WRITE when it cannot
+// be written.
+int encodeToFile(const std::vector<ImagingPage>& pages, int format, int bits, int qfactor, bool multiPage,
+                 const QString& path);
 
 // The encoder quality for a quality factor (0..99, lower is better): 100 - factor, clamped to 1..100.
 int qualityForFactor(int qfactor);
@@ -182,6 +188,8 @@ int magickEncode(const std::vector<ImagingPage>& pages, const QByteArray& coder,
 // libvips writes JPEG (10), PNG (75) and TIFF (3) pages of true colour (D24) or grey (G8).
 bool vipsWrites(int format, unsigned mask);
 int vipsEncode(const ImagingPage& page, int format, int qfactor, QByteArray& out);
+// The same straight onto a device (a file being saved): IMG_ERR_WRITE when the device refuses the bytes.
+int vipsEncode(const ImagingPage& page, int format, int qfactor, QIODevice& out);
 
 // The animation readers of this layer: FLI (61), Windows animated cursor (119), FLC (134). Each frame
 // carries its delay; the frames together may cost at most 512 MiB (20001 beyond).

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QtGlobal>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -269,6 +270,49 @@ VImage applyTables(const VImage& in, const std::vector<std::vector<double>>& tab
     return in.maplut(VImage::bandjoin(luts));
 }
 
+namespace {
+
+struct PixelJob {
+    VImage in; // held for as long as the loop's image lives
+    PixelRow row;
+};
+
+int pixelGenerate(VipsRegion* out, void* seq, void*, void* b, gboolean*) {
+    auto* source = static_cast<VipsRegion*>(seq);
+    const auto* job = static_cast<const PixelJob*>(b);
+    const VipsRect& r = out->valid;
+    if (vips_region_prepare(source, &r) != 0) return -1;
+    for (int y = 0; y < r.height; ++y)
+        job->row(reinterpret_cast<const uchar*>(VIPS_REGION_ADDR(source, r.left, r.top + y)),
+                 reinterpret_cast<uchar*>(VIPS_REGION_ADDR(out, r.left, r.top + y)), r.width, r.left, r.top + y);
+    return 0;
+}
+
+void pixelJobFree(gpointer job, GClosure*) {
+    delete static_cast<PixelJob*>(job);
+}
+
+void pixelJobClosed(VipsImage*, gpointer) {}
+
+} // namespace
+
+VImage pixelLoop(const VImage& source, int outBands, PixelRow row) {
+    VImage in = toUchar(source);
+    VipsImage* out = vips_image_new();
+    VImage result(out); // takes the reference
+    if (vips_image_pipelinev(out, VIPS_DEMAND_STYLE_THINSTRIP, in.get_image(), nullptr) != 0)
+        throw vips::VError();
+    out->Bands = outBands;
+    out->BandFmt = VIPS_FORMAT_UCHAR;
+    out->Type = outBands >= 3 ? VIPS_INTERPRETATION_sRGB : VIPS_INTERPRETATION_B_W;
+    auto* job = new PixelJob{in, std::move(row)};
+    // The job goes with the image: the handler's data is freed when the image is.
+    g_signal_connect_data(out, "close", G_CALLBACK(pixelJobClosed), job, pixelJobFree, GConnectFlags(0));
+    if (vips_image_generate(out, vips_start_one, pixelGenerate, vips_stop_one, in.get_image(), job) != 0)
+        throw vips::VError();
+    return result;
+}
+
 // ---------- Bitmaps ----------
 
 void applyToBitmap(ImagingBitmap& bitmap, const std::function<ImagingPage(const ImagingPage&)>& op) {
@@ -328,26 +372,27 @@ VImage asSrgb(const VImage& in) {
     return in.copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB));
 }
 
-VImage larger(const VImage& a, const VImage& b) {
-    return (a > b).ifthenelse(a, b);
-}
-VImage smaller(const VImage& a, const VImage& b) {
-    return (a < b).ifthenelse(a, b);
+// A float level to a byte as the pipelines round: half up, clamped to 0..255.
+inline uchar level(float v) {
+    v += 0.5f;
+    return v <= 0.f ? 0 : v >= 255.f ? 255 : static_cast<uchar>(v);
 }
 
-// HSV in floats: libvips' own 8-bit HSV loses up to three levels on the way back, too much for a hue
-// turn that should land on the exact opposite colour.
+// HSV in floats, a pixel at a time: libvips' own 8-bit HSV loses up to three levels on the way back, too
+// much for a hue turn that should land on the exact opposite colour; a chain of float operations over the
+// picture costs several times the time and memory of one pass.
 struct Hsv {
-    VImage r, g, b, max, chroma;
+    float r, g, b, max, chroma, safe; // safe: the chroma, 1 for greys (a divisor)
 };
 
-Hsv hsvOf(const OpInput& in) {
+inline Hsv hsvAt(const uchar* p, int ri, int gi, int bi) {
     Hsv h;
-    h.r = in.in[in.bandOf(0)].cast(VIPS_FORMAT_FLOAT);
-    h.g = in.in[in.bandOf(1)].cast(VIPS_FORMAT_FLOAT);
-    h.b = in.in[in.bandOf(2)].cast(VIPS_FORMAT_FLOAT);
-    h.max = larger(larger(h.r, h.g), h.b);
-    h.chroma = h.max - smaller(smaller(h.r, h.g), h.b);
+    h.r = p[ri];
+    h.g = p[gi];
+    h.b = p[bi];
+    h.max = std::max(std::max(h.r, h.g), h.b);
+    h.chroma = h.max - std::min(std::min(h.r, h.g), h.b);
+    h.safe = h.chroma == 0.f ? 1.f : h.chroma;
     return h;
 }
 
@@ -356,42 +401,55 @@ Hsv hsvOf(const OpInput& in) {
 ImagingPage hue(const ImagingPage& page, int degrees, const ImageRegion* region) {
     degrees = std::clamp(degrees, -360, 360);
     if (degrees % 360 == 0 || (page.image.format() == QImage::Format_Grayscale8)) return page;
-    const double turn = degrees / 60.0 + 12.0; // sixths of a turn, kept positive
+    const float turn = float(degrees / 60.0 + 12.0); // sixths of a turn, kept positive
     return runPipeline(page, region, 0, [&](const OpInput& in) {
         if (in.grey()) return in.in;
-        const Hsv c = hsvOf(in);
-        const VImage safe = (c.chroma == 0.0).ifthenelse(std::vector<double>{1.0}, c.chroma);
-        // The hue in sixths: which band is largest says which sector.
-        const VImage fromR = (c.g - c.b) / safe;
-        const VImage fromG = (c.b - c.r) / safe + 2.0;
-        const VImage fromB = (c.r - c.g) / safe + 4.0;
-        const VImage sixths = (c.max == c.r).ifthenelse(fromR, (c.max == c.g).ifthenelse(fromG, fromB)) + turn;
-        std::vector<VImage> out;
-        for (double n : {5.0, 3.0, 1.0}) {
-            const VImage k = (sixths + n).remainder_const({6.0});
-            VImage f = smaller(k, 4.0 - k);
-            f = (f > 1.0).ifthenelse(std::vector<double>{1.0}, f);
-            f = (f < 0.0).ifthenelse(std::vector<double>{0.0}, f);
-            out.push_back(c.max - c.chroma * f);
-        }
-        return in.inOrder(out);
+        const int ri = in.bandOf(0), gi = in.bandOf(1), bi = in.bandOf(2);
+        return pixelLoop(in.in, 3, [=](const uchar* p, uchar* q, int n, int, int) {
+            for (int i = 0; i < n; ++i, p += 3, q += 3) {
+                const Hsv c = hsvAt(p, ri, gi, bi);
+                // The hue in sixths: which band is largest says which sector.
+                const float sixths = (c.max == c.r   ? (c.g - c.b) / c.safe
+                                      : c.max == c.g ? (c.b - c.r) / c.safe + 2.f
+                                                     : (c.r - c.g) / c.safe + 4.f) +
+                                     turn;
+                float out[3];
+                const float offsets[3] = {5.f, 3.f, 1.f};
+                for (int k = 0; k < 3; ++k) {
+                    // Whole turns off by subtraction, exact as fmod and much cheaper: the sum is
+                    // below 30.
+                    float at = sixths + offsets[k];
+                    while (at >= 6.f)
+                        at -= 6.f;
+                    const float f = std::clamp(std::min(at, 4.f - at), 0.f, 1.f);
+                    out[k] = c.max - c.chroma * f;
+                }
+                q[ri] = level(out[0]);
+                q[gi] = level(out[1]);
+                q[bi] = level(out[2]);
+            }
+        });
     }, ResultDepth::Keep, BandOrder::Memory);
 }
 
 ImagingPage saturation(const ImagingPage& page, int change, const ImageRegion* region) {
     change = std::clamp(change, -1000, 1000);
     if (change == 0 || page.image.format() == QImage::Format_Grayscale8) return page;
-    const double factor = 1.0 + change / 1000.0;
+    const float factor = float(1.0 + change / 1000.0);
     return runPipeline(page, region, 0, [&](const OpInput& in) {
         if (in.grey()) return in.in;
+        const int ri = in.bandOf(0), gi = in.bandOf(1), bi = in.bandOf(2);
         // Hue and value stay: each band keeps its place between the largest and the smallest, whose
         // distance (the chroma) scales with the saturation, up to the value itself.
-        const Hsv c = hsvOf(in);
-        const VImage safe = (c.chroma == 0.0).ifthenelse(std::vector<double>{1.0}, c.chroma);
-        const VImage wanted = smaller(c.chroma * factor, c.max);
-        const VImage ratio = wanted / safe;
-        return in.inOrder({c.max - (c.max - c.r) * ratio, c.max - (c.max - c.g) * ratio,
-                           c.max - (c.max - c.b) * ratio});
+        return pixelLoop(in.in, 3, [=](const uchar* p, uchar* q, int n, int, int) {
+            for (int i = 0; i < n; ++i, p += 3, q += 3) {
+                const Hsv c = hsvAt(p, ri, gi, bi);
+                const float ratio = std::min(c.chroma * factor, c.max) / c.safe;
+                q[ri] = level(c.max - (c.max - c.r) * ratio);
+                q[gi] = level(c.max - (c.max - c.g) * ratio);
+                q[bi] = level(c.max - (c.max - c.b) * ratio);
+            }
+        });
     }, ResultDepth::Keep, BandOrder::Memory);
 }
 
@@ -405,16 +463,39 @@ ImagingPage histogramContrast(const ImagingPage& page, int change, const ImageRe
     }, ResultDepth::Keep, BandOrder::Memory);
 }
 
+namespace {
+
+// The luma of a pixel as the pipelines' float luma has it, the weights in the order of the bands.
+struct LumaWeights {
+    double first, second, third;
+};
+
+LumaWeights lumaWeights(bool bgr) {
+    return bgr ? LumaWeights{0.114, 0.587, 0.299} : LumaWeights{0.299, 0.587, 0.114};
+}
+
+inline float lumaAt(const uchar* p, const LumaWeights& w) {
+    return float(w.first * p[0] + w.second * p[1] + w.third * p[2]);
+}
+
+} // namespace
+
 ImagingPage intensityDetect(const ImagingPage& page, int low, int high, const ImageRegion* region) {
     low = std::clamp(low, 0, 255);
     high = std::clamp(high, 0, 255);
     // Tables on the rounded luma: the bounds are inclusive whole levels.
-    std::vector<double> table(256);
+    std::array<uchar, 256> table{};
     for (int i = 0; i < 256; ++i)
         table[size_t(i)] = i >= low && i <= high ? 255 : 0;
-    return runPipeline(
-        page, region, 0, [&](const OpInput& in) { return applyTable(toUchar(luma(in.in, in.bgr)), table); },
-        ResultDepth::Keep, BandOrder::Memory);
+    return runPipeline(page, region, 0, [&](const OpInput& in) {
+        if (in.grey()) return applyTable(in.in, std::vector<double>(table.begin(), table.end()));
+        // The grey answer in all three bands, so the result goes into the picture without more steps.
+        const LumaWeights w = lumaWeights(in.bgr);
+        return pixelLoop(in.in, 3, [=](const uchar* p, uchar* q, int n, int, int) {
+            for (int i = 0; i < n; ++i, p += 3, q += 3)
+                q[0] = q[1] = q[2] = table[level(lumaAt(p, w))];
+        });
+    }, ResultDepth::Keep, BandOrder::Memory);
 }
 
 ImagingPage gammaCorrect(const ImagingPage& page, int red, int green, int blue, const ImageRegion* region) {
@@ -449,9 +530,16 @@ ImagingPage grayScale(const ImagingPage& page, const ImageRegion* region) {
 ImagingPage stretchIntensity(const ImagingPage& page, const ImageRegion* region) {
     return runPipeline(page, region, 0, [](const OpInput& in) {
         double lo = 255, hi = 0;
-        for (int b = 0; b < in.in.bands(); ++b) {
-            lo = std::min(lo, insideMin(in, in.in[b]));
-            hi = std::max(hi, insideMax(in, in.in[b]));
+        if (!in.masked()) {
+            // One pass for every band: the statistics' first row covers them all.
+            const VImage stats = in.in.stats();
+            lo = stats.getpoint(0, 0)[0];
+            hi = stats.getpoint(1, 0)[0];
+        } else {
+            for (int b = 0; b < in.in.bands(); ++b) {
+                lo = std::min(lo, insideMin(in, in.in[b]));
+                hi = std::max(hi, insideMax(in, in.in[b]));
+            }
         }
         if (hi <= lo || (lo == 0 && hi == 255)) return in.in;
         const double a = 255.0 / (hi - lo);
@@ -478,37 +566,42 @@ ImagingPage histogramEqualize(const ImagingPage& page, const ImageRegion* region
 
 namespace {
 
-// The threshold a screen cell sets at a rotated place: dots, lines or the ordered 8x8 pattern.
-VImage screen(const OpInput& in, int kind, double radians) {
-    constexpr double cell = 8.0;
-    const VImage xy = VImage::xyz(in.in.width(), in.in.height()).cast(VIPS_FORMAT_FLOAT);
-    // Picture coordinates, so a region's screen lines up with the rest of the picture.
-    const VImage x = xy[0] + double(in.area.x());
-    const VImage y = xy[1] + double(in.area.y());
-    const double c = std::cos(radians);
-    const double s = std::sin(radians);
-    const VImage u = x * c + y * s;
-    const VImage v = y * c - x * s;
-    if (kind == HT_ORDERED) {
-        static const int bayer[64] = {0,  32, 8,  40, 2,  34, 10, 42, 48, 16, 56, 24, 50, 18, 58, 26,
-                                      12, 44, 4,  36, 14, 46, 6,  38, 60, 28, 52, 20, 62, 30, 54, 22,
-                                      3,  35, 11, 43, 1,  33, 9,  41, 51, 19, 59, 27, 49, 17, 57, 25,
-                                      15, 47, 7,  39, 13, 45, 5,  37, 63, 31, 55, 23, 61, 29, 53, 21};
-        std::vector<double> table(256, 0);
-        for (int i = 0; i < 64; ++i)
-            table[size_t(i)] = (bayer[i] + 0.5) * 4.0;
-        auto wrap8 = [](const VImage& t) {
-            return ((t.floor().remainder_const({cell}) + cell).remainder_const({cell})).cast(VIPS_FORMAT_UCHAR);
-        };
-        const VImage index = wrap8(v) * 8.0 + wrap8(u);
-        return applyTable(index.cast(VIPS_FORMAT_UCHAR), table).cast(VIPS_FORMAT_FLOAT);
+// The threshold a screen cell sets at a place of the picture, turned by the screen's angle: dots, lines
+// or the ordered 8x8 pattern.
+class Screen {
+  public:
+    Screen(int kind, double radians) : m_kind(kind), m_cos(std::cos(radians)), m_sin(std::sin(radians)) {}
+
+    float at(int px, int py) const {
+        const double x = px, y = py;
+        const float u = float(x * m_cos) + float(y * m_sin);
+        const float v = float(y * m_cos) - float(x * m_sin);
+        if (m_kind == HT_ORDERED) {
+            static const int bayer[64] = {0,  32, 8,  40, 2,  34, 10, 42, 48, 16, 56, 24, 50, 18, 58, 26,
+                                          12, 44, 4,  36, 14, 46, 6,  38, 60, 28, 52, 20, 62, 30, 54, 22,
+                                          3,  35, 11, 43, 1,  33, 9,  41, 51, 19, 59, 27, 49, 17, 57, 25,
+                                          15, 47, 7,  39, 13, 45, 5,  37, 63, 31, 55, 23, 61, 29, 53, 21};
+            return float(bayer[wrap8(v) * 8 + wrap8(u)] * 4 + 2);
+        }
+        if (m_kind == HT_LINES) return float((double(wave(v)) + 1.0) * 127.5);
+        return float((double(wave(u) + wave(v)) + 2.0) * 63.75);
     }
-    const double k = 2.0 * M_PI / cell;
-    // vips' sin and cos take degrees.
-    const double toDegrees = 180.0 / M_PI;
-    if (kind == HT_LINES) return ((v * (k * toDegrees)).cos() + 1.0) * 127.5;
-    return ((u * (k * toDegrees)).cos() + (v * (k * toDegrees)).cos() + 2.0) * 63.75;
-}
+
+  private:
+    static constexpr double kCell = 8.0;
+    static int wrap8(float t) {
+        const int cell = static_cast<int>(std::floor(t)) % 8;
+        return cell < 0 ? cell + 8 : cell;
+    }
+    // One cycle a cell, in the degrees the pipelines' cosine took.
+    static float wave(float t) {
+        constexpr double degreesPerUnit = 2.0 * M_PI / kCell * (180.0 / M_PI);
+        const float degrees = float(double(t) * degreesPerUnit);
+        return float(std::cos(double(degrees) * (M_PI / 180.0)));
+    }
+    int m_kind;
+    double m_cos, m_sin;
+};
 
 } // namespace
 
@@ -519,8 +612,17 @@ ImagingPage halftone(const ImagingPage& page, int kind, int angle, const ImageRe
     return runPipeline(
         page, region, 0,
         [&](const OpInput& in) {
-            const VImage l = luma(in.in, in.bgr);
-            return (l > screen(in, kind, radians)).cast(VIPS_FORMAT_UCHAR);
+            // Picture coordinates, so a region's screen lines up with the rest of the picture.
+            const Screen screen(kind, radians);
+            const QPoint origin = in.area.topLeft();
+            const int bands = in.in.bands();
+            const LumaWeights w = lumaWeights(in.bgr);
+            return pixelLoop(in.in, 1, [=](const uchar* p, uchar* q, int n, int x, int y) {
+                for (int i = 0; i < n; ++i, p += bands) {
+                    const float l = bands == 1 ? float(p[0]) : lumaAt(p, w);
+                    q[i] = l > screen.at(origin.x() + x + i, origin.y() + y) ? 255 : 0;
+                }
+            });
         },
         ResultDepth::Mono, BandOrder::Memory);
 }

@@ -87,6 +87,13 @@ vips::VImage applyTables(const vips::VImage& in, const std::vector<std::vector<d
 // Clamps to 0..255 and casts to 8 bits (rounding to the nearest).
 vips::VImage toUchar(const vips::VImage& in);
 
+// A pixel loop of our own as one step of a libvips pipeline: row(in, out, n, x, y) maps n pixels of the
+// 8-bit input (its bands side by side), the first at (x, y), to n pixels of outBands bytes each. It runs on
+// libvips' threads strip by strip, so nothing of the picture's size is made in between; row must be safe
+// to call from any thread.
+using PixelRow = std::function<void(const uchar* in, uchar* out, int n, int x, int y)>;
+vips::VImage pixelLoop(const vips::VImage& in, int outBands, PixelRow row);
+
 // Runs f, turning libvips failures into KvError 20000 and memory failures into 20001; KvError passes.
 void guarded(const std::function<void()>& f);
 // The KvError of the layer for a number.

@@ -3,6 +3,7 @@
 #include "platform/imaging_ops.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 
@@ -28,19 +29,23 @@ VImage integerConv(const VImage& in, const VImage& mask) {
     return in.conv(mask, VImage::option()->set("precision", VIPS_PRECISION_INTEGER));
 }
 
-// A constant image of unsigned words over another's size.
-VImage words(const VImage& like, quint32 value) {
-    return like.new_from_image(std::vector<double>{double(value)});
+// A constant as the noise's first pipeline had it: libvips made its constant images through a float, so
+// the words keep 24 significant bits; kept, so a seed gives the same noise as before.
+inline quint32 floatWord(quint32 v) {
+    const double rounded = double(float(v));
+    return rounded >= 4294967295.0 ? 0xFFFFFFFFu : quint32(rounded);
 }
 
-// A well-mixed 32-bit hash of (x, y) and a key, computed in unsigned words (products wrap).
-VImage hashOf(const VImage& x, const VImage& y, quint32 key) {
-    VImage h = (x.multiply(words(x, 0x8da6b343u))) ^ (y.multiply(words(y, 0xd8163841u))) ^ words(x, key);
-    h = h ^ (h >> 16);
-    h = h.multiply(words(h, 0x7feb352du));
-    h = h ^ (h >> 15);
-    h = h.multiply(words(h, 0x846ca68bu));
-    h = h ^ (h >> 16);
+// A well-mixed 32-bit hash of (x, y) and a key, in unsigned words (products wrap).
+inline quint32 hashOf(quint32 x, quint32 y, quint32 key) {
+    static const quint32 kx = floatWord(0x8da6b343u), ky = floatWord(0xd8163841u), k1 = floatWord(0x7feb352du),
+                         k2 = floatWord(0x846ca68bu);
+    quint32 h = (x * kx) ^ (y * ky) ^ key;
+    h ^= h >> 16;
+    h *= k1;
+    h ^= h >> 15;
+    h *= k2;
+    h ^= h >> 16;
     return h;
 }
 
@@ -151,27 +156,35 @@ ImagingPage addNoise(const ImagingPage& page, int range, int channel, quint32 se
     if (range == 0) return page;
     const double amplitude = 255.0 * range / 1000.0;
     return runSymmetric(page, region, 0, [&](const OpInput& in) {
-        // Picture coordinates, so a pixel's noise is the same whichever area or tile computes it.
-        const VImage xy = VImage::xyz(in.area.x() + in.area.width(), in.area.y() + in.area.height())
-                              .extract_area(in.area.x(), in.area.y(), in.area.width(), in.area.height());
-        const VImage x = xy[0];
-        const VImage y = xy[1];
-        std::vector<VImage> bands;
-        for (int b = 0; b < in.in.bands(); ++b) {
-            // The channel names a colour; the band of that colour depends on the input's order.
-            const bool noisy = in.grey() || channel == NOISE_ALL || in.bandOf(channel - 1) == b;
-            if (!noisy) {
-                bands.push_back(in.in[b]);
-                continue;
-            }
-            // Keyed by the colour, not the band's place, so both orders give the same bytes.
+        const int bands = in.in.bands();
+        // Per band: whether it gets noise and its key. Keyed by the colour, not the band's place, so both
+        // orders give the same bytes; the channel names a colour, whose band depends on the order.
+        std::array<bool, 3> noisy{};
+        std::array<quint32, 3> keys{};
+        for (int b = 0; b < bands; ++b) {
+            noisy[size_t(b)] = in.grey() || channel == NOISE_ALL || in.bandOf(channel - 1) == b;
             const int colour = in.grey() ? 0 : in.bandOf(b);
-            const VImage h = hashOf(x, y, seed ^ (quint32(colour + 1) * 0x9E3779B9u));
-            // The top 24 bits as a uniform value in [-1, 1).
-            const VImage u = (h >> 8).cast(VIPS_FORMAT_FLOAT) * (2.0 / 16777216.0) - 1.0;
-            bands.push_back(toUchar(in.in[b] + u * amplitude));
+            keys[size_t(b)] = floatWord(seed ^ (quint32(colour + 1) * 0x9E3779B9u));
         }
-        return bands.size() == 1 ? bands[0] : VImage::bandjoin(bands);
+        const float scaled = float(amplitude);
+        // Picture coordinates, so a pixel's noise is the same whichever area or tile computes it.
+        const QPoint origin = in.area.topLeft();
+        return pixelLoop(in.in, bands, [=](const uchar* p, uchar* q, int n, int x, int y) {
+            const quint32 py = quint32(origin.y() + y);
+            for (int i = 0; i < n; ++i) {
+                const quint32 px = quint32(origin.x() + x + i);
+                for (int b = 0; b < bands; ++b, ++p, ++q) {
+                    if (!noisy[size_t(b)]) {
+                        *q = *p;
+                        continue;
+                    }
+                    // The top 24 bits as a uniform value in [-1, 1).
+                    const float u = float((hashOf(px, py, keys[size_t(b)]) >> 8)) * float(2.0 / 16777216.0) - 1.f;
+                    float v = float(*p) + u * scaled + 0.5f;
+                    *q = v <= 0.f ? 0 : v >= 255.f ? 255 : static_cast<uchar>(v);
+                }
+            }
+        });
     });
 }
 

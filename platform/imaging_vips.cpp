@@ -10,13 +10,36 @@ bool vipsWrites(int format, unsigned mask) {
     return formatTaken && (mask == D24 || mask == G8) && vipsbridge::start();
 }
 
-int vipsEncode(const ImagingPage& page, int format, int qfactor, QByteArray& out) {
-    const char* suffix = format == 10 ? ".jpg" : format == 75 ? ".png" : ".tif";
+namespace {
+
+const char* suffixOf(int format) {
+    return format == 10 ? ".jpg" : format == 75 ? ".png" : ".tif";
+}
+
+vipsbridge::EncodeOptions optionsOf(int qfactor) {
     vipsbridge::EncodeOptions options;
     options.quality = qualityForFactor(qfactor);
-    QString error;
-    if (vipsbridge::encode(page.image, suffix, options, out, &error)) return IMG_SUCCESS;
+    return options;
+}
+
+int errorOf(const QString& error) {
     return error == QLatin1String("out of memory") ? IMG_ERR_NO_MEMORY : IMG_ERR_GENERAL;
+}
+
+} // namespace
+
+int vipsEncode(const ImagingPage& page, int format, int qfactor, QByteArray& out) {
+    QString error;
+    if (vipsbridge::encode(page.image, suffixOf(format), optionsOf(qfactor), out, &error)) return IMG_SUCCESS;
+    return errorOf(error);
+}
+
+int vipsEncode(const ImagingPage& page, int format, int qfactor, QIODevice& out) {
+    QString error;
+    bool writeFailed = false;
+    if (vipsbridge::encode(page.image, suffixOf(format), optionsOf(qfactor), out, &error, &writeFailed))
+        return IMG_SUCCESS;
+    return writeFailed ? IMG_ERR_WRITE : errorOf(error);
 }
 
 } // namespace kv::imaging

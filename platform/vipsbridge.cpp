@@ -1,6 +1,8 @@
 // libvips start-up, zero-copy wrapping of QImage pixels, results back into QImages and encoding into
-// memory through a custom target.
+// memory or onto a device through a custom target.
 #include "platform/vipsbridge.h"
+
+#include <QBuffer>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,40 +18,35 @@ namespace {
 
 bool g_started = false;
 
-// A growable file in memory for an encoder: writes at the position, which TIFF moves back to patch its
-// directory offsets.
-struct MemoryFile {
-    QByteArray* bytes;
-    qint64 position = 0;
+// An encoder's output on a device: writes at the position, which TIFF moves back to patch its directory
+// offsets.
+struct DeviceFile {
+    QIODevice* device;
+    bool failed = false;
 };
 
-gint64 memoryWrite(VipsTargetCustom*, const void* data, gint64 length, void* user) {
-    auto* f = static_cast<MemoryFile*>(user);
+gint64 deviceWrite(VipsTargetCustom*, const void* data, gint64 length, void* user) {
+    auto* f = static_cast<DeviceFile*>(user);
     try {
-        const qint64 end = f->position + length;
-        if (end > f->bytes->size()) f->bytes->resize(end);
-        std::memcpy(f->bytes->data() + f->position, data, static_cast<size_t>(length));
-        f->position = end;
+        if (f->device->write(static_cast<const char*>(data), length) == length) return length;
     } catch (const std::bad_alloc&) {
-        return -1;
     }
-    return length;
+    f->failed = true;
+    return -1;
 }
 
-gint64 memoryRead(VipsTargetCustom*, void* buffer, gint64 length, void* user) {
-    auto* f = static_cast<MemoryFile*>(user);
-    const qint64 n = std::clamp<qint64>(f->bytes->size() - f->position, 0, length);
-    std::memcpy(buffer, f->bytes->constData() + f->position, static_cast<size_t>(n));
-    f->position += n;
-    return n;
+gint64 deviceRead(VipsTargetCustom*, void* buffer, gint64 length, void* user) {
+    auto* f = static_cast<DeviceFile*>(user);
+    // A file being saved is open for writing only.
+    if (!f->device->isReadable()) return -1;
+    return f->device->read(static_cast<char*>(buffer), length);
 }
 
-gint64 memorySeek(VipsTargetCustom*, gint64 offset, int whence, void* user) {
-    auto* f = static_cast<MemoryFile*>(user);
-    const qint64 base = whence == SEEK_CUR ? f->position : whence == SEEK_END ? f->bytes->size() : 0;
-    if (base + offset < 0) return -1;
-    f->position = base + offset;
-    return f->position;
+gint64 deviceSeek(VipsTargetCustom*, gint64 offset, int whence, void* user) {
+    auto* f = static_cast<DeviceFile*>(user);
+    const qint64 base = whence == SEEK_CUR ? f->device->pos() : whence == SEEK_END ? f->device->size() : 0;
+    if (base + offset < 0 || !f->device->seek(base + offset)) return -1;
+    return f->device->pos();
 }
 
 } // namespace
@@ -293,15 +290,26 @@ void writeInto(const vips::VImage& source, QImage& target, bool bgr) {
 bool encode(const QImage& image, const char* suffix, const EncodeOptions& options, QByteArray& out,
             QString* error) {
     out.clear();
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::ReadWrite);
+    if (encode(image, suffix, options, buffer, error)) return true;
+    buffer.close();
+    out.clear();
+    return false;
+}
+
+bool encode(const QImage& image, const char* suffix, const EncodeOptions& options, QIODevice& out,
+            QString* error, bool* writeFailed) {
+    DeviceFile file{&out};
+    if (writeFailed) *writeFailed = false;
     try {
         vips::VImage in = wrap(image);
         VipsTargetCustom* custom = vips_target_custom_new();
         if (!custom) throw vips::VError("no output target");
         vips::VTarget target(VIPS_TARGET(custom)); // takes the reference
-        MemoryFile file{&out};
-        g_signal_connect(custom, "write", G_CALLBACK(memoryWrite), &file);
-        g_signal_connect(custom, "read", G_CALLBACK(memoryRead), &file);
-        g_signal_connect(custom, "seek", G_CALLBACK(memorySeek), &file);
+        g_signal_connect(custom, "write", G_CALLBACK(deviceWrite), &file);
+        g_signal_connect(custom, "read", G_CALLBACK(deviceRead), &file);
+        g_signal_connect(custom, "seek", G_CALLBACK(deviceSeek), &file);
         vips::VOption* opts = vips::VImage::option();
         const QByteArray kind = QByteArray(suffix).toLower();
         if (kind == ".jpg" || kind == ".jpeg") {
@@ -312,14 +320,15 @@ bool encode(const QImage& image, const char* suffix, const EncodeOptions& option
         }
         opts->set("strip", true);
         in.write_to_target(suffix, target, opts);
-        return true;
+        if (!file.failed) return true;
+        if (error) *error = QStringLiteral("cannot write");
     } catch (const vips::VError& e) {
-        if (error) *error = QString::fromUtf8(e.what());
+        if (error) *error = file.failed ? QStringLiteral("cannot write") : QString::fromUtf8(e.what());
         vips_error_clear();
     } catch (const std::bad_alloc&) {
         if (error) *error = QStringLiteral("out of memory");
     }
-    out.clear();
+    if (writeFailed) *writeFailed = file.failed;
     return false;
 }
 

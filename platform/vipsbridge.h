@@ -1,10 +1,11 @@
 // The one bridge between the program's pictures and libvips: starting the library, reading a QImage's
 // pixels as a vips image without copying them, turning a vips result back into a QImage, and encoding a
-// picture to bytes in memory. The picture writers, the colour and effect commands and the batch conversion
-// all go through here.
+// picture to bytes in memory or straight into a file being saved. The picture writers, the colour and effect
+// commands and the batch conversion all go through here.
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QImage>
 #include <QString>
 
@@ -56,5 +57,12 @@ struct EncodeOptions {
 // rows through the encoder. False with out cleared on failure; error then says why.
 bool encode(const QImage& image, const char* suffix, const EncodeOptions& options, QByteArray& out,
             QString* error = nullptr);
+
+// The same encoders writing straight into a device opened for writing (a file being saved), the rows
+// streamed through: nothing of the file's size is held in memory. TIFF moves the device's position back
+// to patch its directory, so the device must seek. False on failure, error then says why; writeFailed
+// tells a device that refused the bytes (a full disk) from an encoder's failure.
+bool encode(const QImage& image, const char* suffix, const EncodeOptions& options, QIODevice& out,
+            QString* error = nullptr, bool* writeFailed = nullptr);
 
 } // namespace kv::vipsbridge

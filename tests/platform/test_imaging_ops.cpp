@@ -510,6 +510,12 @@ TEST(ImagingOps, StatisticsComeFromTheRegion) {
     EXPECT_EQ(greyAt(out, 1, 0), 255);
     // The whole picture already spans 0..255: nothing to stretch.
     EXPECT_TRUE(sameBytes(ops::stretchIntensity(pageOf(img)).image, img));
+    // A colour picture's range is the lowest and highest level of any band.
+    QImage colour = filled(4, 2, qRgb(50, 100, 200));
+    colour.setPixel(3, 1, qRgb(120, 60, 80));
+    const ImagingPage stretched = ops::stretchIntensity(pageOf(colour));
+    EXPECT_EQ(stretched.image.pixel(0, 0), qRgb(0, 85, 255));
+    EXPECT_EQ(stretched.image.pixel(3, 1), qRgb(119, 17, 51));
 }
 
 TEST(ImagingOps, FillTakesItsColourAsBgr) {

@@ -150,4 +150,122 @@ TEST_F(VipsWriterFiles, SaveWritesThroughTheLayerAndAFailureKeepsTheOldFile) {
     EXPECT_EQ(kvtest::readFile(file), first);
 }
 
+// The first luminance quantiser entry of a JPEG: libjpeg scales 16 by the quality (1 at 100, 3 at 91,
+// 16 at 50), so it tells the quality the file was written at.
+int firstQuantiser(const QByteArray& jpeg) {
+    const qsizetype at = jpeg.indexOf(QByteArray("\xFF\xDB", 2));
+    return at < 0 || at + 5 >= jpeg.size() ? -1 : static_cast<unsigned char>(jpeg[at + 5]);
+}
+
+// A TIFF's compression tag (259) in its first directory; 0 when there is none.
+int tiffCompression(const QByteArray& tiff) {
+    if (tiff.size() < 8) return 0;
+    const bool le = tiff.startsWith("II");
+    auto u16 = [&](qsizetype i) {
+        const int a = static_cast<unsigned char>(tiff[i]), b = static_cast<unsigned char>(tiff[i + 1]);
+        return le ? a | b << 8 : a << 8 | b;
+    };
+    auto u32 = [&](qsizetype i) { return le ? quint32(u16(i)) | quint32(u16(i + 2)) << 16 : quint32(u16(i)) << 16 | quint32(u16(i + 2)); };
+    const qsizetype dir = u32(4);
+    if (dir + 2 > tiff.size()) return 0;
+    const int entries = u16(dir);
+    for (int e = 0; e < entries && dir + 2 + 12 * (e + 1) <= tiff.size(); ++e) {
+        const qsizetype entry = dir + 2 + 12 * e;
+        if (u16(entry) == 259) return u16(entry + 8);
+    }
+    return 0;
+}
+
+// A device that takes a number of bytes and then refuses, as a full disk does.
+class FullDevice : public QIODevice {
+  public:
+    explicit FullDevice(qint64 room) : m_room(room) { open(QIODevice::WriteOnly); }
+    bool isSequential() const override { return false; }
+
+  protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 length) override {
+        if (length > m_room) return -1;
+        m_room -= length;
+        return length;
+    }
+
+  private:
+    qint64 m_room;
+};
+
+TEST_F(VipsWriterFiles, SavedFilesReadBackWithTheLayersSettings) {
+    struct Case {
+        const char* what;
+        int format;
+        const char* ext;
+        QImage::Format pixels;
+        int qfactor;
+        int dpi;
+    };
+    const Case cases[] = {
+        {"JPEG, factor 9", 10, "jpg", QImage::Format_RGB32, 9, 300},
+        {"JPEG, factor 0", 10, "jpg", QImage::Format_RGB32, 0, 72},
+        {"JPEG, factor 50, grey", 10, "jpg", QImage::Format_Grayscale8, 50, 150},
+        {"PNG", 75, "png", QImage::Format_RGB32, 9, 300},
+        {"PNG, grey", 75, "png", QImage::Format_Grayscale8, 9, 96},
+        {"TIFF", 3, "tif", QImage::Format_RGB32, 9, 300},
+        {"TIFF, grey", 3, "tif", QImage::Format_Grayscale8, 9, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QImage in = pattern(301, 97, c.pixels);
+        in.setDotsPerMeterX(qRound(c.dpi / 0.0254));
+        in.setDotsPerMeterY(qRound(c.dpi / 0.0254));
+        kv::ImagingBitmap b;
+        b.setImage(in);
+        const QString file = path(QStringLiteral("saved.") + QLatin1String(c.ext));
+        // Over an older file, which the save replaces.
+        kvtest::writeFile(file, "older");
+        ASSERT_EQ(b.Save(file, c.format, 0, c.qfactor, false), 0);
+        const QByteArray bytes = kvtest::readFile(file);
+        // The streamed file is the very file the encoder makes in memory.
+        QByteArray inMemory;
+        ASSERT_EQ(kv::imaging::encode({b.currentPage()}, c.format, 0, c.qfactor, false, inMemory), 0);
+        EXPECT_TRUE(bytes == inMemory);
+
+        QImageReader reader(file);
+        const QImage back = reader.read();
+        ASSERT_EQ(back.size(), in.size());
+        EXPECT_EQ(back.isGrayscale(), c.pixels == QImage::Format_Grayscale8);
+        if (c.format == 10) {
+            // The JPEG writer leaves out every marker block, the resolution's too: readers take 96.
+            EXPECT_EQ(qRound(back.dotsPerMeterX() * 0.0254), 96);
+            EXPECT_EQ(firstQuantiser(bytes), c.qfactor == 0 ? 1 : c.qfactor == 9 ? 3 : 16);
+            // Nothing but the picture and its resolution: no camera or colour-profile blocks.
+            EXPECT_FALSE(bytes.contains("Exif"));
+            continue;
+        }
+        EXPECT_EQ(qRound(back.dotsPerMeterX() * 0.0254), c.dpi);
+        EXPECT_EQ(qRound(back.dotsPerMeterY() * 0.0254), c.dpi);
+        if (c.format == 3) {
+            EXPECT_EQ(tiffCompression(bytes), 1) << "uncompressed";
+        }
+        for (int y = 0; y < in.height(); ++y)
+            for (int x = 0; x < in.width(); ++x)
+                ASSERT_EQ(back.pixel(x, y) & 0xFFFFFF, in.pixel(x, y) & 0xFFFFFF) << x << "," << y;
+    }
+}
+
+TEST(VipsWriter, ADeviceThatRefusesBytesIsAWriteFailure) {
+    const QImage in = pattern(400, 300, QImage::Format_RGB32);
+    for (const char* suffix : {".jpg", ".png", ".tif"}) {
+        SCOPED_TRACE(suffix);
+        FullDevice full(1000);
+        QString error;
+        bool writeFailed = false;
+        EXPECT_FALSE(kv::vipsbridge::encode(in, suffix, {}, full, &error, &writeFailed));
+        EXPECT_TRUE(writeFailed);
+        EXPECT_FALSE(error.isEmpty());
+        FullDevice plenty(1 << 30);
+        EXPECT_TRUE(kv::vipsbridge::encode(in, suffix, {}, plenty, &error, &writeFailed));
+        EXPECT_FALSE(writeFailed);
+    }
+}
+
 } // namespace
