@@ -445,6 +445,7 @@ bool MDIForm1::callActive(const char* member) {
         mo->indexOfMethod(QMetaObject::normalizedSignature((QByteArray(member) + "()").constData()));
     if (index < 0) return false;
     try {
+        if (!child->readyForCommands()) return true;
         mo->method(index).invoke(child, Qt::DirectConnection);
     } catch (...) {
         // The member reports its own failures.
