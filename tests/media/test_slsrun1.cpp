@@ -59,6 +59,26 @@ TEST_F(SlideShowTest, SavedShowPlaysItsPicturesAndSongsInTurn) {
     EXPECT_TRUE(window->ToolBarComp1->enabled("ID_mnuRunSlideShow"));
 }
 
+TEST_F(SlideShowTest, TheFirstPictureDecodesWhileTheWindowOpens) {
+    const QString a = picture("a.png"), b = picture("b.png");
+    slideshowfile::write(path("f.sls"), quickShow(), {a, b}, {});
+    tab().CURSLIDESHOW_FILE = path("f.sls");
+    bool first = false, second = true;
+    dialogs->answerModal([&](QDialog& d) {
+        auto* r = qobject_cast<SLSRun1*>(&d);
+        if (!r) return int(QDialog::Rejected);
+        // Before the show's start: only the first picture is on its way.
+        first = r->decodingAhead(0);
+        second = r->decodingAhead(1);
+        r->EndShow();
+        return int(QDialog::Accepted);
+    });
+    window->SSRunBtn_Click();
+    EXPECT_TRUE(first);
+    EXPECT_FALSE(second);
+    EXPECT_TRUE(window->ToolBarComp1->enabled("ID_mnuRunSlideShow"));
+}
+
 TEST_F(SlideShowTest, RunnerTakesTheFileAsLastSavedAndTimesItsPictures) {
     const QString a = picture("a.png"), b = picture("b.png");
     SlideShowSettings s = quickShow();
