@@ -149,6 +149,17 @@ TEST_F(QuickLoadTest, AFailedWholeDecodeEndsAsAFailedLoad) {
         << dialogs->messageTexts()[0].toStdString();
 }
 
+TEST_F(QuickLoadTest, AWindowStillLoadingClosesAtOnce) {
+    ChildFm1* w = openPicture(bigJpeg("photo.jpg"));
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->Image1->bitmap().loadPending());
+    const QPointer<ChildFm1> window(w);
+    tools().click("ID_Close");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.isNull(); }, 5000));
+    EXPECT_EQ(frame().NUM_CHILDWINDOWS, 0);
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+}
+
 TEST_F(QuickLoadTest, SmallPicturesAndOtherFormatsLoadAsBefore) {
     ChildFm1* small = openPicture(bigJpeg("small.jpg", QSize(1200, 900)));
     ASSERT_NE(small, nullptr);
