@@ -259,12 +259,18 @@ bool SLSRun1::ChooseShowFile() {
     return true;
 }
 
+std::function<void()>& SLSRun1::decodeHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
 void SLSRun1::decodeAhead(int index) {
     if (index < 0 || index > LASTPICT_INDEX || index >= SLIDE_PICTURES.size() || m_decoded.count(index)) return;
     const QString path = SLIDE_PICTURES.at(index);
     const QSize box = slideSize();
     // Decoded at the screen's size on a worker; no widget is touched there.
-    m_decoded[index] = QtConcurrent::run([path, box] {
+    m_decoded[index] = QtConcurrent::run([path, box, hook = decodeHook()] {
+        if (hook) hook();
         const browse::ThumbnailResult r = browse::makeThumbnail(path, box, 24);
         return std::make_pair(r.image, r.status);
     });

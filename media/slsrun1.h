@@ -91,6 +91,8 @@ class SLSRun1 : public QDialog, public SlideShowSettings {
     int currentPicture() const { return m_index; }
     // A picture is being decoded ahead (or waits decoded for its turn).
     bool decodingAhead(int index) const { return m_decoded.count(index) > 0; }
+    // For tests: runs on the worker before each picture decoded ahead.
+    static std::function<void()>& decodeHook();
     // The milliseconds the current picture waits for (held to 1 .. 30 seconds).
     int waitMs() const;
 
