@@ -103,6 +103,7 @@ ChildFm1::ChildFm1(MDIForm1& frame) : FrameChild(frame) {
 
     connect(&Image1->bitmap(), &ImagingBitmap::ReadyStateChange, this, &ChildFm1::Image1_ReadyStateChange);
     connect(&Image1->bitmap(), &ImagingBitmap::PaintNotify, this, [this] { Image1_PaintNotify(); });
+    connect(&Image1->bitmap(), &ImagingBitmap::loadArrived, this, &ChildFm1::fullPictureArrived);
     auto* preview = new KeyPreview(this, [this](int key) {
         if (key != ' ') return false;
         Form_KeyPress(key);
@@ -248,12 +249,18 @@ void ChildFm1::LoadPictureFile() {
     FILE_EXT = browse::GetFileExt(g.CURFILE_PATH);
     const QString path = g.CURFILE_PATH;
     QSize picture;
+    const bool animated = FILE_EXT == QLatin1String("ANI") || FILE_EXT == QLatin1String("FLC");
+    // A big JPEG shows at once from a reduced decode while the whole picture decodes on a worker; the
+    // window answers meanwhile, and commands wait for the whole picture (readyForCommands).
+    const bool quick = !animated && g.LOAD_PAGE == 1 && ImageView::opensWithPreview(path);
 
     const std::function<void()> steps[] = {
         [&] {
-            if (FILE_EXT == QLatin1String("ANI") || FILE_EXT == QLatin1String("FLC")) {
+            if (animated) {
                 ANIMATED_FLG = true;
                 Image1->bitmap().Load(path, 0, 1, ALL_PAGES);
+            } else if (quick) {
+                Image1->bitmap().LoadInBackground(path, 0, g.LOAD_PAGE);
             } else {
                 Image1->bitmap().Load(path, 0, g.LOAD_PAGE, 1);
             }
@@ -264,9 +271,15 @@ void ChildFm1::LoadPictureFile() {
             picture = QSize(b.InfoWidth, b.InfoHeight);
         },
         [&] { sizeToPicture(picture); },
+        [&] {
+            if (quick && Image1->bitmap().loadPending()) Image1->ShowReducedPreview(path);
+        },
         [&] { Image1->setPaintSizeMode(PAINTSIZE_NORMAL); },
         [&] { frame().EnableButtons(); },
-        [&] { Image4->setBitmap(Image1->Bitmap()); },
+        [&] {
+            // Still on its way: the copy is taken when it arrives.
+            if (!Image1->bitmap().loadPending()) Image4->setBitmap(Image1->Bitmap());
+        },
     };
     // A missing file fails the reading of its facts as it failed the load: the same reason is said once.
     QString reported;
@@ -285,10 +298,7 @@ void ChildFm1::LoadPictureFile() {
         } catch (const std::exception& e) {
             description = QString::fromLocal8Bit(e.what());
         }
-        LOADFAILED_FLG = true;
-        if (isUnloadablePicture(number)) {
-            MsgBox(QStringLiteral("Error Occurred - Could not Load Picture or Image"));
-            frame().CLOSECHILD_FLG = true;
+        if (reportLoadFailure(number, description, reported)) {
             // The window's activation closes it; a decode in the helper lets events run, so that activation
             // may already have passed. Then nothing else would come to close it.
             QTimer::singleShot(0, this, [this] {
@@ -296,10 +306,46 @@ void ChildFm1::LoadPictureFile() {
             });
             return;
         }
-        const QString text = QStringLiteral("%1 - %2").arg(number).arg(description);
-        if (text != reported) MsgBox(text);
-        reported = text;
     }
+}
+
+bool ChildFm1::reportLoadFailure(int number, const QString& description, QString& reported) {
+    LOADFAILED_FLG = true;
+    if (isUnloadablePicture(number)) {
+        MsgBox(QStringLiteral("Error Occurred - Could not Load Picture or Image"));
+        frame().CLOSECHILD_FLG = true;
+        return true;
+    }
+    const QString text = QStringLiteral("%1 - %2").arg(number).arg(description);
+    if (text != reported) MsgBox(text);
+    reported = text;
+    return false;
+}
+
+void ChildFm1::fullPictureArrived(int error) {
+    if (error == 0) {
+        guarded([&] { Image4->setBitmap(Image1->Bitmap()); });
+        guarded([&] {
+            if (frame().ActiveForm() == this) SetMDILabels();
+        });
+        return;
+    }
+    // A failed decode ends as a failed load does: said, and the window closes. The arrival may be taken
+    // inside a command that waits for the picture, so the box comes once that command is over.
+    LOADFAILED_FLG = true;
+    QTimer::singleShot(0, this, [this, error] {
+        if (isUnloaded()) return;
+        QString reported;
+        reportLoadFailure(error, imagingErrorText(error), reported);
+        if (LOADFAILED_FLG && !isUnloaded()) Form_Activate();
+    });
+}
+
+bool ChildFm1::readyForCommands() {
+    ImagingBitmap& b = Image1->bitmap();
+    if (!b.loadPending()) return true;
+    HourGlass wait;
+    return b.waitForLoad() == 0;
 }
 
 // ------------------------------------------------------------------------------- resize, keys and drops

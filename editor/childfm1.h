@@ -76,6 +76,8 @@ class ChildFm1 : public FrameChild {
     void LoadPictureFile();
     // Frame tool states from this window's modes (every activation but the first).
     void SyncToolbarState();
+    // Commands wait here until a picture loading in the background is in; false when its load failed.
+    bool readyForCommands() override;
 
     // Notices of a load from an internet address.
     void Image1_ReadyStateChange(int state);
@@ -399,6 +401,11 @@ class ChildFm1 : public FrameChild {
     // After a successful Save As: the new caption everywhere the window is found by it.
     void takeSavedName(const QString& path);
     void startUrlLoad();
+    // The picture of a load in the background has arrived (error 0) or failed.
+    void fullPictureArrived(int error);
+    // A failed step of the load said as the load says it; true when the load stops there (the window then
+    // closes at once).
+    bool reportLoadFailure(int number, const QString& description, QString& reported);
     void setPointers(bool busy);
     void centreLoadingPanel();
     void placePanWindow();

@@ -214,6 +214,12 @@ void ChildFm1::RunPendingCapture() {
 void ChildFm1::SetMDILabels() {
     MDIForm1& f = frame();
     const ImagingBitmap& b = Image1->bitmap();
+    if (b.loadPending()) {
+        // The labels tell the whole picture: they are written when it arrives.
+        for (int i = 1; i <= 3; ++i)
+            f.setStatusText(i, QString());
+        return;
+    }
     guarded(
         [&] { f.setStatusText(1, QStringLiteral("%1 x %2").arg(b.BitmapHeight()).arg(b.BitmapWidth())); });
     guarded([&] { f.setStatusText(2, QString::number(b.BitmapBits()) + QStringLiteral(" Bitmap Bits")); });

@@ -155,7 +155,10 @@ void ChildFm1::Image1_MouseMove(int button, int shift, double x, double y) {
 // ----------------------------------------------------------------------------------------------- up
 
 void ChildFm1::Image1_MouseUp(int button, int shift, double x, double y) {
-    guarded([&] { Image4->setBitmap(Image1->Bitmap()); });
+    guarded([&] {
+        // A picture still loading is copied when it arrives; a click does not wait for it.
+        if (!Image1->bitmap().loadPending()) Image4->setBitmap(Image1->Bitmap());
+    });
     if (button == LEFT_BUTTON && DRAWMODE_FLG) {
         SELUNDO_FLG = 0;
         DrawMouseUp(button, shift, x, y);

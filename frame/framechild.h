@@ -37,6 +37,9 @@ class FrameChild : public QWidget {
 
     // The Window menu moved or sized the window: what belongs to it follows.
     virtual void windowArranged() {}
+    // The frame asks before it runs a command on the window: false drops the command (the window has
+    // nothing to work on).
+    virtual bool readyForCommands() { return true; }
 
     // Position in the frame and outer size, in twips (the window's Left, Top, Width, Height).
     double Left() const { return m_left; }

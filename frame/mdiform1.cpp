@@ -445,6 +445,8 @@ bool MDIForm1::callActive(const char* member) {
         mo->indexOfMethod(QMetaObject::normalizedSignature((QByteArray(member) + "()").constData()));
     if (index < 0) return false;
     try {
+        // Closing a window never waits for what it is still loading.
+        if (qstrcmp(member, "mnuFileClose_Click") != 0 && !child->readyForCommands()) return true;
         mo->method(index).invoke(child, Qt::DirectConnection);
     } catch (...) {
         // The member reports its own failures.

@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
+#include <QFutureWatcher>
 #include <QTimer>
 #include <QtConcurrent>
 #include <algorithm>
@@ -152,6 +153,8 @@ void SLSRun1::Form_Load() {
         resize(slideSize());
         Image1->setGeometry(0, 0, width(), height());
         Image1->setFocus();
+        // The first picture decodes while the window opens: its turn then has nothing left to wait for.
+        decodeAhead(0);
     }
     if (m_start.setToolsEnabled) m_start.setToolsEnabled(false);
 }
@@ -257,12 +260,18 @@ bool SLSRun1::ChooseShowFile() {
     return true;
 }
 
+std::function<void()>& SLSRun1::decodeHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
 void SLSRun1::decodeAhead(int index) {
     if (index < 0 || index > LASTPICT_INDEX || index >= SLIDE_PICTURES.size() || m_decoded.count(index)) return;
     const QString path = SLIDE_PICTURES.at(index);
     const QSize box = slideSize();
     // Decoded at the screen's size on a worker; no widget is touched there.
-    m_decoded[index] = QtConcurrent::run([path, box] {
+    m_decoded[index] = QtConcurrent::run([path, box, hook = decodeHook()] {
+        if (hook) hook();
         const browse::ThumbnailResult r = browse::makeThumbnail(path, box, 24);
         return std::make_pair(r.image, r.status);
     });
@@ -275,6 +284,16 @@ void SLSRun1::Timer1_Timer() {
     }
     m_index = 0;
     decodeAhead(0);
+    if (m_timerDriven && !m_decoded[0].isFinished()) {
+        // The show starts once its first picture is there; the window answers keys meanwhile.
+        auto* watcher = new QFutureWatcher<std::pair<QImage, int>>(this);
+        connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+            watcher->deleteLater();
+            if (m_state == State::Loading) Timer1_Timer();
+        });
+        watcher->setFuture(m_decoded[0]);
+        return;
+    }
     if (m_timerDriven) m_stepTimer->start();
     showPicture();
 }
@@ -414,7 +433,7 @@ void SLSRun1::HandleShowKey(int code) {
         if (st == 2 || st == 0) MediaPlayer1->stop();
         if (m_state == State::Painting)
             Image1->painter().stop(); // the effect is cut; the show ends after this picture
-        else if (m_state == State::Waiting)
+        else if (m_state == State::Waiting || m_state == State::Loading)
             finish();
         return;
     }

@@ -89,6 +89,10 @@ class SLSRun1 : public QDialog, public SlideShowSettings {
     enum class State { Loading, Painting, Waiting, Closed };
     State state() const { return m_state; }
     int currentPicture() const { return m_index; }
+    // A picture is being decoded ahead (or waits decoded for its turn).
+    bool decodingAhead(int index) const { return m_decoded.count(index) > 0; }
+    // For tests: runs on the worker before each picture decoded ahead.
+    static std::function<void()>& decodeHook();
     // The milliseconds the current picture waits for (held to 1 .. 30 seconds).
     int waitMs() const;
 

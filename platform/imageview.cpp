@@ -4,6 +4,7 @@
 #include <QStyle>
 
 #include "platform/imagescale.h"
+#include "platform/imaging_codec.h"
 #include "platform/imageview_tools.h"
 #include "platform/units.h"
 
@@ -101,7 +102,7 @@ ImageView::~ImageView() = default;
 
 ImageViewLayout ImageView::layout() const {
     ImageViewLayout l;
-    l.imageSize = m_bitmap->image().size();
+    l.imageSize = pictureSize();
     l.source = m_source;
     l.viewport = viewport()->size();
     l.mode = m_mode;
@@ -110,8 +111,40 @@ ImageViewLayout ImageView::layout() const {
     return l;
 }
 
+QSize ImageView::pictureSize() const {
+    const QImage& img = shownImage();
+    return img.isNull() && !m_preview.isNull() ? m_previewFull : img.size();
+}
+
+bool ImageView::opensWithPreview(const QString& path) {
+    const QSize full = imaging::jpegSize(path);
+    return full.isValid() && qint64(full.width()) * full.height() >= previewMinimumPixels;
+}
+
+bool ImageView::ShowReducedPreview(const QString& path) {
+    const QSize full = imaging::jpegSize(path);
+    if (!full.isValid()) return false;
+    ImageViewLayout fit;
+    fit.imageSize = full;
+    fit.viewport = maximumViewportSize();
+    fit.mode = PAINTSIZE_FIT;
+    const int scale = imaging::reductionCovering(full, fit.scaledSize().toSize());
+    if (scale == 1) return false;
+    QImage reduced = imaging::readJpegReduced(path, scale);
+    if (reduced.isNull()) return false;
+    // A picture that arrived meanwhile needs no stand-in.
+    if (!shownImage().isNull()) return false;
+    m_preview = std::move(reduced);
+    m_previewFull = full;
+    if (m_lastImageSize != full) m_source = QRect();
+    m_lastImageSize = full;
+    contentChanged();
+    return true;
+}
+
 void ImageView::bitmapReplaced() {
-    const QSize size = m_bitmap->image().size();
+    m_preview = QImage();
+    const QSize size = pictureSize();
     if (size != m_lastImageSize) m_source = QRect();
     m_lastImageSize = size;
     ++m_generation;
@@ -133,7 +166,7 @@ void ImageView::setAutoSize(bool on) {
 
 void ImageView::applyAutoSize() {
     // Stretch and fit follow the control, so only the normal view has a size of its own.
-    if (!m_autoSize || m_mode != PAINTSIZE_NORMAL || !m_bitmap->hasBitmap()) return;
+    if (!m_autoSize || m_mode != PAINTSIZE_NORMAL || pictureSize().isEmpty()) return;
     ImageViewLayout l = layout();
     l.viewport = QSize(1, 1); // the normal view's size does not depend on the control's
     const QSizeF shown = l.scaledSize();
@@ -382,7 +415,7 @@ void ImageView::rebuildScaled(bool wait) {
     const ImageViewLayout l = layout();
     const QRect src = l.sourceRect();
     const QRectF dst = l.displayRect();
-    if (m_bitmap->image().isNull() || dst.isEmpty() || !wantsScaledCopy(src, dst)) {
+    if (shownImage().isNull() || dst.isEmpty() || !wantsScaledCopy(src, dst)) {
         m_scaled = QImage();
         return;
     }
@@ -391,7 +424,7 @@ void ImageView::rebuildScaled(bool wait) {
         !m_scaled.isNull())
         return;
     if (wait) {
-        m_scaled = reducedCopy(m_bitmap->image(), src, target);
+        m_scaled = reducedCopy(shownImage(), src, target);
         m_scaledSource = src;
         m_scaledSize = target;
         m_scaledGeneration = m_generation;
@@ -405,7 +438,7 @@ void ImageView::rebuildScaled(bool wait) {
     m_pendingSize = target;
     m_pendingGeneration = m_generation;
     // The worker gets its own reference to the pixels: an edit meanwhile detaches the bitmap's copy.
-    const QImage img = m_bitmap->image();
+    const QImage img = shownImage();
     m_rescaleWatcher->setFuture(
         QtConcurrent::run([img, src, target] { return reducedCopy(img, src, target); }));
 }
@@ -430,9 +463,17 @@ void ImageView::paintContent(QPainter& p, const QRect& clip) {
 
 void ImageView::paintPicture(QPainter& p, const QRect& clip) {
     const QColor back = toQColor(m_backColor, palette());
-    const QImage& img = m_bitmap->image();
+    const QImage& img = shownImage();
     const ImageViewLayout l = layout();
     const QRectF dst = l.displayRect();
+    if (img.isNull() && !m_preview.isNull() && !dst.isEmpty()) {
+        QRegion outside(clip);
+        outside -= dst.toAlignedRect().intersected(QRect(QPoint(0, 0), l.viewport));
+        for (const QRect& r : outside)
+            p.fillRect(r, back);
+        paintPreview(p, clip, l);
+        return;
+    }
     if (img.isNull() || dst.isEmpty()) {
         p.fillRect(clip, back);
         return;
@@ -490,6 +531,23 @@ void ImageView::paintPicture(QPainter& p, const QRect& clip) {
     const QRectF pieceSource(part.left() - partPixels.left(), part.top() - partPixels.top(), part.width(),
                              part.height());
     p.drawImage(visible, piece, pieceSource);
+}
+
+void ImageView::paintPreview(QPainter& p, const QRect& clip, const ImageViewLayout& l) {
+    // The reduced picture stands for the whole one: source rectangles scale down to it.
+    const QRectF dst = l.displayRect();
+    const QRectF visible = dst.intersected(QRectF(clip));
+    if (visible.isEmpty()) return;
+    const QRect src = l.sourceRect();
+    const double kx = double(m_preview.width()) / m_previewFull.width();
+    const double ky = double(m_preview.height()) / m_previewFull.height();
+    const double sx = src.width() / dst.width() * kx;
+    const double sy = src.height() / dst.height() * ky;
+    const QRectF part(src.left() * kx + (visible.left() - dst.left()) * sx,
+                      src.top() * ky + (visible.top() - dst.top()) * sy, visible.width() * sx,
+                      visible.height() * sy);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    p.drawImage(visible, m_preview, part);
 }
 
 void ImageView::paintEvent(QPaintEvent* event) {

@@ -77,6 +77,19 @@ class ImageView : public QAbstractScrollArea {
         return m_bitmap->Save(path, format, bits, qfactor, multiPage);
     }
 
+    // --- The first sight of a big picture while it loads ---
+    // Whether a file opens the quick way: a JPEG (by its bytes) of at least previewMinimumPixels, whose
+    // reduced decode costs a fraction of the whole.
+    static bool opensWithPreview(const QString& path);
+    static constexpr qint64 previewMinimumPixels = 4'000'000;
+    // Shows a JPEG decoded at 1/2, 1/4 or 1/8 (the smallest of them that still covers the picture fitted
+    // into the view) in the picture's place, at the picture's own size, while the bitmap holds none; the
+    // bitmap's next picture replaces it. False, with nothing shown, when no reduction covers the view or the
+    // file cannot be read so.
+    bool ShowReducedPreview(const QString& path);
+    bool hasPreview() const { return !m_preview.isNull(); }
+    const QImage& previewImage() const { return m_preview; }
+
     // Paint-size mode 0 normal, 1 stretch, 3 fit (others raise 20013).
     int PaintSizeMode() const { return m_mode; }
     void setPaintSizeMode(int mode);
@@ -265,6 +278,11 @@ class ImageView : public QAbstractScrollArea {
 
   private:
     void bitmapReplaced();
+    // The picture shown, without waiting for a load in the background.
+    const QImage& shownImage() const { return m_bitmap->imageIfLoaded(); }
+    // The size of the picture shown: the bitmap's, or the previewed picture's while it loads.
+    QSize pictureSize() const;
+    void paintPreview(QPainter& p, const QRect& clip, const ImageViewLayout& l);
     void contentChanged();
     void updateScrollBars();
     void paintContent(QPainter& p, const QRect& clip);
@@ -303,6 +321,10 @@ class ImageView : public QAbstractScrollArea {
     QSize m_lastImageSize;
     bool m_pressed = false;
     bool m_skipDoubleClick = false;
+
+    // The reduced first sight of a picture that loads, and the picture's own size.
+    QImage m_preview;
+    QSize m_previewFull;
 
     // A scaled copy of the picture for reduced views, so a big picture is not rescaled at every paint.
     QImage m_scaled;

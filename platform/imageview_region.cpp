@@ -190,7 +190,7 @@ void ImageView::Combine(const QRect& dst, const QImage& src, const QPoint& srcOr
 // ------------------------------------------------------------------------------------------ painting
 
 void ImageView::paintOverlays(QPainter& p) {
-    if (!m_bitmap->hasBitmap()) return;
+    if (shownImage().isNull()) return;
     const ImageViewLayout l = layout();
     const QTransform toView = pictureToView(l);
 

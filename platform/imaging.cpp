@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QPixmap>
 #include <QScreen>
+#include <QtConcurrent/QtConcurrentRun>
 #include <mutex>
 #include <unordered_map>
 #include <unordered_set>
@@ -77,10 +78,12 @@ void ImagingBitmap::replacePages(std::vector<ImagingPage> pages, int active) {
 }
 
 void ImagingBitmap::requireBitmap() const {
+    settle();
     if (m_pages.empty()) throwImagingError(IMG_ERR_INVALID_BITMAP);
 }
 
 void ImagingBitmap::setBitmap(qint64 handle) {
+    settle();
     if (handle == 0) {
         replacePages({});
         return;
@@ -100,6 +103,7 @@ void ImagingBitmap::setBitmap(qint64 handle) {
 }
 
 const QImage& ImagingBitmap::image() const {
+    settle();
     return m_pages.empty() ? nullImage() : m_pages[static_cast<size_t>(m_active)].image;
 }
 
@@ -110,6 +114,7 @@ int ImagingBitmap::BitmapHeight() const {
     return image().height();
 }
 int ImagingBitmap::BitmapBits() const {
+    settle();
     return m_pages.empty() ? 0 : m_pages[static_cast<size_t>(m_active)].bits;
 }
 
@@ -128,6 +133,7 @@ qint64 ImagingBitmap::GetColorCount() const {
 }
 
 void ImagingBitmap::setImage(const QImage& img, int bits) {
+    settle();
     if (img.isNull()) {
         replacePages({});
         return;
@@ -142,14 +148,17 @@ void ImagingBitmap::setImage(const QImage& img, int bits) {
 }
 
 ImagingPage* ImagingBitmap::editPage() {
+    settle();
     return m_pages.empty() ? nullptr : &m_pages[static_cast<size_t>(m_active)];
 }
 
 void ImagingBitmap::markChanged() {
+    settle();
     emit bitmapChanged();
 }
 
 void ImagingBitmap::setPage(ImagingPage page) {
+    settle();
     if (page.image.isNull()) {
         replacePages({});
         return;
@@ -159,10 +168,12 @@ void ImagingBitmap::setPage(ImagingPage page) {
 }
 
 ImagingPage ImagingBitmap::currentPage() const {
+    settle();
     return m_pages.empty() ? ImagingPage{} : m_pages[static_cast<size_t>(m_active)];
 }
 
 void ImagingBitmap::CreateBitmap(int width, int height, int bits) {
+    settle();
     if (width <= 0 || height <= 0) throwImagingError(IMG_ERR_INVALID_SIZE);
     if (bits != 0 && !imaging::validBits(bits)) throwImagingError(IMG_ERR_INVALID_BITS);
     if (qint64(width) * height * 4 > imaging::pixelBudget()) throwImagingError(IMG_ERR_NO_MEMORY);
@@ -220,6 +231,7 @@ void ImagingBitmap::CreateBitmap(int width, int height, int bits) {
 }
 
 void ImagingBitmap::setActivePage(int index) {
+    settle();
     if (index < 0 || index >= PageCount()) throwImagingError(IMG_ERR_INVALID_PARAMETER);
     if (index == m_active) return;
     m_active = index;
@@ -243,6 +255,8 @@ void ImagingBitmap::fillInfoFromPages(int format, int totalPages, int page, qint
 void ImagingBitmap::Load(const QString& path, int bits, int page, int pages) {
     QFile file;
     if (const int err = openForReading(path, file)) throwImagingError(err);
+    // A load still on its way is replaced by this one.
+    dropPendingLoad();
     const quint64 generation = ++m_loadGeneration;
     const QPointer<ImagingBitmap> self(this);
     imaging::Decoded d = imaging::decode(file, suffixOf(path), page, pages, bits);
@@ -254,6 +268,97 @@ void ImagingBitmap::Load(const QString& path, int bits, int page, int pages) {
     const qint64 disk = file.size();
     replacePages(std::move(d.pages));
     fillInfoFromPages(d.format, d.totalPages, page, disk, d.xres, d.yres);
+}
+
+// ------------------------------------------------------------------------------ loading in the background
+
+namespace {
+
+struct BackgroundResult {
+    imaging::Decoded decoded;
+    qint64 diskSize = 0;
+};
+
+std::function<void()>& backgroundHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
+} // namespace
+
+struct ImagingBitmap::PendingLoad {
+    QFuture<BackgroundResult> future;
+    quint64 generation = 0;
+    int page = 1;
+};
+
+void ImagingBitmap::setBackgroundLoadHook(std::function<void()> hook) {
+    backgroundHook() = std::move(hook);
+}
+
+void ImagingBitmap::LoadInBackground(const QString& path, int bits, int page) {
+    {
+        QFile file;
+        if (const int err = openForReading(path, file)) throwImagingError(err);
+    }
+    dropPendingLoad();
+    const quint64 generation = ++m_loadGeneration;
+    replacePages({});
+    m_loadError = 0;
+    const std::function<void()> hook = backgroundHook();
+    // The worker opens the file itself and touches nothing of this object.
+    QFuture<BackgroundResult> future = QtConcurrent::run([path, bits, page, hook] {
+        BackgroundResult r;
+        try {
+            if (hook) hook();
+            QFile file;
+            if (const int err = openForReading(path, file)) {
+                r.decoded.error = err;
+                return r;
+            }
+            r.decoded = imaging::decode(file, suffixOf(path), page, 1, bits);
+            r.diskSize = file.size();
+        } catch (const std::bad_alloc&) {
+            r.decoded = {};
+            r.decoded.error = IMG_ERR_NO_MEMORY;
+        } catch (...) {
+            r.decoded = {};
+            r.decoded.error = IMG_ERR_GENERAL;
+        }
+        return r;
+    });
+    m_pending = std::make_unique<PendingLoad>(PendingLoad{future, generation, page});
+    // Taken on this object's thread once it is there, unless something needed it earlier.
+    future.then(this, [this, generation](QFuture<BackgroundResult>) {
+        if (m_pending && m_pending->generation == generation) takeLoad();
+    });
+}
+
+int ImagingBitmap::takeLoad() {
+    if (!m_pending) return m_loadError;
+    // Taken off first: whatever the notices below call finds the load over.
+    const std::unique_ptr<PendingLoad> load = std::move(m_pending);
+    BackgroundResult r = load->future.result();
+    m_loadError = r.decoded.error;
+    if (r.decoded.error == 0) {
+        replacePages(std::move(r.decoded.pages));
+        fillInfoFromPages(r.decoded.format, r.decoded.totalPages, load->page, r.diskSize, r.decoded.xres,
+                          r.decoded.yres);
+    }
+    emit loadArrived(m_loadError);
+    return m_loadError;
+}
+
+void ImagingBitmap::dropPendingLoad() {
+    m_pending.reset();
+}
+
+int ImagingBitmap::waitForLoad() const {
+    return const_cast<ImagingBitmap*>(this)->takeLoad();
+}
+
+const QImage& ImagingBitmap::imageIfLoaded() const {
+    return m_pages.empty() ? nullImage() : m_pages[static_cast<size_t>(m_active)].image;
 }
 
 void ImagingBitmap::GetFileInfo(const QString& path, int page) {
@@ -276,6 +381,7 @@ void ImagingBitmap::GetFileInfo(const QString& path, int page) {
 }
 
 int ImagingBitmap::Save(const QString& path, int format, int bits, int qfactor, bool multiPage) {
+    settle();
     if (m_pages.empty()) return IMG_ERR_INVALID_BITMAP;
     if (path.trimmed().isEmpty() || QFileInfo(path).isDir()) return IMG_ERR_INVALID_FILENAME;
     std::vector<ImagingPage> pages;
@@ -299,12 +405,14 @@ bool ImagingBitmap::clipboardHasPicture() {
 }
 
 void ImagingBitmap::Paste() {
+    settle();
     const QImage img = QGuiApplication::clipboard()->image();
     if (img.isNull()) throwImagingError(IMG_ERR_INVALID_BITMAP);
     setImage(img);
 }
 
 int ImagingBitmap::CaptureScreen(int left, int top, int width, int height) {
+    settle();
     if (width <= 0 || height <= 0) return IMG_ERR_INVALID_SIZE;
     QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) return IMG_ERR_GENERAL;

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QString>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <vector>
 
 class QNetworkAccessManager;
@@ -63,11 +65,17 @@ class ImagingBitmap : public QObject {
     // --- The bitmap ---
     // Handle of the bitmap, 0 when there is none. A handle names one bitmap; it changes whenever the
     // bitmap is replaced.
-    qint64 Bitmap() const { return m_handle; }
+    qint64 Bitmap() const {
+        settle();
+        return m_handle;
+    }
     // Assigning another control's handle gives an independent copy of its bitmap; 0 frees the bitmap.
     // An unknown handle raises 20002.
     void setBitmap(qint64 handle);
-    bool hasBitmap() const { return m_handle != 0; }
+    bool hasBitmap() const {
+        settle();
+        return m_handle != 0;
+    }
 
     int BitmapWidth() const;
     int BitmapHeight() const;
@@ -96,16 +104,37 @@ class ImagingBitmap : public QObject {
     void CreateBitmap(int width, int height, int bits);
 
     // Pages held after a multi-page load; the bitmap is the active page.
-    int PageCount() const { return static_cast<int>(m_pages.size()); }
-    int ActivePage() const { return m_active; }
+    int PageCount() const {
+        settle();
+        return static_cast<int>(m_pages.size());
+    }
+    int ActivePage() const {
+        settle();
+        return m_active;
+    }
     void setActivePage(int index);
-    const ImagingPage& page(int index) const { return m_pages.at(static_cast<size_t>(index)); }
+    const ImagingPage& page(int index) const {
+        settle();
+        return m_pages.at(static_cast<size_t>(index));
+    }
 
     // --- Files ---
     // Loads a picture file. bits 0 keeps the file's depth; page counts from 1; pages is 1 or ALL_PAGES.
     // Raises the layer's errors. The format is taken from the file's bytes, never from its name. Risky
     // decoders run in the decoder helper; on the window's thread the events run while it works.
     void Load(const QString& path, int bits = 0, int page = 1, int pages = 1);
+    // Starts loading one page of a picture file on a worker thread and returns at once; a missing, unreadable
+    // or empty file raises here as it does in Load. Until the picture arrives the bitmap holds none, and every
+    // member that reads or changes the bitmap waits for it first, so nothing ever works on a state between
+    // two pictures. Load and LoadUrl replace a load still on its way. loadArrived follows in every case.
+    void LoadInBackground(const QString& path, int bits = 0, int page = 1);
+    bool loadPending() const { return m_pending != nullptr; }
+    // Waits for a load in the background and takes its picture; its error number (0: none; also without one).
+    int waitForLoad() const;
+    // The picture without waiting for a load in the background (null while one runs), for the display.
+    const QImage& imageIfLoaded() const;
+    // For tests: runs on the worker thread before a load in the background decodes.
+    static void setBackgroundLoadHook(std::function<void()> hook);
     // Reads the Info values of one page without decoding the pixels; raises the layer's errors.
     void GetFileInfo(const QString& path, int page = 1);
     // Writes the bitmap (every page held when multiPage is set). format is a file-format number; bits 0
@@ -150,8 +179,18 @@ class ImagingBitmap : public QObject {
     void PaintNotify(int pass, int kind);
     // The bitmap was replaced or changed (the display drops its cached copies).
     void bitmapChanged();
+    // A load in the background ended: 0 when its picture is in the bitmap, else the error number.
+    void loadArrived(int error);
 
   private:
+    struct PendingLoad;
+    // Takes the picture of a load in the background, waiting for it; the error number.
+    int takeLoad();
+    // Forgets a load still on its way (a later load replaces it).
+    void dropPendingLoad();
+    void settle() const {
+        if (m_pending) const_cast<ImagingBitmap*>(this)->takeLoad();
+    }
     void replacePages(std::vector<ImagingPage> pages, int active = 0);
     void fillInfoFromPages(int format, int totalPages, int page, qint64 diskSize, int xres, int yres);
     void requireBitmap() const;
@@ -165,6 +204,8 @@ class ImagingBitmap : public QObject {
     int m_active = 0;
     qint64 m_handle = 0;
     quint64 m_loadGeneration = 0;
+    std::unique_ptr<PendingLoad> m_pending;
+    int m_loadError = 0;
 
     QNetworkAccessManager* m_nam = nullptr;
     QPointer<QNetworkReply> m_reply;

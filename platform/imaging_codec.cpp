@@ -2,6 +2,8 @@
 #include "platform/imaging_codec.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QSaveFile>
@@ -295,10 +297,17 @@ namespace {
 std::once_flag g_initOnce;
 }
 
-void initCodecs() {
-    std::call_once(g_initOnce, [] {
+void initReaderLimit() {
+    static std::once_flag once;
+    std::call_once(once, [] {
         // Big photos must open: the reader's default cap stops near 32 megapixels.
         QImageReader::setAllocationLimit(static_cast<int>(pixelBudget() >> 20));
+    });
+}
+
+void initCodecs() {
+    std::call_once(g_initOnce, [] {
+        initReaderLimit();
         initMagick();
     });
 }
@@ -1320,6 +1329,51 @@ Decoded decodeHere(QIODevice& dev, const QString& suffix, int page, int count, i
     if (d.error != 0) return d;
     convertPages(d, bits);
     return d;
+}
+
+int reductionCovering(QSize full, QSize cover) {
+    int scale = 1;
+    while (scale < 8 && full.width() / (scale * 2) >= cover.width() && full.height() / (scale * 2) >= cover.height())
+        scale *= 2;
+    return scale;
+}
+
+namespace {
+
+// A reader on a JPEG file, or false when the file is none (the format is taken from its bytes).
+bool openJpegReader(const QString& path, QFile& file, QImageReader& reader) {
+    file.setFileName(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() <= 0) return false;
+    if (sniff(file.peek(4096), file.size(), QFileInfo(path).suffix()).coder != "jpeg") return false;
+    reader.setDevice(&file);
+    reader.setFormat("jpeg");
+    reader.setAutoDetectImageFormat(false);
+    return reader.canRead();
+}
+
+} // namespace
+
+QSize jpegSize(const QString& path) {
+    initReaderLimit();
+    QFile file;
+    QImageReader reader;
+    if (!openJpegReader(path, file, reader)) return {};
+    return reader.size();
+}
+
+QImage readJpegReduced(const QString& path, int scale, QSize* full) {
+    initReaderLimit();
+    QFile file;
+    QImageReader reader;
+    if (!openJpegReader(path, file, reader)) return {};
+    const QSize size = reader.size();
+    if (full) *full = size;
+    if (!size.isValid() || scale < 1) return {};
+    // Whole multiples of the scale come straight out of the decoder, with no resampling after it.
+    if (scale > 1) reader.setScaledSize(QSize(std::max(1, size.width() / scale), std::max(1, size.height() / scale)));
+    QImage img;
+    if (!reader.read(&img)) return {};
+    return img;
 }
 
 Decoded decode(QIODevice& dev, const QString& suffix, int page, int count, int bits) {

@@ -62,6 +62,16 @@ struct Sniffed {
 // for formats whose files carry no signature.
 Sniffed sniff(const QByteArray& head, qint64 size, const QString& suffix);
 
+// The scale divisor (1, 2, 4 or 8) at which a picture of `full` pixels decodes smallest while still covering
+// `cover` in both directions (1: no reduction covers it).
+int reductionCovering(QSize full, QSize cover);
+// The first sight of a big JPEG: the file decoded straight at 1/scale of its size by the decoder's own
+// scaling, which skips most of the work of a full decode. `full` gets the picture's own size. Null for a
+// file that is no JPEG (by its bytes) or that fails.
+QImage readJpegReduced(const QString& path, int scale, QSize* full = nullptr);
+// A JPEG's size from its header (invalid for any other file).
+QSize jpegSize(const QString& path);
+
 struct Decoded {
     int error = 0;
     std::vector<ImagingPage> pages;
@@ -178,6 +188,8 @@ int bmpDecodeRle(const QByteArray& bytes, QImage& out);
 
 // Sets up the decoders once (reader allocation cap, ImageMagick); safe to call from any thread.
 void initCodecs();
+// Only the reader's allocation cap, without the slower set-up of the other decoders.
+void initReaderLimit();
 
 // --- Back ends (imaging_magick.cpp, imaging_eps.cpp) ---
 void initMagick();

@@ -51,6 +51,7 @@ void ImagingBitmap::LoadUrl(const QString& address) {
         url.host().isEmpty())
         throwImagingError(IMG_ERR_INVALID_FILENAME);
     CancelUrl();
+    dropPendingLoad();
     imaging::initCodecs();
     const quint64 generation = ++m_urlGeneration;
     m_urlError = 0;

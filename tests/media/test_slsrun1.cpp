@@ -7,6 +7,7 @@
 #include "core/globals.h"
 
 #include <QDir>
+#include <QSemaphore>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -56,6 +57,57 @@ TEST_F(SlideShowTest, SavedShowPlaysItsPicturesAndSongsInTurn) {
     // Song 1 with picture 1; song 2 at the first change after song 1 ended (the third picture).
     EXPECT_EQ(starts, (QStringList{"0 file /m/one.wav", "2 file /m/two.mp3"}));
     EXPECT_FALSE(G().SLSCREATE_FLG);
+    EXPECT_TRUE(window->ToolBarComp1->enabled("ID_mnuRunSlideShow"));
+}
+
+TEST_F(SlideShowTest, TheFirstPictureDecodesWhileTheWindowOpens) {
+    const QString a = picture("a.png"), b = picture("b.png");
+    slideshowfile::write(path("f.sls"), quickShow(), {a, b}, {});
+    tab().CURSLIDESHOW_FILE = path("f.sls");
+    bool first = false, second = true;
+    dialogs->answerModal([&](QDialog& d) {
+        auto* r = qobject_cast<SLSRun1*>(&d);
+        if (!r) return int(QDialog::Rejected);
+        // Before the show's start: only the first picture is on its way.
+        first = r->decodingAhead(0);
+        second = r->decodingAhead(1);
+        r->EndShow();
+        return int(QDialog::Accepted);
+    });
+    window->SSRunBtn_Click();
+    EXPECT_TRUE(first);
+    EXPECT_FALSE(second);
+    EXPECT_TRUE(window->ToolBarComp1->enabled("ID_mnuRunSlideShow"));
+}
+
+TEST_F(SlideShowTest, TheShowWindowAnswersKeysWhileItsFirstPictureDecodes) {
+    const QString a = picture("a.png"), b = picture("b.png");
+    slideshowfile::write(path("k.sls"), quickShow(), {a, b}, {});
+    tab().CURSLIDESHOW_FILE = path("k.sls");
+    auto gate = std::make_shared<QSemaphore>(0);
+    // Bounded, so a start that wrongly waits for the picture shows as a failure, not a hang.
+    SLSRun1::decodeHook() = [gate] { gate->tryAcquire(1, 20000); };
+    SLSRun1::State afterStart = SLSRun1::State::Closed, afterEsc = SLSRun1::State::Loading;
+    dialogs->answerModal([&](QDialog& d) {
+        auto* r = qobject_cast<SLSRun1*>(&d);
+        if (!r) return int(QDialog::Rejected);
+        QObject::connect(r, &SLSRun1::pictureShown, r, [this](int, const QString& p) { shown << p; });
+        r->show();
+        // The show's start finds its first picture still decoding: it returns and the window stays live.
+        r->Timer1_Timer();
+        afterStart = r->state();
+        // Esc ends the show before its first picture is taken (the end lets the decode finish first).
+        gate->release(10);
+        QTest::keyClick(r->Image1, Qt::Key_Escape);
+        afterEsc = r->state();
+        r->hide();
+        return int(QDialog::Accepted);
+    });
+    window->SSRunBtn_Click();
+    SLSRun1::decodeHook() = nullptr;
+    EXPECT_EQ(afterStart, SLSRun1::State::Loading);
+    EXPECT_EQ(afterEsc, SLSRun1::State::Closed);
+    EXPECT_TRUE(shown.isEmpty());
     EXPECT_TRUE(window->ToolBarComp1->enabled("ID_mnuRunSlideShow"));
 }
 

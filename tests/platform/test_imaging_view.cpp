@@ -2,6 +2,7 @@
 // mouse and key reports.
 #include "platform/errors.h"
 #include "platform/imagescale.h"
+#include "platform/imaging_codec.h"
 #include "platform/imageview.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -469,3 +471,38 @@ TEST_F(ImageViewWidget, ForwardsTheBitmapMembers) {
 }
 
 } // namespace
+
+// The reduced first sight of a big JPEG: the smallest of 1/2, 1/4 and 1/8 that still covers the fitted
+// picture in both directions.
+TEST(ReducedPreview, ScaleCoversTheFittedPicture) {
+    struct Case {
+        QSize full, cover;
+        int scale;
+    } cases[] = {
+        {{6000, 4000}, {1200, 800}, 4}, {{6000, 4000}, {1500, 1000}, 4}, {{6000, 4000}, {1501, 1000}, 2},
+        {{6000, 4000}, {3000, 2000}, 2}, {{6000, 4000}, {3001, 2000}, 1}, {{6000, 4000}, {700, 400}, 8},
+        {{6000, 4000}, {10, 10}, 8},     {{4000, 6000}, {533, 800}, 4},   {{640, 480}, {640, 480}, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kv::imaging::reductionCovering(c.full, c.cover), c.scale)
+            << c.full.width() << "x" << c.full.height() << " over " << c.cover.width() << "x" << c.cover.height();
+}
+
+TEST(ReducedPreview, ReadsJpegsOnlyAtTheWholeMultiple) {
+    QTemporaryDir dir;
+    QImage img(1600, 1200, QImage::Format_RGB32);
+    img.fill(Qt::darkGreen);
+    const QString jpg = dir.filePath("p.jpg"), png = dir.filePath("p.png"), named = dir.filePath("png.jpg");
+    ASSERT_TRUE(img.save(jpg));
+    ASSERT_TRUE(img.save(png));
+    ASSERT_TRUE(img.save(named, "PNG"));
+    QSize full;
+    const QImage reduced = kv::imaging::readJpegReduced(jpg, 4, &full);
+    EXPECT_EQ(full, QSize(1600, 1200));
+    EXPECT_EQ(reduced.size(), QSize(400, 300));
+    // The format comes from the bytes: a PNG, whatever its name, is no JPEG.
+    EXPECT_TRUE(kv::imaging::readJpegReduced(png, 4).isNull());
+    EXPECT_TRUE(kv::imaging::readJpegReduced(named, 4).isNull());
+    EXPECT_FALSE(kv::imaging::jpegSize(named).isValid());
+    EXPECT_TRUE(kv::imaging::readJpegReduced(dir.filePath("missing.jpg"), 2).isNull());
+}
