@@ -118,6 +118,14 @@ void makePhoto(const QString& path, int w, int h) {
     }
 }
 
+QString make24mpPhoto(const QString& folder) {
+    const QString path = folder + QStringLiteral("/photo-24mp.jpg");
+    std::printf("Generating a 6000 x 4000 JPEG (quality 90)...\n");
+    makePhoto(path, 6000, 4000);
+    std::printf("File: %lld bytes\n", static_cast<long long>(QFileInfo(path).size()));
+    return path;
+}
+
 namespace {
 
 const char* const CORPUS_STAMP = "corpus-v1-500x4000x3000-q90";

@@ -55,6 +55,8 @@ bool flag(const QStringList& args, const QString& name);
 QImage photoImage(int w, int h);
 // The same picture written as a quality-90 JPEG; the benchmark ends when it cannot be written.
 void makePhoto(const QString& path, int w, int h);
+// The benchmarks' 24-megapixel photo (6000 x 4000) written into a folder, with a line saying so; its path.
+QString make24mpPhoto(const QString& folder);
 
 // The corpus: 500 different photo-like 4000 x 3000 JPEGs (sky, soft shapes with hard edges, sensor noise;
 // quality 90), the same bytes every time, made once and kept (a stamp file marks a complete one).

@@ -1,5 +1,6 @@
 #include "benchwindow.h"
 
+#include "batch/distributepanel.h"
 #include "platform/settingsstore.h"
 #include "shell/settingsfiles.h"
 #include "shell/startup.h"
@@ -10,7 +11,7 @@
 
 namespace bench {
 
-HeadlessProgram::HeadlessProgram() {
+HeadlessProgram::HeadlessProgram(char** argv) {
     for (const char* sub : {"home", "config", "data", "cache", "runtime", "prog"})
         QDir(m_root.path()).mkpath(QLatin1String(sub));
     const QByteArray root = QFile::encodeName(m_root.path());
@@ -22,6 +23,13 @@ HeadlessProgram::HeadlessProgram() {
     QFile::setPermissions(m_root.path() + "/runtime",
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    m_app = std::make_unique<QApplication>(m_argc, argv);
+}
+
+kv::DistributePanel& HeadlessProgram::batch(kv::Kolvanex1& w, int mode) {
+    w.TabStrip1_TabClick(6);
+    w.BatchBtn_Click(mode);
+    return *w.distribute;
 }
 
 QString HeadlessProgram::programFolder() const {

@@ -5,23 +5,33 @@
 #include "shell/globals.h"
 #include "shell/kolvanex1.h"
 
+#include <QApplication>
 #include <QTemporaryDir>
 #include <functional>
 #include <memory>
+
+namespace kv {
+class DistributePanel;
+}
 
 namespace bench {
 
 class HeadlessProgram {
   public:
-    // Before the QApplication: the environment points every home and settings folder at its own root.
-    HeadlessProgram();
-    // After it: the program folder with its marker, colours and options (adjusted by the caller); then the
-    // main window loaded, shown at 1024 x 768 and activated.
+    // Points every home and settings folder at a root of its own, then makes the application (the
+    // program's name from argv[0], no further arguments).
+    explicit HeadlessProgram(char** argv);
+    // The program folder with its marker, colours and options (adjusted by the caller); then the main
+    // window loaded, shown at 1024 x 768 and activated.
     std::unique_ptr<kv::Kolvanex1> start(const std::function<void(kv::ProgramOptions&)>& adjust = {});
     QString programFolder() const;
+    // The batch tab in one of its modes (2 convert, 3 HTML pages).
+    static kv::DistributePanel& batch(kv::Kolvanex1& w, int mode);
 
   private:
     QTemporaryDir m_root;
+    int m_argc = 1;
+    std::unique_ptr<QApplication> m_app;
 };
 
 } // namespace bench

@@ -33,14 +33,10 @@ int childProgram(char** argv) {
     const QString work = QString::fromLocal8Bit(argv[2]);
     const QString type = QString::fromLocal8Bit(argv[3]);
     const int threads = std::atoi(argv[4]);
-    bench::HeadlessProgram home;
-    int one = 1;
-    QApplication app(one, argv);
+    bench::HeadlessProgram home(argv);
     const auto w = home.start();
     if (!w) return 1;
-    w->TabStrip1_TabClick(6);
-    w->BatchBtn_Click(2);
-    kv::DistributePanel& tab = *w->distribute;
+    kv::DistributePanel& tab = bench::HeadlessProgram::batch(*w, 2);
     for (const QString& f : bench::filesIn(work))
         tab.AddtoDistList(f);
     tab.CMBCNVTYPE->setCurrentIndex(tab.CMBCNVTYPE->findText(type));
@@ -104,7 +100,10 @@ int main(int argc, char** argv) {
                                                              png ? pngType : bmpType, QString::number(threads)});
                                   }});
         if (!vips.isEmpty()) {
-            QStringList suffixes{QString()};
+            // For PNG the fair row is vips at the program's settings; at its own defaults (no filter, about
+            // 6 % larger files) only with --all.
+            QStringList suffixes;
+            if (!png || bench::flag(args, QStringLiteral("--all"))) suffixes << QString();
             if (png) suffixes << QStringLiteral("[compression=6,filter=all]");
             for (const QString& suffix : suffixes)
                 contenders.push_back({QStringLiteral("vips copy per file, %1 at once%2")

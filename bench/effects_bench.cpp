@@ -287,11 +287,10 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const int runs = bench::runsOption(args, 3);
-    const int toolRuns = std::max(1, bench::intOption(args, QStringLiteral("--tool-runs"), 1));
+    // The tools are not what the targets compare: one run each unless asked (0: none).
+    const int toolRuns = std::max(0, bench::intOption(args, QStringLiteral("--tool-runs"), 1));
     QTemporaryDir dir;
-    const QString photo = dir.filePath(QStringLiteral("photo-24mp.jpg"));
-    std::printf("Generating a 6000 x 4000 JPEG (quality 90)...\n");
-    bench::makePhoto(photo, 6000, 4000);
+    const QString photo = bench::make24mpPhoto(dir.path());
     const QString out = dir.filePath(QStringLiteral("out.ppm"));
     const QString magick = bench::findTool({QStringLiteral("convert-im6.q16"), QStringLiteral("convert-im6")});
     const QString vipsTool = bench::findTool({QStringLiteral("vips")});

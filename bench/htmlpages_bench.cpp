@@ -31,14 +31,10 @@ namespace {
 int childProgram(char** argv) {
     const QString list = QString::fromLocal8Bit(argv[2]);
     const QString out = QString::fromLocal8Bit(argv[3]);
-    bench::HeadlessProgram home;
-    int one = 1;
-    QApplication app(one, argv);
+    bench::HeadlessProgram home(argv);
     const auto w = home.start();
     if (!w) return 1;
-    w->TabStrip1_TabClick(6);
-    w->BatchBtn_Click(3);
-    kv::DistributePanel& tab = *w->distribute;
+    kv::DistributePanel& tab = bench::HeadlessProgram::batch(*w, 3);
     QFile names(list);
     if (!names.open(QIODevice::ReadOnly)) return 1;
     for (const QByteArray& line : names.readAll().split('\n'))

@@ -128,10 +128,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int runs = bench::runsOption(app.arguments(), 5);
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("photo-24mp.jpg"));
-    std::printf("Generating a 6000 x 4000 JPEG (quality 90)...\n");
-    bench::makePhoto(file, 6000, 4000);
-    std::printf("File: %lld bytes; %d runs each, medians\n\n", QFileInfo(file).size(), runs);
+    const QString file = bench::make24mpPhoto(dir.path());
+    std::printf("%d runs each, medians\n\n", runs);
 
     const QString magick = bench::findTool({QStringLiteral("convert-im6.q16"), QStringLiteral("convert-im6")});
     auto stage = [&](const char* name) {

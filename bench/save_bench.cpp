@@ -57,12 +57,10 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int runs = bench::runsOption(app.arguments(), 3);
     QTemporaryDir dir;
-    const QString photo = dir.filePath(QStringLiteral("photo-24mp.jpg"));
-    std::printf("Generating a 6000 x 4000 JPEG (quality 90)...\n");
-    bench::makePhoto(photo, 6000, 4000);
-    std::printf("File: %lld bytes; %d runs of the load + save and vips copy, medians; the save alone and\n"
-                "ImageMagick once (they are not what the targets compare)\n\n",
-                QFileInfo(photo).size(), runs);
+    const QString photo = bench::make24mpPhoto(dir.path());
+    std::printf("%d runs of the load + save and vips copy, medians; the save alone and ImageMagick once\n"
+                "(they are not what the targets compare)\n\n",
+                runs);
     const QString vipsTool = bench::findTool({QStringLiteral("vips")});
     const QString magickTool = bench::findTool({QStringLiteral("convert-im6.q16"), QStringLiteral("convert-im6")});
 

@@ -70,9 +70,11 @@ QString makeTree(const QString& root) {
 } // namespace
 
 int main(int argc, char** argv) {
-    bench::HeadlessProgram home;
-    QApplication app(argc, argv);
-    const int runs = bench::runsOption(app.arguments(), 5);
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    bench::HeadlessProgram home(argv);
+    const int runs = bench::runsOption(args, 5);
     QTemporaryDir treeDir;
     const QString root = treeDir.path() + QStringLiteral("/tree");
     const QString hit = makeTree(root);

@@ -34,9 +34,8 @@ constexpr int BOX = 105; // the default thumbnail edge
 
 // The program: the main window started headless in its own program folder, the explorer on the corpus,
 // the thumbnail tool clicked. Prints "ms-to-last-thumbnail peak-kb thumbnails kb-before".
-int childProgram(int argc, char** argv, const QString& corpus, int threads) {
-    bench::HeadlessProgram home;
-    QApplication app(argc, argv);
+int childProgram(char** argv, const QString& corpus, int threads) {
+    bench::HeadlessProgram home(argv);
     const auto w = home.start([&](kv::ProgramOptions& options) {
         options.LASTFOLDER_FLG = true;
         options.LASTFOLDER_PATH = corpus;
@@ -113,7 +112,7 @@ int childFloor(const QString& corpus, int threads) {
 
 int main(int argc, char** argv) {
     if (argc >= 4 && std::string(argv[1]) == "--child-program")
-        return childProgram(1, argv, QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
+        return childProgram(argv, QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() >= 4 && args[1] == QLatin1String("--child-floor"))
