@@ -1,4 +1,5 @@
 #include "benchsupport.h"
+#include "benchpaths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -207,6 +208,12 @@ bool ensureCorpus(const QString& dir, int threads) {
     }
     return true;
 }
+
+CorpusOptions::CorpusOptions(const QStringList& args, int defaultCount, int defaultRuns)
+    : runs(runsOption(args, defaultRuns)),
+      count(std::max(1, intOption(args, QStringLiteral("--count"), defaultCount))),
+      threads(std::max(1, intOption(args, QStringLiteral("--threads"), QThread::idealThreadCount()))),
+      corpus(textOption(args, QStringLiteral("--corpus"), kvbench::corpusDir())) {}
 
 QStringList filesIn(const QString& dir, const QString& pattern, int count) {
     QStringList files;

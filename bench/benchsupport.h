@@ -66,6 +66,16 @@ QImage corpusPhoto(int index);
 bool corpusReady(const QString& dir);
 // Makes the corpus unless it is there; false when it cannot be written.
 bool ensureCorpus(const QString& dir, int threads = 0);
+// The options of a benchmark over the corpus: --runs N (or a bare number first), --count N files,
+// --threads N (default all cores), --corpus DIR (default the build folder's).
+struct CorpusOptions {
+    CorpusOptions(const QStringList& args, int defaultCount, int defaultRuns);
+    bool ensureCorpus() const { return bench::ensureCorpus(corpus); }
+    int runs;
+    int count;
+    int threads;
+    QString corpus;
+};
 // The first `count` files of a folder matching `pattern` in name order (all when count < 0).
 QStringList filesIn(const QString& dir, const QString& pattern = QStringLiteral("*.jpg"), int count = -1);
 // Reads every file once so that every contender reads from the page cache.

@@ -26,17 +26,23 @@ HeadlessProgram::HeadlessProgram(char** argv) {
     m_app = std::make_unique<QApplication>(m_argc, argv);
 }
 
-kv::DistributePanel& HeadlessProgram::batch(kv::Kolvanex1& w, int mode) {
-    w.TabStrip1_TabClick(6);
-    w.BatchBtn_Click(mode);
-    return *w.distribute;
+HeadlessProgram::~HeadlessProgram() {
+    m_window.reset(); // before the application
+}
+
+kv::DistributePanel* HeadlessProgram::startBatch(int mode) {
+    kv::Kolvanex1* w = start();
+    if (!w) return nullptr;
+    w->TabStrip1_TabClick(6);
+    w->BatchBtn_Click(mode);
+    return w->distribute;
 }
 
 QString HeadlessProgram::programFolder() const {
     return m_root.path() + QStringLiteral("/prog");
 }
 
-std::unique_ptr<kv::Kolvanex1> HeadlessProgram::start(const std::function<void(kv::ProgramOptions&)>& adjust) {
+kv::Kolvanex1* HeadlessProgram::start(const std::function<void(kv::ProgramOptions&)>& adjust) {
     const QString prog = programFolder();
     QFile marker(prog + "/Kolvanex");
     if (!marker.open(QIODevice::WriteOnly)) {
@@ -52,12 +58,12 @@ std::unique_ptr<kv::Kolvanex1> HeadlessProgram::start(const std::function<void(k
     if (adjust) adjust(options);
     kv::settings::writeColorsFile(prog + "/Colors.INI", kv::ColorScheme{});
     kv::settings::writeOptionsFile(prog + "/Options.INI", options);
-    auto w = std::make_unique<kv::Kolvanex1>(QStringList{});
-    w->Form_Load();
-    w->resize(1024, 768);
-    w->show();
-    w->Form_Activate();
-    return w;
+    m_window = std::make_unique<kv::Kolvanex1>(QStringList{});
+    m_window->Form_Load();
+    m_window->resize(1024, 768);
+    m_window->show();
+    m_window->Form_Activate();
+    return m_window.get();
 }
 
 } // namespace bench

@@ -21,17 +21,19 @@ class HeadlessProgram {
     // Points every home and settings folder at a root of its own, then makes the application (the
     // program's name from argv[0], no further arguments).
     explicit HeadlessProgram(char** argv);
+    ~HeadlessProgram();
     // The program folder with its marker, colours and options (adjusted by the caller); then the main
-    // window loaded, shown at 1024 x 768 and activated.
-    std::unique_ptr<kv::Kolvanex1> start(const std::function<void(kv::ProgramOptions&)>& adjust = {});
+    // window loaded, shown at 1024 x 768 and activated. Null when the folder cannot be written.
+    kv::Kolvanex1* start(const std::function<void(kv::ProgramOptions&)>& adjust = {});
+    // The same, then the batch tab in one of its modes (2 convert, 3 HTML pages).
+    kv::DistributePanel* startBatch(int mode);
     QString programFolder() const;
-    // The batch tab in one of its modes (2 convert, 3 HTML pages).
-    static kv::DistributePanel& batch(kv::Kolvanex1& w, int mode);
 
   private:
     QTemporaryDir m_root;
     int m_argc = 1;
     std::unique_ptr<QApplication> m_app;
+    std::unique_ptr<kv::Kolvanex1> m_window;
 };
 
 } // namespace bench

@@ -29,14 +29,11 @@ namespace {
 
 // The program: a main window headless in its own program folder, convert mode, the work folder's links
 // to the corpus listed, the run button pressed. Prints "ms peak-kb converted".
-int childProgram(char** argv) {
-    const QString work = QString::fromLocal8Bit(argv[2]);
-    const QString type = QString::fromLocal8Bit(argv[3]);
-    const int threads = std::atoi(argv[4]);
+int childProgram(char** argv, const QString& work, const QString& type, int threads) {
     bench::HeadlessProgram home(argv);
-    const auto w = home.start();
-    if (!w) return 1;
-    kv::DistributePanel& tab = bench::HeadlessProgram::batch(*w, 2);
+    kv::DistributePanel* panel = home.startBatch(2);
+    if (!panel) return 1;
+    kv::DistributePanel& tab = *panel;
     for (const QString& f : bench::filesIn(work))
         tab.AddtoDistList(f);
     tab.CMBCNVTYPE->setCurrentIndex(tab.CMBCNVTYPE->findText(type));
@@ -53,18 +50,18 @@ int childProgram(char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc >= 5 && std::string(argv[1]) == "--child-program") return childProgram(argv);
+    if (argc >= 5 && std::string(argv[1]) == "--child-program")
+        return childProgram(argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]), std::atoi(argv[4]));
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const int count = std::max(1, bench::intOption(args, QStringLiteral("--count"), 200));
+    const bench::CorpusOptions o(args, 200, 3);
+    const int count = o.count, runs = o.runs, cores = o.threads;
+    const QString corpus = o.corpus;
     const int pngCount = std::max(1, bench::intOption(args, QStringLiteral("--png-count"), count));
-    const int runs = bench::runsOption(args, 3);
-    const int cores = std::max(1, QThread::idealThreadCount());
-    const QString corpus = bench::textOption(args, QStringLiteral("--corpus"), kvbench::corpusDir());
     const bool oneCore = bench::flag(args, QStringLiteral("--one-core"));
     const QString only = bench::textOption(args, QStringLiteral("--only"), QString());
     const QStringList targets = only.isEmpty() ? QStringList{QStringLiteral("png"), QStringLiteral("bmp")} : QStringList{only};
-    if (!bench::ensureCorpus(corpus)) return 1;
+    if (!o.ensureCorpus()) return 1;
     const QString vips = bench::findTool({QStringLiteral("vips")});
     const QString mogrify = bench::findTool({QStringLiteral("mogrify")});
     std::printf("JPEGs of 4000x3000 from %s (%d for BMP, %d for PNG); %d cores; %d runs; vips %s, mogrify %s\n",

@@ -32,9 +32,9 @@ int childProgram(char** argv) {
     const QString list = QString::fromLocal8Bit(argv[2]);
     const QString out = QString::fromLocal8Bit(argv[3]);
     bench::HeadlessProgram home(argv);
-    const auto w = home.start();
-    if (!w) return 1;
-    kv::DistributePanel& tab = bench::HeadlessProgram::batch(*w, 3);
+    kv::DistributePanel* panel = home.startBatch(3);
+    if (!panel) return 1;
+    kv::DistributePanel& tab = *panel;
     QFile names(list);
     if (!names.open(QIODevice::ReadOnly)) return 1;
     for (const QByteArray& line : names.readAll().split('\n'))
@@ -57,12 +57,10 @@ int childProgram(char** argv) {
 int main(int argc, char** argv) {
     if (argc >= 4 && std::string(argv[1]) == "--child-program") return childProgram(argv);
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    const int count = std::max(1, bench::intOption(args, QStringLiteral("--count"), 200));
-    const int runs = bench::runsOption(args, 3);
-    const int cores = std::max(1, QThread::idealThreadCount());
-    const QString corpus = bench::textOption(args, QStringLiteral("--corpus"), kvbench::corpusDir());
-    if (!bench::ensureCorpus(corpus)) return 1;
+    const bench::CorpusOptions o(app.arguments(), 200, 3);
+    if (!o.ensureCorpus()) return 1;
+    const int count = o.count, runs = o.runs, cores = o.threads;
+    const QString corpus = o.corpus;
     const QStringList files = bench::filesIn(corpus, QStringLiteral("*.jpg"), count);
     if (files.size() < count) {
         std::fprintf(stderr, "the corpus in %s holds %lld files\n", qPrintable(corpus), (long long)files.size());

@@ -75,9 +75,9 @@ int main(int argc, char** argv) {
     }
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const QString corpus = bench::textOption(args, QStringLiteral("--corpus"), kvbench::corpusDir());
-    const int runs = bench::runsOption(args, 3);
-    const int threads = std::max(1, bench::intOption(args, QStringLiteral("--threads"), QThread::idealThreadCount()));
+    const bench::CorpusOptions o(args, bench::CORPUS_COUNT, 3);
+    const int runs = o.runs, threads = o.threads;
+    const QString corpus = o.corpus;
     if (!bench::ensureCorpus(corpus, bench::intOption(args, QStringLiteral("--corpus-threads"), 0))) return 1;
     std::printf("corpus: %d JPEGs of %dx%d in %s; picture %dx%d, cells %dx%d; %d threads; %d runs\n",
                 bench::CORPUS_COUNT, bench::CORPUS_W, bench::CORPUS_H, qPrintable(corpus), bench::CORPUS_W,

@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     // The program started in a folder of its own, as the tests start it, the tree rooted at the generated one.
     kv::dialogs::ScriptedResponder dialogs;
     kv::ShellTree::setRootFolder(root);
-    const auto w = home.start([](kv::ProgramOptions& options) { options.SEARCH_FIRSTBLOCK = 1e7; });
+    kv::Kolvanex1* w = home.start([](kv::ProgramOptions& options) { options.SEARCH_FIRSTBLOCK = 1e7; });
     if (!w) return 1;
     const QString programDir = home.programFolder();
     kv::G().SEARCH_FIRSTBLOCK = 1e7;

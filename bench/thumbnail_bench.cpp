@@ -36,7 +36,7 @@ constexpr int BOX = 105; // the default thumbnail edge
 // the thumbnail tool clicked. Prints "ms-to-last-thumbnail peak-kb thumbnails kb-before".
 int childProgram(char** argv, const QString& corpus, int threads) {
     bench::HeadlessProgram home(argv);
-    const auto w = home.start([&](kv::ProgramOptions& options) {
+    kv::Kolvanex1* w = home.start([&](kv::ProgramOptions& options) {
         options.LASTFOLDER_FLG = true;
         options.LASTFOLDER_PATH = corpus;
     });
@@ -47,7 +47,7 @@ int childProgram(char** argv, const QString& corpus, int threads) {
     QElapsedTimer t;
     qint64 last = 0;
     int count = 0;
-    QObject::connect(&walker, &kv::ThumbnailWalker::Thumbnail, w.get(),
+    QObject::connect(&walker, &kv::ThumbnailWalker::Thumbnail, w,
                      [&](const QImage&, const QString&, int status) {
                          last = t.nsecsElapsed();
                          if (status == 0) ++count;
@@ -118,10 +118,10 @@ int main(int argc, char** argv) {
     if (args.size() >= 4 && args[1] == QLatin1String("--child-floor"))
         return childFloor(args[2], args[3].toInt());
 
-    const int runs = bench::runsOption(args, 3);
-    const int threads = std::max(1, bench::intOption(args, QStringLiteral("--threads"), QThread::idealThreadCount()));
-    const QString corpus = bench::textOption(args, QStringLiteral("--corpus"), kvbench::corpusDir());
-    if (!bench::ensureCorpus(corpus)) return 1;
+    const bench::CorpusOptions o(args, bench::CORPUS_COUNT, 3);
+    const int runs = o.runs, threads = o.threads;
+    const QString corpus = o.corpus;
+    if (!o.ensureCorpus()) return 1;
     const QStringList files = bench::filesIn(corpus);
     qint64 bytes = 0;
     for (const QString& f : files)
