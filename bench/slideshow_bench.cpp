@@ -12,7 +12,6 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QPainter>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtConcurrent>
@@ -35,17 +34,19 @@ double effectFps(const Effect& e, const QImage& from, const QImage& to, int vari
     return FRAMES * 1000.0 / std::max<qint64>(1, t.elapsed());
 }
 
-// Seconds ffmpeg takes for `frames` frames of a filter graph over the two pictures, one thread.
-double ffmpegSeconds(const QString& a, const QString& b, const QString& graph) {
-    QProcess p;
-    QElapsedTimer t;
-    t.start();
-    p.start(QStringLiteral("ffmpeg"),
-            {"-hide_banner", "-loglevel", "error", "-threads", "1", "-filter_threads", "1", "-loop", "1", "-framerate",
-             "60", "-t", "3", "-i", a, "-loop", "1", "-framerate", "60", "-t", "3", "-i", b, "-filter_complex", graph,
-             "-frames:v", QString::number(FRAMES), "-f", "null", "-"});
-    if (!p.waitForFinished(600000) || p.exitCode() != 0) return -1;
-    return t.elapsed() / 1000.0;
+// Seconds ffmpeg takes for FRAMES frames of a filter graph over the two pictures, one thread: the
+// fastest of `tries` runs (a busy moment of the machine only ever adds), -1 when it fails.
+double ffmpegSeconds(const QString& a, const QString& b, const QString& graph, int tries) {
+    double best = -1;
+    for (int i = 0; i < tries; ++i) {
+        const bench::Run r = bench::run({QStringLiteral("ffmpeg"), "-hide_banner", "-loglevel", "error", "-threads", "1",
+                                         "-filter_threads", "1", "-loop", "1", "-framerate", "60", "-t", "3", "-i", a,
+                                         "-loop", "1", "-framerate", "60", "-t", "3", "-i", b, "-filter_complex", graph,
+                                         "-frames:v", QString::number(FRAMES), "-f", "null", "-"});
+        if (!r.ok) return -1;
+        best = best < 0 ? r.ms / 1000 : std::min(best, r.ms / 1000);
+    }
+    return best;
 }
 
 // A 24-megapixel slide in this process: decoded ahead at the screen's size (as the runner's worker does
@@ -115,7 +116,8 @@ int main(int argc, char** argv) {
                1000.0 / slowest, 0);
 
     if (!bench::findTool({QStringLiteral("ffmpeg")}).isEmpty()) {
-        const double pass = ffmpegSeconds(a, b, "[0][1]blend=all_mode=normal:all_opacity=0");
+        const int tries = std::min(runs, 3);
+        const double pass = ffmpegSeconds(a, b, "[0][1]blend=all_mode=normal:all_opacity=0", tries);
         struct Pair {
             const char* xfade;
             int effect;
@@ -124,14 +126,18 @@ int main(int argc, char** argv) {
         std::printf("\n%-12s %12s %12s\n", "xfade", "ffmpeg f/s", "ours f/s");
         for (const Pair& p : pairs) {
             const double s = ffmpegSeconds(
-                a, b, QStringLiteral("[0][1]xfade=transition=%1:duration=2:offset=0").arg(p.xfade));
+                a, b, QStringLiteral("[0][1]xfade=transition=%1:duration=2:offset=0").arg(p.xfade), tries);
             const double net = std::max(1e-3, s - pass);
             const Effect e = p.effect >= 13000 ? paintEffect(p.effect) : transition(p.effect);
             const double ours = effectFps(e, from, to, 0);
             std::printf("%-12s %12.0f %12.0f\n", p.xfade, s < 0 ? -1.0 : FRAMES / net, ours);
             const std::string job = std::string("slideshow: a 1920 x 1080 frame of ") + e.name + " against xfade " + p.xfade;
             bench::row(job, "slide effects", 1000.0 / ours, 0);
-            if (s >= 0) bench::row(job, "ffmpeg xfade, one thread", net * 1000.0 / FRAMES, 0);
+            // A filter whose time is lost in the pass-through run's gives no figure rather than a false one.
+            if (s >= 0 && pass >= 0 && s - pass > 0.1 * s)
+                bench::row(job, "ffmpeg xfade, one thread", net * 1000.0 / FRAMES, 0);
+            else
+                bench::row(job, "ffmpeg xfade (not separable from its pass-through run)", 0, 0);
         }
     } else {
         std::printf("\nffmpeg not found: no xfade comparison\n");

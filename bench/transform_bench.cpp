@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace bench;
@@ -196,6 +197,7 @@ int main(int argc, char** argv) {
     for (const QString& c : contenders)
         std::printf(" %20s", qPrintable(c));
     std::printf("\n");
+    std::vector<std::tuple<std::string, std::string, double, double>> rows;
     for (size_t i = 0; i < all.size(); ++i) {
         std::printf("%-24s", all[i].name);
         for (const QString& c : contenders) {
@@ -210,9 +212,12 @@ int main(int argc, char** argv) {
             }
             std::printf(" %12.1f /%6.0f", s.time(), s.peakMb());
             std::fflush(stdout);
-            row(std::string("transform: 24-MP ") + all[i].name, c.toStdString(), s.time(), s.peakMb());
+            rows.push_back({std::string("transform: 24-MP ") + all[i].name, c.toStdString(), s.time(), s.peakMb()});
         }
         std::printf("\n");
     }
+    // The table's rows after the lines above, each on a line of its own.
+    for (const auto& [job, who, ms, mb] : rows)
+        row(job, who, ms, mb);
     return 0;
 }
