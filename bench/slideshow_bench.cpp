@@ -34,8 +34,9 @@ double effectFps(const Effect& e, const QImage& from, const QImage& to, int vari
     return FRAMES * 1000.0 / std::max<qint64>(1, t.elapsed());
 }
 
-// Seconds ffmpeg takes for FRAMES frames of a filter graph over the two pictures, one thread: the
-// fastest of `tries` runs (a busy moment of the machine only ever adds), -1 when it fails.
+// Cpu seconds ffmpeg takes for FRAMES frames of a filter graph over the two pictures, the filters on one
+// thread: the least of `tries` runs (a busy machine only ever adds), -1 when it fails. Cpu time, because
+// the decoders' own threads cost the same in every graph and cancel out against the pass-through run.
 double ffmpegSeconds(const QString& a, const QString& b, const QString& graph, int tries) {
     double best = -1;
     for (int i = 0; i < tries; ++i) {
@@ -44,7 +45,7 @@ double ffmpegSeconds(const QString& a, const QString& b, const QString& graph, i
                                          "-loop", "1", "-framerate", "60", "-t", "3", "-i", b, "-filter_complex", graph,
                                          "-frames:v", QString::number(FRAMES), "-f", "null", "-"});
         if (!r.ok) return -1;
-        best = best < 0 ? r.ms / 1000 : std::min(best, r.ms / 1000);
+        best = best < 0 ? r.cpuMs / 1000 : std::min(best, r.cpuMs / 1000);
     }
     return best;
 }
@@ -117,7 +118,8 @@ int main(int argc, char** argv) {
 
     if (!bench::findTool({QStringLiteral("ffmpeg")}).isEmpty()) {
         const int tries = std::min(runs, 3);
-        const double pass = ffmpegSeconds(a, b, "[0][1]blend=all_mode=normal:all_opacity=0", tries);
+        // The pass-through: both pictures decoded, the first handed on untouched.
+        const double pass = ffmpegSeconds(a, b, "[1]nullsink;[0]null", tries);
         struct Pair {
             const char* xfade;
             int effect;
