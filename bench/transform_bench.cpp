@@ -1,7 +1,7 @@
 // The geometric operations on a 24-megapixel picture against plain libvips, Qt and whole `vips` and
 // ImageMagick processes: resize to 50 % and 150 % (resampled and plain), a quarter turn, a 30-degree rotation
-// with resize, a flip and a 20-degree shear. Every contender runs in a fresh process of its own; the whole
-// `vips` and ImageMagick processes only on request (--contenders).
+// with resize, a flip and a 20-degree shear. Every contender runs in a fresh process of its own; Qt and the
+// whole `vips` and ImageMagick processes only on request (--contenders).
 #include "benchsupport.h"
 
 #include "platform/imaging_ops.h"
@@ -186,10 +186,10 @@ int main(int argc, char** argv) {
         img.save(dir.filePath("in.ppm"));
         vipsbridge::wrap(photoImage(W, H)).write_to_file(dir.filePath("in.v").toUtf8().constData());
     }
-    // --contenders limits or widens them: program,vips,qt,vips-process,magick-process (the whole processes
-    // take several times as long; they are measured on request).
+    // --contenders widens them: program,vips,qt,vips-process,magick-process (Qt's kernels differ, and the
+    // whole processes take several times as long: they are measured on request).
     const QStringList contenders =
-        textOption(args, QStringLiteral("--contenders"), QStringLiteral("program,vips,qt")).split(QLatin1Char(','));
+        textOption(args, QStringLiteral("--contenders"), QStringLiteral("program,vips")).split(QLatin1Char(','));
     const auto all = cases();
     std::printf("input %.1f MB; median of %d processes (each the median of 3 runs); ms / peak MB\n\n",
                 W * H * 4 / 1048576.0, runs);
