@@ -1,8 +1,9 @@
 // Opening big documents into the document window's text views: a 50 MB text file (UTF-8 and
 // Windows-1252) read on a worker and shown in parts in the plain text view, time to the first paint and
-// to the whole text, and a 5 MB RTF (formats, a table, two PNG pictures) into the rich text view, with
+// to the whole text and the longest turn of the event loop meanwhile, and a 5 MB RTF (formats, a table, two PNG pictures) into the rich text view, with
 // peak memory, the RTF beside `unrtf --html` (when installed). Each contender runs in a process of its own
 // so that its peak memory is its own.
+#include "benchsupport.h"
 #include "frame/textfeed.h"
 #include "platform/richtext.h"
 #include "platform/textfile.h"
@@ -14,23 +15,14 @@
 #include <QFile>
 #include <QImage>
 #include <QPlainTextEdit>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <algorithm>
 #include <cstdio>
 #include <map>
-#include <sys/resource.h>
-#include <vector>
+#include <string>
 
 namespace {
-
-long peakKb(int who = RUSAGE_SELF) {
-    rusage u{};
-    getrusage(who, &u);
-    return u.ru_maxrss;
-}
 
 QByteArray pngHex(int w, int h) {
     QImage img(w, h, QImage::Format_RGB32);
@@ -100,7 +92,7 @@ int runOne(const QString& mode, const QString& file) {
         view.show();
         while (!fp.painted)
             QApplication::processEvents();
-        std::printf("%s\t%.0f\t%.1f\n", qPrintable(mode), t.nsecsElapsed() / 1e6, peakKb() / 1024.0);
+        bench::printStage(t.nsecsElapsed() / 1e6);
         return 0;
     }
     QPlainTextEdit view;
@@ -116,20 +108,21 @@ int runOne(const QString& mode, const QString& file) {
     });
     QObject::connect(&feed, &kv::TextFeed::finished, [&] { whole = true; });
     feed.start(file);
-    while (!(first && fp.painted))
+    // The longest single turn of the event loop: how long input would wait at worst while the text arrives.
+    double longest = 0;
+    auto turn = [&] {
+        QElapsedTimer one;
+        one.start();
         QApplication::processEvents();
+        longest = std::max(longest, one.nsecsElapsed() / 1e6);
+    };
+    while (!(first && fp.painted))
+        turn();
     const double firstMs = t.nsecsElapsed() / 1e6;
     while (!whole)
-        QApplication::processEvents();
-    std::printf("%s\t%.0f\t%.1f\t%.0f\n", qPrintable(mode), firstMs, peakKb() / 1024.0,
-                t.nsecsElapsed() / 1e6);
+        turn();
+    bench::printStage(firstMs, {t.nsecsElapsed() / 1e6, longest});
     return 0;
-}
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 } // namespace
@@ -143,50 +136,42 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     writeCorpus(dir.path());
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
-    std::map<QString, std::vector<double>> ms, mb, wholeMs;
+    const int runs = bench::runsOption(app.arguments(), 3);
+    const QString unrtf = bench::findTool({QStringLiteral("unrtf")});
+    // First paint, and for plain text the whole text in, per contender.
+    std::map<std::string, bench::Series> first, whole, gap;
     for (int r = 0; r < runs; ++r) {
         for (const auto& [mode, file] : {std::pair{"text-utf8", "/big-utf8.txt"}, std::pair{"text-1252", "/big-1252.txt"},
                                          std::pair{"rtf", "/big.rtf"}}) {
-            QProcess p;
-            p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            p.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(mode), dir.path() + file});
-            p.waitForFinished(-1);
-            const QList<QByteArray> f = p.readAllStandardOutput().trimmed().split('\t');
-            if (f.size() < 3) continue;
-            ms[mode].push_back(f[1].toDouble());
-            mb[mode].push_back(f[2].toDouble());
-            if (f.size() > 3) wholeMs[mode].push_back(f[3].toDouble());
-            std::printf("run %d  %-10s first paint %8.0f ms  %7.1f MB%s\n", r + 1, mode, f[1].toDouble(),
-                        f[2].toDouble(),
-                        f.size() > 3 ? qPrintable(QStringLiteral("  whole text %1 ms").arg(f[3].toDouble()))
-                                     : "");
+            const bench::Run o = bench::runSelf({QString::fromLatin1(mode), dir.path() + file});
+            if (!o.ok) {
+                std::fprintf(stderr, "%s failed\n", mode);
+                continue;
+            }
+            first[mode].add(o.ms, o.peakKb);
+            const bool text = qstrcmp(mode, "rtf") != 0;
+            if (text) {
+                whole[mode].add(o.field(2), o.peakKb);
+                gap[mode].add(o.field(3), o.peakKb);
+            }
+            std::printf("run %d  %-10s first paint %8.0f ms  %7.1f MB%s\n", r + 1, mode, o.ms, o.peakKb / 1024.0,
+                        text ? qPrintable(QStringLiteral("  whole text %1 ms").arg(o.field(2), 0, 'f', 0)) : "");
         }
-        const QString unrtf = QStandardPaths::findExecutable("unrtf");
         if (unrtf.isEmpty()) continue;
-        QElapsedTimer t;
-        t.start();
-        QProcess p;
-        p.setStandardOutputFile(QProcess::nullDevice());
-        p.start(unrtf, {"--html", dir.path() + "/big.rtf"});
-        p.waitForFinished(-1);
-        ms["unrtf"].push_back(t.nsecsElapsed() / 1e6);
-        mb["unrtf"].push_back(peakKb(RUSAGE_CHILDREN) / 1024.0);
-        std::printf("run %d  unrtf --html %8.0f ms  %7.1f MB\n", r + 1, ms["unrtf"].back(),
-                    mb["unrtf"].back());
+        const bench::Run o = bench::run({unrtf, QStringLiteral("--html"), dir.path() + "/big.rtf"});
+        if (o.ok) first["unrtf"].add(o.ms, o.peakKb);
+        std::printf("run %d  unrtf --html %8.0f ms  %7.1f MB%s\n", r + 1, o.ms, o.peakKb / 1024.0, o.ok ? "" : " (failed)");
     }
-    auto row = [&](const char* job, const char* who, const QString& key) {
-        if (ms[key].empty()) return;
-        std::printf("row\t%s\t%s\t%.2f\t%.1f\n", job, who, median(ms[key]), median(mb[key]));
+    auto row = [&](const std::string& job, const char* who, std::map<std::string, bench::Series>& from, const char* key) {
+        if (!from[key].empty()) bench::row(job, who, from[key].time(), from[key].peakMb());
     };
-    row("document: 50 MB text, UTF-8 (first paint)", "document window", "text-utf8");
-    row("document: 50 MB text, Windows-1252 (first paint)", "document window", "text-1252");
-    for (const char* m : {"text-utf8", "text-1252"})
-        if (!wholeMs[m].empty())
-            std::printf("row\tdocument: 50 MB text, %s (whole text in)\tdocument window\t%.2f\t%.1f\n",
-                        qstrcmp(m, "text-utf8") == 0 ? "UTF-8" : "Windows-1252", median(wholeMs[m]),
-                        median(mb[m]));
-    row("document: 5 MB RTF (first paint)", "document window", "rtf");
-    row("document: 5 MB RTF (first paint)", "unrtf --html", "unrtf");
+    row("document: 50 MB text, UTF-8 (first page painted)", "document window", first, "text-utf8");
+    row("document: 50 MB text, Windows-1252 (first page painted)", "document window", first, "text-1252");
+    row("document: 50 MB text, UTF-8 (whole text in)", "document window", whole, "text-utf8");
+    row("document: 50 MB text, Windows-1252 (whole text in)", "document window", whole, "text-1252");
+    row("document: 50 MB text, UTF-8 (longest event-loop turn while loading)", "document window", gap, "text-utf8");
+    row("document: 50 MB text, Windows-1252 (longest event-loop turn while loading)", "document window", gap, "text-1252");
+    row("document: 5 MB RTF (first paint)", "document window", first, "rtf");
+    row("document: 5 MB RTF (first paint)", "unrtf --html (process)", first, "unrtf");
     return 0;
 }

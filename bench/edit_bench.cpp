@@ -25,35 +25,14 @@
 
 namespace {
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[std::min(v.size() - 1, size_t(p * double(v.size())))];
-}
-
-bool writeFloor(const QByteArray& path, const uchar* data, size_t size) {
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+// The floor: one write() or read() of the whole buffer, as many calls as the kernel needs.
+bool floorIo(const QByteArray& path, uchar* data, size_t size, bool write) {
+    const int fd = write ? ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)
+                         : ::open(path.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::write(fd, data + done, size - done);
-        if (n <= 0) break;
-        done += size_t(n);
-    }
-    ::close(fd);
-    return done == size;
-}
-
-bool readFloor(const QByteArray& path, uchar* data, size_t size) {
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::read(fd, data + done, size - done);
+        const ssize_t n = write ? ::write(fd, data + done, size - done) : ::read(fd, data + done, size - done);
         if (n <= 0) break;
         done += size_t(n);
     }
@@ -64,9 +43,10 @@ bool readFloor(const QByteArray& path, uchar* data, size_t size) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     if (VIPS_INIT(argv[0])) return 1;
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
+    const int runs = bench::runsOption(app.arguments(), 7);
     QTemporaryDir dir;
     const QImage photo = bench::photoImage(6000, 4000);
     const kv::ImagingPage page{photo, 24};
@@ -110,17 +90,17 @@ int main(int argc, char** argv) {
         vipsRead.push_back(t.nsecsElapsed() / 1e6);
 
         t.start();
-        if (!writeFloor(floorPath, photo.constBits(), bytes)) return 1;
+        if (!floorIo(floorPath, const_cast<uchar*>(photo.constBits()), bytes, true)) return 1;
         floorWrite.push_back(t.nsecsElapsed() / 1e6);
         t.start();
-        if (!readFloor(floorPath, buffer.data(), bytes)) return 1;
+        if (!floorIo(floorPath, buffer.data(), bytes, false)) return 1;
         floorRead.push_back(t.nsecsElapsed() / 1e6);
         // The same read into new memory, as loading a picture needs (2 MB aligned, huge pages).
         t.start();
         void* fresh = nullptr;
         if (posix_memalign(&fresh, size_t(2) << 20, bytes) != 0) return 1;
         madvise(fresh, bytes, MADV_HUGEPAGE);
-        if (!readFloor(floorPath, static_cast<uchar*>(fresh), bytes)) return 1;
+        if (!floorIo(floorPath, static_cast<uchar*>(fresh), bytes, false)) return 1;
         floorFresh.push_back(t.nsecsElapsed() / 1e6);
         free(fresh);
     }
@@ -153,6 +133,7 @@ int main(int argc, char** argv) {
         for (int i = 0; i < runs; ++i)
             std::printf("run %d: snap %.1f load %.1f vips %.1f/%.1f floor %.1f/%.1f/%.1f\n", i, snap[i],
                         load[i], vipsWrite[i], vipsRead[i], floorWrite[i], floorRead[i], floorFresh[i]);
+    using bench::median;
     std::printf("24-MP picture, %zu bytes, %d runs (medians)\n", bytes, runs);
     std::printf("%-28s %9.1f ms\n", "undo snapshot (write)", median(snap));
     std::printf("%-28s %9.1f ms\n", "undo load (read)", median(load));
@@ -162,7 +143,17 @@ int main(int argc, char** argv) {
     std::printf("%-28s %9.1f ms\n", "floor read(), reused memory", median(floorRead));
     std::printf("%-28s %9.1f ms\n", "floor read(), new memory", median(floorFresh));
     std::printf("%-28s %9.2f ms (median %.2f ms, %zu steps)\n", "drag step 95th percentile",
-                percentile(steps, 0.95), median(steps), steps.size());
+                bench::percentile(steps, 0.95), median(steps), steps.size());
+    // In one process: its peak goes beside the program's rows only.
+    const double mb = bench::peakKb() / 1024.0;
+    bench::row("edit: undo snapshot write, 24 MP", "undo file stack", median(snap), mb);
+    bench::row("edit: undo snapshot write, 24 MP", "write() (floor)", median(floorWrite), 0);
+    bench::row("edit: undo snapshot write, 24 MP", "libvips .v write", median(vipsWrite), 0);
+    bench::row("edit: undo snapshot load, 24 MP", "undo file stack", median(load), mb);
+    bench::row("edit: undo snapshot load, 24 MP", "read(), memory read into before", median(floorRead), 0);
+    bench::row("edit: undo snapshot load, 24 MP", "read(), new memory", median(floorFresh), 0);
+    bench::row("edit: undo snapshot load, 24 MP", "libvips .v read", median(vipsRead), 0);
+    bench::row("edit: floater drag step over a 1920 x 1080 view (p95)", "ImageView", bench::percentile(steps, 0.95), mb);
     stack.cleanup();
     vips_shutdown();
     return 0;

@@ -10,20 +10,14 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <string>
+#include <tuple>
 #include <vector>
 
-using bench::peakKb;
 using vips::VImage;
 namespace ops = kv::ops;
 
@@ -213,12 +207,12 @@ int programStage(int index, const QString& file, bool region) {
         const kv::ImageRegion ellipse = kv::ImageRegion::shape(kv::RGN_ELLIPSE, box);
         clock.start();
         const kv::ImagingPage out = ops::brightness(page, 200, &ellipse);
-        std::printf("%.2f %ld\n", clock.nsecsElapsed() / 1e6, peakKb());
+        bench::printStage(clock.nsecsElapsed() / 1e6);
         return out.image.isNull() ? 2 : 0;
     }
     clock.start();
     const kv::ImagingPage out = op.program(page);
-    std::printf("%.2f %ld\n", clock.nsecsElapsed() / 1e6, peakKb());
+    bench::printStage(clock.nsecsElapsed() / 1e6);
     return out.image.isNull() ? 2 : 0;
 }
 
@@ -234,7 +228,7 @@ int plainStage(int index, const QString& file) {
     if (out.format() != VIPS_FORMAT_UCHAR) out = out.cast(VIPS_FORMAT_UCHAR);
     size_t size = 0;
     void* mem = out.write_to_memory(&size);
-    std::printf("%.2f %ld\n", clock.nsecsElapsed() / 1e6, peakKb());
+    bench::printStage(clock.nsecsElapsed() / 1e6);
     g_free(mem);
     return 0;
 }
@@ -257,64 +251,22 @@ int specialStage(const QString& what, const QString& file) {
     } else {
         return 1;
     }
-    std::printf("%.2f %ld\n", clock.nsecsElapsed() / 1e6, peakKb());
+    bench::printStage(clock.nsecsElapsed() / 1e6);
     return 0;
 }
 
-bool runTool(const QString& program, const QStringList& args, std::vector<double>& row) {
-    const QString exe = QStandardPaths::findExecutable(program);
-    if (exe.isEmpty()) return false;
-    std::vector<QByteArray> words{exe.toLocal8Bit()};
-    for (const QString& a : args)
-        words.push_back(a.toLocal8Bit());
-    std::vector<char*> argv;
-    for (QByteArray& w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
-    QElapsedTimer clock;
-    // Nothing buffered may be written twice by the child.
-    std::fflush(stdout);
-    clock.start();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (!freopen("/dev/null", "w", stdout)) _exit(126);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage u{};
-    wait4(pid, &status, 0, &u);
-    const double ms = clock.nsecsElapsed() / 1e6;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
-    row = {ms, double(u.ru_maxrss)};
-    return true;
+// One run of a stage of this program or of a tool, added to the series when it succeeded.
+void take(bench::Series& s, const bench::Run& r) {
+    if (r.ok) s.add(r.ms, r.peakKb);
 }
 
-bool runStage(const QString& self, const QStringList& args, std::vector<double>& row) {
-    QProcess p;
-    p.start(self, QStringList{QStringLiteral("--stage")} + args);
-    p.waitForFinished(-1);
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) return false;
-    row.clear();
-    for (const QByteArray& f : p.readAllStandardOutput().trimmed().split(' '))
-        row.push_back(f.toDouble());
-    return row.size() == 2;
+bench::Run stage(const QStringList& args) {
+    return bench::runSelf(QStringList{QStringLiteral("--stage")} + args);
 }
 
-struct Series {
-    std::vector<double> ms, kb;
-    void add(const std::vector<double>& row) {
-        ms.push_back(row[0]);
-        kb.push_back(row[1]);
-    }
-    static double median(std::vector<double> v) {
-        if (v.empty()) return NAN;
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    }
-    double time() const { return median(ms); }
-    double peakMb() const { return kb.empty() ? NAN : *std::max_element(kb.begin(), kb.end()) / 1024.0; }
-};
+double time(const bench::Series& s) {
+    return s.empty() ? NAN : s.time();
+}
 
 QString cell(double v, const char* format = "%.0f") {
     return std::isnan(v) ? QStringLiteral("n/a") : QString::asprintf(format, v);
@@ -333,71 +285,87 @@ int main(int argc, char** argv) {
         return specialStage(kind, file);
     }
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    const QStringList args = app.arguments();
+    const int runs = bench::runsOption(args, 3);
+    // The tools are not what the targets compare: one run each unless asked (0: none).
+    const int toolRuns = std::max(0, bench::intOption(args, QStringLiteral("--tool-runs"), 1));
     QTemporaryDir dir;
-    const QString photo = dir.filePath(QStringLiteral("photo-24mp.jpg"));
-    std::printf("Generating a 6000 x 4000 JPEG (quality 90)...\n");
-    bench::makePhoto(photo, 6000, 4000);
+    const QString photo = bench::make24mpPhoto(dir.path());
     const QString out = dir.filePath(QStringLiteral("out.ppm"));
-    const QString self = QCoreApplication::applicationFilePath();
-    std::printf("%d runs each, medians (ms) and the highest peak (MB). The program and plain libvips work on a\n"
-                "picture decoded in memory; convert and vips read the JPEG and write PPM.\n\n", runs);
-    std::printf("| operation | program | plain libvips | program / plain | convert-im6.q16 | vips | program peak MB |\n");
-    std::printf("|---|---|---|---|---|---|---|\n");
+    const QString magick = bench::findTool({QStringLiteral("convert-im6.q16"), QStringLiteral("convert-im6")});
+    const QString vipsTool = bench::findTool({QStringLiteral("vips")});
+    std::printf("%d runs of the program and plain libvips, %d of the tools; medians (ms) and the highest peak (MB).\n"
+                "The program and plain libvips work on a picture decoded in memory; convert and vips read the JPEG\n"
+                "and write PPM.\n\n",
+                runs, toolRuns);
+    std::printf("| operation | program | plain libvips | program / plain | convert-im6.q16 | vips | program peak MB |"
+                " plain peak MB |\n");
+    std::printf("|---|---|---|---|---|---|---|---|\n");
     const std::vector<Operation> all = operations();
     for (int i = 0; i < int(all.size()); ++i) {
         const Operation& op = all[size_t(i)];
-        Series program, plain, magick, tool;
-        for (int r = 0; r < runs; ++r) {
-            std::vector<double> row;
-            if (runStage(self, {QStringLiteral("program"), QString::number(i), photo}, row)) program.add(row);
-            if (op.plain && runStage(self, {QStringLiteral("plain"), QString::number(i), photo}, row)) plain.add(row);
-            if (!op.magick.isEmpty() && runTool(QStringLiteral("convert-im6.q16"), QStringList{photo} + op.magick + QStringList{out}, row))
-                magick.add(row);
-            if (!op.vipsTool.isEmpty()) {
-                QStringList args{op.vipsTool.first(), photo, out};
-                args += op.vipsTool.mid(1);
-                if (runTool(QStringLiteral("vips"), args, row)) tool.add(row);
+        const QString number = QString::number(i);
+        bench::Series program, plain, convert, tool;
+        for (int r = 0; r < std::max(runs, toolRuns); ++r) {
+            if (r < runs) {
+                take(program, stage({QStringLiteral("program"), number, photo}));
+                if (op.plain) take(plain, stage({QStringLiteral("plain"), number, photo}));
             }
+            if (r >= toolRuns) continue;
+            if (!op.magick.isEmpty() && !magick.isEmpty())
+                take(convert, bench::run(QStringList{magick, photo} + op.magick + QStringList{out}));
+            if (!op.vipsTool.isEmpty() && !vipsTool.isEmpty())
+                take(tool, bench::run(QStringList{vipsTool, op.vipsTool.first(), photo, out} + op.vipsTool.mid(1)));
         }
-        std::printf("| %s | %s | %s | %s | %s | %s | %s |\n", op.name, qPrintable(cell(program.time())),
-                    qPrintable(cell(plain.time())), qPrintable(cell(program.time() / plain.time(), "%.2fx")),
-                    qPrintable(cell(magick.time())), qPrintable(cell(tool.time())),
-                    qPrintable(cell(program.peakMb())));
-        std::fflush(stdout);
+        std::printf("| %s | %s | %s | %s | %s | %s | %s | %s |\n", op.name, qPrintable(cell(time(program))),
+                    qPrintable(cell(time(plain))), qPrintable(cell(time(program) / time(plain), "%.2fx")),
+                    qPrintable(cell(time(convert))), qPrintable(cell(time(tool))),
+                    qPrintable(cell(program.empty() ? NAN : program.peakMb())),
+                    qPrintable(cell(plain.empty() ? NAN : plain.peakMb())));
+        const std::string job = std::string("effects: ") + op.name;
+        if (program.empty()) bench::row(job, "program (failed)", 0, 0);
+        for (const auto& [who, s] : {std::pair<const char*, const bench::Series*>{"program", &program},
+                                     {"plain libvips", &plain},
+                                     {"convert-im6.q16 (process)", &convert},
+                                     {"vips (process)", &tool}})
+            if (!s->empty()) bench::row(job, who, s->time(), s->peakMb());
     }
 
     // The region row: Brightness inside an ellipse over half the picture against the whole picture.
-    Series whole, region;
+    bench::Series whole, region;
     for (int r = 0; r < runs; ++r) {
-        std::vector<double> row;
-        if (runStage(self, {QStringLiteral("program"), QStringLiteral("1"), photo}, row)) whole.add(row);
-        if (runStage(self, {QStringLiteral("region"), QStringLiteral("1"), photo}, row)) region.add(row);
+        take(whole, stage({QStringLiteral("program"), QStringLiteral("1"), photo}));
+        take(region, stage({QStringLiteral("region"), QStringLiteral("1"), photo}));
     }
     std::printf("\n| Brightness +200 | whole picture | ellipse over half | region / whole | peak MB |\n|---|---|---|---|---|\n");
-    std::printf("| program | %s | %s | %s | %s |\n", qPrintable(cell(whole.time())), qPrintable(cell(region.time())),
-                qPrintable(cell(region.time() / whole.time(), "%.2fx")), qPrintable(cell(region.peakMb())));
+    std::printf("| program | %s | %s | %s | %s |\n", qPrintable(cell(time(whole))), qPrintable(cell(time(region))),
+                qPrintable(cell(time(region) / time(whole), "%.2fx")), qPrintable(cell(region.peakMb())));
+    bench::row("effects: Brightness +200 in an ellipse over half the picture", "program", time(region), region.peakMb());
+    bench::row("effects: Brightness +200 in an ellipse over half the picture", "program, whole picture", time(whole),
+               whole.peakMb());
 
     // Counting and colour reduction.
-    Series count, countMagick, reduce, reduceQt, reduceMagick;
+    bench::Series count, countMagick, reduce, reduceQt, reduceMagick;
     for (int r = 0; r < runs; ++r) {
-        std::vector<double> row;
-        if (runStage(self, {QStringLiteral("count"), QStringLiteral("0"), photo}, row)) count.add(row);
-        if (runTool(QStringLiteral("convert-im6.q16"), {photo, QStringLiteral("-format"), QStringLiteral("%k"), QStringLiteral("info:")}, row))
-            countMagick.add(row);
-        if (runStage(self, {QStringLiteral("resolution"), QStringLiteral("0"), photo}, row)) reduce.add(row);
-        if (runStage(self, {QStringLiteral("qt"), QStringLiteral("0"), photo}, row)) reduceQt.add(row);
-        if (runTool(QStringLiteral("convert-im6.q16"),
-                    {photo, QStringLiteral("-dither"), QStringLiteral("FloydSteinberg"), QStringLiteral("-colors"),
-                     QStringLiteral("256"), out},
-                    row))
-            reduceMagick.add(row);
+        take(count, stage({QStringLiteral("count"), QStringLiteral("0"), photo}));
+        take(reduce, stage({QStringLiteral("resolution"), QStringLiteral("0"), photo}));
+        take(reduceQt, stage({QStringLiteral("qt"), QStringLiteral("0"), photo}));
+        if (r >= toolRuns || magick.isEmpty()) continue;
+        take(countMagick, bench::run({magick, photo, QStringLiteral("-format"), QStringLiteral("%k"), QStringLiteral("info:")}));
+        take(reduceMagick, bench::run({magick, photo, QStringLiteral("-dither"), QStringLiteral("FloydSteinberg"),
+                                       QStringLiteral("-colors"), QStringLiteral("256"), out}));
     }
     std::printf("\n| | program | Qt convertToFormat | convert-im6.q16 | program peak MB |\n|---|---|---|---|---|\n");
-    std::printf("| Count Unique Colors | %s | | %s | %s |\n", qPrintable(cell(count.time())), qPrintable(cell(countMagick.time())),
-                qPrintable(cell(count.peakMb())));
-    std::printf("| Resolution 8 bits, diffusion | %s | %s | %s | %s |\n", qPrintable(cell(reduce.time())),
-                qPrintable(cell(reduceQt.time())), qPrintable(cell(reduceMagick.time())),
-                qPrintable(cell(reduce.peakMb())));
+    std::printf("| Count Unique Colors | %s | | %s | %s |\n", qPrintable(cell(time(count))),
+                qPrintable(cell(time(countMagick))), qPrintable(cell(count.peakMb())));
+    std::printf("| Resolution 8 bits, diffusion | %s | %s | %s | %s |\n", qPrintable(cell(time(reduce))),
+                qPrintable(cell(time(reduceQt))), qPrintable(cell(time(reduceMagick))), qPrintable(cell(reduce.peakMb())));
+    for (const auto& [job, who, s] :
+         {std::tuple<const char*, const char*, const bench::Series*>{"effects: Count Unique Colors", "program", &count},
+          {"effects: Count Unique Colors", "convert-im6.q16 (process)", &countMagick},
+          {"effects: Resolution 8 bits, diffusion", "program", &reduce},
+          {"effects: Resolution 8 bits, diffusion", "Qt convertToFormat", &reduceQt},
+          {"effects: Resolution 8 bits, diffusion", "convert-im6.q16 (process)", &reduceMagick}})
+        if (!s->empty()) bench::row(job, who, s->time(), s->peakMb());
     return 0;
 }

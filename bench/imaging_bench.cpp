@@ -1,30 +1,20 @@
 // Loads, fits and paints a 24-megapixel JPEG and compares the imaging layer's load with plain QImageReader
 // and ImageMagick's convert on the same file. Each measurement runs in a fresh process so its peak memory
 // is its own; the median of several runs is reported.
+#include "benchsupport.h"
 #include "platform/imageview.h"
 #include "platform/imaging.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include "benchsupport.h"
-
+#include <QFileInfo>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QPainter>
-#include <QProcess>
-#include <QRandomGenerator>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <string>
 #include <vector>
-
-using bench::makePhoto;
-using bench::peakKb;
 
 namespace {
 
@@ -37,35 +27,24 @@ int stage(const QString& name, const QString& file) {
         QImageReader r(file);
         QImage img;
         if (!r.read(&img)) return 2;
-        const qint64 ms = t.nsecsElapsed();
-        std::printf("%.2f %ld\n", ms / 1e6, peakKb());
+        bench::printStage(t.nsecsElapsed() / 1e6);
+        return 0;
+    }
+    if (name == QLatin1String("eighth")) {
+        // The floor of a first paint: the decoder's 1/8-scale decode (750 x 500), which fits the window.
+        t.start();
+        QImageReader r(file);
+        r.setScaledSize(r.size() / 8);
+        QImage img;
+        if (!r.read(&img)) return 2;
+        bench::printStage(t.nsecsElapsed() / 1e6);
         return 0;
     }
     if (name == QLatin1String("layer")) {
         kv::ImagingBitmap b;
         t.start();
         b.Load(file);
-        const qint64 ns = t.nsecsElapsed();
-        std::printf("%.2f %ld\n", ns / 1e6, peakKb());
-        return 0;
-    }
-    if (name == QLatin1String("convert")) {
-        // ImageMagick's command decodes the file and throws the pixels away; the time includes starting it.
-        const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert-im6.q16"));
-        if (convert.isEmpty()) return 3;
-        const QByteArray prog = convert.toLocal8Bit(), in = file.toLocal8Bit();
-        t.start();
-        const pid_t pid = fork();
-        if (pid == 0) {
-            execl(prog.constData(), prog.constData(), in.constData(), "null:", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        rusage u{};
-        wait4(pid, &status, 0, &u);
-        const qint64 ns = t.nsecsElapsed();
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return 4;
-        std::printf("%.2f %ld\n", ns / 1e6, u.ru_maxrss);
+        bench::printStage(t.nsecsElapsed() / 1e6);
         return 0;
     }
     if (name == QLatin1String("view")) {
@@ -116,38 +95,27 @@ int stage(const QString& name, const QString& file) {
         paint();
         const double tenth = t.nsecsElapsed() / 1e6;
         const double tenthRescale = settle();
-        std::printf("%.2f %ld %.2f %.2f %.2f %.2f %.2f %.2f\n", first, peakKb(), again, resized, half, tenth,
-                    rescale, tenthRescale);
+        bench::printStage(first, {again, resized, half, tenth, rescale, tenthRescale});
         return 0;
     }
     return 1;
 }
 
+// The runs of one contender: each run's printed figures, and their medians column by column.
 struct Runs {
-    std::vector<std::vector<double>> values; // per run: the numbers the stage printed
-    double median(size_t column) const {
+    std::vector<bench::Run> all;
+    bool empty() const { return all.empty(); }
+    void add(const bench::Run& r) {
+        if (r.ok) all.push_back(r);
+    }
+    double median(int column) const {
         std::vector<double> v;
-        for (const auto& r : values)
-            if (column < r.size()) v.push_back(r[column]);
-        if (v.empty()) return 0;
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
+        for (const bench::Run& r : all)
+            v.push_back(column == 0 ? r.ms : column == 1 ? double(r.peakKb) : r.field(column));
+        return bench::median(v);
     }
+    double peakMb() const { return median(1) / 1024.0; }
 };
-
-void runOnce(const QString& self, const QString& name, const QString& file, Runs& out) {
-    QProcess p;
-    p.start(self, {QStringLiteral("--stage"), name, file});
-    p.waitForFinished(-1);
-    if (p.exitCode() != 0) {
-        std::fprintf(stderr, "stage %s failed (%d)\n", qPrintable(name), p.exitCode());
-        return;
-    }
-    std::vector<double> row;
-    for (const QByteArray& f : p.readAllStandardOutput().trimmed().split(' '))
-        row.push_back(f.toDouble());
-    out.values.push_back(row);
-}
 
 } // namespace
 
@@ -158,47 +126,68 @@ int main(int argc, char** argv) {
         return stage(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     }
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 7;
+    const int runs = bench::runsOption(app.arguments(), 5);
     QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("photo-24mp.jpg"));
-    std::printf("Generating a 6000 x 4000 JPEG (quality 90)...\n");
-    makePhoto(file, 6000, 4000);
-    std::printf("File: %lld bytes; %d runs each, medians\n\n", QFileInfo(file).size(), runs);
+    const QString file = bench::make24mpPhoto(dir.path());
+    std::printf("%d runs each, medians\n\n", runs);
 
-    const QString self = QCoreApplication::applicationFilePath();
-    Runs reader, layer, convert, view;
+    const QString magick = bench::findTool({QStringLiteral("convert-im6.q16"), QStringLiteral("convert-im6")});
+    auto stage = [&](const char* name) {
+        return bench::runSelf({QStringLiteral("--stage"), QString::fromLatin1(name), file});
+    };
+    Runs reader, eighth, layer, convert, view;
     // Interleaved, so a busy moment of the machine falls on every contender alike.
     for (int i = 0; i < runs; ++i) {
-        runOnce(self, QStringLiteral("reader"), file, reader);
-        runOnce(self, QStringLiteral("layer"), file, layer);
-        runOnce(self, QStringLiteral("convert"), file, convert);
-        runOnce(self, QStringLiteral("view"), file, view);
+        reader.add(stage("reader"));
+        eighth.add(stage("eighth"));
+        layer.add(stage("layer"));
+        // ImageMagick's command decodes the file and throws the pixels away; the time includes starting it.
+        if (!magick.isEmpty()) convert.add(bench::run({magick, file, QStringLiteral("null:")}));
+        view.add(stage("view"));
     }
 
     std::printf("%-44s %10s %12s\n", "load of the 24-MP JPEG", "time ms", "peak MB");
-    auto row = [](const char* what, const Runs& r) {
-        if (r.values.empty()) {
+    auto line = [](const char* what, const Runs& r) {
+        if (r.empty())
             std::printf("%-44s %10s %12s\n", what, "n/a", "n/a");
-            return;
-        }
-        std::printf("%-44s %10.1f %12.1f\n", what, r.median(0), r.median(1) / 1024.0);
+        else
+            std::printf("%-44s %10.1f %12.1f\n", what, r.median(0), r.peakMb());
     };
-    row("plain QImageReader", reader);
-    row("imaging layer (ImagingBitmap::Load)", layer);
-    row("ImageMagick convert file null: (process)", convert);
+    line("plain QImageReader", reader);
+    line("imaging layer (ImagingBitmap::Load)", layer);
+    line("ImageMagick convert file null: (process)", convert);
+    line("QImageReader at 1/8 scale (750 x 500)", eighth);
 
     double fastest = reader.median(0);
-    if (!convert.values.empty()) fastest = std::min(fastest, convert.median(0));
+    if (!convert.empty()) fastest = std::min(fastest, convert.median(0));
     std::printf("\nlayer over the fastest: %+.1f %%\n\n", (layer.median(0) / fastest - 1.0) * 100.0);
 
     std::printf("%-44s %10s\n", "display in a 1280 x 800 window", "time ms");
     std::printf("%-44s %10.1f\n", "load + fit + first paint", view.median(0));
-    std::printf("%-44s %10.1f\n", "peak MB of that process", view.median(1) / 1024.0);
+    std::printf("%-44s %10.1f\n", "peak MB of that process", view.peakMb());
     std::printf("%-44s %10.2f\n", "repaint, fitted (each)", view.median(2));
     std::printf("%-44s %10.1f\n", "paint right after a resize (stretched copy)", view.median(3));
     std::printf("%-44s %10.1f\n", "rescale once the resize settles", view.median(6));
     std::printf("%-44s %10.2f\n", "repaint at 50 % zoom (each)", view.median(4));
     std::printf("%-44s %10.1f\n", "paint right after zooming to 10 %", view.median(5));
     std::printf("%-44s %10.1f\n", "rescale once the zoom settles", view.median(7));
+    if (!view.empty() && !eighth.empty())
+        std::printf("\nfirst paint / 1/8-scale decode: %.2fx (target: within 1.3x)\n", view.median(0) / eighth.median(0));
+
+    auto rows = [](const std::string& job, std::initializer_list<std::pair<const char*, const Runs*>> who) {
+        for (const auto& [name, r] : who)
+            if (!r->empty()) bench::row(job, name, r->median(0), r->peakMb());
+    };
+    rows("imaging: 24-MP JPEG load + fit + first paint, 1280 x 800",
+         {{"ImageView", &view}, {"QImageReader at 1/8 scale", &eighth}, {"QImageReader, whole picture", &reader}});
+    rows("imaging: 24-MP JPEG load", {{"ImagingBitmap::Load", &layer},
+                                      {"QImageReader", &reader},
+                                      {"convert-im6.q16 file null: (process)", &convert}});
+    if (!view.empty()) {
+        bench::row("imaging: longest turn while the rescale after a zoom to 10 % settles", "ImageView", view.median(7),
+                   view.peakMb());
+        bench::row("imaging: longest turn while the rescale after a resize settles", "ImageView", view.median(6),
+                   view.peakMb());
+    }
     return 0;
 }

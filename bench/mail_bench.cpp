@@ -1,14 +1,15 @@
 // Hostile received mail: reading and saving a message with thousands of attachments of one name, and
 // messages nested thousands of multipart levels deep (shown as broken mail after a look at their text).
 // Medians of the runs, in this process.
+#include "benchsupport.h"
 #include "platform/mail.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
@@ -34,16 +35,11 @@ QByteArray nested(int levels) {
     return m;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    const int runs = bench::runsOption(app.arguments(), 5);
     printf("%-36s %10s %8s\n", "message", "median ms", "files");
     for (int count : {2000, 5000}) {
         const QByteArray raw = sameNames(count);
@@ -59,8 +55,10 @@ int main(int argc, char** argv) {
             saved = kv::mail::saveReceivedAttachments(dir.filePath(QStringLiteral("Mail")), found).size();
             times.push_back(double(t.nsecsElapsed()) / 1e6);
         }
-        printf("%-36s %10.1f %8lld\n", qPrintable(QStringLiteral("%1 attachments named photos.zip").arg(count)),
-               median(times), static_cast<long long>(saved));
+        const QString what = QStringLiteral("%1 attachments named photos.zip").arg(count);
+        printf("%-36s %10.1f %8lld\n", qPrintable(what), bench::median(times), static_cast<long long>(saved));
+        bench::row("mail: " + what.toStdString() + ", read and saved", "mail reader", bench::median(times),
+                   bench::peakKb() / 1024.0);
     }
     for (int levels : {64, 2000, 5000}) {
         const QByteArray raw = nested(levels);
@@ -74,8 +72,9 @@ int main(int argc, char** argv) {
             error = m.errorNumber;
             times.push_back(double(t.nsecsElapsed()) / 1e6);
         }
-        printf("%-36s %10.1f %8s\n", qPrintable(QStringLiteral("%1 nested levels (error %2)").arg(levels).arg(error)),
-               median(times), "-");
+        const QString what = QStringLiteral("%1 nested levels (error %2)").arg(levels).arg(error);
+        printf("%-36s %10.1f %8s\n", qPrintable(what), bench::median(times), "-");
+        bench::row("mail: " + what.toStdString(), "mail reader", bench::median(times), bench::peakKb() / 1024.0);
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 // preview-sized copy decoded on the worker pool), a repeat pass (the copies of unchanged files reused),
 // vipsthumbnail making the same eight previews with the same number of threads, and printing the page to
 // a 300-dpi PDF with its time and the memory it takes above the idle page.
+#include "benchsupport.h"
 #include "platform/dialogs.h"
 #include "print/printpanel.h"
 #include "print/printpreviews.h"
@@ -16,25 +17,17 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPrinter>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 namespace {
 
 constexpr int PHOTO_W = 6000, PHOTO_H = 4000;
-
-long statusKb(const char* key) {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key)) return line.mid(static_cast<int>(qstrlen(key))).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
 
 // Starts the peak-memory count again from the present size.
 void resetPeak() {
@@ -65,17 +58,12 @@ void writePhoto(const QString& path, int seed) {
     w.write(img);
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+    const int runs = bench::runsOption(app.arguments(), 5);
     QTemporaryDir dir;
     QStringList files;
     for (int i = 0; i < 8; ++i) {
@@ -88,6 +76,7 @@ int main(int argc, char** argv) {
     kv::PrintPanel panel;
     panel.InitFormVariables(panel.font());
     std::vector<double> first, repeat, vips;
+    long vipsKb = 0;
     for (int r = 0; r < runs; ++r) {
         kv::printpreviews::clearCache();
         panel.InitPrintArrays();
@@ -102,19 +91,18 @@ int main(int argc, char** argv) {
 
         QDir(dir.filePath("vips")).removeRecursively();
         QDir().mkpath(dir.filePath("vips"));
-        QProcess vt;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("VIPS_CONCURRENCY", QString::number(threads));
-        vt.setProcessEnvironment(env);
-        QStringList args = files;
-        args << "-s" << QString::number(kv::printpreviews::PREVIEW_EDGE) << "-o"
-             << dir.filePath("vips") + "/%s.jpg";
-        t.restart();
-        vt.start("vipsthumbnail", args);
-        vt.waitForFinished(600000);
-        vips.push_back(vt.exitCode() == 0 ? t.nsecsElapsed() / 1e6 : -1);
+        const bench::Run vt = bench::run(QStringList{QStringLiteral("vipsthumbnail")} + files +
+                                             QStringList{QStringLiteral("-s"),
+                                                         QString::number(kv::printpreviews::PREVIEW_EDGE),
+                                                         QStringLiteral("-o"), dir.filePath("vips") + "/%s.jpg"},
+                                         {{"VIPS_CONCURRENCY", std::to_string(threads)}});
+        if (vt.ok) {
+            vips.push_back(vt.ms);
+            vipsKb = std::max(vipsKb, vt.peakKb);
+        }
     }
-    const double f = median(first), rp = median(repeat), v = median(vips);
+    using bench::median;
+    const double f = median(first), rp = median(repeat), v = vips.empty() ? -1 : median(vips);
     std::printf("%-40s %10.1f ms\n", "first pass", f);
     std::printf("%-40s %10.1f ms\n", "repeat pass", rp);
     std::printf("%-40s %10.1f ms\n", "vipsthumbnail, same previews", v);
@@ -124,17 +112,23 @@ int main(int argc, char** argv) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(dir.filePath("page.pdf"));
     printer.setResolution(300);
-    const long idle = statusKb("VmRSS:");
+    const long idle = bench::currentKb();
     resetPeak();
     QElapsedTimer t;
     t.start();
     panel.PrintPictsBtn_Click();
     const double printMs = t.nsecsElapsed() / 1e6;
-    const long peak = statusKb("VmHWM:");
+    const long peak = bench::peakKb();
     const double fullMb = PHOTO_W * PHOTO_H * 4 / 1048576.0;
     std::printf("%-40s %10.1f ms\n", "printing the page to a 300-dpi PDF", printMs);
     std::printf("%-40s %10.1f MB (one full picture is %.1f MB; target at most %.1f MB)\n",
                 "peak memory above the idle page", (peak - idle) / 1024.0, fullMb, 2 * fullMb);
     std::printf("%-40s %10.1f MB\n", "PDF size", QFileInfo(dir.filePath("page.pdf")).size() / 1048576.0);
+    const double mb = bench::peakKb() / 1024.0;
+    bench::row("print: first layout pass, eight 24-MP JPEGs", "print page", f, mb);
+    if (v > 0) bench::row("print: first layout pass, eight 24-MP JPEGs", "vipsthumbnail, same previews", v, vipsKb / 1024.0);
+    bench::row("print: repeat layout pass, files unchanged", "print page", rp, mb);
+    bench::row("print: the page to a 300-dpi PDF (memory above the idle page)", "print page", printMs,
+               (peak - idle) / 1024.0);
     return 0;
 }

@@ -1,21 +1,16 @@
 // The disk search over a generated tree of 5,000 folders and 100,000 files against `find -iname`: the
 // program's walk from Find Next until the list shows the one hit in the folder the walk reaches last.
 #include "benchsupport.h"
+#include "benchwindow.h"
 
 #include "browse/explorerpanel.h"
 #include "platform/scripteddialogs.h"
-#include "platform/settingsstore.h"
 #include "platform/shellviews.h"
-#include "core/globals.h"
-#include "shell/kolvanex1.h"
-#include "core/settingsfiles.h"
-#include "core/startup.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -72,37 +67,24 @@ QString makeTree(const QString& root) {
     return last;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    const int runs = 5;
-    QTemporaryDir programDir;
+    QStringList args;
+    for (int i = 0; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    bench::HeadlessProgram home(argv);
+    const int runs = bench::runsOption(args, 5);
     QTemporaryDir treeDir;
     const QString root = treeDir.path() + QStringLiteral("/tree");
     const QString hit = makeTree(root);
 
-    // The program started in a folder of its own, as the tests start it.
-    QDir::setCurrent(programDir.path());
-    touch(programDir.filePath(QStringLiteral("Kolvanex")));
+    // The program started in a folder of its own, as the tests start it, the tree rooted at the generated one.
     kv::dialogs::ScriptedResponder dialogs;
-    kv::settingsstore::setValue(kv::startup::REMEMBERED_KEY, QString());
-    kv::ProgramOptions options;
-    kv::settings::setDefaultOptions(options, programDir.path());
-    options.STARTTIPS_FLG = false;
-    options.SEARCH_FIRSTBLOCK = 1e7;
-    kv::settings::writeColorsFile(programDir.filePath(QStringLiteral("Colors.INI")), kv::ColorScheme{});
-    kv::settings::writeOptionsFile(programDir.filePath(QStringLiteral("Options.INI")), options);
     kv::ShellTree::setRootFolder(root);
-    kv::Kolvanex1 w({});
-    w.Form_Load();
-    w.Form_Activate();
+    kv::Kolvanex1* w = home.start([](kv::ProgramOptions& options) { options.SEARCH_FIRSTBLOCK = 1e7; });
+    if (!w) return 1;
+    const QString programDir = home.programFolder();
     kv::G().SEARCH_FIRSTBLOCK = 1e7;
     kv::G().SEARCH_PATTERN = QStringLiteral("*.TGA");
 
@@ -110,10 +92,10 @@ int main(int argc, char** argv) {
     std::vector<double> gaps;
     for (int r = 0; r <= runs; ++r) {
         // A fresh tree, so every run reads every folder.
-        w.explorer->PTxShTree1->collapseEveryNode();
-        w.explorer->PTxShTree1->refresh();
-        w.explorer->setCurrentFolder(programDir.path());
-        w.SEARCHNODE_INDEX = 0;
+        w->explorer->PTxShTree1->collapseEveryNode();
+        w->explorer->PTxShTree1->refresh();
+        w->explorer->setCurrentFolder(programDir);
+        w->SEARCHNODE_INDEX = 0;
         QElapsedTimer gapClock;
         double longest = 0;
         QTimer beat;
@@ -126,12 +108,12 @@ int main(int argc, char** argv) {
         gapClock.start();
         QElapsedTimer t;
         t.start();
-        w.FindNext();
+        w->FindNext();
         const double ms = double(t.nsecsElapsed()) / 1e6;
         longest = std::max(longest, double(gapClock.nsecsElapsed()) / 1e6);
         beat.stop();
-        if (w.explorer->PTxShList1->folderPath() != hit) {
-            std::fprintf(stderr, "the search ended in %s\n", qPrintable(w.explorer->PTxShList1->folderPath()));
+        if (w->explorer->PTxShList1->folderPath() != hit) {
+            std::fprintf(stderr, "the search ended in %s\n", qPrintable(w->explorer->PTxShList1->folderPath()));
             return 1;
         }
         if (r == 0) continue; // warm-up
@@ -139,25 +121,23 @@ int main(int argc, char** argv) {
         gaps.push_back(longest);
     }
 
-    std::vector<double> find;
+    bench::Series find;
     for (int r = 0; r <= runs; ++r) {
-        QElapsedTimer t;
-        t.start();
-        QProcess p;
-        p.start(QStringLiteral("find"), {root, QStringLiteral("-iname"), QStringLiteral("*.TGA")});
-        p.waitForFinished(-1);
-        const double ms = double(t.nsecsElapsed()) / 1e6;
-        if (r == 0) continue;
-        find.push_back(ms);
+        const bench::Run o = bench::run({QStringLiteral("find"), root, QStringLiteral("-iname"), QStringLiteral("*.TGA")});
+        if (r > 0 && o.ok) find.add(o.ms, o.peakKb); // the first is a warm-up
     }
-    const double prog = median(program);
-    const double fnd = median(find);
+    const double prog = bench::median(program);
+    const double fnd = find.time();
+    const double gap = *std::max_element(gaps.begin(), gaps.end());
+    const double mb = bench::peakKb() / 1024.0;
     std::printf("program search (Find Next to the hit): %.1f ms median of %d\n", prog, runs);
     std::printf("find -iname:                           %.1f ms median of %d\n", fnd, runs);
     std::printf("ratio: %.2f x find\n", prog / fnd);
-    std::printf("longest gap between event-loop turns: %.1f ms (worst run)\n",
-                *std::max_element(gaps.begin(), gaps.end()));
-    std::printf("peak memory: %.1f MB\n", double(bench::peakKb()) / 1024.0);
-    w.close();
+    std::printf("longest gap between event-loop turns: %.1f ms (worst run)\n", gap);
+    std::printf("peak memory: %.1f MB\n", mb);
+    bench::row("search: 5,000 folders, 100,000 files, to the hit in the last folder", "program (main window)", prog, mb);
+    bench::row("search: 5,000 folders, 100,000 files, to the hit in the last folder", "find -iname", fnd, find.peakMb());
+    bench::row("search: longest event-loop gap during the search (worst run)", "program (main window)", gap, mb);
+    w->close();
     return 0;
 }

@@ -1,21 +1,22 @@
 // The geometric operations on a 24-megapixel picture against plain libvips, Qt and whole `vips` and
 // ImageMagick processes: resize to 50 % and 150 % (resampled and plain), a quarter turn, a 30-degree rotation
-// with resize, a flip and a 20-degree shear. Every contender runs in a fresh process of its own.
+// with resize, a flip and a 20-degree shear. Every contender runs in a fresh process of its own; Qt and the
+// whole `vips` and ImageMagick processes only on request (--contenders).
 #include "benchsupport.h"
 
 #include "platform/imaging_ops.h"
 #include "platform/vipsbridge.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTransform>
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <string>
+#include <tuple>
 #include <vector>
 
 using namespace bench;
@@ -42,11 +43,6 @@ std::vector<Case> cases() {
             {"shear 20", ops::GeometryOp::shear(2000, true, 0xFFFFFF)}};
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 // Times a computation three times in this process; prints the median and the peak memory.
 int timed(const std::function<qint64()>& run) {
     std::vector<double> ms;
@@ -58,7 +54,7 @@ int timed(const std::function<qint64()>& run) {
         ms.push_back(t.nsecsElapsed() / 1e6);
     }
     if (check <= 0) return 2;
-    std::printf("%.1f %ld\n", median(ms), peakKb());
+    printStage(median(ms));
     return 0;
 }
 
@@ -130,16 +126,13 @@ qint64 qtForm(const QImage& img, const ops::GeometryOp& op) {
 
 // A whole process: `vips` or ImageMagick reading and writing uncompressed files; its peak is the child's.
 int process(const QString& program, const QStringList& args) {
-    std::vector<double> ms;
+    Series s;
     for (int i = 0; i < 3; ++i) {
-        QElapsedTimer t;
-        t.start();
-        if (QProcess::execute(program, args) != 0) return 3;
-        ms.push_back(t.nsecsElapsed() / 1e6);
+        const Run r = run(QStringList{program} + args);
+        if (!r.ok) return 3;
+        s.add(r.ms, r.peakKb);
     }
-    rusage u{};
-    getrusage(RUSAGE_CHILDREN, &u);
-    std::printf("%.1f %ld\n", median(ms), u.ru_maxrss);
+    std::printf("%.1f %ld\n", s.time(), s.peakKb);
     return 0;
 }
 
@@ -184,7 +177,8 @@ int main(int argc, char** argv) {
         return stage(atoi(argv[2]), QString::fromLocal8Bit(argv[3]), QString::fromLocal8Bit(argv[4]));
     }
     QCoreApplication app(argc, argv);
-    const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 3;
+    const QStringList args = app.arguments();
+    const int runs = runsOption(args, 1);
     QTemporaryDir dir;
     std::printf("Generating the 6000 x 4000 picture and its uncompressed files...\n");
     {
@@ -192,10 +186,10 @@ int main(int argc, char** argv) {
         img.save(dir.filePath("in.ppm"));
         vipsbridge::wrap(photoImage(W, H)).write_to_file(dir.filePath("in.v").toUtf8().constData());
     }
-    const QString self = QCoreApplication::applicationFilePath();
-    QStringList contenders{"program", "vips", "qt", "vips-process", "magick-process"};
-    // A second argument limits the contenders ("program,vips,qt").
-    if (argc > 2) contenders = QString::fromLocal8Bit(argv[2]).split(QLatin1Char(','));
+    // --contenders widens them: program,vips,qt,vips-process,magick-process (Qt's kernels differ, and the
+    // whole processes take several times as long: they are measured on request).
+    const QStringList contenders =
+        textOption(args, QStringLiteral("--contenders"), QStringLiteral("program,vips")).split(QLatin1Char(','));
     const auto all = cases();
     std::printf("input %.1f MB; median of %d processes (each the median of 3 runs); ms / peak MB\n\n",
                 W * H * 4 / 1048576.0, runs);
@@ -203,27 +197,27 @@ int main(int argc, char** argv) {
     for (const QString& c : contenders)
         std::printf(" %20s", qPrintable(c));
     std::printf("\n");
+    std::vector<std::tuple<std::string, std::string, double, double>> rows;
     for (size_t i = 0; i < all.size(); ++i) {
         std::printf("%-24s", all[i].name);
         for (const QString& c : contenders) {
-            std::vector<double> ms, kb;
+            Series s;
             for (int r = 0; r < runs; ++r) {
-                QProcess p;
-                p.start(self, {"--stage", QString::number(i), c, dir.path()});
-                p.waitForFinished(-1);
-                if (p.exitCode() != 0) continue;
-                const QList<QByteArray> f = p.readAllStandardOutput().trimmed().split(' ');
-                if (f.size() < 2) continue;
-                ms.push_back(f[0].toDouble());
-                kb.push_back(f[1].toDouble());
+                const Run o = runSelf({QStringLiteral("--stage"), QString::number(i), c, dir.path()});
+                if (o.ok) s.add(o.ms, o.peakKb);
             }
-            if (ms.empty())
+            if (s.empty()) {
                 std::printf(" %20s", "-");
-            else
-                std::printf(" %12.1f /%6.0f", median(ms), median(kb) / 1024.0);
+                continue;
+            }
+            std::printf(" %12.1f /%6.0f", s.time(), s.peakMb());
             std::fflush(stdout);
+            rows.push_back({std::string("transform: 24-MP ") + all[i].name, c.toStdString(), s.time(), s.peakMb()});
         }
         std::printf("\n");
     }
+    // The table's rows after the lines above, each on a line of its own.
+    for (const auto& [job, who, ms, mb] : rows)
+        row(job, who, ms, mb);
     return 0;
 }

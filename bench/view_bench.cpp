@@ -30,12 +30,7 @@ struct Samples {
     std::vector<double> program, vips;
 };
 
-double percentile(std::vector<double> v, double p) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const size_t i = std::min(v.size() - 1, size_t(std::ceil(p * double(v.size())) - 1));
-    return v[i];
-}
+using bench::percentile;
 
 template <class F> double timed(F&& f) {
     QElapsedTimer t;
