@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <memory>
 #include <new>
 
@@ -42,11 +43,11 @@ int writeBmp24(const vips::VImage& image, const QString& path) {
     const qint64 rowBytes = (w * 3 + 3) & ~qint64(3);
     const qint64 imageBytes = rowBytes * h;
     if (w <= 0 || h <= 0 || imageBytes + 54 > 0xFFFFFFFFLL) return IMG_ERR_INVALID_SIZE;
-    size_t size = 0;
-    void* raw = image.write_to_memory(&size);
+    // The decoded rows are read where they lie (the caller made the image a memory image), not copied
+    // once more.
+    if (image.bands() != 3 || image.format() != VIPS_FORMAT_UCHAR) return IMG_ERR_GENERAL;
+    const void* raw = image.data();
     if (!raw) return IMG_ERR_NO_MEMORY;
-    std::unique_ptr<void, void (*)(void*)> pixels(raw, g_free);
-    if (size != size_t(w * h * 3)) return IMG_ERR_GENERAL;
     QByteArray header(54, '\0');
     auto put32 = [&](int at, quint32 v) {
         for (int i = 0; i < 4; ++i)
@@ -67,17 +68,22 @@ int writeBmp24(const vips::VImage& image, const QString& path) {
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return IMG_ERR_OPEN;
     bool ok = out.write(header) == header.size();
-    QByteArray row(rowBytes, '\0');
+    // Rows go out a block (about 1 MB) at a time, not one write per row.
+    const qint64 blockRows = std::max<qint64>(1, (qint64(1) << 20) / rowBytes);
+    QByteArray block(blockRows * rowBytes, '\0');
     const auto* src = static_cast<const uchar*>(raw);
-    for (qint64 y = h - 1; ok && y >= 0; --y) {
-        const uchar* in = src + y * w * 3;
-        auto* dst = reinterpret_cast<uchar*>(row.data());
-        for (qint64 x = 0; x < w; ++x) {
-            dst[3 * x] = in[3 * x + 2];
-            dst[3 * x + 1] = in[3 * x + 1];
-            dst[3 * x + 2] = in[3 * x];
+    for (qint64 y = h - 1; ok && y >= 0;) {
+        qint64 filled = 0;
+        for (; filled < blockRows && y >= 0; ++filled, --y) {
+            const uchar* in = src + y * w * 3;
+            auto* dst = reinterpret_cast<uchar*>(block.data()) + filled * rowBytes;
+            for (qint64 x = 0; x < w; ++x) {
+                dst[3 * x] = in[3 * x + 2];
+                dst[3 * x + 1] = in[3 * x + 1];
+                dst[3 * x + 2] = in[3 * x];
+            }
         }
-        ok = out.write(row) == row.size();
+        ok = out.write(block.constData(), filled * rowBytes) == filled * rowBytes;
     }
     ok = ok && out.flush();
     out.close();

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -48,7 +49,7 @@ quint64 processStartTime(qint64 pid) {
 }
 
 struct Header {
-    std::array<char, 4> magic{'K', 'V', 'U', '1'};
+    std::array<char, 4> magic{'K', 'V', 'U', '2'};
     qint32 width = 0;
     qint32 height = 0;
     qint32 bits = 0;
@@ -81,10 +82,10 @@ bool writeAll(int fd, iovec* iov, int count) {
     return true;
 }
 
-bool readAll(int fd, void* buffer, size_t size) {
+bool readAll(int fd, void* buffer, size_t size, off_t offset) {
     auto* p = static_cast<char*>(buffer);
     while (size > 0) {
-        const ssize_t n = ::read(fd, p, size);
+        const ssize_t n = ::pread(fd, p, size, offset);
         if (n < 0) {
             if (errno == EINTR) continue;
             return false;
@@ -92,6 +93,7 @@ bool readAll(int fd, void* buffer, size_t size) {
         if (n == 0) return false;
         p += n;
         size -= size_t(n);
+        offset += n;
     }
     return true;
 }
@@ -113,6 +115,34 @@ uchar* allocatePixels(size_t size) {
 
 void freePixels(void* p) {
     std::free(p);
+}
+
+struct Mapping {
+    void* address;
+    size_t length;
+};
+
+void unmapPixels(void* info) {
+    auto* m = static_cast<Mapping*>(info);
+    ::munmap(m->address, m->length);
+    delete m;
+}
+
+// The rows of a snapshot as private memory over the file: the page cache's pages are mapped as they are
+// (no zeroed pages to fill, no copy), and a page is copied only when the picture is written into. The
+// stack never changes a file it wrote (a snapshot number written again is a new file), so the mapping
+// keeps the bytes read; a removed file lives on until the picture lets go of it.
+uchar* mapPixels(int fd, size_t size, Mapping** info) {
+    if (size == 0) return nullptr;
+    void* p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    if (p == MAP_FAILED) return nullptr;
+    // Filled read-only first: a writable private mapping would copy every page as it is filled.
+    if (::mprotect(p, size, PROT_READ | PROT_WRITE) != 0) {
+        ::munmap(p, size);
+        return nullptr;
+    }
+    *info = new Mapping{p, size};
+    return static_cast<uchar*>(p);
 }
 
 } // namespace
@@ -284,11 +314,14 @@ bool UndoFileStack::writeSnapshot(const QString& path, const ImagingPage& page, 
     h.dpmY = img.dotsPerMeterY();
     h.dataBytes = img.sizeInBytes();
     const QByteArray file = QFile::encodeName(path);
-    const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    // Always a new file: a picture read back from an older one may still be mapped over it, and
+    // rewriting that file in place would change (or, cut short, fault) the picture.
+    if (::unlink(file.constData()) != 0 && errno != ENOENT) return false;
+    const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return false;
-    iovec iov[3] = {{&h, sizeof h},
+    iovec iov[3] = {{const_cast<uchar*>(img.constBits()), size_t(h.dataBytes)},
                     {const_cast<QRgb*>(table.constData()), size_t(table.size()) * sizeof(QRgb)},
-                    {const_cast<uchar*>(img.constBits()), size_t(h.dataBytes)}};
+                    {&h, sizeof h}};
     bool ok = writeAll(fd, iov, 3);
     if (::close(fd) != 0) ok = false;
     if (!ok) {
@@ -305,28 +338,43 @@ bool UndoFileStack::readSnapshot(const QString& path, ImagingPage& page) {
     bool ok = false;
     Header h;
     do {
-        if (!readAll(fd, &h, sizeof h)) break;
-        if (std::memcmp(h.magic.data(), "KVU1", 4) != 0) break;
+        // The sizes are checked against the file's own before anything is mapped: a mapping past the
+        // end of a file cut short would fault when read.
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < off_t(sizeof h)) break;
+        const qint64 fileBytes = st.st_size;
+        if (!readAll(fd, &h, sizeof h, off_t(fileBytes - qint64(sizeof h)))) break;
+        if (std::memcmp(h.magic.data(), "KVU2", 4) != 0) break;
         if (h.width <= 0 || h.height <= 0 || h.format <= QImage::Format_Invalid ||
             h.format >= QImage::NImageFormats || h.colorCount < 0 || h.colorCount > 256)
             break;
-        QList<QRgb> table(h.colorCount);
-        if (h.colorCount > 0 && !readAll(fd, table.data(), size_t(h.colorCount) * sizeof(QRgb))) break;
         const QImage::Format format = static_cast<QImage::Format>(h.format);
         // The row length Qt itself would give such an image, so the rows stay as any other image's.
         const QImage probe(h.width, 1, format);
         if (probe.isNull() || probe.bytesPerLine() != h.bytesPerLine ||
             qint64(h.bytesPerLine) * h.height != h.dataBytes)
             break;
-        uchar* pixels = allocatePixels(size_t(h.dataBytes));
-        if (!pixels) break;
-        if (!readAll(fd, pixels, size_t(h.dataBytes))) {
-            freePixels(pixels);
-            break;
+        const size_t tableBytes = size_t(h.colorCount) * sizeof(QRgb);
+        if (h.dataBytes + qint64(tableBytes) + qint64(sizeof h) != fileBytes) break;
+        QList<QRgb> table(h.colorCount);
+        if (h.colorCount > 0 && !readAll(fd, table.data(), tableBytes, off_t(h.dataBytes))) break;
+        Mapping* mapping = nullptr;
+        uchar* pixels = mapPixels(fd, size_t(h.dataBytes), &mapping);
+        QImageCleanupFunction release = unmapPixels;
+        void* releaseInfo = mapping;
+        if (!pixels) {
+            pixels = allocatePixels(size_t(h.dataBytes));
+            if (!pixels) break;
+            release = freePixels;
+            releaseInfo = pixels;
+            if (!readAll(fd, pixels, size_t(h.dataBytes), 0)) {
+                freePixels(pixels);
+                break;
+            }
         }
-        QImage img(pixels, h.width, h.height, h.bytesPerLine, format, freePixels, pixels);
+        QImage img(pixels, h.width, h.height, h.bytesPerLine, format, release, releaseInfo);
         if (img.isNull()) {
-            freePixels(pixels);
+            release(releaseInfo);
             break;
         }
         if (h.colorCount > 0) img.setColorTable(table);

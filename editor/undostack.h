@@ -61,8 +61,10 @@ class UndoFileStack {
     // Removes folders below "<programPath>/Temp" whose owner process has ended.
     static void removeStale(const QString& programPath);
 
-    // The snapshot file format: a small header, the palette and the raw rows, written and read with one
-    // system call each for the pixels. False on any failure; a failed write leaves no file.
+    // The snapshot file format: the raw rows from the file's start (so a read can map them), then the
+    // palette and a small header, written with one system call and always as a new file. A read maps the
+    // rows privately instead of copying them (read() when the file cannot be mapped). False on any
+    // failure; a failed write leaves no file.
     static bool writeSnapshot(const QString& path, const ImagingPage& page, qint64* bytes = nullptr);
     static bool readSnapshot(const QString& path, ImagingPage& page);
 

@@ -163,6 +163,14 @@ void ZipArchiver::create(const QString& archive, const QStringList& files) const
                 pool.start([&, i] {
                     if (failed) return;
                     try {
+                        // The part is made here, empty and private, before libzip opens it: libzip
+                        // 1.7 opening names that do not exist yet from several threads at once now and
+                        // then (about one run in 400 under load) takes one for read-only and fails
+                        // with its error 25; an existing file is always opened for writing.
+                        const QByteArray partName = QFile::encodeName(parts[i]);
+                        const int fd = ::open(partName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+                        if (fd < 0) throw KvError(ERR_PATH_FILE_ACCESS, QString::fromLocal8Bit(std::strerror(errno)));
+                        ::close(fd);
                         ZipHandle part = openArchive(parts[i], ZIP_CREATE | ZIP_TRUNCATE);
                         addFile(part.get(), files[i], names[i], false);
                         if (zip_close(part.get()) < 0) throw archiveError(part.get());
@@ -482,68 +490,57 @@ ZipArchiver::ExtractResult ZipArchiver::extract(const QString& archive, const QS
 
 namespace {
 
-bool g_running = false;
+// One zip or mail run at a time, whichever thread asks.
+std::atomic<bool> g_running{false};
 
-// One run at a time; the work's exception goes to the caller.
-struct RunSlot {
-    RunSlot() {
-        if (g_running) throw KvError(ERR_PATH_FILE_ACCESS, QStringLiteral("Another zip or mail run is still going on"));
-        g_running = true;
-    }
-    ~RunSlot() { g_running = false; }
+// The set-up both waiting forms share: the slot, the work on a pool thread, its exception carried back.
+// `wait` runs on the window thread while the work runs and may return early; the call returns when the
+// work has ended. Off the window thread the work runs right there.
+void runOffWindowThread(const std::function<void()>& work, const std::function<void(QFutureWatcher<void>&)>& wait) {
+    bool idle = false;
+    if (!g_running.compare_exchange_strong(idle, true))
+        throw KvError(ERR_PATH_FILE_ACCESS, QStringLiteral("Another zip or mail run is still going on"));
+    struct Release {
+        ~Release() { g_running = false; }
+    } release;
     std::exception_ptr failure;
-    std::function<void()> job(const std::function<void()>& work) {
-        return [this, &work] {
-            try {
-                work();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        };
-    }
-};
-
-} // namespace
-
-void runWaiting(const std::function<void()>& work, QDialog& waitDialog, const std::function<void()>& cancel) {
-    std::exception_ptr failure;
-    {
-        RunSlot slot;
-        const auto job = slot.job(work);
-        if (!qApp || QThread::currentThread() != qApp->thread()) {
-            job();
-        } else {
-            QFutureWatcher<void> watcher;
-            QObject::connect(&watcher, &QFutureWatcher<void>::finished, &waitDialog, &QDialog::accept);
-            watcher.setFuture(QtConcurrent::run(job));
-            if (dialogs::execWaiting(waitDialog) != QDialog::Accepted) cancel();
-            watcher.waitForFinished();
+    const auto job = [&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
         }
-        failure = slot.failure;
+    };
+    if (!qApp || QThread::currentThread() != qApp->thread()) {
+        job();
+    } else {
+        QFutureWatcher<void> watcher;
+        // The watcher's finished signal is delivered by this thread's event loop, so `wait` connects to it
+        // in time even after the work has started.
+        watcher.setFuture(QtConcurrent::run(job));
+        wait(watcher);
+        watcher.waitForFinished();
     }
     if (failure) std::rethrow_exception(failure);
 }
 
+} // namespace
+
+void runWaiting(const std::function<void()>& work, QDialog& waitDialog, const std::function<void()>& cancel) {
+    runOffWindowThread(work, [&](QFutureWatcher<void>& watcher) {
+        QObject::connect(&watcher, &QFutureWatcher<void>::finished, &waitDialog, &QDialog::accept);
+        if (dialogs::execWaiting(waitDialog) != QDialog::Accepted) cancel();
+    });
+}
+
 void runWaiting(const std::function<void()>& work) {
-    std::exception_ptr failure;
-    {
-        RunSlot slot;
-        const auto job = slot.job(work);
-        if (!qApp || QThread::currentThread() != qApp->thread()) {
-            job();
-        } else {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            QFutureWatcher<void> watcher;
-            QEventLoop loop;
-            QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
-            watcher.setFuture(QtConcurrent::run(job));
-            if (!watcher.isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
-            watcher.waitForFinished();
-            QApplication::restoreOverrideCursor();
-        }
-        failure = slot.failure;
-    }
-    if (failure) std::rethrow_exception(failure);
+    runOffWindowThread(work, [](QFutureWatcher<void>& watcher) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QEventLoop loop;
+        QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
+        if (!watcher.isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+        QApplication::restoreOverrideCursor();
+    });
 }
 
 } // namespace kv

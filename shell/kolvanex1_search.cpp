@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QSignalBlocker>
 #include <QKeyEvent>
 #include <QSysInfo>
@@ -34,7 +35,10 @@ const QString NETWORK_QUESTION = QStringLiteral("Do You want to Search the Netwo
 const QString DEFAULT_PATTERN = QStringLiteral("*.JPG");
 
 constexpr int ERR_DEVICE_UNAVAILABLE = 68;
+// The walk lets the window answer every 150 folders, or sooner when they take long (big folders, a slow
+// disk): a frame's time at most between two turns of the event loop.
 constexpr int PACING_NODES = 150;
+constexpr qint64 PACING_NSECS = 16'000'000;
 constexpr int SKIP_SLOTS = 100;
 
 // A number as the runtime's Str writes it: a blank in front of a positive value.
@@ -243,6 +247,8 @@ void Kolvanex1::SearchFunction() {
     SearchNodes& nodes = searchNodes();
     g.SEARCHCANCEL_FLG = false;
     int pacing = 0;
+    QElapsedTimer sincePace;
+    sincePace.start();
     qint32 limit = nodeLimit(g.SEARCH_FIRSTBLOCK, g.SEARCH_NEXTBLOCK);
     bool network = false;
     guarded([&] {
@@ -281,10 +287,11 @@ void Kolvanex1::SearchFunction() {
                     MsgBox(CANCELLED_TEXT);
                     return;
                 }
-                if (++pacing > PACING_NODES) {
+                if (++pacing > PACING_NODES || sincePace.nsecsElapsed() >= PACING_NSECS) {
                     pacing = 0;
                     nodes.pace();
                     QCoreApplication::processEvents();
+                    sincePace.restart();
                 }
                 NODE_ERROR = 0;
                 name = nodes.displayName(i);

@@ -81,6 +81,19 @@ TEST_F(BatchConvertTest, JpegsGoThroughTheFastPathToEveryTarget) {
     }
 }
 
+// The fast path's BMP: rows written a block at a time, bottom up, padded to four bytes; an odd width and
+// more rows than one block hold must come out pixel for pixel.
+TEST_F(BatchConvertTest, ABigPngBecomesTheSameBmpPixelForPixel) {
+    const QString a = folder("a");
+    list({picture(a + "/wide.png", "PNG", 701, 650)});
+    choose("BMP Formats(BMP)", "24 Bits");
+    run();
+    const QImage bmp(a + "/wide.BMP");
+    ASSERT_FALSE(bmp.isNull());
+    EXPECT_EQ(QFileInfo(a + "/wide.BMP").size(), 54 + 2104 * 650) << "rows of 701 x 3 bytes padded to 2104";
+    EXPECT_EQ(bmp.convertToFormat(QImage::Format_RGB32), QImage(a + "/wide.png").convertToFormat(QImage::Format_RGB32));
+}
+
 // Every target type that can be written gives that format's bytes, from a JPEG (the fast path) and from
 // a pixmap (names no target has, so nothing is converted onto its own source).
 TEST_F(BatchConvertTest, EveryWritableTargetWritesItsFormatsBytes) {

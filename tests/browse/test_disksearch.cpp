@@ -11,6 +11,7 @@
 #include "shell/searchnodes.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
@@ -534,6 +535,41 @@ TEST_F(FakeSearch, TheLastNodeFailingEndsAfterOneRetry) {
     EXPECT_EQ(fake.opened, (QStringList{"Locked", "Locked"}));
     EXPECT_EQ(messages(), QStringList{END_TEXT});
     EXPECT_EQ(w.SEARCHNODE_INDEX, 0);
+    w.setSearchNodes(nullptr);
+}
+
+// A folder that takes long to read (a big one, a slow device) brings the next pacing point forward: a
+// timer due at the start runs before the walk reaches the next folder, not only after 150 of them.
+TEST_F(FakeSearch, ASlowFolderLetsTheWindowAnswerBeforeTheNextOne) {
+    struct SlowNodes : FakeNodes {
+        int openFolder(int i, FileList& file1) override {
+            const int result = FakeNodes::openFolder(i, file1);
+            if (opened.last() == "Slow") {
+                QElapsedTimer busy; // the read of a slow device: the thread is busy, no event runs
+                busy.start();
+                while (busy.elapsed() < 40) {
+                }
+            }
+            return result;
+        }
+    } slow;
+    slow.nodes = {folder("Desktop", empty), folder("Slow", empty)};
+    for (int i = 0; i < 10; ++i)
+        slow.nodes.push_back(folder(QString("After%1").arg(i), empty));
+    slow.nodes.push_back(folder("Data", hits));
+    Kolvanex1& w = begin();
+    w.setSearchNodes(&slow);
+    QStringList openedWhenAnswered;
+    bool duringWalk = false;
+    QTimer::singleShot(0, [&] {
+        duringWalk = w.SEARCHING_FLG;
+        openedWhenAnswered = slow.opened;
+    });
+    w.FindNext();
+    EXPECT_TRUE(duringWalk);
+    // At the latest right after the slow folder (a busy machine may bring a turn even sooner).
+    EXPECT_LE(openedWhenAnswered.size(), 2) << openedWhenAnswered.join(",").toStdString();
+    EXPECT_EQ(listFolder(), hits);
     w.setSearchNodes(nullptr);
 }
 

@@ -63,6 +63,50 @@ TEST_F(UndoTest, ChangeUndoChangeRewritesTheFirstSnapshot) {
     EXPECT_FALSE(samePixels(snap.image, afterFirst));
 }
 
+// A picture read back from a snapshot keeps its pixels, and stays writable, while the stack writes that
+// number again and when the folder is removed; a snapshot file cut short or lengthened is refused.
+TEST_F(UndoTest, APictureReadBackOutlivesItsSnapshotFileAndADamagedFileIsRefused) {
+    UndoFileStack stack;
+    ASSERT_TRUE(QDir().mkpath(path("prog")));
+    ASSERT_TRUE(stack.create(path("prog"), path("outlive.png"), false));
+    const QImage first = pattern(300, 200);
+    ASSERT_TRUE(stack.push({first, 24}));
+    ImagingPage back;
+    ASSERT_TRUE(stack.read(1, back));
+    EXPECT_EQ(back.image, first);
+
+    stack.UNDO_COUNT = 0;
+    QImage second = pattern(300, 200);
+    second.fill(qRgb(1, 2, 3));
+    ASSERT_TRUE(stack.push({second, 24}));
+    EXPECT_EQ(back.image, first) << "the snapshot written again is a new file";
+    ImagingPage again;
+    ASSERT_TRUE(stack.read(1, again));
+    EXPECT_EQ(again.image, second);
+
+    const QString file = stack.snapshotPath(1);
+    const qint64 size = QFileInfo(file).size();
+    stack.cleanup();
+    EXPECT_EQ(back.image, first);
+    back.image.setPixel(5, 5, qRgb(9, 9, 9));
+    EXPECT_EQ(back.image.pixel(5, 5), qRgb(9, 9, 9));
+    EXPECT_EQ(again.image, second);
+
+    ASSERT_TRUE(UndoFileStack::writeSnapshot(path("whole.snap"), {first, 24}));
+    for (const qint64 length : {size - 1, size / 2, qint64(10), qint64(0), size + 1}) {
+        const QString cut = path(QStringLiteral("cut%1.snap").arg(length));
+        ASSERT_TRUE(QFile::copy(path("whole.snap"), cut));
+        QFile f(cut);
+        ASSERT_TRUE(f.resize(length));
+        ImagingPage damaged;
+        EXPECT_FALSE(UndoFileStack::readSnapshot(cut, damaged)) << length << " bytes";
+        EXPECT_TRUE(damaged.image.isNull());
+    }
+    ImagingPage whole;
+    ASSERT_TRUE(UndoFileStack::readSnapshot(path("whole.snap"), whole));
+    EXPECT_EQ(whole.image, first);
+}
+
 TEST_F(UndoTest, AJpegUndoesPixelExact) {
     ChildFm1* w = openPicture(patterned("photo.jpg", 120, 90));
     ASSERT_NE(w, nullptr);

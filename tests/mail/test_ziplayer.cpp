@@ -3,11 +3,15 @@
 #include "testenv.h"
 #include "ziptest.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
+#include <atomic>
 #include <sys/stat.h>
+#include <thread>
 
 using kv::ZipArchiver;
 using namespace kvtest;
@@ -239,6 +243,53 @@ TEST_F(ZipLayer, RefusesTheArchiveAsOneOfItsFilesAndKeepsTheOldOneOnFailure) {
                  kv::KvError);
     EXPECT_THROW(ZipArchiver().create(zip, {dir.path()}), kv::KvError);
     EXPECT_EQ(readFile(zip), before);
+}
+
+// The waiting run: the work runs off the window thread and its exception reaches the caller; one run at a
+// time, asked from the window thread or any other, and the slot is free again however a run ended.
+TEST(RunWaiting, CarriesTheExceptionBackAndRefusesASecondRunFromAnyThread) {
+    bool ranOffWindow = false;
+    kv::runWaiting([&] { ranOffWindow = QThread::currentThread() != qApp->thread(); });
+    EXPECT_TRUE(ranOffWindow);
+    try {
+        kv::runWaiting([] { throw kv::KvError(70, QStringLiteral("denied")); });
+        FAIL();
+    } catch (const kv::KvError& e) {
+        EXPECT_EQ(e.number(), 70);
+    }
+
+    // A run held open on another thread; the window thread's run is refused meanwhile.
+    std::atomic<bool> holding{false};
+    std::atomic<bool> release{false};
+    std::atomic<int> otherRefusal{0};
+    std::thread other([&] {
+        try {
+            kv::runWaiting([&] {
+                holding = true;
+                QDeadlineTimer bound(10000);
+                while (!release && !bound.hasExpired())
+                    QThread::yieldCurrentThread();
+            });
+        } catch (const kv::KvError& e) {
+            otherRefusal = e.number();
+        }
+    });
+    QDeadlineTimer bound(10000);
+    while (!holding && !bound.hasExpired())
+        QThread::yieldCurrentThread();
+    ASSERT_TRUE(holding);
+    try {
+        kv::runWaiting([] {});
+        ADD_FAILURE() << "a second run started";
+    } catch (const kv::KvError& e) {
+        EXPECT_EQ(e.number(), 75);
+    }
+    release = true;
+    other.join();
+    EXPECT_EQ(otherRefusal, 0);
+    bool ran = false;
+    kv::runWaiting([&] { ran = true; });
+    EXPECT_TRUE(ran) << "the slot is free once the other run ended";
 }
 
 } // namespace
