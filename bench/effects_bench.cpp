@@ -43,6 +43,62 @@ VImage kernel(const std::vector<double>& k, double offset = 0) {
     return m;
 }
 
+// Three uchar bands and an opaque fourth, as the program's RGB32 result holds them.
+VImage asFourBytes(const VImage& rgb) {
+    return rgb.bandjoin_const({255.0});
+}
+
+// Levels in floats back to bytes as the program rounds them: half up, clamped to 0..255.
+VImage toLevels(const VImage& v) {
+    return v.linear(1.0, 0.5, VImage::option()->set("uchar", true));
+}
+
+// The HSV parts the program's Hue and Saturation take of each pixel, in floats: the largest band, the
+// chroma, and the chroma with greys' 0 made 1 (a divisor).
+struct PlainHsv {
+    VImage r, g, b, max, chroma, safe;
+};
+
+PlainHsv plainHsv(const VImage& v) {
+    PlainHsv h;
+    const VImage f = v.cast(VIPS_FORMAT_FLOAT);
+    h.r = f[0];
+    h.g = f[1];
+    h.b = f[2];
+    h.max = VImage::bandrank({h.r, h.g, h.b}, VImage::option()->set("index", 2));
+    h.chroma = h.max - VImage::bandrank({h.r, h.g, h.b}, VImage::option()->set("index", 0));
+    h.safe = (h.chroma == 0.0).ifthenelse(1.0, h.chroma);
+    return h;
+}
+
+// The program's hue turn in float HSV, as a libvips pipeline: the hue in sixths from the largest band, turned,
+// each band back from its sector.
+VImage plainHue(const VImage& v, int degrees) {
+    const PlainHsv c = plainHsv(v);
+    const VImage sixths = (c.max == c.r).ifthenelse((c.g - c.b) / c.safe,
+                                                    (c.max == c.g).ifthenelse((c.b - c.r) / c.safe + 2.0,
+                                                                              (c.r - c.g) / c.safe + 4.0)) +
+                          (degrees / 60.0 + 12.0);
+    std::vector<VImage> out;
+    for (double offset : {5.0, 3.0, 1.0}) {
+        const VImage at = (sixths + offset).remainder_const({6.0});
+        const VImage nearer = (at < 4.0 - at).ifthenelse(at, 4.0 - at);
+        const VImage f = (nearer < 0.0).ifthenelse(0.0, (nearer > 1.0).ifthenelse(1.0, nearer));
+        out.push_back(c.max - c.chroma * f);
+    }
+    return asFourBytes(toLevels(VImage::bandjoin(out)));
+}
+
+// The program's saturation change in float HSV: each band keeps its place between the largest and the
+// smallest, whose distance scales, up to the value itself.
+VImage plainSaturation(const VImage& v, int change) {
+    const PlainHsv c = plainHsv(v);
+    const VImage scaled = c.chroma * (1.0 + change / 1000.0);
+    const VImage ratio = (scaled < c.max).ifthenelse(scaled, c.max) / c.safe;
+    return asFourBytes(toLevels(VImage::bandjoin(
+        {c.max - (c.max - c.r) * ratio, c.max - (c.max - c.g) * ratio, c.max - (c.max - c.b) * ratio})));
+}
+
 struct Operation {
     const char* name;
     ProgramOp program;
@@ -79,28 +135,18 @@ std::vector<Operation> operations() {
          },
          {"-brightness-contrast", "0x30"}, {}},
         {"Hue +60", [](P p) { return ops::hue(p, 60); },
-         [](const VImage& v) {
-             std::vector<double> t(256);
-             for (int i = 0; i < 256; ++i)
-                 t[size_t(i)] = std::fmod(i + 42.5, 256.0);
-             const VImage hsv = v.colourspace(VIPS_INTERPRETATION_HSV);
-             return VImage::bandjoin({hsv[0].maplut(plainLut(t)), hsv[1], hsv[2]})
-                 .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_HSV))
-                 .colourspace(VIPS_INTERPRETATION_sRGB);
-         },
+         [](const VImage& v) { return plainHue(v, 60); },
          {"-modulate", "100,100,133"}, {}},
         {"Saturation +500", [](P p) { return ops::saturation(p, 500); },
-         [](const VImage& v) {
-             const VImage hsv = v.colourspace(VIPS_INTERPRETATION_HSV);
-             return VImage::bandjoin({hsv[0], hsv[1].linear(1.5, 0.5, VImage::option()->set("uchar", true)), hsv[2]})
-                 .copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_HSV))
-                 .colourspace(VIPS_INTERPRETATION_sRGB);
-         },
+         [](const VImage& v) { return plainSaturation(v, 500); },
          {"-modulate", "100,150"}, {}},
         {"Intensity Detect 60..180", [](P p) { return ops::intensityDetect(p, 60, 180); },
          [](const VImage& v) {
-             const VImage l = plainLuma(v);
-             return ((l >= 60.0) & (l <= 180.0));
+             // The luma rounded to a level, the inclusive bounds, the grey answer in three bands and the
+             // opaque fourth byte: the program's four-byte picture.
+             const VImage l = plainLuma(v).linear(1.0, 0.5, VImage::option()->set("uchar", true));
+             const VImage hit = (l >= 60.0) & (l <= 180.0);
+             return asFourBytes(VImage::bandjoin({hit, hit, hit}));
          },
          {"-colorspace", "Gray", "-threshold", "50%"}, {}},
         {"Gamma 150/100/80", [](P p) { return ops::gammaCorrect(p, 150, 100, 80); },

@@ -47,8 +47,34 @@ int stage(const QString& name, const QString& file) {
         bench::printStage(t.nsecsElapsed() / 1e6);
         return 0;
     }
+    if (name == QLatin1String("preview")) {
+        // The program's road for a big JPEG: the whole picture decodes on a worker while a reduced decode
+        // is shown in its place; the first paint is of that. Then the time to the whole picture painted.
+        kv::ImageView view;
+        view.resize(1280, 800);
+        view.setPaintSizeMode(kv::PAINTSIZE_FIT);
+        QImage target(1280, 800, QImage::Format_RGB32);
+        auto paint = [&] {
+            QPainter p(&target);
+            view.viewport()->render(&p);
+        };
+        if (!kv::ImageView::opensWithPreview(file)) return 3;
+        t.start();
+        view.bitmap().LoadInBackground(file);
+        const bool reduced = view.ShowReducedPreview(file);
+        paint();
+        const double first = t.nsecsElapsed() / 1e6;
+        if (!reduced) return 4;
+        if (view.bitmap().waitForLoad() != 0) return 2;
+        QCoreApplication::processEvents(); // the arrival's notices
+        paint();
+        const double whole = t.nsecsElapsed() / 1e6;
+        bench::printStage(first, {whole});
+        return 0;
+    }
     if (name == QLatin1String("view")) {
-        // Load, fit into a 1280 x 800 window and paint; then repaints, a resize and zoomed views.
+        // Load (the whole decode, on this thread), fit into a 1280 x 800 window and paint; then repaints, a
+        // resize and zoomed views.
         kv::ImageView view;
         view.resize(1280, 800);
         view.setPaintSizeMode(kv::PAINTSIZE_FIT);
@@ -135,7 +161,7 @@ int main(int argc, char** argv) {
     auto stage = [&](const char* name) {
         return bench::runSelf({QStringLiteral("--stage"), QString::fromLatin1(name), file});
     };
-    Runs reader, eighth, layer, convert, view;
+    Runs reader, eighth, layer, convert, view, preview;
     // Interleaved, so a busy moment of the machine falls on every contender alike.
     for (int i = 0; i < runs; ++i) {
         reader.add(stage("reader"));
@@ -144,6 +170,7 @@ int main(int argc, char** argv) {
         // ImageMagick's command decodes the file and throws the pixels away; the time includes starting it.
         if (!magick.isEmpty()) convert.add(bench::run({magick, file, QStringLiteral("null:")}));
         view.add(stage("view"));
+        preview.add(stage("preview"));
     }
 
     std::printf("%-44s %10s %12s\n", "load of the 24-MP JPEG", "time ms", "peak MB");
@@ -163,7 +190,10 @@ int main(int argc, char** argv) {
     std::printf("\nlayer over the fastest: %+.1f %%\n\n", (layer.median(0) / fastest - 1.0) * 100.0);
 
     std::printf("%-44s %10s\n", "display in a 1280 x 800 window", "time ms");
-    std::printf("%-44s %10.1f\n", "load + fit + first paint", view.median(0));
+    std::printf("%-44s %10.1f\n", "first paint from the reduced first sight", preview.median(0));
+    std::printf("%-44s %10.1f\n", "  then the whole picture painted", preview.median(2));
+    std::printf("%-44s %10.1f\n", "  peak MB of that process", preview.peakMb());
+    std::printf("%-44s %10.1f\n", "load (whole decode) + fit + first paint", view.median(0));
     std::printf("%-44s %10.1f\n", "peak MB of that process", view.peakMb());
     std::printf("%-44s %10.2f\n", "repaint, fitted (each)", view.median(2));
     std::printf("%-44s %10.1f\n", "paint right after a resize (stretched copy)", view.median(3));
@@ -171,15 +201,21 @@ int main(int argc, char** argv) {
     std::printf("%-44s %10.2f\n", "repaint at 50 % zoom (each)", view.median(4));
     std::printf("%-44s %10.1f\n", "paint right after zooming to 10 %", view.median(5));
     std::printf("%-44s %10.1f\n", "rescale once the zoom settles", view.median(7));
-    if (!view.empty() && !eighth.empty())
-        std::printf("\nfirst paint / 1/8-scale decode: %.2fx (target: within 1.3x)\n", view.median(0) / eighth.median(0));
+    if (!preview.empty() && !eighth.empty())
+        std::printf("\nfirst paint / 1/8-scale decode: %.2fx (target: within 1.3x)\n", preview.median(0) / eighth.median(0));
 
     auto rows = [](const std::string& job, std::initializer_list<std::pair<const char*, const Runs*>> who) {
         for (const auto& [name, r] : who)
             if (!r->empty()) bench::row(job, name, r->median(0), r->peakMb());
     };
     rows("imaging: 24-MP JPEG load + fit + first paint, 1280 x 800",
-         {{"ImageView", &view}, {"QImageReader at 1/8 scale", &eighth}, {"QImageReader, whole picture", &reader}});
+         {{"ImageView, reduced first sight (LoadInBackground + ShowReducedPreview)", &preview},
+          {"QImageReader at 1/8 scale", &eighth},
+          {"ImageView, whole decode first (Load)", &view},
+          {"QImageReader, whole picture", &reader}});
+    if (!preview.empty())
+        bench::row("imaging: 24-MP JPEG, the whole picture painted after the reduced first sight, 1280 x 800",
+                   "ImageView (LoadInBackground + ShowReducedPreview)", preview.median(2), preview.peakMb());
     rows("imaging: 24-MP JPEG load", {{"ImagingBitmap::Load", &layer},
                                       {"QImageReader", &reader},
                                       {"convert-im6.q16 file null: (process)", &convert}});

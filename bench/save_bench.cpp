@@ -23,10 +23,12 @@ struct Target {
     QStringList magickOptions; // before the target name
 };
 
+// The vips options are the program's own writer settings (platform/vipsbridge.cpp): JPEG at the quality,
+// PNG at compression 6 with every row filter tried, metadata stripped from both and from TIFF.
 const Target TARGETS[] = {
-    {"JPEG, factor 9 (quality 91)", 10, "jpg", "[Q=91]", {"-quality", "91"}},
-    {"PNG, compression 6", 75, "png", "[compression=6]", {"-quality", "65"}},
-    {"TIFF, uncompressed", 3, "tif", "", {"-compress", "none"}},
+    {"JPEG, factor 9 (quality 91)", 10, "jpg", "[Q=91,strip]", {"-quality", "91"}},
+    {"PNG, compression 6", 75, "png", "[compression=6,filter=all,strip]", {"-quality", "65"}},
+    {"TIFF, uncompressed", 3, "tif", "[strip]", {"-compress", "none"}},
     {"BMP", 6, "bmp", "", {}},
 };
 
@@ -64,7 +66,7 @@ int main(int argc, char** argv) {
     const QString vipsTool = bench::findTool({QStringLiteral("vips")});
     const QString magickTool = bench::findTool({QStringLiteral("convert-im6.q16"), QStringLiteral("convert-im6")});
 
-    std::printf("%-28s %-22s %10s %10s %12s\n", "target", "contender", "ms", "peak MB", "file MB");
+    std::printf("%-28s %-52s %10s %10s %12s\n", "target", "contender", "ms", "peak MB", "file MB");
     for (int t = 0; t < int(std::size(TARGETS)); ++t) {
         const Target& target = TARGETS[t];
         const QString ext = QString::fromLatin1(target.ext);
@@ -75,8 +77,13 @@ int main(int argc, char** argv) {
             qint64 size = 0;
         };
         Contender layer{"layer, load + save", dir.filePath("layer." + ext)},
-            vips{"vips copy", dir.filePath("vips." + ext)}, magick{"ImageMagick convert", dir.filePath("magick." + ext)},
+            vips{"", dir.filePath("vips." + ext)}, magick{"ImageMagick convert", dir.filePath("magick." + ext)},
             save{"layer, save only", dir.filePath("save." + ext)};
+        // The row says which settings vips was given: the program's.
+        const std::string vipsName = *target.vipsOptions
+                                         ? std::string("vips copy ") + target.vipsOptions + " (the program's settings)"
+                                         : std::string("vips copy");
+        vips.name = vipsName.c_str();
         auto take = [](Contender& c, const bench::Run& r) {
             if (!r.ok) return;
             c.times.add(r.ms, r.peakKb);
@@ -94,16 +101,16 @@ int main(int argc, char** argv) {
         const std::string job = std::string("save: 24-MP JPEG to ") + target.name;
         for (const Contender* c : {&layer, &vips, &magick, &save}) {
             if (c->times.empty()) {
-                std::printf("%-28s %-22s %10s\n", target.name, c->name, "n/a");
+                std::printf("%-28s %-52s %10s\n", target.name, c->name, "n/a");
                 continue;
             }
-            std::printf("%-28s %-22s %10.1f %10.1f %12.2f\n", target.name, c->name, c->times.time(), c->times.peakMb(),
+            std::printf("%-28s %-52s %10.1f %10.1f %12.2f\n", target.name, c->name, c->times.time(), c->times.peakMb(),
                         c->size / 1048576.0);
             bench::row(c == &save ? job + " (save only)" : job + " (load + save)", c->name, c->times.time(),
                        c->times.peakMb());
         }
         if (!layer.times.empty() && !vips.times.empty())
-            std::printf("%-28s %-22s %9.2fx\n", "", "layer / vips copy", layer.times.time() / vips.times.time());
+            std::printf("%-28s %-52s %9.2fx\n", "", "layer / vips copy", layer.times.time() / vips.times.time());
         std::printf("\n");
     }
     return 0;

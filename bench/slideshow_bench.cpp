@@ -1,21 +1,25 @@
 // Slide effects: every catalogue effect's frames for a 1920 x 1080 slide, drawn offscreen on one thread,
 // in frames per second; beside them ffmpeg's xfade filter on the same two frames (single-threaded, a
-// pass-through run subtracted); and the first frame of a 24-megapixel JPEG slide decoded ahead, in fresh
-// processes (the first slide of a show).
+// pass-through run subtracted); and the first slide of a show of a 24-megapixel JPEG, the real runner
+// (SLSRun1) in a fresh process per run.
 #include "benchsupport.h"
 
+#include "core/globals.h"
+#include "media/slsrun1.h"
 #include "platform/slideeffects.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
-#include <QImageReader>
-#include <QPainter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QtConcurrent>
+#include <QTimer>
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,48 +54,74 @@ double ffmpegSeconds(const QString& a, const QString& b, const QString& graph, i
     return best;
 }
 
-// A 24-megapixel slide in this process: decoded ahead at the screen's size (as the runner's worker does
-// during the previous slide's wait), then placed and its first effect frame drawn at its turn, five turns.
-// Prints "first-turn-ms peak-kb decode-ms median-turn-ms".
-int firstSlide(const QString& big) {
-    const QImage from = bench::photoImage(1920, 1080).convertToFormat(QImage::Format_RGB32);
-    QElapsedTimer t;
-    t.start();
-    // The runner's decode of a JPEG: read straight at the fitted size (DCT scaling), as its worker does.
-    auto ahead = QtConcurrent::run([&] {
-        QImageReader reader(big);
-        reader.setScaledSize(reader.size().scaled(QSize(1920, 1080), Qt::KeepAspectRatio));
-        return reader.read();
-    });
-    const QImage decoded = ahead.result();
-    const double decodeMs = t.nsecsElapsed() / 1e6;
-    if (decoded.isNull()) return 1;
-    // What the view does at the slide's turn: place the fitted picture, then the first effect frame.
-    std::vector<double> turns;
-    for (int run = 0; run < 5; ++run) {
-        QImage slide(1920, 1080, QImage::Format_RGB32);
-        slide.fill(Qt::black);
-        QImage frame;
-        t.restart();
-        const QImage fitted = decoded.convertToFormat(QImage::Format_RGB32);
-        QPainter p(&slide);
-        const QSize s = fitted.size().scaled(slide.size(), Qt::KeepAspectRatio);
-        p.drawImage(QRect(QPoint((1920 - s.width()) / 2, (1080 - s.height()) / 2), s), fitted);
-        p.end();
-        renderFrame(frame, paintEffect(13001), from, slide, 1.0 / 60, 10, 0, 0);
-        turns.push_back(t.nsecsElapsed() / 1e6);
-    }
-    bench::printStage(turns.front(), {decodeMs, bench::median(turns)});
+// The runner's music, silent: the first slide is what is timed.
+class NoMusic : public kv::ShowMusic {
+  public:
+    void setEnabled(bool) override {}
+    void setFileName(const QString&) override {}
+    void play() override {}
+    void pause() override {}
+    void stop() override {}
+    void setVisible(bool) override {}
+    int playState() const override { return 0; }
+};
+
+// The first slide of a real show in this fresh process: the runner (SLSRun1) on a folder holding the 24-MP
+// JPEG, opened as the program opens it (its first picture starts decoding while the window opens), shown
+// headless. Times from the show-start timer's firing, and from the window's making, to the end of the
+// first paint of the slide view after the picture was placed. Prints "start-to-frame-ms peak-kb
+// open-to-frame-ms slide-width slide-height".
+int firstSlide(const QString& folder) {
+    kv::SLSRun1::musicFactory() = [] { return std::make_unique<NoMusic>(); };
+    kv::G().SLSCREATE_FLG = false;
+    kv::G().SLSFOLDER_FLG = true;
+    QElapsedTimer clock;
+    double started = -1, framed = -1;
+    bool placed = false;
+    // The show's start is the window's single-shot timer; seen before its handler runs.
+    struct Watch : QObject {
+        std::function<bool(QObject*, QEvent*)> f;
+        bool eventFilter(QObject* o, QEvent* e) override { return f(o, e); }
+    } watch;
+    clock.start();
+    kv::SLSRun1 show(kv::SLSRun1::Start{QString(), folder, {}});
+    QObject::connect(&show, &kv::SLSRun1::pictureShown, &show, [&] { placed = true; });
+    watch.f = [&](QObject* o, QEvent* e) {
+        if (o == show.Timer1 && e->type() == QEvent::Timer && started < 0) started = clock.nsecsElapsed() / 1e6;
+        if (o == show.Image1 && e->type() == QEvent::Paint && placed && framed < 0) {
+            // The slide view paints its first frame; the time is taken once it has.
+            static_cast<QObject*>(show.Image1)->event(e);
+            framed = clock.nsecsElapsed() / 1e6;
+            QCoreApplication::quit();
+            return true;
+        }
+        return false;
+    };
+    show.Timer1->installEventFilter(&watch);
+    show.Image1->installEventFilter(&watch);
+    // Bounded: a show that never paints fails the run instead of hanging the benchmark.
+    QTimer::singleShot(60000, [] { QCoreApplication::exit(5); });
+    show.show();
+    const int code = QCoreApplication::exec();
+    if (code != 0 || started < 0 || framed < 0) return code ? code : 6;
+    const QSize slide = show.Image1->size();
+    bench::printStage(framed - started, {framed, double(slide.width()), double(slide.height())});
+    show.EndShow();
     return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && qstrcmp(argv[1], "--first-slide") == 0) {
+        // A 1920 x 1080 screen, as the effects above are measured at: the runner decodes for the screen.
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QByteArray(argv[3]));
+        QApplication app(argc, argv);
+        return firstSlide(QString::fromLocal8Bit(argv[2]));
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
-    if (args.size() == 3 && args[1] == QLatin1String("--first-slide")) return firstSlide(args[2]);
     const int runs = bench::runsOption(args, 5);
     QTemporaryDir dir;
     const QImage from = bench::photoImage(1920, 1080).convertToFormat(QImage::Format_RGB32);
@@ -145,24 +175,39 @@ int main(int argc, char** argv) {
         std::printf("\nffmpeg not found: no xfade comparison\n");
     }
 
-    // A 24-megapixel slide's first frame, each run in a fresh process: its first turn pays for any
-    // first-use set-up, as the first slide of a show does.
-    const QString big = dir.filePath("big.jpg");
-    bench::makePhoto(big, 6000, 4000);
-    bench::Series firstTurn;
-    std::vector<double> decode, later;
-    for (int r = 0; r < runs; ++r) {
-        const bench::Run o = bench::runSelf({QStringLiteral("--first-slide"), big});
-        if (!o.ok) continue;
-        firstTurn.add(o.ms, o.peakKb);
-        decode.push_back(o.field(2));
-        later.push_back(o.field(3));
+    // The first slide of a show of a folder holding a 24-megapixel JPEG, the real runner in a fresh process
+    // per run: its first turn pays for any first-use set-up, as the first slide of a show does.
+    QDir(dir.path()).mkdir(QStringLiteral("show"));
+    const QString folder = dir.filePath(QStringLiteral("show"));
+    bench::makePhoto(folder + QStringLiteral("/big.jpg"), 6000, 4000);
+    const QString screens = dir.filePath(QStringLiteral("screen.json"));
+    {
+        QFile f(screens);
+        if (!f.open(QIODevice::WriteOnly) ||
+            f.write(R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": 1920, "height": 1080,)"
+                    R"( "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})") < 0)
+            return 1;
     }
-    std::printf("\n24-MP JPEG, %d fresh processes: decoded ahead in %.0f ms; first frame at its turn %.1f ms on the\n"
-                "process's first turn, %.1f ms on later turns (medians)\n",
-                runs, bench::median(decode), firstTurn.time(), bench::median(later));
-    bench::row("slideshow: first slide (24-MP JPEG) at its turn, first turn of a process", "slide view", firstTurn.time(),
-               firstTurn.peakMb());
-    bench::row("slideshow: a 24-MP slide at its turn, later turns", "slide view", bench::median(later), firstTurn.peakMb());
+    bench::Series startToFrame;
+    std::vector<double> openToFrame;
+    QSize slide;
+    for (int r = 0; r < runs; ++r) {
+        const bench::Run o = bench::runSelf({QStringLiteral("--first-slide"), folder, screens});
+        if (!o.ok) continue;
+        startToFrame.add(o.ms, o.peakKb);
+        openToFrame.push_back(o.field(2));
+        slide = QSize(int(o.field(3)), int(o.field(4)));
+    }
+    const std::string job = "slideshow: first slide (24-MP JPEG) of a folder show, fresh process";
+    if (startToFrame.empty()) {
+        std::printf("\nthe show's first slide failed\n");
+        bench::row(job, "SLSRun1 (failed)", 0, 0);
+        return 0;
+    }
+    std::printf("\n24-MP JPEG shown by the runner on a %d x %d slide, %d fresh processes (medians): first frame\n"
+                "%.1f ms after the show's start, %.1f ms after the window was made\n",
+                slide.width(), slide.height(), int(startToFrame.ms.size()), startToFrame.time(), bench::median(openToFrame));
+    bench::row(job + ", show start to first frame", "SLSRun1", startToFrame.time(), startToFrame.peakMb());
+    bench::row(job + ", window made to first frame", "SLSRun1", bench::median(openToFrame), startToFrame.peakMb());
     return 0;
 }
