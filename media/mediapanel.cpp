@@ -73,18 +73,18 @@ void setPicture(QAbstractButton* b, const QString& file) {
     if (QFileInfo::exists(path)) b->setIcon(QIcon(path));
 }
 
-// The list boxes' pointer and drop events, passed to the panel's handlers.
+// The list boxes' pointer and drop events, passed to the panel's handlers. The filter belongs to its list and
+// reaches the panel only for a drop: it still sees the list's events while the panel is being destroyed.
 class ListEvents : public QObject {
   public:
-    ListEvents(MediaPanel* panel, int box, int* rowAtPress, QObject* parent)
-        : QObject(parent), m_panel(panel), m_box(box), m_rowAtPress(rowAtPress) {}
+    ListEvents(MediaPanel* panel, QListWidget* list, int* rowAtPress)
+        : QObject(list), m_panel(panel), m_list(list), m_rowAtPress(rowAtPress) {}
 
   protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
-        QListWidget* list = m_box == 0 ? m_panel->List4_0 : m_panel->List4_1;
         switch (e->type()) {
         case QEvent::MouseButtonPress:
-            *m_rowAtPress = list->currentRow();
+            *m_rowAtPress = m_list->currentRow();
             break;
         case QEvent::DragEnter:
         case QEvent::DragMove: {
@@ -109,7 +109,7 @@ class ListEvents : public QObject {
 
   private:
     MediaPanel* m_panel;
-    int m_box;
+    QListWidget* m_list;
     int* m_rowAtPress;
 };
 
@@ -178,7 +178,7 @@ MediaPanel::MediaPanel(QWidget* parent) : GradientPanel(parent) {
         QListWidget* list = boxes[box];
         list->setAcceptDrops(true);
         list->viewport()->setAcceptDrops(true);
-        list->viewport()->installEventFilter(new ListEvents(this, box, &m_rowAtPress[box], list));
+        list->viewport()->installEventFilter(new ListEvents(this, list, &m_rowAtPress[box]));
         connect(list, &QListWidget::currentRowChanged, this, [this, box](int row) {
             if (row >= 0) guarded([&] { List4_Click(box); });
         });

@@ -3,11 +3,29 @@
 #include <sane/sane.h>
 #include <sane/saneopts.h>
 
+#include <dlfcn.h>
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <thread>
 #include <vector>
+
+// SANE's reader threads (sanei_thread, built on POSIX threads here) switch themselves to asynchronous
+// cancellation, and the backends cancel them at the end of every frame and in sane_cancel. A thread cancelled
+// while inside malloc or free dies holding the heap's lock: it then hangs at its own exit, and the scan (and
+// the window that waits for it) with it. Asynchronous cancellation is never safe in this program, so a request
+// for it is made deferred: the reader ends at its next read, write or sleep, or when it returns. The
+// executables export this definition (see platform/CMakeLists.txt) so the libraries SANE loads find it before
+// the C library's.
+extern "C" int pthread_setcanceltype(int type, int* oldtype) {
+    using SetCancelType = int (*)(int, int*);
+    static const auto next = reinterpret_cast<SetCancelType>(dlsym(RTLD_NEXT, "pthread_setcanceltype"));
+    if (!next) return ENOSYS;
+    return next(type == PTHREAD_CANCEL_ASYNCHRONOUS ? PTHREAD_CANCEL_DEFERRED : type, oldtype);
+}
 
 namespace kv::scanner {
 

@@ -6,6 +6,9 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <cstring>
+#include <dlfcn.h>
+#include <pthread.h>
+#include <thread>
 
 using namespace kv::scanner;
 
@@ -98,6 +101,24 @@ TEST_F(ScannerTest, StatusesMapOntoTheImagingNumbers) {
         EXPECT_EQ(resultOfStatus(status), expected[status]) << status;
 }
 
+// SANE's reader threads ask for asynchronous cancellation, and a backend cancelling one inside malloc left the
+// heap locked: the scan hung at the reader's exit. They get deferred cancellation, through the definition a
+// library loaded at run time finds first.
+TEST_F(ScannerTest, ReaderThreadsAreNeverCancelledAsynchronously) {
+    using SetCancelType = int (*)(int, int*);
+    const auto setCancelType = reinterpret_cast<SetCancelType>(dlsym(RTLD_DEFAULT, "pthread_setcanceltype"));
+    ASSERT_NE(setCancelType, nullptr);
+    int previous = -1;
+    int inForce = -1;
+    std::thread reader([&] {
+        setCancelType(PTHREAD_CANCEL_ASYNCHRONOUS, &previous);
+        setCancelType(previous, &inForce);
+    });
+    reader.join();
+    EXPECT_EQ(previous, PTHREAD_CANCEL_DEFERRED);
+    EXPECT_EQ(inForce, PTHREAD_CANCEL_DEFERRED);
+}
+
 // Runs one scan of the real test device; the pages in order and the result.
 struct ScanOutcome {
     QList<QImage> pages;
@@ -107,10 +128,12 @@ ScanOutcome scan(const QString& device, const ScanOptions& options) {
     ScanOutcome out;
     ScanSession session(makeScanSource());
     QEventLoop loop;
-    QObject::connect(&session, &ScanSession::page, [&](const QImage& img) {
+    // Received on this thread (the loop as context): without one the slots ran on the scan's own thread, and a
+    // quick scan's quit came before the loop started.
+    QObject::connect(&session, &ScanSession::page, &loop, [&](const QImage& img) {
         out.pages << img;
     });
-    QObject::connect(&session, &ScanSession::finished, [&](int r) {
+    QObject::connect(&session, &ScanSession::finished, &loop, [&](int r) {
         out.result = r;
         loop.quit();
     });
