@@ -3,6 +3,7 @@
 #include "browse/browsetest.h"
 
 #include "browse/explorerrules.h"
+#include "platform/folderwatch.h"
 #include "platform/shellviews.h"
 #include "platform/toolbars.h"
 
@@ -390,13 +391,36 @@ TEST_F(ExplorerWindowTest, MainWindowTakesNoDrops) {
 
 } // namespace
 
+namespace {
+// With the system's change notices, and without them (each user has only a few, shared by every program):
+// then the folder is looked at by the clock.
+class FollowDiskTest : public ExplorerWindowTest, public ::testing::WithParamInterface<bool> {
+  protected:
+    void SetUp() override {
+        FolderWatch::forcePolling(GetParam());
+        ExplorerWindowTest::SetUp();
+    }
+    void TearDown() override {
+        ExplorerWindowTest::TearDown();
+        FolderWatch::forcePolling(false);
+    }
+};
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Notices, FollowDiskTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "ByTheClock" : "ByNotices"; });
+
 // The shown folder follows the disk without Refresh: a file written into it, a folder made in it, a file
 // that grows after it was listed, a file removed; the tree shows the new folder too.
-TEST_F(ExplorerWindowTest, TheShownFolderFollowsTheDisk) {
+TEST_P(FollowDiskTest, TheShownFolderFollowsTheDisk) {
     start();
     const QString dir = makeFolder("watched", {"a.jpg"});
     showFolder(dir);
     ASSERT_EQ(listedNames(), QStringList{"a.jpg"});
+    auto* watch = explorer().findChild<FolderWatch*>();
+    ASSERT_TRUE(watch);
+    EXPECT_EQ(watch->folder(), dir);
+    EXPECT_EQ(watch->polling(), GetParam());
 
     kvtest::writeFile(dir + QStringLiteral("/b.jpg"), "x");
     QDir().mkpath(dir + QStringLiteral("/made"));
