@@ -15,10 +15,11 @@ namespace kv {
 namespace {
 
 // A slice appends parts until this much time has passed (or this many parts are in), then lets pending
-// input run.
-constexpr qint64 SLICE_NS = 20'000'000;
-constexpr int SLICE_PARTS = 16;
-constexpr qsizetype PART_CHARS = 64 * 1024;
+// input run. A part takes under a millisecond, so a slice overruns its time by little; with the paint
+// that follows, one turn of the event loop stays well under a frame.
+constexpr qint64 SLICE_NS = 6'000'000;
+constexpr int SLICE_PARTS = 64;
+constexpr qsizetype PART_CHARS = 16 * 1024;
 
 } // namespace
 
@@ -76,11 +77,15 @@ void TextFeed::appendSlice() {
     QTextCursor cursor(m_doc);
     cursor.movePosition(QTextCursor::End);
     int parts = 0;
+    // One edit block a slice: the view's layout hears of the change once, not once a part (each telling
+    // lays out the last page again and resizes the scroll bars).
+    cursor.beginEditBlock();
     do {
         const qsizetype end = nextTextPartEnd(m_text, m_pos, PART_CHARS);
         cursor.insertText(QStringView(m_text).mid(m_pos, end - m_pos).toString());
         m_pos = end;
     } while (m_pos < m_text.size() && ++parts < SLICE_PARTS && t.nsecsElapsed() < SLICE_NS);
+    cursor.endEditBlock();
     if (first) emit firstPart();
     if (m_pos < m_text.size()) {
         QTimer::singleShot(0, this, &TextFeed::appendSlice);

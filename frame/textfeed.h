@@ -1,5 +1,5 @@
 // A big plain-text document into its text view in parts: the file is read and decoded on a worker
-// thread, then appended in short slices (at most 20 ms or 1 M characters each) with the event loop
+// thread, then appended in short slices (about 6 ms or at most 1 M characters each) with the event loop
 // running between them, so the first page shows early and the window answers input while the rest arrives.
 #pragma once
 

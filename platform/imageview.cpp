@@ -430,10 +430,12 @@ void ImageView::rebuildScaled(bool wait) {
         m_scaledGeneration = m_generation;
         return;
     }
+    const bool same = m_pendingGeneration == m_generation && m_pendingSource == src && m_pendingSize == target;
     // Already on its way.
-    if (m_rescaleWatcher->isRunning() && m_pendingGeneration == m_generation && m_pendingSource == src &&
-        m_pendingSize == target)
-        return;
+    if (m_rescaleWatcher->isRunning() && same) return;
+    // Made already, its arrival not yet told: taken now rather than made again (a paint that comes before
+    // the event loop does, as on every step of a drag, would otherwise start a whole-picture scale each time).
+    if (same && adoptRescale()) return;
     m_pendingSource = src;
     m_pendingSize = target;
     m_pendingGeneration = m_generation;
@@ -443,15 +445,21 @@ void ImageView::rebuildScaled(bool wait) {
         QtConcurrent::run([img, src, target] { return reducedCopy(img, src, target); }));
 }
 
-void ImageView::rescaleArrived() {
+bool ImageView::adoptRescale() {
     const QFuture<QImage> future = m_rescaleWatcher->future();
-    if (future.isCanceled() || future.resultCount() == 0) return;
+    if (!future.isFinished() || future.isCanceled() || future.resultCount() == 0) return false;
     // A copy of a picture that has been replaced since is of no use.
-    if (m_pendingGeneration != m_generation) return;
+    if (m_pendingGeneration != m_generation) return false;
     m_scaled = future.result();
     m_scaledSource = m_pendingSource;
     m_scaledSize = m_pendingSize;
     m_scaledGeneration = m_pendingGeneration;
+    return true;
+}
+
+void ImageView::rescaleArrived() {
+    if (!adoptRescale()) return;
+    // Also when a paint took it already: that paint may have covered part of the view only.
     if (m_autoRepaint) viewport()->update();
     emit rescaled();
 }
@@ -506,6 +514,11 @@ void ImageView::paintPicture(QPainter& p, const QRect& clip) {
         }
         // The smooth copy comes from a worker; meanwhile the quick unfiltered frame below.
         rebuildScaled();
+        if (!m_scaled.isNull() && m_scaledGeneration == m_generation && m_scaledSource == src &&
+            m_scaledSize == target) {
+            p.drawImage(dst.topLeft(), m_scaled);
+            return;
+        }
         quick = true;
     }
     // Draw only the visible part of the source.

@@ -300,6 +300,8 @@ class ImageView : public QAbstractScrollArea {
     // Starts the smooth reduced copy on a worker when the view needs one; `wait` makes it at once.
     void rebuildScaled(bool wait = false);
     void rescaleArrived();
+    // Takes the worker's finished copy when it is still the one wanted.
+    bool adoptRescale();
     void refreeze();
     void applyAutoSize();
     friend class PanWindow;

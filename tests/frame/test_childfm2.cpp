@@ -254,6 +254,9 @@ TEST_F(DocumentWindowTest, ABigTextArrivesInPartsWhileTheWindowAnswersClicksAndK
     const QString expected = kv::textfile::decode(bytes);
     EXPECT_EQ(w->textLength(), expected.size());
     EXPECT_TRUE(w->Text1->toPlainText() == QString(expected).remove(QLatin1Char(0x0d))) << "the text is whole";
+    // The loading is no step to undo, and editing afterwards is.
+    EXPECT_TRUE(w->Text1->document()->isUndoRedoEnabled());
+    EXPECT_FALSE(w->Text1->document()->isUndoAvailable());
     EXPECT_EQ(w->Text1->textCursor().blockNumber(), 3) << "the reader's place stays";
     EXPECT_EQ(w->Text1->verticalScrollBar()->value(), scrolledTo);
     if (frame().ActiveForm() == w) {

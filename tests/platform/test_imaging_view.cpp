@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QElapsedTimer>
+#include <QThread>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -289,6 +290,32 @@ TEST_F(ImageViewWidget, AStrongReductionShowsTheQuickFrameUntilTheSmoothCopyArri
     ASSERT_TRUE(waitFor([&] { return arrived.count() >= 2 && !view.rescalePending(); }));
     QApplication::processEvents();
     EXPECT_EQ(shown(view).copy(dst), kv::imaging::smoothScaled(red, dst.size()).convertToFormat(QImage::Format_RGB32));
+}
+
+TEST_F(ImageViewWidget, APaintBeforeTheEventLoopTakesTheFinishedSmoothCopy) {
+    // Drag steps repaint at once, before the event loop tells of the finished copy: each such paint takes
+    // the copy instead of showing the quick frame and starting the whole-picture scale again.
+    const QImage picture = stripes(3000, 1500);
+    QSignalSpy arrived(&view, &ImageView::rescaled);
+    view.bitmap().setImage(picture);
+    view.setPaintSizeMode(kv::PAINTSIZE_FIT);
+    shown(view);
+    QElapsedTimer bound;
+    bound.start();
+    while (view.rescalePending() && bound.elapsed() < 60000)
+        QThread::yieldCurrentThread();
+    ASSERT_FALSE(view.rescalePending());
+    ASSERT_EQ(arrived.count(), 0);
+
+    const QRect dst = QRectF(view.DstLeft(), view.DstTop(), view.DstWidth(), view.DstHeight()).toRect();
+    const QImage expected = kv::imaging::smoothScaled(picture, dst.size()).convertToFormat(QImage::Format_RGB32);
+    for (int step = 0; step < 3; ++step) {
+        EXPECT_EQ(shown(view).copy(dst), expected) << "step " << step;
+        EXPECT_FALSE(view.rescalePending()) << "no new rescale at step " << step;
+    }
+    // The arrival, told late, still comes once.
+    ASSERT_TRUE(waitFor([&] { return arrived.count() == 1; }));
+    EXPECT_EQ(shown(view).copy(dst), expected);
 }
 
 TEST_F(ImageViewWidget, RepaintOffFreezesTheSmoothPictureNotTheQuickFrame) {
