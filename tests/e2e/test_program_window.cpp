@@ -82,7 +82,7 @@ TEST(ProgramWindow, OpensWithPictureCaptionAndClosesCleanly) {
     startProgram(app, x.display(), root.path(), prog, {picture});
     if (HasFatalFailure()) return;
 
-    Display* d = XOpenDisplay(x.display().toLatin1().constData());
+    Display* d = kvtest::x11::openDisplay(x.display());
     ASSERT_NE(d, nullptr);
     const QString expected = QStringLiteral("Kolvane 3.6 - ") + picture;
     QString title;
@@ -144,10 +144,8 @@ TEST(ProgramWindow, AHostilePictureOnTheCommandLineIsReportedOnce) {
     startProgram(app, x.display(), root.path(), prog, {picture});
     if (HasFatalFailure()) return;
 
-    Display* d = XOpenDisplay(x.display().toLatin1().constData());
+    Display* d = kvtest::x11::openDisplay(x.display());
     ASSERT_NE(d, nullptr);
-    // Windows come and go between the calls below: a vanished one is skipped, not fatal.
-    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     // No window manager here: the user's click on the picture frame is what activates it.
     // One click, then time for the box to come up (a focus forced from outside would pass the modal box).
     std::optional<Window> box;

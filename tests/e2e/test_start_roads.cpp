@@ -73,9 +73,8 @@ StartSeen runOnce(const QString& display, const QString& root, const QString& pr
     app.start(program, args);
     if (!app.waitForStarted(10000)) return seen;
 
-    Display* d = XOpenDisplay(display.toLatin1().constData());
+    Display* d = kvtest::x11::openDisplay(display);
     if (!d) return seen;
-    XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     // The main window's caption names a command-line file; the picture frame is another window.
     const QString mainTitle = args.isEmpty() ? QStringLiteral("Kolvane 3.6") : QStringLiteral("Kolvane 3.6 - ") + args.front();
     std::set<Window> boxes;

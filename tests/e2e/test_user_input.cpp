@@ -236,7 +236,7 @@ class ProgramRun : public ::testing::Test {
     void startProgram(const QStringList& args) {
         kvtest::startProgram(app, x.display(), root.path(), prog, args);
         if (HasFatalFailure()) return;
-        d = XOpenDisplay(x.display().toLatin1().constData());
+        d = kvtest::x11::openDisplay(x.display());
         ASSERT_NE(d, nullptr);
         int event, error, major, minor;
         ASSERT_TRUE(XTestQueryExtension(d, &event, &error, &major, &minor)) << "no XTest in the X server";

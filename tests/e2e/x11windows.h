@@ -10,6 +10,15 @@
 
 namespace kvtest::x11 {
 
+// A connection to the test's X server. Windows come and go between a listing and the next call about one:
+// such a vanished window is skipped, not fatal (Xlib's own handler would end the test process and leave
+// the program and its X server running).
+inline Display* openDisplay(const QString& name) {
+    Display* d = XOpenDisplay(name.toLatin1().constData());
+    if (d) XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    return d;
+}
+
 inline QString windowName(Display* d, Window w) {
     Atom netName = XInternAtom(d, "_NET_WM_NAME", False);
     Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
