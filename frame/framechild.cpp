@@ -185,6 +185,8 @@ void FrameChild::closeEvent(QCloseEvent* event) {
 
 void FrameChild::updateStatusPanel() {
     MDIForm1& f = frame();
+    // The last window's close hid the panel; the window that writes its labels shows it again.
+    f.Frame1->show();
     const QString text = f.statusText(0);
     if (text.size() > STATUS_CAPTION_FIT) {
         f.setStatusText(0, breakLongCaption(text));

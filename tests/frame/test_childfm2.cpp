@@ -430,6 +430,11 @@ TEST_F(DocumentWindowTest, FileCommandsActOnTheRealPath) {
         EXPECT_EQ(frame().statusText(i), "");
     EXPECT_FALSE(frame().Frame1->isVisibleTo(&frame()));
     EXPECT_FALSE(tools().enabled("ID_Close"));
+
+    // A document opened after that shows its labels on the panel again.
+    openDocument(p);
+    EXPECT_TRUE(frame().Frame1->isVisibleTo(&frame()));
+    EXPECT_EQ(frame().statusText(3), byteCountText(4));
 }
 
 TEST_F(DocumentWindowTest, AnAddressWindowHasNoFileToDeleteOrRename) {
