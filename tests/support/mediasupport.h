@@ -1,6 +1,6 @@
 // Real playback in tests: a PulseAudio server with a null sink (the machine has no sound card), started
-// once per test process below its scratch folder and stopped by its pid at exit, and clips made by the
-// test (a WAV written here, video clips made with ffmpeg).
+// once per test process below its scratch folder and ended by the system when the test process has gone,
+// and clips made by the test (a WAV written here, video clips made with ffmpeg).
 #pragma once
 
 #include "testenv.h"
@@ -15,6 +15,7 @@
 #include <cmath>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 #include <sys/types.h>
 
 namespace kvtest {
@@ -35,35 +36,30 @@ class PulseAudioServer {
         QDir().mkpath(dir);
         const QString socket = dir + QStringLiteral("/native");
         QFile::remove(socket);
-        QProcess p;
+        // Never deleted and never stopped from here: a server stopped while this process's audio client still
+        // talks to it makes PulseAudio's client library abort the process at exit. The server gets SIGTERM
+        // from the system once this process has ended.
+        auto* p = new QProcess;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("PULSE_RUNTIME_PATH"), dir);
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir);
         env.insert(QStringLiteral("HOME"), dir);
-        p.setProcessEnvironment(env);
-        p.setProgram(exe);
-        p.setArguments({QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
-                        QStringLiteral("--use-pid-file=no"), QStringLiteral("--disable-shm"), QStringLiteral("-F"),
-                        QStringLiteral("/dev/null"), QStringLiteral("--log-target=stderr"),
-                        QStringLiteral("--load=module-null-sink sink_name=kvnull"),
-                        QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") + socket});
-        p.setStandardOutputFile(dir + QStringLiteral("/log.txt"));
-        p.setStandardErrorFile(dir + QStringLiteral("/log.txt"));
-        qint64 pid = 0;
-        if (!p.startDetached(&pid)) return;
-        m_pid = pid;
+        p->setProcessEnvironment(env);
+        p->setProgram(exe);
+        p->setArguments({QStringLiteral("-n"), QStringLiteral("--daemonize=no"), QStringLiteral("--exit-idle-time=-1"),
+                         QStringLiteral("--use-pid-file=no"), QStringLiteral("--disable-shm"), QStringLiteral("-F"),
+                         QStringLiteral("/dev/null"), QStringLiteral("--log-target=stderr"),
+                         QStringLiteral("--load=module-null-sink sink_name=kvnull"),
+                         QStringLiteral("--load=module-native-protocol-unix auth-anonymous=1 socket=") + socket});
+        p->setStandardOutputFile(dir + QStringLiteral("/log.txt"));
+        p->setStandardErrorFile(dir + QStringLiteral("/log.txt"));
+        p->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        p->start();
+        if (!p->waitForStarted(10000)) return;
         // Bounded wait for its socket.
         m_ok = QTest::qWaitFor([&] { return QFile::exists(socket); }, 10000);
         if (m_ok) qputenv("PULSE_SERVER", ("unix:" + socket).toLocal8Bit());
     }
-    ~PulseAudioServer() {
-        if (m_pid > 0) {
-            ::kill(pid_t(m_pid), SIGTERM);
-            // The detached server is not our child once QProcess let it go; its exit needs no reaping here.
-        }
-    }
-
-    qint64 m_pid = 0;
     bool m_ok = false;
 };
 
