@@ -18,6 +18,20 @@
 
 namespace {
 
+// The view fitted into a 1280 x 800 window, and a paint of what it shows.
+struct FitView {
+    FitView() {
+        view.resize(1280, 800);
+        view.setPaintSizeMode(kv::PAINTSIZE_FIT);
+    }
+    void paint() {
+        QPainter p(&target);
+        view.viewport()->render(&p);
+    }
+    kv::ImageView view;
+    QImage target{1280, 800, QImage::Format_RGB32};
+};
+
 // One measurement inside a fresh process: prints "milliseconds peak-kilobytes [extra...]".
 int stage(const QString& name, const QString& file) {
     QElapsedTimer t;
@@ -50,14 +64,9 @@ int stage(const QString& name, const QString& file) {
     if (name == QLatin1String("preview")) {
         // The program's road for a big JPEG: the whole picture decodes on a worker while a reduced decode
         // is shown in its place; the first paint is of that. Then the time to the whole picture painted.
-        kv::ImageView view;
-        view.resize(1280, 800);
-        view.setPaintSizeMode(kv::PAINTSIZE_FIT);
-        QImage target(1280, 800, QImage::Format_RGB32);
-        auto paint = [&] {
-            QPainter p(&target);
-            view.viewport()->render(&p);
-        };
+        FitView fit;
+        kv::ImageView& view = fit.view;
+        auto paint = [&] { fit.paint(); };
         if (!kv::ImageView::opensWithPreview(file)) return 3;
         t.start();
         view.bitmap().LoadInBackground(file);
@@ -75,14 +84,9 @@ int stage(const QString& name, const QString& file) {
     if (name == QLatin1String("view")) {
         // Load (the whole decode, on this thread), fit into a 1280 x 800 window and paint; then repaints, a
         // resize and zoomed views.
-        kv::ImageView view;
-        view.resize(1280, 800);
-        view.setPaintSizeMode(kv::PAINTSIZE_FIT);
-        QImage target(1280, 800, QImage::Format_RGB32);
-        auto paint = [&] {
-            QPainter p(&target);
-            view.viewport()->render(&p);
-        };
+        FitView fit;
+        kv::ImageView& view = fit.view;
+        auto paint = [&] { fit.paint(); };
         t.start();
         view.bitmap().Load(file);
         paint();
