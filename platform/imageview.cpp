@@ -420,9 +420,7 @@ void ImageView::rebuildScaled(bool wait) {
         return;
     }
     const QSize target = dst.size().toSize();
-    if (m_scaledGeneration == m_generation && m_scaledSource == src && m_scaledSize == target &&
-        !m_scaled.isNull())
-        return;
+    if (scaledCopyOf(src) && m_scaledSize == target) return;
     if (wait) {
         m_scaled = reducedCopy(shownImage(), src, target);
         m_scaledSource = src;
@@ -443,6 +441,10 @@ void ImageView::rebuildScaled(bool wait) {
     const QImage img = shownImage();
     m_rescaleWatcher->setFuture(
         QtConcurrent::run([img, src, target] { return reducedCopy(img, src, target); }));
+}
+
+bool ImageView::scaledCopyOf(const QRect& src) const {
+    return !m_scaled.isNull() && m_scaledGeneration == m_generation && m_scaledSource == src;
 }
 
 bool ImageView::adoptRescale() {
@@ -500,8 +502,7 @@ void ImageView::paintPicture(QPainter& p, const QRect& clip) {
     bool quick = m_fastPaint;
     if (wantsScaledCopy(src, dst)) {
         const QSize target = dst.size().toSize();
-        const bool current =
-            !m_scaled.isNull() && m_scaledGeneration == m_generation && m_scaledSource == src;
+        const bool current = scaledCopyOf(src);
         if (current && m_scaledSize == target) {
             p.drawImage(dst.topLeft(), m_scaled);
             return;
@@ -514,8 +515,7 @@ void ImageView::paintPicture(QPainter& p, const QRect& clip) {
         }
         // The smooth copy comes from a worker; meanwhile the quick unfiltered frame below.
         rebuildScaled();
-        if (!m_scaled.isNull() && m_scaledGeneration == m_generation && m_scaledSource == src &&
-            m_scaledSize == target) {
+        if (scaledCopyOf(src) && m_scaledSize == target) {
             p.drawImage(dst.topLeft(), m_scaled);
             return;
         }

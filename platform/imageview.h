@@ -301,6 +301,8 @@ class ImageView : public QAbstractScrollArea {
     void rebuildScaled(bool wait = false);
     void rescaleArrived();
     // Takes the worker's finished copy when it is still the one wanted.
+    // The smooth copy we have is of this source rectangle of the current picture (at whatever size).
+    bool scaledCopyOf(const QRect& src) const;
     bool adoptRescale();
     void refreeze();
     void applyAutoSize();

@@ -104,7 +104,7 @@ void ImagingBitmap::setBitmap(qint64 handle) {
 
 const QImage& ImagingBitmap::image() const {
     settle();
-    return m_pages.empty() ? nullImage() : m_pages[static_cast<size_t>(m_active)].image;
+    return imageIfLoaded();
 }
 
 int ImagingBitmap::BitmapWidth() const {
