@@ -22,17 +22,22 @@ inline void rememberProgramFolder(const QString& configHome, const QString& prog
     ASSERT_EQ(store.status(), QSettings::NoError);
 }
 
-// Starts prog/Kolvanex on the display with HOME and the XDG folders inside root.
-inline void startProgram(QProcess& app, const QString& display, const QString& root, const QString& prog,
-                         const QStringList& args) {
+// The program's environment on the display, with HOME and the XDG folders inside root.
+inline QProcessEnvironment programEnvironment(const QString& display, const QString& root, const QString& home) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("DISPLAY", display);
     env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("HOME", root);
+    env.insert("HOME", home);
     env.insert("XDG_CONFIG_HOME", root + "/config");
     env.insert("XDG_DATA_HOME", root + "/data");
     env.insert("XDG_RUNTIME_DIR", root);
-    app.setProcessEnvironment(env);
+    return env;
+}
+
+// Starts prog/Kolvanex on the display with HOME and the XDG folders inside root.
+inline void startProgram(QProcess& app, const QString& display, const QString& root, const QString& prog,
+                         const QStringList& args) {
+    app.setProcessEnvironment(programEnvironment(display, root, root));
     app.setWorkingDirectory(prog);
     app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     app.start(prog + "/Kolvanex", args);

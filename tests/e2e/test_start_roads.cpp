@@ -60,14 +60,7 @@ StartSeen runOnce(const QString& display, const QString& root, const QString& pr
                   const QStringList& args) {
     StartSeen seen;
     QProcess app;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DISPLAY", display);
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("HOME", root + "/home");
-    env.insert("XDG_CONFIG_HOME", root + "/config");
-    env.insert("XDG_DATA_HOME", root + "/data");
-    env.insert("XDG_RUNTIME_DIR", root);
-    app.setProcessEnvironment(env);
+    app.setProcessEnvironment(kvtest::programEnvironment(display, root, root + "/home"));
     app.setWorkingDirectory(cwd);
     app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     app.start(program, args);
