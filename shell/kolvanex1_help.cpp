@@ -3,13 +3,9 @@
 
 #include "platform/errors.h"
 #include "platform/help.h"
-#include "core/globals.h"
 #include "core/modalhelp.h"
 #include "core/msgbox.h"
-#include "core/startup.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
 #include <exception>
 
 namespace kv {
