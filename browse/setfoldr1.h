@@ -74,9 +74,9 @@ class SetFoldr1 : public QDialog {
     void Form_Resize();
     void showEntries();
     void setOptionsFromSelection();
-    // The window colour theme of the program's dialogs arrives with its own work.
+    // The dialogs' colour theme, with this window's exceptions.
     void ApplyWindowColorTheme();
-    // The help window's page for this editor arrives with the help work.
+    // The help window's page for this editor.
     void ShowEditorHelp();
 
     QListWidget* m_mainList;

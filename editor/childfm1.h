@@ -1,7 +1,7 @@
 // The picture window: one per open picture inside the frame. Its class is spread over files by concern:
 // opening and loading (childfm1.cpp), activation and the frame's status (childfm1_activate.cpp), loading
 // from an internet address (childfm1_urlload.cpp), the File commands (childfm1_file.cpp), screen capture
-// (childfm1_capture.cpp) and the calls into work that arrives later
+// (childfm1_capture.cpp) and the calls into the internet-address list
 // (childfm1_seams.cpp).
 #pragma once
 
@@ -157,7 +157,7 @@ class ChildFm1 : public FrameChild {
     // The time-out of a load from an internet address that has not completed, in seconds.
     static constexpr double URL_TIMEOUT_SECONDS = 45;
 
-    // Calls into work that arrives with its own issue reach these; each notes its name.
+    // Calls into other windows note their name here when reached, so tests can follow them.
     QStringList seams;
     void seamReached(const QString& name) { seams << name; }
     void CreateUndoFolder();

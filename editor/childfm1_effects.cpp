@@ -1,4 +1,4 @@
-// The picture window's Effects and Spatial Filters commands (the Underlay command is its own work).
+// The picture window's Effects and Spatial Filters commands (Underlay: editing/childfm1_image.cpp).
 #include "editor/childfm1.h"
 
 #include "platform/errors.h"

@@ -139,12 +139,12 @@ class MDIForm1 : public QMainWindow {
     std::array<QLabel*, 4> Label1{};
     ImagingDialogs LEADDlg1;
 
-    // Commands that arrive with their own work note their name here when reached.
+    // Commands handed to other windows note their name here when reached, so tests can follow them.
     QStringList seams;
     void seamReached(const QString& name) { seams << name; }
 
     // Makes a child window for NewWindowFile; document is the main window's TEXTFILE_FLG. The default
-    // makes a picture window, and a document window through its seam (null until that window exists).
+    // makes a picture window or a document window.
     using ChildFactory = std::function<FrameChild*(MDIForm1& frame, bool document)>;
     static void setChildFactory(ChildFactory factory); // empty restores the default
 
