@@ -1,6 +1,8 @@
 #include "mail/emailrules.h"
 
+#include "platform/errors.h"
 #include "platform/logclock.h"
+#include "platform/mail.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -73,6 +75,11 @@ bool looksLikeLink(const QString& text) {
     for (const char* start : {"http:", "https:", "ftp:", "www."})
         if (text.startsWith(QLatin1String(start), Qt::CaseInsensitive)) return true;
     return false;
+}
+
+QString failureText(int number, const QString& description) {
+    if (number == ERR_DIALOG_CANCEL || description == mail::CANCELLED_TEXT) return description;
+    return QStringLiteral("Error - %1 - %2").arg(number).arg(description);
 }
 
 } // namespace kv::mailrules

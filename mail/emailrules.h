@@ -37,6 +37,12 @@ QString historyLine(const QString& path, const QString& recipient, const QDateTi
 // The box that lists refused zip members: "Some Files were not Unzipped - " and up to ten names.
 QString refusedMembersText(const QStringList& names);
 
+// A mail run the user ended: the sign-on dialog cancelled.
+inline const QString SIGN_ON_CANCELLED = QStringLiteral("Sign On Cancelled");
+// The box text of a failed mail step: "Error - <number> - <description>", or the description alone when the
+// user ended the step himself (a cancelled sign-on or wait).
+QString failureText(int number, const QString& description);
+
 // A selected text that may be opened as a link: http, https, ftp or "www." at its start, case ignored.
 bool looksLikeLink(const QString& text);
 

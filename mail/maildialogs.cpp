@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kv {
 
 MailLogon1::MailLogon1(QWidget* parent) : QDialog(parent) {
@@ -44,6 +46,13 @@ MailLogon1::MailLogon1(QWidget* parent) : QDialog(parent) {
         form->addRow(label, Text1[size_t(i)]);
     }
     Text1[4]->setEchoMode(QLineEdit::Password);
+    IncomingPassword = new QLineEdit(this);
+    IncomingPassword->setObjectName(QStringLiteral("IncomingPassword"));
+    IncomingPassword->setEchoMode(QLineEdit::Password);
+    IncomingPassword->setToolTip(QStringLiteral("Password for the Incoming Server; leave empty to keep the remembered one"));
+    IncomingPasswordLabel = new QLabel(QStringLiteral("Incoming Server Password:"), this);
+    IncomingPasswordLabel->setObjectName(QStringLiteral("IncomingPasswordLabel"));
+    form->addRow(IncomingPasswordLabel, IncomingPassword);
     layout->addLayout(form);
     CHKREMEMBER = new QCheckBox(QStringLiteral("Remember Password in the Desktop Keyring"), this);
     CHKREMEMBER->setObjectName(QStringLiteral("CHKREMEMBER"));
@@ -54,7 +63,7 @@ MailLogon1::MailLogon1(QWidget* parent) : QDialog(parent) {
     OKBtn->setDefault(true);
     CancelBtn = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
     CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this, &MailLogon1::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
 }
@@ -65,6 +74,7 @@ void MailLogon1::load(const mail::LogonRequest& r) {
     Text1[2]->setText(r.incoming);
     Text1[3]->setText(r.user);
     Text1[4]->setText(r.password);
+    IncomingPassword->clear();
     CHKREMEMBER->setChecked(r.rememberPassword && r.keyringAvailable);
     CHKREMEMBER->setEnabled(r.keyringAvailable);
     if (!r.keyringAvailable) CHKREMEMBER->setToolTip(QStringLiteral("No Desktop Keyring is running"));
@@ -72,13 +82,43 @@ void MailLogon1::load(const mail::LogonRequest& r) {
     Reason->setVisible(!r.reason.isEmpty());
     // Each server keeps its own password: the box says whose it is.
     const mail::ServerUrl server = mail::ServerUrl::parse(r.server);
-    if (server.valid) {
+    const bool account = r.server.trimmed().isEmpty();
+    IncomingPassword->setVisible(account);
+    IncomingPasswordLabel->setVisible(account);
+    if (account) {
+        PasswordLabel->setText(QStringLiteral("Outgoing Server Password:"));
+        Text1[4]->setToolTip(QStringLiteral("Password for the Outgoing Server; leave empty to keep the remembered one"));
+    } else if (server.valid) {
         PasswordLabel->setText(QStringLiteral("Password for %1://%2:%3:").arg(server.scheme, server.host).arg(server.port));
         Text1[4]->setToolTip(QStringLiteral("Password for the Mail Server ") + r.server.trimmed());
     } else {
         PasswordLabel->setText(QStringLiteral("Password:"));
-        Text1[4]->setToolTip(QStringLiteral("Password for the Mail Servers; leave empty to keep the remembered ones"));
+        Text1[4]->setToolTip(QStringLiteral("Password for the Mail Server"));
     }
+    // Asked for one server's password (a refused one is gone): the password box is where to type.
+    if (!account && server.valid && !r.user.trimmed().isEmpty() && r.password.isEmpty()) Text1[4]->setFocus();
+}
+
+QString MailLogon1::problem() {
+    for (int i : {1, 2}) {
+        QString wrong;
+        const QString server = mail::normalizedServer(Text1[size_t(i)]->text(), i == 2, &wrong);
+        if (!wrong.isEmpty()) {
+            Text1[size_t(i)]->setFocus();
+            Text1[size_t(i)]->selectAll();
+            return wrong;
+        }
+        Text1[size_t(i)]->setText(server);
+    }
+    return {};
+}
+
+void MailLogon1::accept() {
+    if (const QString wrong = problem(); !wrong.isEmpty()) {
+        dialogs::messageBox(wrong);
+        return;
+    }
+    QDialog::accept();
 }
 
 void MailLogon1::store(mail::LogonRequest& r) const {
@@ -87,13 +127,20 @@ void MailLogon1::store(mail::LogonRequest& r) const {
     r.incoming = Text1[2]->text();
     r.user = Text1[3]->text();
     r.password = Text1[4]->text();
+    r.incomingPassword = !IncomingPassword->isHidden() ? IncomingPassword->text() : QString();
     r.rememberPassword = CHKREMEMBER->isEnabled() && CHKREMEMBER->isChecked();
 }
 
 bool MailLogon1::ask(mail::LogonRequest& request) {
     MailLogon1 dialog(dialogs::dialogParent());
     dialog.load(request);
-    if (dialogs::execModal(dialog) != QDialog::Accepted) return false;
+    for (;;) {
+        if (dialogs::execModal(dialog) != QDialog::Accepted) return false;
+        // An answer that bypassed the OK button is checked the same way; the dialog comes back.
+        const QString wrong = dialog.problem();
+        if (wrong.isEmpty()) break;
+        dialogs::messageBox(wrong);
+    }
     dialog.store(request);
     return true;
 }
@@ -146,9 +193,21 @@ MailWait1::MailWait1(const QString& what, QWidget* parent) : QDialog(parent), m_
     auto* clock = new QTimer(this);
     connect(clock, &QTimer::timeout, this, [this] {
         ++m_seconds;
-        WaitLabel->setText(QStringLiteral("Waiting for the Mail Server - %1 ... %2 s").arg(m_what).arg(m_seconds));
+        showTime();
     });
     clock->start(1000);
+    // An upload shows how far it has come between the seconds.
+    auto* upload = new QTimer(this);
+    connect(upload, &QTimer::timeout, this, [this] { showTime(); });
+    upload->start(200);
+}
+
+void MailWait1::showTime() {
+    QString text = QStringLiteral("Waiting for the Mail Server - %1 ...").arg(m_what);
+    if (m_seconds > 0) text += QStringLiteral(" %1 s").arg(m_seconds);
+    const mail::UploadProgress p = mail::uploadProgress();
+    if (p.total > 0) text += QStringLiteral(" - %1 of %2 KB sent").arg(p.done / 1024).arg(std::max<qint64>(1, p.total / 1024));
+    if (WaitLabel->text() != text) WaitLabel->setText(text);
 }
 
 } // namespace kv

@@ -27,12 +27,21 @@ class MailLogon1 : public QDialog {
 
     void load(const mail::LogonRequest& request);
     void store(mail::LogonRequest& request) const;
+    // What is wrong with the typed server addresses ("" when both can be used); the box to correct gets
+    // the focus.
+    QString problem();
+    // OK closes only when the server addresses can be used; otherwise says what form they need.
+    void accept() override;
 
-    // 0 own address, 1 outgoing server, 2 incoming server, 3 user, 4 password (echo off).
+    // 0 own address, 1 outgoing server, 2 incoming server, 3 user, 4 password (echo off): the one server's
+    // password, or the outgoing server's when the account is edited.
     std::array<QLineEdit*, 5> Text1{};
+    // The incoming server's password while the account is edited (hidden otherwise).
+    QLineEdit* IncomingPassword;
     QCheckBox* CHKREMEMBER;
     QLabel* Reason;
     QLabel* PasswordLabel;
+    QLabel* IncomingPasswordLabel;
     QPushButton* OKBtn;
     QPushButton* CancelBtn;
 };
@@ -61,6 +70,7 @@ class MailWait1 : public QDialog {
     QPushButton* CancelBtn;
 
   private:
+    void showTime();
     QString m_what;
     int m_seconds = 0;
 };

@@ -42,6 +42,21 @@ void initVmime() {
 }
 
 std::atomic<bool> g_cancelled{false};
+std::atomic<qint64> g_uploadDone{0}, g_uploadTotal{0};
+
+// The upload's bytes for the wait dialog.
+class UploadListener : public vmime::utility::progressListener {
+  public:
+    void start(const size_t predictedTotal) override {
+        g_uploadTotal = qint64(predictedTotal);
+        g_uploadDone = 0;
+    }
+    void progress(const size_t current, const size_t currentTotal) override {
+        g_uploadTotal = qint64(currentTotal);
+        g_uploadDone = qint64(current);
+    }
+    void stop(const size_t total) override { g_uploadDone = g_uploadTotal = qint64(total); }
+};
 
 // Every network step ends after the session's limit, or at once when the user cancels the run.
 class TimeLimit : public vmime::net::timeoutHandler {
@@ -114,7 +129,7 @@ QString connectFailure(const ServerUrl& server) {
     socket.connectToHost(server.host, quint16(server.port));
     if (socket.waitForConnected(5000)) return {};
     if (socket.error() == QAbstractSocket::ConnectionRefusedError) return QStringLiteral("Connection refused");
-    if (socket.error() == QAbstractSocket::HostNotFoundError) return QStringLiteral("Host not found - ") + server.host;
+    if (socket.error() == QAbstractSocket::HostNotFoundError) return QStringLiteral("Host not found");
     return {};
 }
 
@@ -343,6 +358,43 @@ void cancelRunning() {
 }
 void resetCancel() {
     g_cancelled = false;
+    g_uploadDone = g_uploadTotal = 0;
+}
+UploadProgress uploadProgress() {
+    return {g_uploadDone.load(), g_uploadTotal.load()};
+}
+
+QString normalizedServer(const QString& text, bool incoming, QString* problem) {
+    if (problem) problem->clear();
+    QString t = text.trimmed();
+    if (t.isEmpty()) return t;
+    if (!t.contains(QStringLiteral("://"))) {
+        // A host, maybe with a port: the port's own scheme, else the usual one.
+        static const QHash<int, QString> byPort = {{25, QStringLiteral("smtp")},   {587, QStringLiteral("smtp")},
+                                                  {465, QStringLiteral("smtps")},  {143, QStringLiteral("imap")},
+                                                  {993, QStringLiteral("imaps")},  {110, QStringLiteral("pop3")},
+                                                  {995, QStringLiteral("pop3s")}};
+        const QUrl probe(QStringLiteral("x://") + t, QUrl::StrictMode);
+        const QString scheme = byPort.value(probe.port(-1), incoming ? (probe.port(-1) < 0 ? QStringLiteral("imaps")
+                                                                                          : QStringLiteral("imap"))
+                                                                     : QStringLiteral("smtp"));
+        t = scheme + QStringLiteral("://") + t;
+    }
+    const ServerUrl server = ServerUrl::parse(t);
+    const bool rightKind = incoming ? (server.scheme.startsWith(QLatin1String("imap")) ||
+                                       server.scheme.startsWith(QLatin1String("pop3")))
+                                    : server.scheme.startsWith(QLatin1String("smtp"));
+    if (!server.valid || !rightKind) {
+        if (problem)
+            *problem = incoming ? QStringLiteral("Invalid Incoming Server - %1\nEnter it as imaps://host:993, "
+                                                 "imap://host:143, pop3s://host:995 or pop3://host:110")
+                                      .arg(text.trimmed())
+                                : QStringLiteral("Invalid Outgoing Server - %1\nEnter it as smtp://host:587 "
+                                                 "(STARTTLS) or smtps://host:465")
+                                      .arg(text.trimmed());
+        return text.trimmed();
+    }
+    return t;
 }
 bool runCancelled() {
     return g_cancelled.load();
@@ -377,12 +429,27 @@ bool Session::signOnToReceive(const QString& reason) {
 
 bool Session::signOnFor(bool receive, const QString& reason) {
     PasswordStore& store = passwords ? *passwords : keyringStore();
-    if (m_id == 0 || !reason.isEmpty()) m_account = Account::load();
+    if (m_id == 0 || !reason.isEmpty()) {
+        // A password held for a server stays only while user and server stay.
+        const Account before = m_account;
+        m_account = Account::load();
+        if (passwordKey(before.user, before.outgoing) != passwordKey(m_account.user, m_account.outgoing))
+            m_sendPassword.clear();
+        if (passwordKey(before.user, before.incoming) != passwordKey(m_account.user, m_account.incoming))
+            m_password.clear();
+    }
     const QString url = receive ? m_account.incoming : m_account.outgoing;
     QString& password = receive ? m_password : m_sendPassword;
+    // A refused password is asked for afresh, never offered again.
+    if (!reason.isEmpty()) password.clear();
     const ServerUrl server = ServerUrl::parse(url);
-    if (password.isEmpty() && m_account.rememberPassword && !m_account.user.isEmpty() && server.valid)
+    if (password.isEmpty() && reason.isEmpty() && m_account.rememberPassword && !m_account.user.isEmpty() &&
+        server.valid)
         password = store.read(passwordKey(m_account.user, url));
+    QString why = reason;
+    if (why.isEmpty() && !url.trimmed().isEmpty() && !server.valid)
+        why = (receive ? QStringLiteral("Invalid Incoming Mail Server - ") : QStringLiteral("Invalid Outgoing Mail Server - ")) +
+              url;
     if (needsSignOn(receive) || !reason.isEmpty()) {
         LogonRequest r;
         r.address = fromAddress();
@@ -392,7 +459,7 @@ bool Session::signOnFor(bool receive, const QString& reason) {
         r.password = password;
         r.keyringAvailable = store.available();
         r.rememberPassword = m_account.rememberPassword && r.keyringAvailable;
-        r.reason = reason;
+        r.reason = why;
         r.server = url;
         if (!askLogon || !askLogon(r)) {
             signOff();
@@ -424,10 +491,7 @@ bool Session::editAccount() {
     r.rememberPassword = saved.rememberPassword && r.keyringAvailable;
     if (!askLogon || !askLogon(r)) return false;
     // Passwords held for servers that stay are kept (without a keyring they would be asked again).
-    const QString held[2] = {m_sendPassword, m_password};
     signOff();
-    m_sendPassword = held[0];
-    m_password = held[1];
     storeAccount(saved, r, false, true);
     return true;
 }
@@ -436,8 +500,8 @@ void Session::storeAccount(const Account& old, const LogonRequest& r, bool recei
     PasswordStore& store = passwords ? *passwords : keyringStore();
     Account a;
     a.address = r.address.trimmed();
-    a.outgoing = r.outgoing.trimmed();
-    a.incoming = r.incoming.trimmed();
+    a.outgoing = normalizedServer(r.outgoing, false);
+    a.incoming = normalizedServer(r.incoming, true);
     a.user = r.user.trimmed();
     a.rememberPassword = r.rememberPassword && r.keyringAvailable;
     const QString oldKeys[2] = {passwordKey(old.user, old.outgoing), passwordKey(old.user, old.incoming)};
@@ -445,8 +509,13 @@ void Session::storeAccount(const Account& old, const LogonRequest& r, bool recei
     // A password held for a server stays only while user and server stay.
     if (newKeys[0] != oldKeys[0]) m_sendPassword.clear();
     if (newKeys[1] != oldKeys[1]) m_password.clear();
-    if (!bothServers) (receive ? m_password : m_sendPassword) = r.password;
-    else if (!r.password.isEmpty()) m_sendPassword = m_password = r.password;
+    // Each server its own password; an empty box keeps the one held.
+    if (!bothServers) {
+        (receive ? m_password : m_sendPassword) = r.password;
+    } else {
+        if (!r.password.isEmpty()) m_sendPassword = r.password;
+        if (!r.incomingPassword.isEmpty()) m_password = r.incomingPassword;
+    }
     m_account = a;
     a.save();
     for (int i = 0; i < 2; ++i)
@@ -454,7 +523,8 @@ void Session::storeAccount(const Account& old, const LogonRequest& r, bool recei
     for (int i = 0; i < 2; ++i) {
         if (newKeys[i].isEmpty()) continue;
         const QString& held = i == 0 ? m_sendPassword : m_password;
-        const bool typedHere = bothServers ? !r.password.isEmpty() : (i == 1) == receive;
+        const bool typedHere = bothServers ? !(i == 0 ? r.password : r.incomingPassword).isEmpty()
+                                           : (i == 1) == receive;
         if (!a.rememberPassword) store.remove(newKeys[i]);
         else if (typedHere && !held.isEmpty()) store.write(newKeys[i], held);
     }
@@ -463,8 +533,6 @@ void Session::storeAccount(const Account& old, const LogonRequest& r, bool recei
 void Session::signOff() {
     disconnectStore();
     m_id = 0;
-    m_password.clear();
-    m_sendPassword.clear();
 }
 
 SendReport Session::send(const QList<OutgoingMessage>& messages) {
@@ -499,7 +567,8 @@ SendReport Session::send(const QList<OutgoingMessage>& messages) {
             vmime::utility::inputStreamStringAdapter in(data);
             vmime::mailboxList recipients;
             recipients.appendMailbox(vmime::make_shared<vmime::mailbox>(mailboxOf(m.to)));
-            transport->send(mailboxOf(m.from), recipients, in, data.length());
+            UploadListener progress;
+            transport->send(mailboxOf(m.from), recipients, in, data.length(), &progress);
             report.sent << m.to;
         }
         transport->disconnect();

@@ -65,9 +65,25 @@ void resetCancel();
 bool runCancelled();
 inline const QString CANCELLED_TEXT = QStringLiteral("Cancelled - the Mail Server did not answer");
 
+// How far the upload of the running send has come, in bytes of the message text (0 of 0 when nothing
+// is being uploaded). Read from any thread; a new run starts at 0 (resetCancel).
+struct UploadProgress {
+    qint64 done = 0, total = 0;
+};
+UploadProgress uploadProgress();
+
+// A server address as typed in the account dialog made into the form the account keeps: a host, with or
+// without a port, gets the usual scheme ("smtp" for the outgoing server, "imaps" for the incoming one; a
+// known port picks its own scheme). Empty stays empty. `problem` gets what is wrong when the address
+// cannot be used ("" when it can).
+QString normalizedServer(const QString& text, bool incoming, QString* problem = nullptr);
+
 // What the sign-on dialog shows and gives back.
 struct LogonRequest {
     QString address, outgoing, incoming, user, password;
+    // When the account itself is edited: the incoming server's own password (`password` is the outgoing
+    // one). Empty keeps the password held or remembered.
+    QString incomingPassword;
     bool rememberPassword = false;
     bool keyringAvailable = false;
     QString reason; // why it asks again ("" the first time)
@@ -125,11 +141,12 @@ class Session {
     bool signOn(const QString& reason = {});
     // The same for the incoming server: its address and a password are needed.
     bool signOnToReceive(const QString& reason = {});
+    // Ends the connections; the passwords typed stay in memory for the program's run.
     void signOff();
     // True while the send (or the receive) still lacks a valid server or the password for it.
     bool needsSignOn(bool receive) const;
-    // The sign-on dialog with the account as saved, to change servers, user or the remembered password; the
-    // password box starts empty (empty keeps the remembered ones, a typed one serves both servers). On OK the
+    // The sign-on dialog with the account as saved, to change servers, user or the remembered passwords; each
+    // server has its own password box, which starts empty (empty keeps that server's password). On OK the
     // account is saved and the session signed off, so the next command signs on with it. False on Cancel.
     bool editAccount();
 
@@ -152,7 +169,8 @@ class Session {
     void fetch(bool unreadOnly, bool sorted);
     int count() const { return int(m_inbox.size()); }
     // Makes message i current, reads it whole (which marks it read) and saves its attachments.
-    // Out of range: KvError 380.
+    // Out of range: KvError 380. Signed off since the listing: ERR_SIGNED_OFF and no message is current
+    // (a message read before is still shown). Any other failure keeps the current message.
     void select(int i);
     int currentIndex() const { return m_current; }
     // The current message (an empty one before any select).
@@ -172,6 +190,8 @@ class Session {
     // The private folder the shown messages' attachments go to (0700, files 0600); set by the program.
     QString attachmentFolder;
     static constexpr int ERR_LOGIN_REFUSED = 20100;
+    // A listed message not read yet cannot be fetched: the session was signed off since the listing.
+    static constexpr int ERR_SIGNED_OFF = 20101;
 
     const Account& account() const { return m_account; }
     QString fromAddress() const;

@@ -268,9 +268,22 @@ const ReceivedMessage& Session::listed(int i) const {
 
 void Session::select(int i) {
     if (i < 0 || i >= count()) throw KvError(ERR_INVALID_PROPERTY, QStringLiteral("Invalid property value"));
+    if (m_inbox[size_t(i)].read) {
+        m_current = i;
+        return;
+    }
+    if (!m_store) {
+        m_current = -1;
+        throw KvError(ERR_SIGNED_OFF, QStringLiteral("The Message cannot be Fetched - the Mail Session was Signed Off"));
+    }
+    const int before = m_current;
     m_current = i;
-    ReceivedMessage& m = m_inbox[size_t(i)];
-    if (!m.read) readCurrent();
+    try {
+        readCurrent();
+    } catch (...) {
+        m_current = before;
+        throw;
+    }
 }
 
 void Session::readCurrent() {
@@ -509,12 +522,37 @@ void readReceivedMessage(const QByteArray& raw, ReceivedMessage& m,
         if (m.text.isEmpty() && !html.isEmpty()) m.text = htmlToText(html);
         m.text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         if (!attachment) return;
-        for (const auto& att : vmime::attachmentHelper::findAttachmentsInMessage(parsed)) {
+        // The pictures an HTML text shows inline are listed with the files.
+        int n = 0;
+        for (const auto& att : vmime::attachmentHelper::findAttachmentsInMessage(
+                 parsed, vmime::attachmentHelper::INLINE_OBJECTS)) {
+            ++n;
             QString name;
             try {
                 name = fromUtf8(att->getName().getConvertedText(vmime::charsets::UTF_8));
             } catch (const vmime::exception&) {
                 name = fromUtf8(att->getName().getBuffer());
+            }
+            const vmime::mediaType type = att->getType();
+            if (type.getType() == vmime::mediaTypes::MESSAGE && type.getSubType() == vmime::mediaTypes::MESSAGE_RFC822) {
+                // An enclosed message opens as one by its ending: named after its subject.
+                if (name.trimmed().isEmpty()) {
+                    if (auto enclosed = vmime::dynamicCast<const vmime::messageAttachment>(att)) {
+                        ReceivedMessage inner;
+                        try {
+                            readEnvelope(enclosed->getMessage()->getHeader(), inner);
+                        } catch (const vmime::exception&) {
+                        }
+                        name = inner.subject;
+                    }
+                }
+                if (name.trimmed().isEmpty()) name = QStringLiteral("Message%1").arg(n);
+                if (!name.endsWith(QLatin1String(".eml"), Qt::CaseInsensitive)) name += QStringLiteral(".eml");
+            } else if (name.trimmed().isEmpty() && type.getType() == vmime::mediaTypes::IMAGE) {
+                QString ext = fromUtf8(type.getSubType()).toLower();
+                if (ext == QLatin1String("jpeg")) ext = QStringLiteral("jpg");
+                static const QRegularExpression plain(QStringLiteral("^[a-z0-9]{1,8}$"));
+                name = QStringLiteral("Picture%1").arg(n) + (plain.match(ext).hasMatch() ? QLatin1Char('.') + ext : QString());
             }
             std::string bytes;
             try {
@@ -661,13 +699,39 @@ OutgoingMessage Session::composeForward() const {
     OutgoingMessage out;
     out.from = fromAddress();
     out.subject = subjectWith(QStringLiteral("Fwd: "), m.subject);
-    out.text = QStringLiteral("\n") + m.text;
+    // The forwarded message is named before its text, as mail programs do.
+    QString named = QStringLiteral("\n\n-------- Forwarded Message --------\n");
+    named += QStringLiteral("From: ") + recipientLine(m.fromName, m.fromAddress) + QLatin1Char('\n');
+    if (m.received.isValid()) named += QStringLiteral("Date: ") + m.received.toString(Qt::RFC2822Date) + QLatin1Char('\n');
+    named += QStringLiteral("Subject: ") + m.subject + QLatin1Char('\n');
+    if (!m.to.isEmpty()) named += QStringLiteral("To: ") + m.to + QLatin1Char('\n');
+    out.text = named + QLatin1Char('\n') + m.text;
     for (const QString& f : m.attachments)
         if (QFileInfo(f).isFile()) out.attachments << f;
     return out;
 }
 
 // ---- Hostile input ----
+
+namespace {
+
+// The address of a link tag's href when it is one a reader may follow (web, ftp or mail); "" otherwise.
+QString linkTarget(const QString& tag) {
+    static const QRegularExpression href(QStringLiteral("\\bhref\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s\"'>]+))"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const auto m = href.match(tag);
+    if (!m.hasMatch()) return {};
+    QString url = m.captured(1) + m.captured(2) + m.captured(3);
+    url.replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+    QString clean;
+    for (const QChar c : std::as_const(url))
+        if (!c.isSpace() && c.category() != QChar::Other_Control && c.category() != QChar::Other_Format) clean += c;
+    static const QRegularExpression followable(QStringLiteral("^(https?://|ftp://|mailto:)\\S+$"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    return followable.match(clean).hasMatch() && clean.size() <= 2048 ? clean : QString();
+}
+
+} // namespace
 
 QString htmlToText(const QString& html) {
     static const QHash<QString, QChar> named = {
@@ -697,6 +761,18 @@ QString htmlToText(const QString& html) {
     auto newline = [&] {
         while (out.endsWith(QLatin1Char(' '))) out.chop(1);
         if (!out.isEmpty() && !out.endsWith(QStringLiteral("\n\n"))) out += QLatin1Char('\n');
+    };
+    // A link keeps its address after its text, so it can be selected and followed.
+    QString linkAddress;
+    qsizetype linkStart = 0;
+    auto endLink = [&] {
+        if (linkAddress.isEmpty()) return;
+        if (!out.mid(linkStart).contains(linkAddress)) {
+            while (out.endsWith(QLatin1Char(' '))) out.chop(1);
+            if (!out.isEmpty() && !out.endsWith(QLatin1Char('\n'))) out += QLatin1Char(' ');
+            out += QLatin1Char('<') + linkAddress + QLatin1Char('>');
+        }
+        linkAddress.clear();
     };
     while (i < n) {
         const QChar c = html[i];
@@ -732,6 +808,14 @@ QString htmlToText(const QString& html) {
                                                QRegularExpression::CaseInsensitiveOption);
                 const auto found = close.match(html, i);
                 i = found.hasMatch() ? found.capturedEnd() : n;
+                continue;
+            }
+            if (name == QLatin1String("a")) {
+                endLink();
+                if (!closing) {
+                    linkAddress = linkTarget(tag);
+                    linkStart = out.size();
+                }
                 continue;
             }
             if (blocks.contains(name)) newline();
@@ -775,6 +859,7 @@ QString htmlToText(const QString& html) {
         out += c;
         ++i;
     }
+    endLink();
     out.replace(QChar(0xA0), QLatin1Char(' '));
     return out.trimmed();
 }

@@ -114,12 +114,14 @@ bool Kolvanex1::event(QEvent* e) {
 }
 
 void Kolvanex1::closeEvent(QCloseEvent* e) {
-    // A mail run that waits for its server is cancelled first; the window closes at the next try.
+    // A mail run that waits for its server is cancelled first; the window closes when it has ended.
     if (m_mailWaiting) {
         mail::cancelRunning();
+        m_mailClosing = true;
         e->ignore();
         return;
     }
+    m_mailClosing = false;
     // A running slide show ends first, with its music and its tools.
     if (SLSRun1* show = SLSRun1::instance()) show->EndShow();
     if (Form_Unload()) {

@@ -192,6 +192,8 @@ public:
     // Runs mail work off the window thread with the wait dialog: the windows keep taking input, the
     // commands stay off until it ends, and its Cancel ends the work at its next network step.
     void runMailWaiting(const QString& server, const std::function<void()>& work);
+    // A failed mail step's box, left out once the main window was closed during the wait.
+    void mailFailure(const QString& text);
     // The options' account button: the sign-on dialog with the saved account, to change it.
     void MailAccount_Click();
     void answerMessage(bool reply);
@@ -461,6 +463,7 @@ private:
     std::unique_ptr<mail::SendReport> m_lastSendReport;
     std::unique_ptr<mail::Session> m_mailSession;
     bool m_mailWaiting = false;
+    bool m_mailClosing = false; // the main window was closed while mail work waited
     QStringList m_lastRefused;
     bool m_extractFolderExisted = false;
     bool m_listingRow = false; // the inbox listing fills a grid row from the envelope

@@ -139,7 +139,7 @@ void Kolvanex1::SetEMailMode() {
         guarded([&] { email->CHKOMITZIP->setEnabled(true); });
         // What a shown message's attachment put up goes with the receive mode.
         guarded([&] { email->Label1[8]->hide(); });
-        guarded([&] { email->Label1[7]->setText(QStringLiteral("Attachment Path:")); });
+        guarded([&] { email->setZipLabel(QStringLiteral("Attachment Path:")); });
         guarded([&] { email->Text3_0->setText(G().FROM_ADDRESS); });
         guarded([&] { email->Text3_1->clear(); });
         guarded([&] { LoadEMailAddressFields(); });
@@ -213,6 +213,8 @@ void Kolvanex1::OpenSelectedLink() {
 }
 
 void Kolvanex1::MailAccount_Click() {
+    // Never under a running mail step: its OK signs the session off.
+    if (m_mailWaiting) return;
     // The next send or receive signs on with the changed account.
     if (mailSession().editAccount()) email->MailSessionID = -1;
 }
@@ -456,7 +458,9 @@ void Kolvanex1::SendEMail() {
             }
         }
     }
-    if (SendMAPIMessage()) {
+    const bool sent = SendMAPIMessage();
+    if (m_mailClosing) return;
+    if (sent) {
         MsgBox(QStringLiteral("EMail and Files Successfully Sent to E-Mail Program"));
     } else {
         QString text = QStringLiteral("EMail and Files Did Not Send Successfully to E-Mail Program");
@@ -470,19 +474,30 @@ void Kolvanex1::SendEMail() {
 bool Kolvanex1::SendMAPIMessage() {
     *m_lastSendReport = {};
     mail::Session& session = mailSession();
+    const QStringList lines = mailrules::recipientLines(email->toText());
+    // What the send dialog held when it closed last: a send that does not go writes it back into the
+    // tab's boxes, so nothing typed there is lost.
+    struct Edited {
+        bool shown = false;
+        QString to, subject, text;
+    } edited;
     auto fail = [&](const QString& reason) {
         session.signOff();
         email->MailSessionID = -1;
         if (!reason.isEmpty()) m_lastSendReport->reason = reason;
+        if (edited.shown) {
+            if (lines.size() == 1) email->Text3_1->setPlainText(edited.to);
+            email->Text3_2->setText(edited.subject);
+            email->Text3_3->setPlainText(edited.text);
+        }
         return false;
     };
-    const QStringList lines = mailrules::recipientLines(email->toText());
     // Every line is checked before the first message goes.
     for (const QString& line : lines)
         if (!mail::parseRecipient(line.trimmed())) return fail(QStringLiteral("Invalid E-Mail Address - ") + line);
     if (lines.size() > 150) return fail(QStringLiteral("More than 150 Recipients"));
     if (session.id() != email->MailSessionID || session.id() == 0 || session.needsSignOn(false)) {
-        if (!session.signOn()) return fail(QStringLiteral("Sign On Cancelled"));
+        if (!session.signOn()) return fail(mailrules::SIGN_ON_CANCELLED);
         email->MailSessionID = session.id();
     }
     QStringList files;
@@ -508,9 +523,14 @@ bool Kolvanex1::SendMAPIMessage() {
             dialog.SubjectBox->setText(m.subject);
             dialog.MessageBox->setPlainText(email->Text3_3->toPlainText());
             for (const QString& a : m.attachments) dialog.Attachments->addItem(QFileInfo(a).fileName());
-            if (dialogs::execModal(dialog) != QDialog::Accepted) return fail(QStringLiteral("Send Cancelled"));
-            if (!mail::parseRecipient(dialog.ToBox->text().trimmed()))
-                return fail(QStringLiteral("Invalid E-Mail Address - ") + dialog.ToBox->text());
+            // The dialog comes back with what was typed until its address can be used or it is cancelled.
+            for (;;) {
+                const int answer = dialogs::execModal(dialog);
+                edited = {true, dialog.ToBox->text(), dialog.SubjectBox->text(), dialog.MessageBox->toPlainText()};
+                if (answer != QDialog::Accepted) return fail(QStringLiteral("Send Cancelled"));
+                if (mail::parseRecipient(dialog.ToBox->text().trimmed())) break;
+                MsgBox(QStringLiteral("Invalid E-Mail Address - ") + dialog.ToBox->text());
+            }
             m.to = dialog.ToBox->text().trimmed();
             m.subject = dialog.SubjectBox->text();
             m.text = dialog.MessageBox->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));

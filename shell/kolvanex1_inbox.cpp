@@ -13,6 +13,7 @@
 #include "platform/toolbars.h"
 #include "platform/units.h"
 #include "platform/zip.h"
+#include "shell/optionspanel.h"
 #include "core/globals.h"
 #include "core/guard.h"
 #include "core/msgbox.h"
@@ -28,6 +29,7 @@
 #include <QScrollBar>
 #include <QPointer>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 
@@ -42,7 +44,7 @@ constexpr int ERR_NO_CURRENT_MESSAGE = 32055;
 constexpr int EMPTY_LISTING_ROWS = 500;
 
 QString errorLine(const KvError& e) {
-    return QStringLiteral("Error - %1 - %2").arg(e.number()).arg(e.description());
+    return mailrules::failureText(e.number(), e.description());
 }
 
 QString fromBoxText(const mail::ReceivedMessage& m) {
@@ -136,6 +138,8 @@ void Kolvanex1::HighlightGridRow() {
 // ---- Fetching and showing ----
 
 void Kolvanex1::runMailWaiting(const QString& server, const std::function<void()>& work) {
+    // The program closes: no new mail run starts.
+    if (m_mailClosing) throw KvError(ERR_DIALOG_CANCEL, mail::CANCELLED_TEXT);
     MailWait1 wait(server, this);
     // The commands stay off while the server is awaited; the boxes and the other windows take input.
     std::vector<QPointer<QWidget>> held;
@@ -148,6 +152,8 @@ void Kolvanex1::runMailWaiting(const QString& server, const std::function<void()
     for (QToolButton* button : email->findChildren<QToolButton*>()) hold(button);
     hold(email->MSFlexGrid1);
     hold(email->CHKOMITZIP);
+    // The account's OK would sign the session off under the run.
+    hold(options->OptnMailAccountBtn);
     // A listing holds the tab's painting back; the wait lets it paint what the user types.
     const bool painting = email->updatesEnabled();
     email->setUpdatesEnabled(true);
@@ -163,6 +169,11 @@ void Kolvanex1::runMailWaiting(const QString& server, const std::function<void()
             w.email->setUpdatesEnabled(painting);
             w.m_mailWaiting = false;
             mail::resetCancel();
+            // The main window was closed during the wait: it closes once the command has ended.
+            if (w.m_mailClosing) {
+                Kolvanex1* window = &w;
+                QTimer::singleShot(0, window, [window] { window->close(); });
+            }
         }
     } restore{*this, held, painting};
     runWaiting(work, wait, [] { mail::cancelRunning(); });
@@ -178,7 +189,7 @@ void Kolvanex1::runMailReceive(const std::function<void(mail::Session&)>& call) 
             if (e.number() != mail::Session::ERR_LOGIN_REFUSED || attempt >= 3) throw;
             // A refused login asks again; Cancel ends the receive.
             if (!session.signOnToReceive(QStringLiteral("The Mail Server refused the Login - ") + e.description()))
-                throw KvError(ERR_PATH_FILE_ACCESS, QStringLiteral("Sign On Cancelled"));
+                throw KvError(ERR_DIALOG_CANCEL, mailrules::SIGN_ON_CANCELLED);
             email->MailSessionID = session.id();
         }
     }
@@ -236,7 +247,7 @@ bool Kolvanex1::ListMessages() {
             ++i;
         }
     } catch (const KvError& e) {
-        MsgBox(errorLine(e));
+        mailFailure(errorLine(e));
         ok = false;
     }
     email->setUpdatesEnabled(true);
@@ -262,7 +273,7 @@ bool Kolvanex1::FetchNextMessage() {
     try {
         email->setZipBox(QString());
         if (session.id() == 0 || session.id() != email->MailSessionID || session.needsSignOn(true)) {
-            if (!session.signOnToReceive()) throw KvError(ERR_PATH_FILE_ACCESS, QStringLiteral("Sign On Cancelled"));
+            if (!session.signOnToReceive()) throw KvError(ERR_DIALOG_CANCEL, mailrules::SIGN_ON_CANCELLED);
             email->MailSessionID = session.id();
         }
         if (email->MailMsgIndex == 0) {
@@ -290,7 +301,7 @@ bool Kolvanex1::FetchNextMessage() {
             email->MailMsgIndex = 0;
             return false;
         }
-        MsgBox(errorLine(e));
+        mailFailure(errorLine(e));
         return false;
     }
 }
@@ -343,9 +354,29 @@ void Kolvanex1::ShowCurrentMessage() {
             !QFileInfo::exists(email->ReceivedAttachmentPath))
             runMailReceive([](mail::Session& s) { s.fetchAttachments(); });
     } catch (const KvError& e) {
+        if (e.number() == mail::Session::ERR_SIGNED_OFF) {
+            // Nothing of another message stays in the boxes; the user may sign on and list again.
+            email->Text3_0->clear();
+            email->Text3_1->clear();
+            email->Text3_2->clear();
+            email->Text3_3->clear();
+            email->Label1[5]->setText(QString());
+            email->List5->clear();
+            email->ReceivedAttachmentPath.clear();
+            email->setZipBox(QString());
+            if (!m_mailClosing &&
+                MsgBox(e.description() + QStringLiteral(".\nDo You want to Sign On again and Receive the E-Mail Messages?"),
+                       dialogs::YesNo) == dialogs::AnswerYes)
+                QTimer::singleShot(0, this, [this] { ReceiveFirst(); });
+            return;
+        }
         // The fields shown so far stay; a message that cannot be read says so.
-        if (e.number() != ERR_INVALID_PROPERTY) MsgBox(errorLine(e));
+        if (e.number() != ERR_INVALID_PROPERTY) mailFailure(errorLine(e));
     }
+}
+
+void Kolvanex1::mailFailure(const QString& text) {
+    if (!m_mailClosing) MsgBox(text);
 }
 
 void Kolvanex1::ReceiveNext() {
@@ -411,7 +442,7 @@ void Kolvanex1::DeleteMsgBtn_Click() {
             remove();
         }
     } catch (const KvError& e) {
-        MsgBox(errorLine(e));
+        mailFailure(errorLine(e));
     }
     G().SUPPRESSEVENTS_FLG = true;
     ReceiveFirst();
@@ -442,7 +473,7 @@ void Kolvanex1::answerMessage(bool reply) {
             break;
         } catch (const KvError& e) {
             if (e.number() == ERR_NO_CURRENT_MESSAGE && attempt == 0) continue;
-            MsgBox(errorLine(e));
+            mailFailure(errorLine(e));
             return;
         }
     }
@@ -479,7 +510,11 @@ void Kolvanex1::answerMessage(bool reply) {
             if (!session.signOn(QStringLiteral("The Mail Server refused the Login - ") + report.reason)) break;
             email->MailSessionID = session.id();
         }
-        if (report.ok) return;
+        if (m_mailClosing) return;
+        if (report.ok) {
+            MsgBox(QStringLiteral("EMail and Files Successfully Sent to E-Mail Program"));
+            return;
+        }
         MsgBox(QStringLiteral("EMail Did Not Send Successfully\n") + report.reason);
     }
 }

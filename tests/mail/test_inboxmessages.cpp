@@ -6,7 +6,9 @@
 #include "mail/maildialogs.h"
 #include "ziptest.h"
 
+#include <QMimeDatabase>
 #include <QRandomGenerator>
+#include <QTimeZone>
 #include <sys/stat.h>
 
 namespace {
@@ -206,6 +208,78 @@ TEST_F(InboxMessages, ReplyGoesToTheSenderWithTheThreadHeaders) {
     EXPECT_EQ(fwd["attachments"].toArray()[0].toObject()["sha256"].toString(), sha256(readFile(zip)));
 }
 
+// An enclosed message, the pictures an HTML text shows inline and its links: every part can be reached.
+TEST_F(InboxMessages, EnclosedMessagesInlinePicturesAndLinksAreReachable) {
+    const QByteArray inner = eml(QStringLiteral("cy@z.test"), QStringLiteral("Minutes"), QStringLiteral("Inner text"), 3);
+    const QByteArray body =
+        "--OUT\r\nContent-Type: multipart/related; boundary=\"REL\"\r\n\r\n"
+        "--REL\r\nContent-Type: text/html; charset=utf-8\r\n\r\n"
+        "<p>See <a href=\"https://example.test/a?b=1&amp;c=2\">our page</a> and "
+        "<a href='javascript:alert(1)'>this</a> and <a href=\"http://same.test/\">http://same.test/</a></p>"
+        "<img src=\"cid:pic1@x.test\"><img src=\"cid:pic2@x.test\">\r\n"
+        "--REL\r\nContent-Type: image/png\r\nContent-ID: <pic1@x.test>\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+        pngBytes().toBase64() +
+        "\r\n--REL\r\nContent-Type: image/png; name=\"logo.png\"\r\nContent-Disposition: inline\r\n"
+        "Content-ID: <pic2@x.test>\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+        pngBytes().toBase64() +
+        "\r\n--REL--\r\n"
+        "--OUT\r\nContent-Type: message/rfc822\r\n\r\n" + inner + "\r\n--OUT--\r\n";
+    QByteArray m = eml(QStringLiteral("ada@y.test"), QStringLiteral("Report"), QString(), 1,
+                       "Content-Type: multipart/mixed; boundary=\"OUT\"\r\n");
+    m.chop(2);
+    Dovecot dv;
+    dv.deliver(m + body);
+    useStore(dv);
+    dialogs->answerMessage(kv::dialogs::AnswerYes); // the offer to open the attachments
+    receive();
+    const QString text = email->Text3_3->toPlainText();
+    EXPECT_TRUE(text.contains(QStringLiteral("our page <https://example.test/a?b=1&c=2>"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("javascript"))) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("http://same.test/")), 1) << text.toStdString();
+    QStringList names;
+    for (int i = 0; i < email->List5->count(); ++i) names << QFileInfo(email->List5->item(i)->text()).fileName();
+    EXPECT_EQ(names, (QStringList{"Picture1.png", "logo.png", "Minutes.eml"}));
+    ASSERT_EQ(email->List5->count(), 3);
+    EXPECT_EQ(readFile(email->List5->item(0)->text()), pngBytes());
+    const QByteArray saved = readFile(email->List5->item(2)->text());
+    EXPECT_TRUE(saved.contains("Subject: Minutes")) << saved.constData();
+    EXPECT_TRUE(saved.contains("Inner text"));
+    EXPECT_EQ(QMimeDatabase().mimeTypeForFile(email->List5->item(2)->text()).name(), QStringLiteral("message/rfc822"));
+}
+
+TEST_F(InboxMessages, AForwardNamesTheMessageAndASentAnswerSaysSo) {
+    Dovecot dv;
+    SmtpSink sink(dovecotSinkOptions(dv));
+    dv.deliver(eml(QStringLiteral("Dana Reyes <dana@x.test>"), QStringLiteral("Plans"), QStringLiteral("Line one"), 2));
+    useStore(dv, false, &sink);
+    receive();
+    ASSERT_EQ(email->MailMsgCount, 1);
+    QString text;
+    dialogs->answerModal([&](QDialog& d) {
+        auto& s = dynamic_cast<kv::MailSend1&>(d);
+        text = s.MessageBox->toPlainText();
+        QTest::keyClicks(s.ToBox, QStringLiteral("bo@z.test"));
+        return int(QDialog::Accepted);
+    });
+    dialogs->clear();
+    window->ToolBarComp1->click(QStringLiteral("ID_Forward"));
+    const QDateTime sent(QDate(2026, 12, 14), QTime(10, 0), QTimeZone::utc());
+    EXPECT_TRUE(text.contains(QStringLiteral("-------- Forwarded Message --------\nFrom: \"Dana Reyes\" <dana@x.test>\n")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\nDate: ") + sent.toLocalTime().toString(Qt::RFC2822Date) + QLatin1Char('\n')))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\nSubject: Plans\n"))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\n\nLine one\n"))) << text.toStdString();
+    ASSERT_EQ(sink.messages().size(), 1);
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{"EMail and Files Successfully Sent to E-Mail Program"});
+
+    dialogs->clear();
+    dialogs->answerModal([](QDialog&) { return int(QDialog::Accepted); });
+    window->ToolBarComp1->click(QStringLiteral("ID_Reply"));
+    EXPECT_EQ(sink.messages().size(), 2);
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{"EMail and Files Successfully Sent to E-Mail Program"});
+}
+
 TEST(AttachmentNames, CleanedNames) {
     struct Case {
         QString raw;
@@ -241,6 +315,26 @@ TEST(HtmlText, ScriptsStylesAndCommentsGo) {
               QStringLiteral("link <tag> A"));
     EXPECT_EQ(kv::mail::htmlToText(QStringLiteral("<script>never closed")), QString());
     EXPECT_EQ(kv::mail::htmlToText(QStringLiteral("one<br>two")), QStringLiteral("one\ntwo"));
+}
+
+TEST(HtmlText, LinksKeepTheirAddresses) {
+    struct Case {
+        const char* html;
+        const char* text;
+    } cases[] = {
+        {"<a href=\"https://x.test/p\">page</a>", "page <https://x.test/p>"},
+        {"<A HREF='ftp://x.test/f'>file</A>.", "file <ftp://x.test/f>."},
+        {"<a href=http://x.test/>http://x.test/</a>", "http://x.test/"},
+        {"<a href=\"mailto:a@x.test\">write</a>", "write <mailto:a@x.test>"},
+        {"<a href=\"javascript:evil()\">click</a>", "click"},
+        {"<a href=\"data:text/html,x\">d</a>", "d"},
+        {"<a name=\"top\">anchor</a>", "anchor"},
+        {"<a href=\"https://x.test/?a=1&amp;b=2\">q</a>", "q <https://x.test/?a=1&b=2>"},
+        {"<a href=\"https://x.test/1\">one<a href=\"https://x.test/2\">two</a>", "one <https://x.test/1>two <https://x.test/2>"},
+        {"<a href=\"https://never.closed/\">open", "open <https://never.closed/>"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kv::mail::htmlToText(QString::fromUtf8(c.html)), QString::fromUtf8(c.text)) << c.html;
 }
 
 } // namespace

@@ -1,8 +1,7 @@
 // The mail roads a user lives with: answers that keep their text, the account changed through its button,
 // one password per server, servers that refuse or never answer, and message ids.
-#include "inboxtest.h"
+#include "mailroadstest.h"
 
-#include "mail/maildialogs.h"
 #include "platform/styledwidgets.h"
 #include "shell/optionspanel.h"
 
@@ -16,51 +15,7 @@ namespace {
 
 using namespace kvtest;
 
-// A port nothing listens on: taken from the system, then let go, so a connect is refused.
-int closedPort() {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const int port = probe.serverPort();
-    probe.close();
-    return port;
-}
-
-// Accepts connections and never says a word.
-class SilentServer {
-  public:
-    SilentServer() { m_server.listen(QHostAddress::LocalHost, 0); }
-    int port() const { return m_server.serverPort(); }
-    // A connection was made (the wait has reached the server); bounded by the condition wait.
-    bool reached() {
-        QElapsedTimer t;
-        t.start();
-        while (!m_server.hasPendingConnections() && m_accepted.isEmpty() && t.elapsed() < 20000)
-            m_server.waitForNewConnection(100);
-        while (QTcpSocket* s = m_server.nextPendingConnection()) m_accepted << s;
-        return !m_accepted.isEmpty();
-    }
-
-  private:
-    QTcpServer m_server;
-    QList<QTcpSocket*> m_accepted;
-};
-
-class MailRoads : public InboxTest {
-  protected:
-    kv::MailSend1& sendDialog(QDialog& d) { return dynamic_cast<kv::MailSend1&>(d); }
-    int logons() const {
-        int n = 0;
-        for (const auto& e : dialogs->events()) n += e.kind == QLatin1String("modal") && e.text == QLatin1String("MailLogon1");
-        return n;
-    }
-    // The account road as the user takes it: the Tools tab, its e-mail page, the account button.
-    void clickAccount() {
-        window->TabStrip1->selectTab(7);
-        window->ShowOptionsPage(3);
-        QTest::mouseClick(window->options->OptnMailAccountBtn, Qt::LeftButton);
-        window->TabStrip1->selectTab(QStringLiteral("EMail"));
-    }
-};
+class MailRoads : public MailRoadsTest {};
 
 TEST_F(MailRoads, AnswerDialogKeepsItsTextWhenTheAddressOrTheServerFails) {
     Dovecot dv;
@@ -159,6 +114,7 @@ TEST_F(MailRoads, AccountButtonMendsTheServerSwitchesToPop3AndForgetsThePassword
         logon.Text1[1]->setText(sink.url());
         logon.Text1[2]->setText(dv.pop3Url());
         logon.Text1[4]->setText(QString::fromLatin1(Dovecot::PASSWORD));
+        logon.IncomingPassword->setText(QString::fromLatin1(Dovecot::PASSWORD));
         return int(QDialog::Accepted);
     });
     clickAccount();
@@ -180,8 +136,8 @@ TEST_F(MailRoads, AccountButtonMendsTheServerSwitchesToPop3AndForgetsThePassword
     window->ToolBarComp1->click(QStringLiteral("ID_Reply"));
     ASSERT_EQ(sink.messages().size(), 1);
     EXPECT_EQ(sink.messages()[0]["rcpt_tos"].toArray().first().toString(), QStringLiteral("ada@y.test"));
-    EXPECT_EQ(logons(), 1) << "the account's own dialog only: the typed password serves both new servers";
-    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(logons(), 1) << "the account's own dialog only: each new server got its password there";
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{"EMail and Files Successfully Sent to E-Mail Program"});
 
     // Forgetting: Remember switched off removes every entry.
     dialogs->answerModal([&](QDialog& d) {
@@ -247,7 +203,7 @@ TEST_F(MailRoads, EachServerKeepsItsOwnPasswordAskedOnce) {
                                    QStringLiteral("Password for %1:").arg(sink.url())}));
     EXPECT_EQ(passwords.stored[kv::mail::passwordKey(a.user, a.incoming)], QString::fromLatin1(Dovecot::PASSWORD));
     EXPECT_EQ(passwords.stored[kv::mail::passwordKey(a.user, a.outgoing)], QStringLiteral("smtp-only-pw"));
-    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(dialogs->messageTexts(), QStringList(3, QStringLiteral("EMail and Files Successfully Sent to E-Mail Program")));
 }
 
 TEST_F(MailRoads, ASilentServerCanBeCancelledWhileTheTabTakesInput) {

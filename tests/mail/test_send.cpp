@@ -252,12 +252,12 @@ TEST_F(SendTest, SignOnDialogAsksAndARefusedLoginAsksAgain) {
             EXPECT_FALSE(readFile(f).contains("right")) << f.toStdString();
         }
     }
-    // Sign-off: the next send signs on again (the password was not remembered).
+    // Sign-off: the next send signs on again with the password typed in this run (not remembered, not
+    // asked again).
     QTest::mouseClick(email->ExitEMailBtn, Qt::LeftButton);
     EXPECT_EQ(email->MailSessionID, -1);
-    answer(QStringLiteral("ann"), QStringLiteral("right"));
     send();
-    EXPECT_EQ(asked.size(), 3);
+    EXPECT_EQ(asked.size(), 2);
     EXPECT_EQ(sink.messages().size(), 3);
 }
 
