@@ -93,11 +93,11 @@ DistributePanel::DistributePanel(QWidget* parent) : GradientPanel(parent) {
                               QStringLiteral("Delete Highlighted File from the List"), QStringLiteral("-"));
     RenClearBtn = iconButton(SSFrame6, QStringLiteral("RenClearBtn"), 1800, 1635, 405, 405,
                              QStringLiteral("Clear all Files from the List"), QStringLiteral("C"));
-    // The two boxes take the whole room left of the list buttons, so a type's caption can be read.
-    label(3, 45, 1050, 1725, "Convert To Type", Qt::AlignLeft);
-    CMBCNVTYPE = make<QComboBox>(SSFrame6, QStringLiteral("CMBCNVTYPE"), 45, 1350, 1725, 315);
+    // Above the list, as the HTML page title: the left column is too narrow for the types' names.
+    label(3, 150, 705, 2100, "Convert To Type", Qt::AlignRight);
+    CMBCNVTYPE = make<QComboBox>(SSFrame6, QStringLiteral("CMBCNVTYPE"), 2300, 675, 3400, 315);
     CMBCNVTYPE->setToolTip(QStringLiteral("Select File Type to Convert To"));
-    CMBCNVBIT = make<QComboBox>(SSFrame6, QStringLiteral("CMBCNVBIT"), 45, 1740, 1725, 315);
+    CMBCNVBIT = make<QComboBox>(SSFrame6, QStringLiteral("CMBCNVBIT"), 5800, 675, 1605, 315);
     CMBCNVBIT->setToolTip(QStringLiteral("Select Bits per Bitmap for Converted Files"));
     for (QComboBox* box : {CMBCNVTYPE, CMBCNVBIT}) {
         // The user may type a text that is no entry.

@@ -39,6 +39,21 @@ QToolButton* ExplorerPanel::makeButton(const char* name, const QString& text, co
     return b;
 }
 
+namespace {
+
+// The tree shows the list's folder, whichever road moved the list.
+void followListInTree(const ShellList* list, ShellTree* tree) {
+    const QString folder = list->folderPath();
+    if (folder.isEmpty() || tree->folderPath() == folder) return;
+    tree->syncFolderPath(folder);
+    if (tree->folderPath() == folder) return;
+    // A folder made since the tree read its parent (an archive just unpacked into it) is read in now.
+    tree->refresh();
+    tree->syncFolderPath(folder);
+}
+
+} // namespace
+
 ExplorerPanel::ExplorerPanel(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TabPanel1"));
     setAcceptDrops(false);
@@ -170,6 +185,7 @@ ExplorerPanel::ExplorerPanel(QWidget* parent) : QWidget(parent) {
     m_denied->hide();
     connect(PTxShList1, &ShellList::folderChange, this, [this] {
         const QString folder = PTxShList1->folderPath();
+        followListInTree(PTxShList1, PTxShTree1);
         m_watch->watch(folder);
         const bool denied = !folder.isEmpty() && !browse::folderReadable(folder);
         m_denied->setText(denied ? browse::accessDeniedText(folder) : QString());
@@ -199,9 +215,11 @@ QString ExplorerPanel::currentFolder() const {
 
 bool ExplorerPanel::setCurrentFolder(const QString& folder) {
     if (!PTxShList1->setFolderPath(folder)) return false;
-    PTxShTree1->syncFolderPath(PTxShList1->folderPath());
+    followListInTree(PTxShList1, PTxShTree1);
     return true;
 }
+
+
 
 void ExplorerPanel::followDisk(bool folders) {
     m_foldersChanged = m_foldersChanged || folders;

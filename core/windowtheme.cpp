@@ -1,5 +1,7 @@
 #include "core/windowtheme.h"
 
+#include "platform/captionfit.h"
+#include "platform/titleroom.h"
 #include "platform/shellviews.h"
 #include "platform/styledwidgets.h"
 #include "core/guard.h"
@@ -195,6 +197,10 @@ void applyWindowTheme(QWidget* form, const ThemeMembers& row) noexcept {
                 for (QWidget* w : controls.find(m.name))
                     applyMember(w, m);
         });
+        // The whole title in the title bar, also for windows shown without the modal road.
+        if (form->isWindow()) guarded([&] { makeRoomForTitle(*form); });
+        // Bold type and a 3-D style widen the captions the design was drawn for.
+        guarded([&] { design::fitCaptions(form); });
     }
     if (row.afterColors) guarded(row.afterColors);
 }

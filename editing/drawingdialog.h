@@ -28,6 +28,12 @@ struct DrawingListEntry {
     int code;
 };
 
+// The caption a list shows for an entry: its name in words ("TEXTSTYLE_RAISEDEXTRAHEAVY" "Raised Extra
+// Heavy", "ARROW2_L_AND_B" "Two-Way Arrow Left and Bottom", "TRIANGLE_RIGHT_LB" "Right Triangle Left
+// Bottom"). An entry that only marks the last code of a kind ("..._MAX") shows the caption of the entry it
+// draws like.
+QString entryCaption(const QList<DrawingListEntry>& entries, qsizetype index);
+
 class DrawingDialog : public QDialog {
     Q_OBJECT
   public:
@@ -67,7 +73,8 @@ class DrawingDialog : public QDialog {
     // After the controls are made: the three buttons' clicks, every control's keys through the dialog's
     // eventFilter, and Form_Activate at each activation.
     void connectCommon();
-    // The entries' names, each holding its code, and the row the window's index field names (else the first).
+    // The entries' captions, each holding its code, and the row the window's index field names (else the
+    // first).
     void fillList(QListWidget* list, const QList<DrawingListEntry>& entries, const char* indexField);
 
     // A colour button for a colour field of the window: it shows the field's colour.

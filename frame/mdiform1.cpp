@@ -44,6 +44,29 @@ namespace {
 
 MDIForm1* g_frame = nullptr;
 
+// The room each count label's widest value needs in the type the label shows now.
+StatusLabelNeeds statusLabelNeeds(const std::array<QLabel*, 4>& labels) {
+    StatusLabelNeeds needs{};
+    const std::array<QString, 4> widest = widestStatusTexts();
+    QLabel probe; // a label like the panel's own
+    for (size_t i = 1; i < labels.size(); ++i) {
+        probe.setFont(labels[i]->font());
+        probe.setFrameStyle(labels[i]->frameStyle());
+        probe.setMargin(labels[i]->margin());
+        probe.setText(widest[i]);
+        needs[i] = probe.sizeHint().width() * TWIPS_PER_PIXEL;
+    }
+    return needs;
+}
+
+// Spreads the status labels across the frame's width with room for their widest values.
+bool spreadStatusLabels(StatusLabelRects& twips, const std::array<QLabel*, 4>& labels, int frameWidthPx) {
+    StatusLabelRects laid = twips;
+    if (!layoutStatusLabels(laid, frameWidthPx * TWIPS_PER_PIXEL, statusLabelNeeds(labels))) return false;
+    twips = laid;
+    return true;
+}
+
 MDIForm1::ChildFactory& childFactory() {
     static MDIForm1::ChildFactory factory;
     return factory;
@@ -178,6 +201,10 @@ void MDIForm1::MDIForm_Activate() {
             style::setColors(label, g.DISPBACK_COLOR, g.DISPTEXT_COLOR);
             style::setBold(label, g.BOLDFONT_FLG);
         });
+    // Bold type needs more room for the counts.
+    guarded([&] {
+        if (spreadStatusLabels(m_labelTwips, Label1, frameGeometry().width())) layoutStatusPanel();
+    });
     guarded([&] {
         if (NUM_CHILDWINDOWS < 1) clearStatus();
     });
@@ -200,11 +227,7 @@ void MDIForm1::MDIForm_Deactivate() {
 
 void MDIForm1::MDIForm_Resize() {
     try {
-        StatusLabelRects labels = m_labelTwips;
-        if (layoutStatusLabels(labels, frameGeometry().width() * TWIPS_PER_PIXEL)) {
-            m_labelTwips = labels;
-            layoutStatusPanel();
-        }
+        if (spreadStatusLabels(m_labelTwips, Label1, frameGeometry().width())) layoutStatusPanel();
     } catch (...) {
         return;
     }

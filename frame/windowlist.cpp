@@ -1,6 +1,7 @@
 #include "frame/windowlist.h"
 
 #include "core/globals.h"
+#include "editor/childfm1.h"
 
 #include <algorithm>
 
@@ -75,15 +76,30 @@ StatusLabelRects designStatusLabels() {
             QRect(6350, 0, 1315, 475)};
 }
 
-bool layoutStatusLabels(StatusLabelRects& l, int frameWidthTwips) {
-    const int width0 = frameWidthTwips - 4000;
+bool layoutStatusLabels(StatusLabelRects& l, int frameWidthTwips, const StatusLabelNeeds& needs) {
+    const StatusLabelRects design = designStatusLabels();
+    // The last label's width by the design rule, whatever the frame's width.
+    constexpr int LAST_WIDTH = 1285;
+    const int widths[4] = {0, std::max(design[1].width(), needs[1]), std::max(design[2].width(), needs[2]),
+                           std::max(LAST_WIDTH, needs[3])};
+    const int width0 = frameWidthTwips - 4000 - (widths[1] - design[1].width()) -
+                       (widths[2] - design[2].width()) - (widths[3] - LAST_WIDTH);
     if (width0 <= 1500) return false;
     l[0].setWidth(width0);
+    l[1].setWidth(widths[1]);
+    l[2].setWidth(widths[2]);
     l[1].moveLeft(l[0].left() + l[0].width() + 5);
     l[2].moveLeft(l[1].left() + l[1].width() + 5);
     l[3].moveLeft(l[2].left() + l[2].width() + 5);
     l[3].setWidth(frameWidthTwips - (l[0].width() + l[1].width() + l[2].width()) - 225);
     return true;
+}
+
+std::array<QString, 4> widestStatusTexts() {
+    // The imaging layer holds at most 2^31 pixels (8 GiB at 32 bits): no two sides together have more
+    // than 11 digits, and no bitmap more than 10 digits of bytes. Digits are equally wide in the panel's type.
+    return {QString(), QStringLiteral("88888 x 888888"), QStringLiteral("88 Bitmap Bits"),
+            byteCountText(8888888888LL)};
 }
 
 QString breakLongCaption(const QString& caption) {

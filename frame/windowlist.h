@@ -51,8 +51,15 @@ void repairFrameGeometry(ProgramOptions& o);
 // The four status labels in twips (left, top, width, height), as designed.
 using StatusLabelRects = std::array<QRect, 4>;
 StatusLabelRects designStatusLabels();
-// Spreads the labels across a frame width (twips); false (labels unchanged) when it is too narrow.
-bool layoutStatusLabels(StatusLabelRects& labels, int frameWidthTwips);
+// The room (twips) the widest value of each label needs in the type it shows now; 0 keeps the design
+// width. Label 0 (the path) wraps and takes what the others leave.
+using StatusLabelNeeds = std::array<int, 4>;
+// Spreads the labels across a frame width (twips); false (labels unchanged) when it is too narrow. Labels
+// 1 to 3 keep their design widths unless their widest values need more; label 0 gives up the difference.
+bool layoutStatusLabels(StatusLabelRects& labels, int frameWidthTwips, const StatusLabelNeeds& needs = {});
+// The widest texts labels 1 to 3 can show for a picture: its sides, depth and bytes at the largest
+// picture the imaging layer holds (index 0 is empty).
+std::array<QString, 4> widestStatusTexts();
 
 // Heights (twips) of the status panel and its labels, for a path that fits and one that does not.
 inline constexpr int STATUS_PANEL_DESIGN_HEIGHT = 550;

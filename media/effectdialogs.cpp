@@ -51,7 +51,8 @@ EffectDialogBase::EffectDialogBase(QWidget* parent, const QImage& previewPicture
     preview = new slidefx::EffectView(this);
     preview->setObjectName(QStringLiteral("preview"));
     preview->setMinimumSize(240, 180);
-    preview->setPaintSizeMode(1);
+    // Fitted: a portrait demo picture keeps its proportions.
+    preview->setPaintSizeMode(3);
     preview->setPicture(m_picture);
     right->addWidget(preview, 1);
     auto* play = new QPushButton(QStringLiteral("&Preview"), this);

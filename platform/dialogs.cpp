@@ -2,6 +2,7 @@
 #include "platform/dialogs.h"
 
 #include "platform/errors.h"
+#include "platform/titleroom.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -10,6 +11,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrintDialog>
@@ -78,6 +80,7 @@ class QtResponder final : public Responder {
         shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
         QMessageBox box(iconOf(r.style), r.title, shown, QMessageBox::NoButton, parentWindow());
         box.setTextFormat(Qt::PlainText); // file names may hold "<"
+        makeRoomForTitle(box);
         const auto defs = buttonsOf(r.style);
         std::vector<QPushButton*> buttons;
         QPushButton* cancel = nullptr;
@@ -377,8 +380,10 @@ int messageBox(const QString& text, int style, const QString& title) {
 }
 
 int execModal(QDialog& dialog) {
+    makeRoomForTitle(dialog);
     return responder().modal(dialog);
 }
+
 
 int execWaiting(QDialog& dialog) {
     return responder().wait(dialog);

@@ -89,11 +89,16 @@ ImagingOpenDialog::ImagingOpenDialog(QWidget* parent)
     m_page->setObjectName(QStringLiteral("Page"));
     m_page->setRange(1, 1);
     m_info->setObjectName(QStringLiteral("FileInfo"));
+    // A field of its own, a line high even while empty, that wraps a long description.
+    m_info->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    m_info->setWordWrap(true);
+    m_info->setMinimumHeight(m_page->sizeHint().height());
     auto* form = new QFormLayout;
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     form->addRow(QStringLiteral("Page:"), m_page);
     form->addRow(QStringLiteral("Picture:"), m_info);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_browser);
+    layout->addWidget(m_browser, 1);
     layout->addLayout(form);
     connect(m_browser, &QFileDialog::currentChanged, this, &ImagingOpenDialog::showInfo);
     connect(m_browser, &QFileDialog::accepted, this, [this] {

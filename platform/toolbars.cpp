@@ -93,6 +93,7 @@ class MenuBarFit : public QObject {
   public:
     MenuBarFit(QMenuBar* bar, QWidget* corner) : QObject(corner), m_bar(bar), m_corner(corner) {
         bar->installEventFilter(this);
+        corner->installEventFilter(this);
     }
 
     void fit(int width) {
@@ -127,10 +128,33 @@ class MenuBarFit : public QObject {
         // Before the bar lays out its menus for the new width.
         if (watched == m_bar && event->type() == QEvent::Resize)
             fit(static_cast<QResizeEvent*>(event)->size().width());
+        // A field shown, hidden or given another text (the search status): the fields are fitted again and
+        // the bar gives the corner its new width, which it does not do by itself.
+        if (watched == m_corner && event->type() == QEvent::LayoutRequest) {
+            const QString shown = shownFields();
+            if (shown != m_shown) {
+                m_shown = shown;
+                QResizeEvent again(m_bar->size(), m_bar->size());
+                QCoreApplication::sendEvent(m_bar, &again);
+            }
+        }
         return QObject::eventFilter(watched, event);
     }
 
   private:
+    // What the fields show: which are there and their texts.
+    QString shownFields() const {
+        QString out;
+        for (const QWidget* w : m_corner->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!w->isVisibleTo(m_corner)) continue;
+            out += w->objectName() + QLatin1Char('=');
+            if (auto* label = qobject_cast<const QLabel*>(w)) out += label->text();
+            if (auto* button = qobject_cast<const QToolButton*>(w)) out += button->text();
+            out += QLatin1Char('\n');
+        }
+        return out;
+    }
+
     int menusWidth() const {
         const QStyle* st = m_bar->style();
         const int spacing = st->pixelMetric(QStyle::PM_MenuBarItemSpacing, nullptr, m_bar);
@@ -150,6 +174,7 @@ class MenuBarFit : public QObject {
 
     QMenuBar* m_bar;
     QWidget* m_corner;
+    QString m_shown;
 };
 
 } // namespace

@@ -674,14 +674,17 @@ void PrintPanel::LoadPrintPictureSettings(int i) {
     const auto k = static_cast<size_t>(i);
     try {
         SSFrame1_0->setTitle(framedPath(PRT_PATH[k]));
-        Text1[0]->setText(number(PRT_HEIGHT[k]));
-        Text1[1]->setText(number(PRT_WIDTH[k]));
-        Text1[2]->setText(number(PRT_TOP[k]));
-        Text1[3]->setText(number(PRT_LEFT[k]));
+        // Whole twips, as the layout writes them: a page file may hold fractions, and the fields are
+        // applied in whole twips anyway.
+        auto whole = [](double v) { return number(down(v)); };
+        Text1[0]->setText(whole(PRT_HEIGHT[k]));
+        Text1[1]->setText(whole(PRT_WIDTH[k]));
+        Text1[2]->setText(whole(PRT_TOP[k]));
+        Text1[3]->setText(whole(PRT_LEFT[k]));
         Text1[4]->setText(PRT_LABEL[k].trimmed());
         showLabelFont(i);
-        Text1[5]->setText(number(PRT_LABELTOP[k]));
-        Text1[6]->setText(number(PRT_LABELLEFT[k]));
+        Text1[5]->setText(whole(PRT_LABELTOP[k]));
+        Text1[6]->setText(whole(PRT_LABELLEFT[k]));
         Label4[10]->setText(Text1[4]->text());
         setLabelPlace(down(fieldValue(Text1[6]->text())), down(fieldValue(Text1[5]->text())),
                       100.0 * Text1[4]->text().size());
@@ -759,8 +762,12 @@ void PrintPanel::placeScrollBarGeometry() {
                                                                        : -150 / TWIPS_PER_PIXEL;
     PRTHScroll1->setGeometry(page.left() + hLeft, page.bottom() + 1 + 60 / TWIPS_PER_PIXEL,
                              slot.width() + 300 / TWIPS_PER_PIXEL, thick);
-    PRTVScroll1->setGeometry(page.left() - 250 / TWIPS_PER_PIXEL - 1, page.top() + slot.top() - 175 / TWIPS_PER_PIXEL,
-                             thick, slot.height() + 300 / TWIPS_PER_PIXEL);
+    // Never above the page: a slot at the top (a picture that could not be laid out has none) would put the
+    // bar over the frame's caption.
+    const int vTop = page.top() + slot.top() - 175 / TWIPS_PER_PIXEL;
+    const int vBottom = vTop + slot.height() + 300 / TWIPS_PER_PIXEL;
+    const int top = std::max(vTop, page.top());
+    PRTVScroll1->setGeometry(page.left() - 250 / TWIPS_PER_PIXEL - 1, top, thick, std::max(thick, vBottom - top));
 }
 
 void PrintPanel::RDIMAGE_Click(int i, bool chosen) {

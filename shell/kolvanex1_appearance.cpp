@@ -5,6 +5,7 @@
 #include "browse/explorerpanel.h"
 #include "browse/thumbnailgrid.h"
 #include "media/mediapanel.h"
+#include "platform/captionfit.h"
 #include "platform/flexgrid.h"
 #include "platform/shellviews.h"
 #include "platform/styledwidgets.h"
@@ -252,6 +253,8 @@ void Kolvanex1::ApplyAppearance() {
         if (QWidget* grid = controls->find(QStringLiteral("MSFlexGrid1"))) paintMessageGrid(grid);
     });
     paintRows(*controls, ROWS_AFTER_GRID);
+    // Bold type and a 3-D style widen the captions the tabs were drawn for.
+    guarded([&] { design::fitCaptions(this); });
 }
 
 } // namespace kv

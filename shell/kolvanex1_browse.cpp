@@ -214,7 +214,8 @@ void Kolvanex1::CMBFILE_KeyPress(int KeyAscii) {
         const QString text = explorer->CMBFILE->currentText();
         // Enter never opens a file; an existing folder is shown.
         if (!GetFileExt(text).isEmpty()) return;
-        if (QFileInfo::exists(text)) explorer->setCurrentFolder(text);
+        // The caption and the recent box follow as they do for a folder chosen in the tree.
+        if (QFileInfo::exists(text) && explorer->setCurrentFolder(text)) PTxShTree1_SelectionChange();
     } catch (...) {
     }
 }

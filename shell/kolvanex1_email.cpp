@@ -663,7 +663,10 @@ bool Kolvanex1::ExtractZipFile() {
         ZipArchiver::ExtractResult result;
         runWaiting([&] { result = zipper.extract(path, target); });
         m_lastRefused = result.refused;
-        guarded([&] { explorer->setCurrentFolder(target); });
+        guarded([&] {
+            // The caption and the recent box follow as they do for a folder chosen in the tree.
+            if (explorer->setCurrentFolder(target)) PTxShTree1_SelectionChange();
+        });
         return true;
     } catch (const KvError& e) {
         // A folder made for an archive that could not be read goes again when nothing is in it.

@@ -9,6 +9,7 @@
 #include "mail/emailpanel.h"
 #include "media/mediapanel.h"
 #include "media/slideshowpanel.h"
+#include "platform/captionfit.h"
 #include "platform/designform.h"
 #include "platform/imageview.h"
 #include "platform/slideeffects.h"
@@ -112,6 +113,23 @@ class StripResizeWatcher : public QObject {
     Kolvanex1* m_window;
 };
 
+// The layout works from the design places: captions widened for the look go back first and are fitted
+// again once the controls have their new places.
+class CaptionsRefit {
+  public:
+    explicit CaptionsRefit(QWidget* window) : m_window(window) {
+        guarded([&] { design::unfitCaptions(m_window); });
+    }
+    ~CaptionsRefit() {
+        guarded([&] { design::fitCaptions(m_window); });
+    }
+    CaptionsRefit(const CaptionsRefit&) = delete;
+    CaptionsRefit& operator=(const CaptionsRefit&) = delete;
+
+  private:
+    QWidget* m_window;
+};
+
 } // namespace
 
 void Kolvanex1::connectLayout() {
@@ -132,6 +150,7 @@ void Kolvanex1::Form_Resize() {
     bool skip = true;
     guarded([&] { skip = isMinimized() || NORESIZE_FLG; });
     if (skip) return;
+    const CaptionsRefit refit(this);
     LayoutView view;
     layout::Measures m;
     bool ready = false;
@@ -155,6 +174,7 @@ void Kolvanex1::Form_Resize() {
 }
 
 void Kolvanex1::ResizeVideoTab() {
+    const CaptionsRefit refit(this);
     guarded([&] {
         LayoutView view = viewOf(*this);
         layout::Controls placed = view.controls;
@@ -166,6 +186,7 @@ void Kolvanex1::ResizeVideoTab() {
 }
 
 void Kolvanex1::ResizeSlideShowTab() {
+    const CaptionsRefit refit(this);
     guarded([&] {
         LayoutView view = viewOf(*this);
         layout::Controls placed = view.controls;
@@ -179,6 +200,7 @@ void Kolvanex1::ResizeSlideShowTab() {
 }
 
 void Kolvanex1::ResizeBatchTab() {
+    const CaptionsRefit refit(this);
     guarded([&] {
         LayoutView view = viewOf(*this);
         layout::Controls placed = view.controls;

@@ -114,6 +114,8 @@ QStringList controlNames() {
                      QStringLiteral("AddRenBtn"),
                      QStringLiteral("RenDeleteBtn"),
                      QStringLiteral("RenClearBtn"),
+                     QStringLiteral("CMBCNVTYPE"),
+                     QStringLiteral("CMBCNVBIT"),
                      QStringLiteral("OptnApplyBtn"),
                      QStringLiteral("OptnHelpBtn")};
     for (const char* b : EXPLORER_BUTTONS)
@@ -322,8 +324,8 @@ void resizeBatchTab(Controls& c, const QString& batchMode) {
                   log = QStringLiteral("List8(1)"), target = QStringLiteral("Text4(0)"),
                   status = QStringLiteral("Label6(0)"), add = QStringLiteral("AddRenBtn"),
                   remove = QStringLiteral("RenDeleteBtn");
-    // HTML pages put the title box above the list.
-    const bool html = batchMode == QLatin1String("H");
+    // HTML pages put the title box above the list, a conversion its two type boxes.
+    const bool html = batchMode == QLatin1String("H") || batchMode == QLatin1String("V");
     const int offset = html ? 375 : 0;
     step([&] { p.setTop(files, html ? 1050 : 675); });
     for (const QString& list : {files, log}) {
@@ -336,6 +338,10 @@ void resizeBatchTab(Controls& c, const QString& batchMode) {
     step([&] { p.setLeft(log, p.left(files)); });
     step([&] { p.setTop(log, p.top(files)); });
     step([&] { p.setWidth(QStringLiteral("Text4(1)"), p.width(files)); });
+    // The picture type takes the list's width but the depth box's, so every type's name can be read.
+    const QString type = QStringLiteral("CMBCNVTYPE"), depth = QStringLiteral("CMBCNVBIT");
+    step([&] { p.setLeft(depth, p.left(files) + p.width(files) - p.width(depth)); });
+    step([&] { p.setWidth(type, p.width(files) - p.width(depth) - 100); });
     step([&] { p.setWidth(target, p.width(frame) - 3200); });
     step([&] { p.setTop(target, p.top(files) + p.height(files) + 25); });
     step([&] { p.setTop(QStringLiteral("OpenFolderBtn"), p.top(target) - 10); });

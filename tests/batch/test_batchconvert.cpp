@@ -11,6 +11,8 @@
 #include "platform/imaging.h"
 #include "platform/textfile.h"
 
+#include <QToolButton>
+
 using namespace kvtest;
 using kv::G;
 using kv::dialogs::AnswerNo;
@@ -145,6 +147,25 @@ TEST_F(BatchConvertTest, AFileOfTheTargetTypeIsAskedAboutFirst) {
     EXPECT_EQ(names(a), QStringList{"m.png"});
     EXPECT_EQ(QImage(m).size(), QSize(40, 30));
     EXPECT_EQ(logLines().size(), 1);
+}
+
+// Every picture type's name can be read whole in the box, and the boxes stand clear of the list.
+TEST_F(BatchConvertTest, TheTypeBoxShowsEveryNameWhole) {
+    QComboBox* box = tab().CMBCNVTYPE;
+    ASSERT_TRUE(box->isVisible());
+    for (int i = 0; i < box->count(); ++i) {
+        box->setCurrentIndex(i);
+        QApplication::processEvents();
+        const int need = box->lineEdit()->fontMetrics().horizontalAdvance(box->itemText(i));
+        EXPECT_LE(need, box->lineEdit()->width() - 4) << box->itemText(i).toStdString();
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{tab().CMBCNVTYPE, tab().CMBCNVBIT, tab().Label6[3]}) {
+        EXPECT_FALSE(w->geometry().intersects(tab().List8_0->geometry())) << w->objectName().toStdString();
+        for (QWidget* b : std::initializer_list<QWidget*>{tab().AddRenBtn, tab().RenDeleteBtn, tab().RenClearBtn})
+            EXPECT_FALSE(w->geometry().intersects(b->geometry()))
+                << w->objectName().toStdString() << " " << b->objectName().toStdString();
+    }
+    EXPECT_FALSE(tab().CMBCNVTYPE->geometry().intersects(tab().CMBCNVBIT->geometry()));
 }
 
 TEST_F(BatchConvertTest, ATypedTypeIsNoChoice) {

@@ -6,6 +6,8 @@
 #include "platform/toolbars.h"
 
 #include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
 #include <QFile>
 
 using namespace kv;
@@ -264,6 +266,34 @@ TEST_F(DisplayImageTest, EnterInTheRecentBoxMovesOnlyToFolders) {
     EXPECT_EQ(explorer().currentFolder(), other) << "only Enter acts";
     w.CMBFILE_KeyPress(13);
     EXPECT_EQ(explorer().currentFolder(), dir);
+}
+
+// The caption and the tree name the folder the list shows, whichever road moved the list.
+TEST_F(DisplayImageTest, CaptionAndTreeFollowAPathTypedInTheRecentBox) {
+    Kolvanex1& w = start();
+    const QString dir = makeFolder("holiday", {"a.jpg"});
+    showFolder(makeFolder("other", {}));
+    w.show();
+    QComboBox* box = explorer().CMBFILE;
+    box->lineEdit()->setFocus();
+    box->lineEdit()->selectAll();
+    QTest::keyClicks(box->lineEdit(), dir);
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    ASSERT_EQ(explorer().currentFolder(), dir);
+    EXPECT_EQ(explorer().PTxShTree1->folderPath(), dir);
+    EXPECT_EQ(w.windowTitle(), APP_CAPTION + QStringLiteral(" - holiday"));
+}
+
+TEST_F(DisplayImageTest, TheTreeFollowsTheListIntoAFolderMadeSinceTheTreeReadItsParent) {
+    start();
+    const QString parent = makeFolder("mail", {"pictures.zip"});
+    showFolder(parent);
+    ASSERT_EQ(explorer().PTxShTree1->folderPath(), parent);
+    explorer().PTxShTree1->expandNode(explorer().PTxShTree1->selectedNodeIndex()); // its sub-folders read
+    // As an archive unpacked beside itself: the folder appears, and the list is moved into it.
+    const QString unpacked = makeFolder("mail/pictures", {"a.jpg"});
+    showFolder(unpacked);
+    EXPECT_EQ(explorer().PTxShTree1->folderPath(), unpacked);
 }
 
 TEST_F(DisplayImageTest, ItemExecuteOpensAndRemembers) {

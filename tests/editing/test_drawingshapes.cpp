@@ -163,6 +163,57 @@ TEST(DrawingShapes, TheListHas91EntriesFor80CodesAndTwinsDrawAlike) {
     EXPECT_EQ(table.first().code, 11003);
 }
 
+// The lists show each entry's name in words; an end-of-kind entry shows the entry it draws like.
+TEST(DrawingShapes, ListsShowCaptionsNotConstantNames) {
+    struct Case {
+        const char* name;
+        const char* caption;
+    };
+    const Case shapes[] = {
+        {"ARROW_B", "Arrow Bottom"},
+        {"ARROW_MAX", "Four-Way Arrow Left, Top, Right and Bottom"},
+        {"ARROW2_L_AND_B", "Two-Way Arrow Left and Bottom"},
+        {"ARROW3_L_AND_T_AND_R", "Three-Way Arrow Left, Top and Right"},
+        {"CIRCLE_90_LB", "Circle 90\u00B0 Left Bottom"},
+        {"CROSS_LARGE", "Large Cross"},
+        {"OTHER_MAX", "Region"},
+        {"RECTANGLE_ROUNDED", "Rounded Rectangle"},
+        {"STAR16", "Star 16"},
+        {"TRIANGLE_RIGHT_LB", "Right Triangle Left Bottom"},
+        {"TRIANGLE_EQUILATERAL_T", "Equilateral Triangle Top"},
+    };
+    const QList<ShapeEntry>& table = ShapeTable();
+    for (const Case& c : shapes) {
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < table.size(); ++i)
+            if (QLatin1String(table[i].name) == QLatin1String(c.name)) at = i;
+        ASSERT_GE(at, 0) << c.name;
+        EXPECT_EQ(entryCaption(table, at), QString::fromUtf8(c.caption)) << c.name;
+    }
+    const Case styles[] = {
+        {"TEXTSTYLE_BLOCKSHADOW", "Block Shadow"},
+        {"TEXTSTYLE_INSETEXTRALIGHT", "Inset Extra Light"},
+        {"TEXTSTYLE_MAX", "Raised Extra Heavy"},
+        {"TEXTSTYLE_NORMAL", "Normal"},
+        {"TEXTSTYLE_OUTLINEBLOCK", "Outline Block"},
+    };
+    const QList<TextStyleEntry>& textStyles = TextStyleTable();
+    for (const Case& c : styles) {
+        qsizetype at = -1;
+        for (qsizetype i = 0; i < textStyles.size(); ++i)
+            if (QLatin1String(textStyles[i].name) == QLatin1String(c.name)) at = i;
+        ASSERT_GE(at, 0) << c.name;
+        EXPECT_EQ(entryCaption(textStyles, at), QString::fromUtf8(c.caption)) << c.name;
+    }
+    // No entry of either list shows a constant's spelling.
+    for (const auto* list : {&table, &textStyles})
+        for (qsizetype i = 0; i < list->size(); ++i) {
+            const QString caption = entryCaption(*list, i);
+            EXPECT_FALSE(caption.contains(QLatin1Char('_'))) << caption.toStdString();
+            EXPECT_NE(caption, caption.toUpper()) << caption.toStdString();
+        }
+}
+
 TEST(DrawingShapes, RaisedAndIndentedBandsSwapLightAndDark) {
     // A square in (10, 10, 40, 40): the outer band lies above the top edge, the inner band below it.
     const QImage raised = drawn(1000, QRectF(10, 10, 40, 40), draw::BAND_RAISED, draw::BAND_RAISED);

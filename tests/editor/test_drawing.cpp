@@ -403,7 +403,7 @@ TEST_F(DrawingTest, AddShapeDialogSizesColoursAndBands) {
         return s->result();
     });
     w->mnuDrawShape_Click();
-    EXPECT_EQ(seen, QStringList({"100", "100", "SQUARE", "1", "1"}));
+    EXPECT_EQ(seen, QStringList({"100", "100", "Square", "1", "1"}));
     EXPECT_DOUBLE_EQ(w->SHAPE_HEIGHT, 346.5);
     EXPECT_EQ(w->SHAPE_WIDTH, 346);
     EXPECT_EQ(w->SHAPE, 1000);

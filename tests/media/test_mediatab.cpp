@@ -12,6 +12,8 @@
 #include "platform/mediaplayer.h"
 #include "platform/shellviews.h"
 #include "platform/tabstrip.h"
+#include "platform/styledwidgets.h"
+#include "platform/titleroom.h"
 #include "platform/toolbars.h"
 #include "platform/units.h"
 
@@ -352,6 +354,27 @@ TEST_F(MediaTabTest, CdaPlaysTheTrackItsHeaderOrNameGivesOrTheExplorersPosition)
 
 // ---------------------------------------------------------------------------------------------------
 // Play lists
+
+// The new-list window is as wide as its title needs, its controls inside it and clear of each other.
+TEST_F(MediaTabTest, TheNewListWindowShowsItsWholeTitle) {
+    start();
+    int width = 0, room = 0;
+    QStringList outside;
+    dialogs->answerModal([&](QDialog& d) {
+        auto& f = static_cast<SetFavNew1&>(d);
+        width = d.width();
+        room = titleRoom(d);
+        for (QWidget* w : std::initializer_list<QWidget*>{f.Frame1, f.Label1, f.Text1, f.OKBtn, f.CancelBtn})
+            if (!d.rect().contains(w->mapTo(&d, w->rect().bottomRight())) || w->mapTo(&d, QPoint(0, 0)).x() < 0)
+                outside << w->objectName();
+        f.CancelBtn_Click();
+        return int(QDialog::Rejected);
+    });
+    tab().AddVideoListBtn_Click();
+    EXPECT_GT(room, 0);
+    EXPECT_GE(width, room);
+    EXPECT_TRUE(outside.isEmpty()) << outside.join(' ').toStdString();
+}
 
 TEST_F(MediaTabTest, NewListTakesEntriesSortedAndIsWrittenAtTheTabSwitch) {
     Kolvanex1& w = start();

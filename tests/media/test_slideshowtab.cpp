@@ -147,6 +147,32 @@ std::function<int(QDialog&)> paintAnswer(int effect, int passes, QList<int>* off
 
 } // namespace
 
+// Both effect dialogs show the demo picture whole in its own proportions, centred in the preview.
+TEST_F(SlideShowTest, EffectPreviewsKeepAPortraitPicturesProportions) {
+    QImage portrait(60, 200, QImage::Format_RGB32);
+    portrait.fill(Qt::red);
+    for (bool transitions : {false, true}) {
+        SCOPED_TRACE(transitions ? "transition" : "paint effect");
+        std::unique_ptr<EffectDialogBase> d;
+        if (transitions)
+            d = std::make_unique<TransitionDialog>(nullptr, portrait);
+        else
+            d = std::make_unique<PaintEffectDialog>(nullptr, portrait, false);
+        d->preview->resize(240, 180);
+        const QImage shown = d->preview->composed();
+        EXPECT_EQ(shown.pixelColor(120, 90), QColor(Qt::red)) << "the picture in the middle";
+        EXPECT_EQ(shown.pixelColor(5, 90), QColor(Qt::black)) << "the back colour beside it";
+        EXPECT_EQ(shown.pixelColor(234, 90), QColor(Qt::black));
+        int left = 0;
+        while (left < shown.width() && shown.pixelColor(left, 90) != QColor(Qt::red))
+            ++left;
+        int right = shown.width() - 1;
+        while (right > 0 && shown.pixelColor(right, 90) != QColor(Qt::red))
+            --right;
+        EXPECT_NEAR(right - left + 1, 180 * 60 / 200, 1) << "as wide as its height allows";
+    }
+}
+
 TEST_F(SlideShowTest, MultiPassRunsGiveThePassesTheirEffects) {
     tab().NewShowBtn_Click();
     tab().RDEFFECT[1]->setChecked(true);

@@ -3,6 +3,7 @@
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/scripteddialogs.h"
+#include "platform/titleroom.h"
 #include "testenv.h"
 
 #include <QApplication>
@@ -523,3 +524,28 @@ TEST(QtColorDialog, StartsOnTheColourAndReturnsTheChoice) {
     EXPECT_EQ(start, QColor(200, 100, 50));
     EXPECT_EQ(cd.Color, kv::rgbColor(10, 20, 30));
 }
+
+// A box or a designed dialog narrower than its title widens until the title bar shows it whole.
+TEST(TitleRoom, BoxesAndDesignedDialogsShowTheirWholeTitle) {
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error Loading Picture"), QStringLiteral("20010"));
+    kv::makeRoomForTitle(box);
+    box.show();
+    QApplication::processEvents();
+    EXPECT_GE(box.width(), kv::titleRoom(box));
+    box.hide();
+
+    // A panel across the dialog, a button centred on it.
+    QDialog designed;
+    designed.setWindowTitle(QStringLiteral("Create New Media Play List "));
+    auto* panel = new QWidget(&designed);
+    panel->setGeometry(0, 0, 120, 80);
+    auto* button = new QPushButton(QStringLiteral("OK"), panel);
+    button->setGeometry(35, 40, 50, 24);
+    designed.setFixedSize(120, 80);
+    kv::makeRoomForTitle(designed);
+    EXPECT_GE(designed.width(), kv::titleRoom(designed));
+    EXPECT_EQ(designed.minimumWidth(), designed.maximumWidth()) << "a fixed dialog stays fixed";
+    EXPECT_EQ(panel->geometry(), QRect(0, 0, designed.width(), 80)) << "the panel goes across";
+    EXPECT_NEAR(button->geometry().center().x(), designed.width() / 2, 1) << "the button stays centred";
+}
+

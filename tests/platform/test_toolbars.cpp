@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QImage>
+#include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -173,6 +174,27 @@ TEST_F(ToolBarTest, MenuBarHoldsMenusAndFieldsAtTheRight) {
     EXPECT_EQ(fields->findChildren<QToolButton*>(QStringLiteral("ID_Separator1")).size(), 4);
     comp->setCaption("ID_Date", "14.12.2024");
     EXPECT_EQ(fields->findChild<QLabel*>(QStringLiteral("ID_Date"))->text(), QStringLiteral("14.12.2024"));
+}
+
+// A field shown later (the search status) gets its whole width, and the fields stay in the bar.
+TEST_F(ToolBarTest, AFieldShownLaterIsWholeAndTheFieldsStayInTheBar) {
+    comp->setVisible("ID_Status", false);
+    comp->setCaption("ID_Date", "14.12.2024");
+    host->resize(700, 300);
+    host->show();
+    QApplication::processEvents();
+    comp->setVisible("ID_Status", true);
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    QMenuBar* mb = host->menuBar();
+    auto* status = corner()->findChild<QLabel*>(QStringLiteral("ID_Status"));
+    auto* date = corner()->findChild<QLabel*>(QStringLiteral("ID_Date"));
+    ASSERT_TRUE(status && date);
+    ASSERT_TRUE(status->isVisible());
+    EXPECT_GE(status->width(), status->sizeHint().width()) << "\"Searching ...\" whole";
+    EXPECT_GE(date->width(), date->sizeHint().width());
+    EXPECT_LE(corner()->geometry().right(), mb->width()) << "the fields stay in the bar";
+    EXPECT_GE(corner()->width(), corner()->sizeHint().width());
 }
 
 TEST_F(ToolBarTest, MenuEntriesRaiseTheClickOnce) {

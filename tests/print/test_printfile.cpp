@@ -154,6 +154,27 @@ TEST_F(PrintFileButtonsTest, OpenBringsThePageBack) {
     EXPECT_EQ(page().PRTFILE_NAME, "summer.PRT");
 }
 
+// A page file may hold fractions of twips; the fields show whole twips, as the layout writes them.
+TEST_F(PrintFileButtonsTest, FractionsInTheFileShowAsWholeNumbers) {
+    makeSummerPage();
+    save(saved("summer.PRT"));
+    QByteArray bytes = kvtest::readFile(saved("summer.PRT"));
+    const QByteArray whole = " 70  170  1881  1410  9  0  70  1669 ";
+    ASSERT_TRUE(bytes.contains(whole));
+    bytes.replace(whole, " 70.25  170.5  1881.75  1410.125  9  0  70.5  1669 ");
+    kvtest::writeFile(saved("summer.PRT"), bytes);
+    QTest::mouseClick(page().PrtClearBtn, Qt::LeftButton);
+
+    open(saved("summer.PRT"));
+    ASSERT_EQ(page().List3->count(), 1);
+    EXPECT_EQ(field(0), "1410");
+    EXPECT_EQ(field(1), "1881");
+    EXPECT_EQ(field(2), "170");
+    EXPECT_EQ(field(3), "70");
+    EXPECT_EQ(field(5), "1669");
+    EXPECT_EQ(field(6), "70");
+}
+
 TEST_F(PrintFileButtonsTest, TitleSizesComeBackWhole) {
     putOnPage({picture("a.png", 300, 200)});
     for (const auto& [written, read] : {std::pair{10.5, 10.0}, std::pair{11.5, 12.0}}) {

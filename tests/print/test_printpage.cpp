@@ -188,6 +188,26 @@ TEST_F(PrintTabTest, FailedLoadNoKeepsTheEntryHidden) {
         << "the third picture takes the slot one place earlier";
 }
 
+// Selecting an entry that could not be laid out keeps the scroll bars off the page frame's caption.
+TEST_F(PrintTabTest, AFailedEntrySelectedLeavesTheCaptionFree) {
+    const QStringList files{picture("a.png", 300, 200), truncatedPicture("b.png"), picture("c.png", 300, 200)};
+    dialogs->answerMessage(dialogs::AnswerNo);
+    putOnPage(files);
+    ASSERT_EQ(page().List3->count(), 3);
+    showPrintTab();
+    QListWidget* list = page().List3;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    ASSERT_EQ(page().PRTCUR_INDEX, 1);
+    const QRect frame = page().SSFrame1[1]->geometry();
+    QFont bold = page().SSFrame1[1]->font();
+    bold.setBold(true);
+    const QRect caption(frame.left(), frame.top(), frame.width(), QFontMetrics(bold).height() + 4);
+    for (QScrollBar* bar : {page().PRTVScroll1, page().PRTHScroll1}) {
+        EXPECT_FALSE(bar->geometry().intersects(caption)) << bar->objectName().toStdString();
+        EXPECT_GE(bar->geometry().top(), frame.top()) << bar->objectName().toStdString();
+    }
+}
+
 TEST_F(PrintTabTest, SoundFileAndDamagedFilesAskTheQuestion) {
     kvtest::writeFile(path("tune.wav"), QByteArray("RIFF\x24\0\0\0WAVEfmt ", 16));
     kvtest::writeFile(path("empty.png"), QByteArray());

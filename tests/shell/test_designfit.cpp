@@ -1,5 +1,7 @@
-// Every dialog and every tab of the main window, at the size it opens with: no caption of a label, check
-// box, option button or button is wider than its control, and no two visible controls lie over each other.
+// Every dialog, every tab of the main window and the frame's status panel, at the size each opens with
+// and in every look the Options offer (bold type on and off, both colour presets): no caption of a label,
+// check box, option button or button is wider than its control, and no two visible controls lie over each
+// other.
 #include "mainwindowtest.h"
 
 #include "batch/htmloptions.h"
@@ -9,6 +11,8 @@
 #include "browse/scandialogs.h"
 #include "browse/select1.h"
 #include "browse/setfavnew1.h"
+#include "editing/addshape1.h"
+#include "editing/addtext1.h"
 #include "editing/listform1.h"
 #include "editing/newsize1.h"
 #include "editing/newvalue1.h"
@@ -16,14 +20,19 @@
 #include "editing/newwin2.h"
 #include "editing/pictrize1.h"
 #include "frame/geturl1.h"
+#include "frame/mdiform1.h"
+#include "frame/windowlist.h"
 #include "mail/emailpanel.h"
+#include "mail/mailaddr1.h"
 #include "mail/maildialogs.h"
 #include "media/effectdialogs.h"
 #include "platform/imagingdialogs.h"
+#include "platform/styledwidgets.h"
 #include "platform/tabstrip.h"
 #include "shell/about1.h"
 #include "shell/computername1.h"
 #include "shell/tipwindows.h"
+#include "core/optionsrules.h"
 
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
@@ -135,8 +144,30 @@ QStringList faults(QWidget* root) {
     return out;
 }
 
-class DesignFitTest : public MainWindowTest {
+// A look the Options tab offers: bold type on or off, and one of the two colour presets.
+struct Look {
+    const char* name;
+    bool bold;
+    int preset; // 0 "Window's Colors", 1 "Default Colors"
+};
+
+const Look LOOKS[] = {
+    {"PlainWindowsColors", false, 0},
+    {"BoldWindowsColors", true, 0},
+    {"PlainDefaultColors", false, 1},
+    {"BoldDefaultColors", true, 1},
+};
+
+class DesignFitTest : public MainWindowTest, public ::testing::WithParamInterface<Look> {
   protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        options.BOLDFONT_FLG = GetParam().bold;
+        const auto preset = kv::options::presetColors(GetParam().preset);
+        for (int i = 0; i < static_cast<int>(preset.size()); ++i)
+            colors.*kv::options::colorOfBox(i) = preset[static_cast<size_t>(i)];
+    }
+
     void expectFits(QWidget* root, const std::string& what) {
         root->show();
         QApplication::processEvents();
@@ -146,7 +177,21 @@ class DesignFitTest : public MainWindowTest {
     }
 };
 
-TEST_F(DesignFitTest, EveryDialogAtItsDesignSize) {
+// A drawing dialog's window: fields held in a map, commands that do nothing.
+DrawingWindow drawingWindow() {
+    auto fields = std::make_shared<QVariantMap>();
+    DrawingWindow w;
+    w.field = [fields](const char* name) { return fields->value(QLatin1String(name)); };
+    w.setField = [fields](const char* name, const QVariant& v) {
+        fields->insert(QLatin1String(name), v);
+        return true;
+    };
+    w.call = [](const char*) { return true; };
+    w.setPicturePointer = [](int) {};
+    return w;
+}
+
+TEST_P(DesignFitTest, EveryDialogAtItsDesignSize) {
     start();
     window->show();
     struct Dialog {
@@ -190,21 +235,54 @@ TEST_F(DesignFitTest, EveryDialogAtItsDesignSize) {
         {"Imaging save", [] { return std::make_unique<ImagingSaveDialog>(); }},
         {"Rotate", [] { return std::make_unique<ImagingAngleDialog>(ImagingAngleDialog::Rotate); }},
         {"Shear", [] { return std::make_unique<ImagingAngleDialog>(ImagingAngleDialog::Shear); }},
+        {"Change value",
+         [] {
+             auto d = std::make_unique<ImagingProcessDialog>();
+             d->addValue(QStringLiteral("value"), QStringLiteral("Brightness:"), -1000, 1000, 0, 100, 10);
+             d->addChoice(QStringLiteral("channel"), QStringLiteral("Color Channel:"),
+                          {QStringLiteral("Master"), QStringLiteral("Red")}, 0);
+             return d;
+         }},
+        {"Add text", [] { return std::make_unique<AddText1>(drawingWindow()); }},
+        {"Add shape", [] { return std::make_unique<AddShape1>(drawingWindow()); }},
+        {"Mail wait", [] { return std::make_unique<MailWait1>(QStringLiteral("Sending E-Mail")); }},
     };
     for (const Dialog& d : dialogs) {
         SCOPED_TRACE(d.name);
         std::unique_ptr<QDialog> dialog = d.make();
+        // The imaging control's dialogs take bold type on the whole dialog, as the control gives it.
+        if (qobject_cast<ImagingOpenDialog*>(dialog.get()) || qobject_cast<ImagingSaveDialog*>(dialog.get()) ||
+            qobject_cast<ImagingAngleDialog*>(dialog.get()) || qobject_cast<ImagingProcessDialog*>(dialog.get())) {
+            QFont f = dialog->font();
+            f.setBold(G().BOLDFONT_FLG);
+            dialog->setFont(f);
+        }
         expectFits(dialog.get(), d.name);
+    }
+    // The properties of a picture with the longest format name and counts.
+    {
+        auto d = std::make_unique<ProPert1>();
+        const char* const values[9] = {"32", "16,777,216", "Tagged Image File LZW Compressed Format",
+                                       "88888", "88888", "8,888,888,888", "8,888,888,888", "88888", "88888"};
+        for (int row = 0; row < 9; ++row) {
+            d->Label2[static_cast<size_t>(row)]->setText(QLatin1String(values[row]));
+            d->Label2[static_cast<size_t>(row)]->show();
+        }
+        expectFits(d.get(), "Properties with the widest values");
     }
     // The two the program keeps loaded.
     expectFits(&GetURL1::load(), "Internet file");
+    expectFits(&MailAddr1::load(), "Address book");
+    MailAddr1::instance()->ListChanged = false;
+    MailAddr1::instance()->unload();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     NewWin1::showDialog();
     ASSERT_NE(NewWin1::instance(), nullptr);
     expectFits(NewWin1::instance(), "New picture");
     NewWin1::unloadDialog();
 }
 
-TEST_F(DesignFitTest, EveryTabOfTheMainWindowAtItsFirstSize) {
+TEST_P(DesignFitTest, EveryTabOfTheMainWindowAtItsFirstSize) {
     start();
     window->show();
     QApplication::processEvents();
@@ -227,6 +305,32 @@ TEST_F(DesignFitTest, EveryTabOfTheMainWindowAtItsFirstSize) {
     window->email->setZipLabel(QStringLiteral("Attachment Path:"));
     EXPECT_EQ(window->email->Label1[7]->geometry().right(), window->email->Text3_4->x() - 4);
 }
+
+// The frame's status panel with the widest values a picture can give, at the frame's design width.
+TEST_P(DesignFitTest, TheStatusPanelHoldsTheWidestValues) {
+    start();
+    MDIForm1& frame = MDIForm1::get();
+    frame.show();
+    QApplication::processEvents();
+    const std::array<QString, 4> widest = widestStatusTexts();
+    frame.setStatusText(0, QStringLiteral("/home/someone/Pictures/holiday/a.jpg"));
+    for (int i = 1; i < 4; ++i)
+        frame.setStatusText(i, widest[static_cast<size_t>(i)]);
+    QApplication::processEvents();
+    auto* panel = frame.findChild<QWidget*>(QStringLiteral("Frame1"));
+    ASSERT_NE(panel, nullptr);
+    const QStringList found = faults(panel);
+    EXPECT_TRUE(found.isEmpty()) << "status panel:\n  " << found.join(QStringLiteral("\n  ")).toStdString();
+    for (int i = 1; i < 4; ++i) {
+        auto* label = panel->findChild<QLabel*>(QStringLiteral("Label1(%1)").arg(i));
+        ASSERT_NE(label, nullptr);
+        EXPECT_LE(label->geometry().right(), panel->width()) << "label " << i << " inside the frame";
+    }
+    delete MDIForm1::instance();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLook, DesignFitTest, ::testing::ValuesIn(LOOKS),
+                         [](const ::testing::TestParamInfo<Look>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace kvtest
