@@ -10,12 +10,14 @@
 #include "platform/errors.h"
 #include "platform/imageregion.h"
 #include "platform/imageview.h"
+#include "platform/offthread.h"
 #include "platform/units.h"
 #include "core/globals.h"
 #include "core/guard.h"
 #include "core/msgbox.h"
 
 #include <QPointer>
+#include <QScopedValueRollback>
 
 namespace kv {
 
@@ -24,6 +26,11 @@ using ops::GeometryOp;
 namespace {
 
 constexpr VbColor WHITE = 0x00FFFFFF;
+
+std::function<void()>& transformHook() {
+    static std::function<void()> hook;
+    return hook;
+}
 
 } // namespace
 
@@ -40,7 +47,7 @@ void ChildFm1::fixedTransform(const GeometryOp& op, bool snap) {
         if (!G().UNDOOFF_FLG) SAVEUNDO_FLG = -1;
         // The bracket ends however the transform ends; a failed one leaves the picture as it was.
         ImageEdit edit(*this);
-        ops::transformBitmap(Image1->bitmap(), op);
+        transformWholePicture(op);
         if (snap) ViewSnap();
         MODIFIED_FLG = true;
     } catch (...) {
@@ -66,6 +73,22 @@ void ChildFm1::mnuImageRotate180_Click() {
 
 void ChildFm1::mnuImageRotate270_Click() {
     fixedTransform(GeometryOp::rotate(27000, true, WHITE), true);
+}
+
+void ChildFm1::transformWholePicture(const GeometryOp& op) {
+    // One at a time: nothing that runs while the window waits may start another.
+    if (m_longWork) throwImagingError(IMG_ERR_GENERAL);
+    const QScopedValueRollback<bool> running(m_longWork, true);
+    ops::transformBitmap(Image1->bitmap(), op, [hook = transformHook()](const std::function<void()>& work) {
+        runHoldingInput([&] {
+            if (hook) hook();
+            work();
+        });
+    });
+}
+
+void ChildFm1::setTransformHook(std::function<void()> hook) {
+    transformHook() = std::move(hook);
 }
 
 // ------------------------------------------------------------------------------- rotate and shear
@@ -108,7 +131,7 @@ void ChildFm1::angleTransform(bool rotate) {
         const GeometryOp op = rotate ? GeometryOp::rotate(LEADDlg1.Angle, LEADDlg1.YesNo, LEADDlg1.FillColor)
                                      : GeometryOp::shear(static_cast<qint16>(LEADDlg1.Angle), LEADDlg1.YesNo,
                                                          LEADDlg1.FillColor);
-        ops::transformBitmap(Image1->bitmap(), op);
+        transformWholePicture(op);
         ViewNormal();
         ViewSnap();
         MODIFIED_FLG = true;
@@ -168,7 +191,7 @@ void ChildFm1::mnuImageResize_Click() {
         ImageEdit edit(*this);
         // A resize that fails leaves the picture as it was and unchanged in the window's eyes.
         guarded([&] {
-            ops::transformBitmap(Image1->bitmap(), GeometryOp::resize(width, height, resample));
+            transformWholePicture(GeometryOp::resize(width, height, resample));
             MODIFIED_FLG = true;
         });
         guarded([&] { ViewNormal(); });

@@ -342,6 +342,8 @@ void ChildFm1::fullPictureArrived(int error) {
 }
 
 bool ChildFm1::readyForCommands() {
+    // A command that comes while a transform is computed would meet the picture half-way.
+    if (m_longWork) return false;
     ImagingBitmap& b = Image1->bitmap();
     if (!b.loadPending()) return true;
     HourGlass wait;

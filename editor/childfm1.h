@@ -331,6 +331,15 @@ class ChildFm1 : public FrameChild {
     void angleTransform(bool rotate);
     // The report of rotate and shear: source, number, a carriage return and the description.
     void reportImageError(const KvError& error);
+    // A whole-picture transform computed off the window thread while the window repaints with the
+    // hourglass and holds input back; commands and closing are refused until it is over.
+    void transformWholePicture(const ops::GeometryOp& op);
+    bool m_longWork = false;
+
+  public:
+    // For tests: the window is waiting for a whole-picture transform; a call made on the worker before each.
+    bool longWorkRunning() const { return m_longWork; }
+    static void setTransformHook(std::function<void()> hook);
 
   public:
 

@@ -26,6 +26,8 @@ bool ChildFm1::AskToSaveChanges() {
 }
 
 bool ChildFm1::QueryUnload() {
+    // The window stays while a transform of its picture is computed.
+    if (m_longWork) return false;
     return AskToSaveChanges();
 }
 

@@ -196,8 +196,13 @@ void ImageView::scrollToPicture(const QPointF& topLeft) {
     if (src.isEmpty() || shown.isEmpty()) return;
     const double sx = shown.width() / src.width();
     const double sy = shown.height() / src.height();
+    // A diagonal move is one scroll of the shown pixels, not one per bar.
+    m_gatherScroll = true;
+    m_gathered = {};
     horizontalScrollBar()->setValue(int(std::lround((topLeft.x() - src.left()) * sx)));
     verticalScrollBar()->setValue(int(std::lround((topLeft.y() - src.top()) * sy)));
+    m_gatherScroll = false;
+    if (!m_gathered.isNull()) scrollShown(m_gathered.x(), m_gathered.y());
 }
 
 void ImageView::setPaintSizeMode(int mode) {
@@ -384,6 +389,14 @@ void ImageView::resizeEvent(QResizeEvent* event) {
 }
 
 void ImageView::scrollContentsBy(int dx, int dy) {
+    if (m_gatherScroll) {
+        m_gathered += QPoint(dx, dy);
+        return;
+    }
+    scrollShown(dx, dy);
+}
+
+void ImageView::scrollShown(int dx, int dy) {
     // The shown pixels move and only the uncovered strip is painted; overlays that do not move with the
     // picture (lens, floater, a marking in progress) need the whole view.
     if (m_autoRepaint) {

@@ -257,7 +257,8 @@ class ImageView : public QAbstractScrollArea {
     void RegionChange();
     // The pan window's notices: its window handle and what happened (PANWIN_CLOSED when the user closed it).
     void PanWinNotify(qint64 hwnd, int kind);
-    // Raised by the control when the pan window moved the view: the holder repaints at once.
+    // Raised by the control when a press or drag in the pan window has moved the view (once, at its
+    // release): the holder repaints at once.
     void RepaintNotify(int value);
     // What the view shows changed: scroll, zoom, mode, size or picture.
     void viewChanged();
@@ -308,6 +309,10 @@ class ImageView : public QAbstractScrollArea {
     void applyAutoSize();
     friend class PanWindow;
     void panWindowMoved(const QPointF& topLeft);
+    // The pan window's press or drag is over: the control's repaint notice goes out once.
+    void panWindowReleased();
+    // Moves the shown pixels by (dx, dy), or repaints the view when overlays need it.
+    void scrollShown(int dx, int dy);
     double toUnits(double pixels) const;
     double fromUnits(double units) const;
 
@@ -343,6 +348,9 @@ class ImageView : public QAbstractScrollArea {
     quint64 m_pendingGeneration = 0;
     QPixmap m_frozen;
     bool m_updatingScrollBars = false;
+    // While both bars are set together, their moves are gathered into one scroll.
+    bool m_gatherScroll = false;
+    QPoint m_gathered;
 
     ImageRegion m_region;
     bool m_regionFrame = false;

@@ -110,7 +110,9 @@ void PanWindow::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void PanWindow::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton) m_dragging = false;
+    if (event->button() != Qt::LeftButton || !m_dragging) return;
+    m_dragging = false;
+    m_view.panWindowReleased();
 }
 
 void PanWindow::moveFrameTo(const QPointF& topLeft) {
@@ -211,7 +213,11 @@ bool ImageView::PanWinShown() const {
 }
 
 void ImageView::panWindowMoved(const QPointF& topLeft) {
+    // Each step scrolls what is shown; a full repaint at every step would throw that away.
     scrollToPicture(topLeft);
+}
+
+void ImageView::panWindowReleased() {
     emit RepaintNotify(0);
 }
 

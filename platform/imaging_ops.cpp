@@ -315,9 +315,15 @@ VImage pixelLoop(const VImage& source, int outBands, PixelRow row) {
 
 // ---------- Bitmaps ----------
 
-void applyToBitmap(ImagingBitmap& bitmap, const std::function<ImagingPage(const ImagingPage&)>& op) {
+void applyToBitmap(ImagingBitmap& bitmap, const std::function<ImagingPage(const ImagingPage&)>& op,
+                   const ComputeRunner& run) {
     if (!bitmap.hasBitmap()) fail(IMG_ERR_INVALID_BITMAP);
-    ImagingPage result = op(bitmap.currentPage());
+    const ImagingPage page = bitmap.currentPage();
+    ImagingPage result;
+    if (run)
+        run([&] { result = op(page); });
+    else
+        result = op(page);
     if (result.image.isNull()) fail(IMG_ERR_GENERAL);
     bitmap.setPage(std::move(result));
 }

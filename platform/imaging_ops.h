@@ -99,9 +99,14 @@ void guarded(const std::function<void()>& f);
 // The KvError of the layer for a number.
 [[noreturn]] void fail(int number);
 
+// How a caller runs the computing part of an operation on a bitmap (a window runs it off its thread and
+// waits); the bitmap itself is only read meanwhile and changed afterwards, on the calling thread.
+using ComputeRunner = std::function<void(const std::function<void()>&)>;
+
 // Applies an operation to a bitmap: the active page is replaced by the result only once it is complete.
-// Raises 20002 without a bitmap.
-void applyToBitmap(ImagingBitmap& bitmap, const std::function<ImagingPage(const ImagingPage&)>& op);
+// Raises 20002 without a bitmap. `run`, when given, runs the operation itself.
+void applyToBitmap(ImagingBitmap& bitmap, const std::function<ImagingPage(const ImagingPage&)>& op,
+                   const ComputeRunner& run = {});
 
 // ===== Colour operations =====
 
@@ -260,8 +265,9 @@ ImagingPage transformPage(const ImagingPage& page, const GeometryOp& op);
 // An 8-bit mask (Alpha8 or Grayscale8, 255 inside) moved the same way as the pixels, by nearest neighbour;
 // what the moved mask does not cover is 0. Its size is geometrySize's.
 QImage transformMask(const QImage& mask, const GeometryOp& op);
-// The bitmap's active page replaced by its transformed copy; unchanged when the operation fails.
-void transformBitmap(ImagingBitmap& bitmap, const GeometryOp& op);
+// The bitmap's active page replaced by its transformed copy; unchanged when the operation fails. `run`, when
+// given, runs the transform itself (applyToBitmap).
+void transformBitmap(ImagingBitmap& bitmap, const GeometryOp& op, const ComputeRunner& run = {});
 
 // Underlay modes.
 enum UnderlayModes : int { UNDERLAY_TILE = 0, UNDERLAY_STRETCH = 1 };

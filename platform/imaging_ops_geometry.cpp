@@ -306,8 +306,8 @@ QImage transformMask(const QImage& mask, const GeometryOp& op) {
     return required(out);
 }
 
-void transformBitmap(ImagingBitmap& bitmap, const GeometryOp& op) {
-    applyToBitmap(bitmap, [&](const ImagingPage& page) { return transformPage(page, op); });
+void transformBitmap(ImagingBitmap& bitmap, const GeometryOp& op, const ComputeRunner& run) {
+    applyToBitmap(bitmap, [&](const ImagingPage& page) { return transformPage(page, op); }, run);
 }
 
 // ------------------------------------------------------------------------------------------------ underlay

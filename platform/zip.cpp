@@ -1,18 +1,16 @@
 #include "platform/zip.h"
 
 #include "platform/dialogs.h"
+#include "platform/offthread.h"
 
-#include <QApplication>
 #include <QDialog>
 #include <QDir>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
-#include <QtConcurrent/QtConcurrent>
 
 #include <atomic>
 #include <cerrno>
@@ -493,40 +491,23 @@ namespace {
 // One zip or mail run at a time, whichever thread asks.
 std::atomic<bool> g_running{false};
 
-// The set-up both waiting forms share: the slot, the work on a pool thread, its exception carried back.
-// `wait` runs on the window thread while the work runs and may return early; the call returns when the
-// work has ended. Off the window thread the work runs right there.
-void runOffWindowThread(const std::function<void()>& work, const std::function<void(QFutureWatcher<void>&)>& wait) {
-    bool idle = false;
-    if (!g_running.compare_exchange_strong(idle, true))
-        throw KvError(ERR_PATH_FILE_ACCESS, QStringLiteral("Another zip or mail run is still going on"));
-    struct Release {
-        ~Release() { g_running = false; }
-    } release;
-    std::exception_ptr failure;
-    const auto job = [&] {
-        try {
-            work();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    };
-    if (!qApp || QThread::currentThread() != qApp->thread()) {
-        job();
-    } else {
-        QFutureWatcher<void> watcher;
-        // The watcher's finished signal is delivered by this thread's event loop, so `wait` connects to it
-        // in time even after the work has started.
-        watcher.setFuture(QtConcurrent::run(job));
-        wait(watcher);
-        watcher.waitForFinished();
+// The slot of the one run, taken atomically and given back however the run ends.
+class RunSlot {
+  public:
+    RunSlot() {
+        bool idle = false;
+        if (!g_running.compare_exchange_strong(idle, true))
+            throw KvError(ERR_PATH_FILE_ACCESS, QStringLiteral("Another zip or mail run is still going on"));
     }
-    if (failure) std::rethrow_exception(failure);
-}
+    ~RunSlot() { g_running = false; }
+    RunSlot(const RunSlot&) = delete;
+    RunSlot& operator=(const RunSlot&) = delete;
+};
 
 } // namespace
 
 void runWaiting(const std::function<void()>& work, QDialog& waitDialog, const std::function<void()>& cancel) {
+    const RunSlot slot;
     runOffWindowThread(work, [&](QFutureWatcher<void>& watcher) {
         QObject::connect(&watcher, &QFutureWatcher<void>::finished, &waitDialog, &QDialog::accept);
         if (dialogs::execWaiting(waitDialog) != QDialog::Accepted) cancel();
@@ -534,13 +515,8 @@ void runWaiting(const std::function<void()>& work, QDialog& waitDialog, const st
 }
 
 void runWaiting(const std::function<void()>& work) {
-    runOffWindowThread(work, [](QFutureWatcher<void>& watcher) {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        QEventLoop loop;
-        QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
-        if (!watcher.isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
-        QApplication::restoreOverrideCursor();
-    });
+    const RunSlot slot;
+    runHoldingInput(work);
 }
 
 } // namespace kv

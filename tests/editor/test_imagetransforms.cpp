@@ -14,7 +14,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QTest>
+
+#include <memory>
 
 using namespace kv;
 
@@ -291,6 +294,82 @@ TEST_F(ImageTransformTest, AWindowWithoutItsPictureGetsInvalidBitmapFromRotateAn
     EXPECT_EQ(dialogs->messageTexts(),
               QStringList(2, "Kolvanex Imaging 20002\r" + imagingErrorText(20002)));
     EXPECT_EQ(w->undo.UNDO_COUNT, 0);
+}
+
+// ------------------------------------------------------------------------------------ computed off the window
+
+// Counts the paints a widget gets.
+class PaintCounter : public QObject {
+  public:
+    explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
+    int paints = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// A whole-picture transform is computed off the window thread, held here at a gate while the window is
+// looked at: it repaints with the hourglass, and a command or a close that comes meanwhile is refused.
+TEST_F(ImageTransformTest, TheWindowRepaintsAndRefusesCommandsWhileAWholePictureTurns) {
+    ChildFm1* w = openPattern(64, 48);
+    const QImage start = pixels(w).copy();
+    const auto gate = std::make_shared<QSemaphore>(0);
+    struct Seen {
+        bool running = false, hourglass = false, painted = false, stayed = false;
+    } seen;
+    PaintCounter counter(vp(w));
+    ChildFm1::setTransformHook([&, gate] {
+        // On the worker: the window's thread looks while the transform waits.
+        QMetaObject::invokeMethod(
+            w,
+            [&, gate] {
+                seen.running = w->longWorkRunning();
+                const QCursor* cursor = QApplication::overrideCursor();
+                seen.hourglass = cursor && cursor->shape() == Qt::WaitCursor;
+                const int before = counter.paints;
+                vp(w)->update();
+                seen.painted = QTest::qWaitFor([&] { return counter.paints > before; }, 10000);
+                tools().click("ID_Flip");
+                tools().click("ID_Close");
+                seen.stayed = !w->isUnloaded();
+                gate->release();
+            },
+            Qt::QueuedConnection);
+        // Bounded, so a window that never answers fails the test instead of hanging it.
+        gate->tryAcquire(1, 20000);
+    });
+    tools().click("ID_mnuRotate90");
+    ChildFm1::setTransformHook(nullptr);
+    EXPECT_TRUE(seen.running);
+    EXPECT_TRUE(seen.hourglass);
+    EXPECT_TRUE(seen.painted);
+    EXPECT_TRUE(seen.stayed) << "the window stays while its picture turns";
+    EXPECT_FALSE(w->longWorkRunning());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    // Turned once, not flipped by the command that came meanwhile.
+    EXPECT_TRUE(samePixels(pixels(w), start.transformed(QTransform().rotate(90))));
+    EXPECT_EQ(w->undo.UNDO_COUNT, 1);
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+    // Afterwards the commands run again.
+    tools().click("ID_Flip");
+    EXPECT_TRUE(samePixels(pixels(w), start.transformed(QTransform().rotate(90)).mirrored(false, true)));
+}
+
+TEST_F(ImageTransformTest, AFailureOffTheWindowThreadIsReportedAndChangesNothing) {
+    ChildFm1* w = openPattern(64, 48);
+    const QImage start = pixels(w).copy();
+    // The turned picture's bigger box is past the budget: the worker's transform refuses it.
+    ops::setGeometryBudget(64 * 48 * 8);
+    answerAngle(4500, true, true);
+    w->mnuImageRotateAngle_Click();
+    EXPECT_EQ(dialogs->messageTexts(), QStringList("Kolvanex Imaging 20001\r" + imagingErrorText(20001)));
+    EXPECT_TRUE(samePixels(pixels(w), start));
+    EXPECT_FALSE(w->MODIFIED_FLG);
+    EXPECT_FALSE(w->longWorkRunning());
+    EXPECT_TRUE(w->Image1->AutoRepaint());
 }
 
 // ------------------------------------------------------------------------------------------------ regions

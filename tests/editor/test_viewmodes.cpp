@@ -13,6 +13,7 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSlider>
 #include <QTest>
@@ -328,11 +329,34 @@ TEST_F(ViewModesTest, PanWindowShowsTheWholePictureAndScrollsTheView) {
     const QImage shot = pan->grab().toImage();
     EXPECT_EQ(QColor(shot.pixel(QPointF(frame.left() + 1, frame.center().y()).toPoint())), QColor(Qt::red));
 
-    // Dragging the frame scrolls the view.
+    // Dragging the frame scrolls the view: each step moves the shown pixels diagonally, and the window's
+    // repaint notice comes once, when the drag ends.
+    int notices = 0;
+    QObject::connect(w->Image1, &ImageView::RepaintNotify, w, [&] { ++notices; });
     const QPoint from = frame.center().toPoint();
     QTest::mousePress(pan, Qt::LeftButton, Qt::NoModifier, from);
     QTest::mouseMove(pan, from + QPoint(30, 20));
+    EXPECT_EQ(notices, 0);
+    {
+        // What the screen shows (the scrolled backing store, not a fresh paint) is the picture at the new place.
+        QWidget* port = w->Image1->viewport();
+        QWidget* top = port->window();
+        const QPoint at = port->mapTo(top, QPoint(0, 0));
+        const QImage start = pattern(800, 600);
+        const int h = w->Image1->horizontalScrollBar()->value(), v = w->Image1->verticalScrollBar()->value();
+        auto shown = [&] {
+            return top->screen()->grabWindow(top->winId(), at.x(), at.y(), 120, 90).toImage();
+        };
+        auto matches = [&] {
+            const QImage seen = shown();
+            for (const QPoint p : {QPoint(3, 3), QPoint(100, 4), QPoint(5, 80), QPoint(110, 85)})
+                if ((seen.pixel(p) | 0xff000000) != (start.pixel(p + QPoint(h, v)) | 0xff000000)) return false;
+            return true;
+        };
+        EXPECT_TRUE(QTest::qWaitFor(matches, 5000));
+    }
     QTest::mouseRelease(pan, Qt::LeftButton, Qt::NoModifier, from + QPoint(30, 20));
+    EXPECT_EQ(notices, 1);
     const double scale = 800.0 / 150;
     EXPECT_NEAR(w->Image1->horizontalScrollBar()->value(), 30 * scale, scale + 1);
     EXPECT_NEAR(w->Image1->verticalScrollBar()->value(), 20 * scale, scale + 1);
