@@ -109,7 +109,10 @@ ProgramFolderOutcome resolveProgramFolder(const QString& currentFolder, const QS
     }
     out.programPath = program;
     out.rememberedPath = program;
-    out.storeRemembered = program != remembered;
+    // A remembered folder that cannot be written today (a disk mounted read-only) stays remembered: the
+    // default folder serves this start only, and the next start that can write there goes back to it.
+    if (!out.unwritableFolder.isEmpty() && out.unwritableFolder == kept) out.rememberedPath = kept;
+    out.storeRemembered = out.rememberedPath != remembered;
     return out;
 }
 

@@ -52,13 +52,15 @@ struct ProgramFolderOutcome {
     QString programPath;
     QString rememberedPath;
     QString currentFolder; // the process's current folder afterwards
-    bool storeRemembered = false; // write programPath as "LumtrelDIR"
+    bool storeRemembered = false; // write rememberedPath as "LumtrelDIR"
     QString unwritableFolder; // the folder the rules named but that cannot be written ("" when none)
 };
 
 // Where the program's data lives, the same on every start: the remembered folder when it exists and
 // can be written; else, on a first start without a file argument from a program folder, that folder;
-// else the default folder. The folder taken is remembered, so later starts from anywhere find it again.
+// else the default folder. The folder taken is remembered, so later starts from anywhere find it again;
+// only a remembered folder that exists but cannot be written stays remembered while the default folder
+// serves that one start.
 ProgramFolderOutcome resolveProgramFolder(const QString& currentFolder, const QString& defaultFolder,
                                           const QString& remembered, bool hasFileArgument,
                                           const FolderProbe& probe);

@@ -198,9 +198,12 @@ class ChildFm1 : public FrameChild {
     // --- Marking, copy, crop and paste, the edit protocol with its undo files, and closing
     // (childfm1_mouse.cpp, childfm1_edit.cpp, childfm1_undo.cpp, childfm1_close.cpp) ---
 
-    // The save dialog for the window's picture (picture file commands).
+    // The save dialog for the window's picture (picture file commands). Save As starts in the folder of
+    // the last Save As; the question before closing, printing or sending starts on the picture's own file,
+    // so a plain Yes there never writes somewhere the user did not look.
     enum class SaveOutcome { Saved, Cancelled, Failed };
-    SaveOutcome SavePictureAs();
+    enum class SaveStart { LastSaveFolder, OwnFile };
+    SaveOutcome SavePictureAs(SaveStart start = SaveStart::LastSaveFolder);
 
     // Edit protocol: every command that changes the picture runs between these two (see ImageEdit).
     void BeginImageEdit();

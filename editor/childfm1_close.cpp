@@ -15,10 +15,12 @@ bool ChildFm1::AskToSaveChanges() {
     const int answer = MsgBox(QStringLiteral("Do You want to Save Changes to the Picture - ") +
                                   windowTitle() + QLatin1Char('?'),
                               dialogs::YesNo);
-    if (answer != dialogs::AnswerYes) return true;
+    if (answer == dialogs::AnswerNo) return true;
+    // Only a No lets the changes go: a box ended without an answer keeps the window.
+    if (answer != dialogs::AnswerYes) return false;
     SaveOutcome outcome = SaveOutcome::Failed;
     try {
-        outcome = SavePictureAs();
+        outcome = SavePictureAs(SaveStart::OwnFile);
     } catch (...) {
         outcome = SaveOutcome::Failed;
     }

@@ -132,7 +132,7 @@ void ChildFm1::mnuFileSaveAs_Click() {
     SavePictureAs();
 }
 
-ChildFm1::SaveOutcome ChildFm1::SavePictureAs() {
+ChildFm1::SaveOutcome ChildFm1::SavePictureAs(SaveStart start) {
     Globals& g = G();
     MDIForm1& f = frame();
     // A quality outside 1..100 gives 10 for this save; the option keeps the user's value.
@@ -159,14 +159,18 @@ ChildFm1::SaveOutcome ChildFm1::SavePictureAs() {
     const int kind = fileExtIndex(FILE_EXT);
     const bool picture = kind < 0 || kind <= EXT_PICTURE_LAST;
 
+    const bool ownFolder = start == SaveStart::OwnFile && !address &&
+                           CURFILE_NAME.contains(QLatin1Char('/')) && QFileInfo(folder).isDir();
+
     CommonDialog1.DialogTitle = QStringLiteral("Enter New File Name for - ") + CURFILE_NAME;
-    CommonDialog1.InitDir = f.LASTSAVE_FOLDER;
+    CommonDialog1.InitDir = ownFolder ? folder : f.LASTSAVE_FOLDER;
     CommonDialog1.FileName = name;
     CommonDialog1.DefaultExt = FILE_EXT;
     CommonDialog1.Filter = QStringLiteral("*.%1|*.%1").arg(FILE_EXT);
     CommonDialog1.FilterIndex = 1;
     // The copy road never replaces a file, so it asks no replace question.
     CommonDialog1.OverwritePrompt = picture;
+    CommonDialog1.CreatePrompt = true;
     CommonDialog1.CancelError = true;
     try {
         CommonDialog1.ShowSave();
@@ -356,7 +360,7 @@ void ChildFm1::askToSaveBeforeHandingOn() {
     const int answer = MsgBox(QStringLiteral("Do You want to Save Changes to the Picture - ") +
                                   windowTitle() + QStringLiteral("?"),
                               dialogs::YesNo);
-    if (answer == dialogs::AnswerYes) SavePictureAs();
+    if (answer == dialogs::AnswerYes) SavePictureAs(SaveStart::OwnFile);
 }
 
 void ChildFm1::mnuFilePrint_Click() {

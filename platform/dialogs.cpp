@@ -8,18 +8,18 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
-
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrintDialog>
-#include <QTimer>
-#include <QEventLoop>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 #include <vector>
 
 namespace kv::dialogs {
@@ -71,6 +71,52 @@ QMessageBox::Icon iconOf(int style) {
     }
 }
 
+// A box of several buttons without Cancel is answered by one of its buttons only: Escape and the close
+// button would otherwise give the No of "Save changes?", and the work would be gone.
+class AnswerBox final : public QMessageBox {
+  public:
+    AnswerBox(Icon icon, const QString& title, const QString& text, QWidget* parent)
+        : QMessageBox(icon, title, text, NoButton, parent) {}
+    bool needsAButton = false;
+
+  protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (needsAButton && e->matches(QKeySequence::Cancel)) {
+            e->accept();
+            return;
+        }
+        QMessageBox::keyPressEvent(e);
+    }
+    void closeEvent(QCloseEvent* e) override {
+        if (needsAButton) {
+            e->ignore();
+            return;
+        }
+        QMessageBox::closeEvent(e);
+    }
+};
+
+// Qt's own file dialog, which asks before a save makes a new file when the request says so (it asks
+// before replacing one by itself).
+class FileDialog final : public QFileDialog {
+  public:
+    FileDialog(QWidget* parent, const QString& title) : QFileDialog(parent, title) {}
+    bool createPrompt = false;
+
+    void accept() override {
+        if (createPrompt && acceptMode() == AcceptSave) {
+            const QStringList files = selectedFiles();
+            // A folder's name opens the folder, as in the plain dialog.
+            if (files.size() == 1 && !QFileInfo(files.front()).isDir() && !QFileInfo::exists(files.front()) &&
+                QMessageBox::question(this, windowTitle(), createPromptText(files.front()),
+                                      QMessageBox::Yes | QMessageBox::No,
+                                      QMessageBox::No) != QMessageBox::Yes)
+                return;
+        }
+        QFileDialog::accept();
+    }
+};
+
 class QtResponder final : public Responder {
   public:
     int message(const MessageRequest& r) override {
@@ -78,7 +124,7 @@ class QtResponder final : public Responder {
         QString shown = r.text;
         shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        QMessageBox box(iconOf(r.style), r.title, shown, QMessageBox::NoButton, parentWindow());
+        AnswerBox box(iconOf(r.style), r.title, shown, parentWindow());
         box.setTextFormat(Qt::PlainText); // file names may hold "<"
         makeRoomForTitle(box);
         const auto defs = buttonsOf(r.style);
@@ -94,17 +140,21 @@ class QtResponder final : public Responder {
             box.setEscapeButton(cancel);
         else if (buttons.size() == 1)
             box.setEscapeButton(buttons.front());
+        else
+            box.needsAButton = true;
         box.exec();
         QAbstractButton* clicked = box.clickedButton();
         for (std::size_t i = 0; i < buttons.size(); ++i)
             if (buttons[i] == clicked) return defs[i].answer;
-        // Closed without a button: the box's cancel, else its first button.
-        return cancel ? AnswerCancel : defs.front().answer;
+        // Ended without a button (by the program, not the user): a lone button is the answer; else
+        // nothing was chosen, which no caller takes for a Yes or a No.
+        return buttons.size() == 1 ? defs.front().answer : AnswerCancel;
     }
 
     FileAnswer file(const FileRequest& r) override {
-        QFileDialog dialog(parentWindow(), r.title);
+        FileDialog dialog(parentWindow(), r.title);
         prepareFileDialog(dialog, r);
+        dialog.createPrompt = r.kind == FileRequest::Save && r.createPrompt;
         const bool ok = dialog.exec() == QDialog::Accepted;
         return fileDialogAnswer(dialog, ok);
     }
@@ -305,6 +355,11 @@ QString toQtFilter(const QString& filter) {
     return toQtFilters(filter).join(QStringLiteral(";;"));
 }
 
+QString createPromptText(const QString& path) {
+    return QStringLiteral("%1\nThis file does not exist.\nDo you want to create it?")
+        .arg(QDir::toNativeSeparators(path));
+}
+
 void prepareFileDialog(QFileDialog& dialog, const FileRequest& r) {
     // Qt's own dialog: it matches the patterns case-insensitively ("*.JPG" finds "a.jpg"), which
     // native Linux dialogs do not.
@@ -406,6 +461,7 @@ bool CommonDialog::showFile(FileRequest::Kind kind) {
     r.multiSelect = MultiSelect;
     r.fileMustExist = FileMustExist;
     r.overwritePrompt = OverwritePrompt;
+    r.createPrompt = CreatePrompt;
     FileAnswer a = responder().file(r);
     if (!a.accepted || a.fileNames.isEmpty()) return cancelled();
     FileNames = a.fileNames;

@@ -65,6 +65,7 @@ struct FileRequest {
     bool multiSelect = false;
     bool fileMustExist = false;
     bool overwritePrompt = false;
+    bool createPrompt = false; // a save asks before it makes a file that is not there yet
 };
 
 struct FileAnswer {
@@ -150,6 +151,9 @@ QStringList toQtFilters(const QString& filter);
 // The same joined by ";;", as QFileDialog::setNameFilter takes it.
 QString toQtFilter(const QString& filter);
 
+// The question a save with createPrompt asks before it makes a new file.
+QString createPromptText(const QString& path);
+
 // The Qt responder's file dialog set up for a request, and its answer read back; apart so tests can
 // check them without showing the dialog.
 void prepareFileDialog(QFileDialog& dialog, const FileRequest& r);
@@ -158,7 +162,9 @@ FileAnswer fileDialogAnswer(const QFileDialog& dialog, bool accepted);
 // The printer the printer set-up dialog adjusts; printing takes its settings from here.
 QPrinter& setupPrinter();
 
-// A message box; returns the answer code. An empty title gives DEFAULT_TITLE.
+// A message box; returns the answer code. An empty title gives DEFAULT_TITLE. Escape and the box's close
+// button answer Cancel where the box has one, its button where it has only one, and nothing otherwise: a
+// Yes/No box stays until a button is pressed. A box the program ends without a button answers Cancel.
 int messageBox(const QString& text, int style = OKOnly, const QString& title = DEFAULT_TITLE);
 
 // Runs one of the program's own modal dialogs through the responder.
@@ -180,6 +186,7 @@ class CommonDialog {
     bool MultiSelect = false;
     bool FileMustExist = false;
     bool OverwritePrompt = false;
+    bool CreatePrompt = false;
     bool CancelError = false;
     VbColor Color = 0;
     QFont Font;

@@ -23,16 +23,58 @@ bool g_started = false;
 struct DeviceFile {
     QIODevice* device;
     bool failed = false;
+    QByteArray afterStart; // a JPEG's JFIF segment, which goes right after its start-of-image marker
+    qint64 streamed = 0;   // bytes of the encoder's own stream written so far
 };
 
 gint64 deviceWrite(VipsTargetCustom*, const void* data, gint64 length, void* user) {
     auto* f = static_cast<DeviceFile*>(user);
     try {
-        if (f->device->write(static_cast<const char*>(data), length) == length) return length;
+        const auto put = [f](const char* bytes, qint64 n) {
+            return n == 0 || f->device->write(bytes, n) == n;
+        };
+        const char* bytes = static_cast<const char*>(data);
+        qint64 rest = length;
+        bool ok = true;
+        if (!f->afterStart.isEmpty()) {
+            constexpr qint64 startMarker = 2;
+            const qint64 head = std::min(rest, startMarker - f->streamed);
+            ok = put(bytes, head);
+            f->streamed += head;
+            bytes += head;
+            rest -= head;
+            if (ok && f->streamed == startMarker) {
+                ok = put(f->afterStart.constData(), f->afterStart.size());
+                f->afterStart.clear();
+            }
+        }
+        if (ok && put(bytes, rest)) {
+            f->streamed += rest;
+            return length;
+        }
     } catch (const std::bad_alloc&) {
     }
     f->failed = true;
     return -1;
+}
+
+// The JFIF segment with the picture's resolution in dots per inch: libvips keeps the resolution of a JPEG
+// only in an Exif block, which the program leaves out and most readers, Qt's among them, never look at.
+QByteArray jfifSegment(const QImage& image) {
+    const auto dpi = [](int dotsPerMeter) {
+        return dotsPerMeter > 0 ? std::clamp(qRound(dotsPerMeter * 0.0254), 1, 65535) : 0;
+    };
+    const int x = dpi(image.dotsPerMeterX());
+    const int y = dpi(image.dotsPerMeterY());
+    const bool known = x > 0 && y > 0;
+    QByteArray s("\xFF\xE0\x00\x10JFIF\x00\x01\x01", 11);
+    s.append(char(known ? 1 : 0)); // dots per inch, else an aspect ratio only
+    for (int v : {known ? x : 1, known ? y : 1}) {
+        s.append(char(v >> 8));
+        s.append(char(v & 0xFF));
+    }
+    s.append("\x00\x00", 2); // no thumbnail
+    return s;
 }
 
 gint64 deviceRead(VipsTargetCustom*, void* buffer, gint64 length, void* user) {
@@ -300,7 +342,7 @@ bool encode(const QImage& image, const char* suffix, const EncodeOptions& option
 
 bool encode(const QImage& image, const char* suffix, const EncodeOptions& options, QIODevice& out,
             QString* error, bool* writeFailed) {
-    DeviceFile file{&out};
+    DeviceFile file{&out, false, {}, 0};
     if (writeFailed) *writeFailed = false;
     try {
         vips::VImage in = wrap(image);
@@ -314,10 +356,12 @@ bool encode(const QImage& image, const char* suffix, const EncodeOptions& option
         const QByteArray kind = QByteArray(suffix).toLower();
         if (kind == ".jpg" || kind == ".jpeg") {
             opts->set("Q", std::clamp(options.quality, 1, 100));
+            file.afterStart = jfifSegment(image);
         } else if (kind == ".png") {
             opts->set("compression", std::clamp(options.compression, 0, 9));
             opts->set("filter", VIPS_FOREIGN_PNG_FILTER_ALL); // adaptive row filters: smaller files
         }
+        // No camera or profile blocks: the picture and its resolution only.
         opts->set("strip", true);
         in.write_to_target(suffix, target, opts);
         if (!file.failed) return true;

@@ -47,16 +47,23 @@ void Kolvanex1::resolveProgramFolder() {
     if (out.currentFolder != QDir::currentPath()) QDir::setCurrent(out.currentFolder);
     G().PROGRAM_PATH = out.programPath;
     G().REMEMBERED_PATH = out.rememberedPath;
-    if (out.storeRemembered) settingsstore::setValue(startup::REMEMBERED_KEY, out.programPath);
+    if (out.storeRemembered) settingsstore::setValue(startup::REMEMBERED_KEY, out.rememberedPath);
     // The default folder is made on first use.
     if (!QFileInfo(out.programPath).isDir()) QDir().mkpath(out.programPath);
     m_dataReadOnly = !probe.writable(out.programPath);
-    if (m_dataReadOnly)
+    if (m_dataReadOnly) {
         MsgBox(QStringLiteral("The folder %1 cannot be written: settings, play lists and print files will not be kept")
                    .arg(QDir::toNativeSeparators(out.programPath)));
-    else if (!out.unwritableFolder.isEmpty())
-        MsgBox(QStringLiteral("The folder %1 cannot be written: settings, play lists and print files are kept in %2")
-                   .arg(QDir::toNativeSeparators(out.unwritableFolder), QDir::toNativeSeparators(out.programPath)));
+    } else if (!out.unwritableFolder.isEmpty()) {
+        const QString unwritable = QDir::toNativeSeparators(out.unwritableFolder);
+        QString text =
+            QStringLiteral("The folder %1 cannot be written: settings, play lists and print files are "
+                           "kept in %2")
+                .arg(unwritable, QDir::toNativeSeparators(out.programPath));
+        if (out.rememberedPath == out.unwritableFolder)
+            text += QStringLiteral(" until %1 can be written again").arg(unwritable);
+        MsgBox(text);
+    }
 }
 
 void Kolvanex1::applyMainGeometry() {

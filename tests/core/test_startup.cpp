@@ -84,6 +84,7 @@ TEST(ProgramFolder, OneDataFolderOnEveryStartRoad) {
         QString program;
         bool store;
         QString unwritable;
+        QString keptAfter = {}; // the folder remembered afterwards when it is not the program folder
     };
     const Case cases[] = {
         {"first start from its own folder", {cur}, {}, {}, "", false, cur, true, ""},
@@ -96,7 +97,17 @@ TEST(ProgramFolder, OneDataFolderOnEveryStartRoad) {
         {"remembered folder gone, started elsewhere", {}, {def}, {}, rem, false, def, true, ""},
         {"file argument: the remembered folder", {}, {rem}, {}, rem, true, rem, false, ""},
         {"file argument first: the default folder, remembered", {cur}, {}, {}, "", true, def, true, ""},
-        {"remembered folder cannot be written", {}, {rem, def}, {rem}, rem, false, def, true, rem},
+        {"remembered folder cannot be written: kept",
+         {},
+         {rem, def},
+         {rem},
+         rem,
+         false,
+         def,
+         false,
+         rem,
+         rem},
+        {"the same with a file argument", {}, {rem, def}, {rem}, rem, true, def, false, rem, rem},
         {"own folder cannot be written on a first start", {cur}, {def}, {cur}, "", false, def, true, cur},
         {"a relative remembered text is no folder", {}, {def, "rel"}, {}, "rel", false, def, true, ""},
     };
@@ -104,10 +115,28 @@ TEST(ProgramFolder, OneDataFolderOnEveryStartRoad) {
         Disk d{c.withProgram, c.folders, c.readOnly};
         const ProgramFolderOutcome o = resolveProgramFolder(cur, def, c.remembered, c.fileArg, d.probe());
         EXPECT_EQ(o.programPath, c.program) << c.what;
-        EXPECT_EQ(o.rememberedPath, c.program) << c.what;
+        EXPECT_EQ(o.rememberedPath, c.keptAfter.isEmpty() ? c.program : c.keptAfter) << c.what;
         EXPECT_EQ(o.storeRemembered, c.store) << c.what;
         EXPECT_EQ(o.unwritableFolder, c.unwritable) << c.what;
     }
+}
+
+// A disk that is read-only for one start: that start keeps its data in the default folder, and the first
+// start that can write the remembered folder again is back there.
+TEST(ProgramFolder, OneStartWithAnUnwritableFolderKeepsItRemembered) {
+    Disk d{{}, {"/rem", "/def"}, {"/rem"}};
+    QString stored = "/rem";
+    const auto startOnce = [&] {
+        const ProgramFolderOutcome o = resolveProgramFolder("/cur", "/def", stored, false, d.probe());
+        if (o.storeRemembered) stored = o.rememberedPath;
+        return o.programPath;
+    };
+    EXPECT_EQ(startOnce(), "/def");
+    EXPECT_EQ(stored, "/rem");
+    EXPECT_EQ(startOnce(), "/def") << "still read-only";
+    d.readOnly.clear();
+    EXPECT_EQ(startOnce(), "/rem");
+    EXPECT_EQ(stored, "/rem");
 }
 
 TEST(ProgramFolder, MovesIntoDefaultFolderWhenItExists) {

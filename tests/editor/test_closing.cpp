@@ -1,10 +1,17 @@
 // Closing a picture window: an unchanged picture asks nothing, a changed one asks the exact question
 // after leaving draw mode; Yes with a save that does not happen keeps the window open with its changes
-// and undo files, which stops the frame's close and the main window's shut-down; No closes.
+// and undo files, which stops the frame's close and the main window's shut-down; No closes. With the
+// real boxes, Escape and the box's close button answer nothing, and Yes saves to the picture's own file
+// after asking.
+#include "atthescreen.h"
 #include "editingtest.h"
 
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 
 using namespace kv;
 
@@ -107,6 +114,142 @@ TEST_F(ClosingTest, AnUnchangedDrawModeWindowAsksNothing) {
     w->mnuFileClose_Click();
     EXPECT_TRUE(dialogs->messageTexts().isEmpty());
     EXPECT_TRUE(w->DRAWMODE_FLG) << "draw mode is left only before the question";
+}
+
+// --- the real boxes and dialogs, as a user answers them -------------------------------------------------
+
+class RealQuestionTest : public EditingTest {
+  protected:
+    // The save question: Escape, then the box's close button, both of which must leave it up; then the
+    // button the user means.
+    AtTheScreen::Step question(QMessageBox::StandardButton press) {
+        return [this, press](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            questions << (box ? box->text() : QString::fromLatin1(w->metaObject()->className()));
+            if (!box) return;
+            QWidget* focus = box->focusWidget() ? box->focusWidget() : box;
+            QTest::keyClick(focus, Qt::Key_Escape);
+            upAfterEscape << box->isVisible();
+            box->close();
+            upAfterClose << box->isVisible();
+            if (box->isVisible()) QTest::mouseClick(box->button(press), Qt::LeftButton);
+        };
+    }
+    // The save dialog: where it opened and with which name, then Escape.
+    AtTheScreen::Step cancelSave() {
+        return [this](QWidget* w) {
+            auto* d = qobject_cast<QFileDialog*>(w);
+            if (!d) return;
+            saveDialogs << d->selectedFiles().value(0);
+            QTest::keyClick(d, Qt::Key_Escape);
+        };
+    }
+    // The save dialog taken as it opened: Enter.
+    AtTheScreen::Step enterInSave() {
+        return [this](QWidget* w) {
+            auto* d = qobject_cast<QFileDialog*>(w);
+            if (!d) return;
+            saveDialogs << d->selectedFiles().value(0);
+            auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QTest::keyClick(name ? static_cast<QWidget*>(name) : d, Qt::Key_Return);
+        };
+    }
+    // A box inside the save dialog (replace or create): its text, then Yes.
+    AtTheScreen::Step yesTo() {
+        return [this](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            prompts << (box ? box->text() : QString());
+            if (box) QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+        };
+    }
+    void expectAllStayedUp(int boxes) {
+        EXPECT_EQ(upAfterEscape, QList<bool>(boxes, true)) << "Escape answered the question";
+        EXPECT_EQ(upAfterClose, QList<bool>(boxes, true)) << "the close button answered the question";
+    }
+    static QString question(const QString& file) {
+        return "Do You want to Save Changes to the Picture - " + file + "?";
+    }
+
+    QStringList questions, saveDialogs, prompts;
+    QList<bool> upAfterEscape, upAfterClose;
+};
+
+TEST_F(RealQuestionTest, EscapeAndTheCloseButtonKeepAChangedPictureAtItsClose) {
+    const QString file = patterned("kept.png");
+    ChildFm1* w = openPicture(file);
+    change(w, qRgb(255, 0, 0));
+    const QImage changed = pixels(w);
+    {
+        AtTheScreen user({question(QMessageBox::Yes), cancelSave()});
+        EXPECT_FALSE(w->unloadSelf());
+        EXPECT_TRUE(user.allStepsTaken());
+        EXPECT_TRUE(user.unexpected().isEmpty()) << user.unexpected().join(", ").toStdString();
+    }
+    EXPECT_EQ(questions, QStringList{question(file)});
+    expectAllStayedUp(1);
+    EXPECT_EQ(saveDialogs, QStringList{file}) << "the save dialog opened on the picture's own file";
+    EXPECT_FALSE(w->isUnloaded());
+    EXPECT_TRUE(w->MODIFIED_FLG);
+    EXPECT_TRUE(samePixels(pixels(w), changed));
+}
+
+TEST_F(RealQuestionTest, EscapeAndTheCloseButtonKeepTheChangedPicturesAtExit) {
+    const QString files[] = {patterned("first.png"), patterned("second.png")};
+    // The answered boxes run pending events, in which a closed window may already be deleted.
+    const QPointer<ChildFm1> windows[] = {openPicture(files[0]), openPicture(files[1])};
+    change(windows[0], qRgb(255, 0, 0));
+    change(windows[1], qRgb(0, 0, 255));
+    const QImage changed[] = {pixels(windows[0]), pixels(windows[1])};
+    // Another folder was the last Save As: Yes must still write the picture's own file.
+    QDir().mkpath(path("elsewhere"));
+    frame().LASTSAVE_FOLDER = path("elsewhere");
+    G().FRAMEOPEN_FLG = true;
+    {
+        // The first question: Yes, and Enter in the save dialog saves over its own file after asking; the
+        // second: Yes, and the save dialog cancelled keeps it and the program.
+        AtTheScreen user(
+            {question(QMessageBox::Yes), enterInSave(), yesTo(), question(QMessageBox::Yes), cancelSave()});
+        EXPECT_FALSE(window->close());
+        EXPECT_TRUE(user.allStepsTaken());
+        EXPECT_TRUE(user.unexpected().isEmpty()) << user.unexpected().join(", ").toStdString();
+    }
+    ASSERT_EQ(questions.size(), 2);
+    expectAllStayedUp(2);
+    // Whichever picture was asked first is the one saved.
+    const int s = questions[0] == question(files[0]) ? 0 : 1;
+    const int k = 1 - s;
+    EXPECT_EQ(questions, (QStringList{question(files[s]), question(files[k])}));
+    EXPECT_EQ(saveDialogs, (QStringList{files[s], files[k]})) << "each save dialog on the picture's own file";
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_TRUE(prompts[0].contains("already exists")) << prompts[0].toStdString();
+    EXPECT_TRUE(QDir(path("elsewhere")).isEmpty()) << "nothing written where the user did not look";
+    EXPECT_TRUE(samePixels(QImage(files[s]), changed[s]));
+    EXPECT_TRUE(!windows[s] || windows[s]->isUnloaded()) << "the saved picture's window closed";
+    ASSERT_TRUE(windows[k]);
+    EXPECT_FALSE(windows[k]->isUnloaded());
+    EXPECT_TRUE(windows[k]->MODIFIED_FLG);
+    EXPECT_TRUE(samePixels(pixels(windows[k]), changed[k]));
+}
+
+TEST_F(RealQuestionTest, EscapeAndTheCloseButtonKeepAChangedPictureAtTheFramesClose) {
+    const QString file = patterned("framed.png");
+    ChildFm1* w = openPicture(file);
+    change(w, qRgb(0, 255, 0));
+    const QImage changed = pixels(w);
+    G().FRAMEOPEN_FLG = true;
+    {
+        AtTheScreen user({question(QMessageBox::Yes), cancelSave()});
+        EXPECT_FALSE(frame().close());
+        EXPECT_TRUE(user.allStepsTaken());
+        EXPECT_TRUE(user.unexpected().isEmpty()) << user.unexpected().join(", ").toStdString();
+    }
+    EXPECT_EQ(questions, QStringList{question(file)});
+    expectAllStayedUp(1);
+    EXPECT_FALSE(w->isUnloaded());
+    EXPECT_TRUE(w->MODIFIED_FLG);
+    EXPECT_TRUE(samePixels(pixels(w), changed));
+    EXPECT_TRUE(G().FRAMEOPEN_FLG);
+    EXPECT_EQ(MDIForm1::instance(), &frame());
 }
 
 } // namespace

@@ -81,6 +81,7 @@ TEST_F(FileCommandsTest, SaveAsWritesTheChosenFormatAndTheWindowIsFoundByItsNewN
     EXPECT_EQ(r.fileName, "photo.jpg");
     EXPECT_EQ(r.initDir, programDir());
     EXPECT_TRUE(r.overwritePrompt);
+    EXPECT_TRUE(r.createPrompt);
     EXPECT_TRUE(dialogs->messageTexts().isEmpty());
 
     EXPECT_EQ(formatOf(target), "tiff") << "the chosen extension decides the format";
@@ -156,6 +157,45 @@ TEST_F(FileCommandsTest, AnotherWindowsFileIsOnlyWrittenAfterYes) {
     EXPECT_EQ(readFile(a), before);
     EXPECT_EQ(second->CURFILE_NAME, path("b.jpg"));
     EXPECT_EQ(first->Image1->BitmapWidth(), 30);
+}
+
+// Yes to the save question writes the picture's own file, not a new one in the folder of the last Save As:
+// the save dialog opens on the picture's own file and asks before replacing it or making another.
+TEST_F(FileCommandsTest, TheSaveQuestionOpensOnThePicturesOwnFile) {
+    QDir().mkpath(path("a"));
+    QDir().mkpath(path("b"));
+    const QString own = jpeg("a/photo.jpg");
+    ChildFm1* w = openPicture(own);
+    frame().LASTSAVE_FOLDER = path("b");
+    const struct {
+        const char* road;
+        std::function<void()> ask;
+    } roads[] = {
+        {"close", [&] { EXPECT_FALSE(w->unloadSelf()); }},
+        {"print", [&] { w->mnuFilePrint_Click(); }},
+        {"send", [&] { w->mnuFileSend_Click(); }},
+    };
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.road);
+        w->MODIFIED_FLG = true;
+        dialogs->fileRequests.clear();
+        dialogs->answerMessage(dialogs::AnswerYes);
+        dialogs->cancelFile();
+        r.ask();
+        ASSERT_EQ(dialogs->fileRequests.size(), 1u);
+        const dialogs::FileRequest& q = dialogs->fileRequests.back();
+        EXPECT_EQ(q.initDir, path("a"));
+        EXPECT_EQ(q.fileName, "photo.jpg");
+        EXPECT_TRUE(q.overwritePrompt);
+        EXPECT_TRUE(q.createPrompt);
+        EXPECT_TRUE(w->MODIFIED_FLG);
+    }
+    // Save As itself still starts in the folder of the last Save As, and asks before making a file there.
+    dialogs->cancelFile();
+    EXPECT_EQ(w->SavePictureAs(), ChildFm1::SaveOutcome::Cancelled);
+    EXPECT_EQ(lastSaveRequest().initDir, path("b"));
+    EXPECT_TRUE(lastSaveRequest().createPrompt);
+    EXPECT_TRUE(QDir(path("b")).isEmpty());
 }
 
 TEST_F(FileCommandsTest, ANewPictureIsOfferedInTheWorkingFolder) {

@@ -1,5 +1,6 @@
 // Message boxes and common dialogs: the scripted responder, the common-dialog control, the filter
 // conversion and the Qt responder's real dialogs driven from a timer inside their event loop.
+#include "atthescreen.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/scripteddialogs.h"
@@ -506,6 +507,111 @@ TEST(QtMessageBox, EscapeGivesCancel) {
     QtResponderScope qt;
     onModal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
     EXPECT_EQ(messageBox(QStringLiteral("Close?"), OKCancel), AnswerCancel);
+}
+
+// Escape and the box's close button answer Cancel where there is one and the lone button of a one-button
+// box; a box of several buttons without Cancel (Yes/No) stays until a button is pressed, as its No may throw
+// work away.
+TEST(QtMessageBox, EscapeAndTheCloseButtonNeverAnswerYesOrNo) {
+    struct Case {
+        int style;
+        int answer; // 0: the box stays
+        QMessageBox::StandardButton then;
+        int thenAnswer;
+    };
+    using MB = QMessageBox;
+    const Case cases[] = {
+        {YesNo | Question, 0, MB::No, AnswerNo},
+        {YesNo | DefaultButton2, 0, MB::Yes, AnswerYes},
+        {AbortRetryIgnore, 0, MB::Ignore, AnswerIgnore},
+        {YesNoCancel, AnswerCancel, MB::NoButton, 0},
+        {OKCancel, AnswerCancel, MB::NoButton, 0},
+        {RetryCancel, AnswerCancel, MB::NoButton, 0},
+        {OKOnly, AnswerOK, MB::NoButton, 0},
+    };
+    for (const bool byKey : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.style << (byKey ? " Escape" : " close button"));
+            kvtest::AtTheScreen user({[&](QWidget* w) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                ASSERT_NE(box, nullptr);
+                QWidget* focus = box->focusWidget() ? box->focusWidget() : box;
+                if (byKey)
+                    QTest::keyClick(focus, Qt::Key_Escape);
+                else
+                    box->close();
+                EXPECT_EQ(box->isVisible(), c.answer == 0);
+                if (box->isVisible()) QTest::mouseClick(box->button(c.then), Qt::LeftButton);
+            }});
+            EXPECT_EQ(messageBox(QStringLiteral("Go on?"), c.style), c.answer == 0 ? c.thenAnswer : c.answer);
+            EXPECT_TRUE(user.allStepsTaken());
+            EXPECT_TRUE(user.unexpected().isEmpty());
+        }
+    }
+}
+
+TEST(QtMessageBox, AYesNoBoxTheProgramEndsAnswersNeitherYesNorNo) {
+    QtResponderScope qt;
+    onModal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+    EXPECT_EQ(messageBox(QStringLiteral("Save?"), YesNo), AnswerCancel);
+}
+
+// A save that asks before making a file: No goes back to the dialog, Yes makes it; a file that is there
+// gets the replace question instead, and without the flag a new name is taken as it is.
+TEST(QtFileDialog, ASaveAsksBeforeMakingANewFile) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    kvtest::writeFile(tmp.filePath("there.png"), "x");
+    struct Case {
+        const char* what;
+        QString name;
+        bool createPrompt;
+        QStringList prompts; // the start of each box's text, answered No and then Yes
+    };
+    const QString fresh = tmp.filePath("new.png");
+    const Case cases[] = {
+        {"a new file, asked", "new.png", true, {createPromptText(fresh), createPromptText(fresh)}},
+        {"a new file, not asked", "new.png", false, {}},
+        {"a file that is there",
+         "there.png",
+         true,
+         {"there.png already exists.", "there.png already exists."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList seen;
+        std::deque<kvtest::AtTheScreen::Step> steps;
+        const auto enter = [](QWidget* w) {
+            auto* name = w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QTest::keyClick(name ? static_cast<QWidget*>(name) : w, Qt::Key_Return);
+        };
+        steps.push_back(enter);
+        for (qsizetype i = 0; i < c.prompts.size(); ++i) {
+            steps.push_back([&seen, i](QWidget* w) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                ASSERT_NE(box, nullptr);
+                seen << box->text();
+                QTest::mouseClick(box->button(i == 0 ? QMessageBox::No : QMessageBox::Yes), Qt::LeftButton);
+            });
+            // After No the dialog is still up: Enter again.
+            if (i == 0) steps.push_back(enter);
+        }
+        kvtest::AtTheScreen user(std::move(steps));
+        CommonDialog cd;
+        cd.DialogTitle = QStringLiteral("Save Picture");
+        cd.InitDir = tmp.path();
+        cd.FileName = c.name;
+        cd.DefaultExt = QStringLiteral("png");
+        cd.OverwritePrompt = true;
+        cd.CreatePrompt = c.createPrompt;
+        ASSERT_TRUE(cd.ShowSave());
+        EXPECT_EQ(QFileInfo(cd.FileName).fileName(), c.name);
+        EXPECT_EQ(seen.size(), c.prompts.size());
+        for (qsizetype i = 0; i < seen.size() && i < c.prompts.size(); ++i)
+            EXPECT_TRUE(seen[i].startsWith(c.prompts[i])) << seen[i].toStdString();
+        EXPECT_TRUE(user.allStepsTaken());
+        EXPECT_TRUE(user.unexpected().isEmpty()) << user.unexpected().join(", ").toStdString();
+    }
 }
 
 TEST(QtColorDialog, StartsOnTheColourAndReturnsTheChoice) {

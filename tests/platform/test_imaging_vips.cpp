@@ -201,22 +201,26 @@ TEST_F(VipsWriterFiles, SavedFilesReadBackWithTheLayersSettings) {
         const char* ext;
         QImage::Format pixels;
         int qfactor;
-        int dpi;
+        int dpiX;
+        int dpiY;
     };
     const Case cases[] = {
-        {"JPEG, factor 9", 10, "jpg", QImage::Format_RGB32, 9, 300},
-        {"JPEG, factor 0", 10, "jpg", QImage::Format_RGB32, 0, 72},
-        {"JPEG, factor 50, grey", 10, "jpg", QImage::Format_Grayscale8, 50, 150},
-        {"PNG", 75, "png", QImage::Format_RGB32, 9, 300},
-        {"PNG, grey", 75, "png", QImage::Format_Grayscale8, 9, 96},
-        {"TIFF", 3, "tif", QImage::Format_RGB32, 9, 300},
-        {"TIFF, grey", 3, "tif", QImage::Format_Grayscale8, 9, 200},
+        {"JPEG, factor 9", 10, "jpg", QImage::Format_RGB32, 9, 300, 300},
+        {"JPEG, factor 0", 10, "jpg", QImage::Format_RGB32, 0, 72, 72},
+        {"JPEG, factor 50, grey", 10, "jpg", QImage::Format_Grayscale8, 50, 150, 150},
+        {"JPEG, unlike across and down", 10, "jpg", QImage::Format_RGB32, 9, 600, 200},
+        {"PNG", 75, "png", QImage::Format_RGB32, 9, 300, 300},
+        {"PNG, grey", 75, "png", QImage::Format_Grayscale8, 9, 96, 96},
+        {"PNG, unlike across and down", 75, "png", QImage::Format_RGB32, 9, 600, 200},
+        {"TIFF", 3, "tif", QImage::Format_RGB32, 9, 300, 300},
+        {"TIFF, grey", 3, "tif", QImage::Format_Grayscale8, 9, 200, 200},
+        {"TIFF, unlike across and down", 3, "tif", QImage::Format_RGB32, 9, 600, 200},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         QImage in = pattern(301, 97, c.pixels);
-        in.setDotsPerMeterX(qRound(c.dpi / 0.0254));
-        in.setDotsPerMeterY(qRound(c.dpi / 0.0254));
+        in.setDotsPerMeterX(qRound(c.dpiX / 0.0254));
+        in.setDotsPerMeterY(qRound(c.dpiY / 0.0254));
         kv::ImagingBitmap b;
         b.setImage(in);
         const QString file = path(QStringLiteral("saved.") + QLatin1String(c.ext));
@@ -229,20 +233,28 @@ TEST_F(VipsWriterFiles, SavedFilesReadBackWithTheLayersSettings) {
         ASSERT_EQ(kv::imaging::encode({b.currentPage()}, c.format, 0, c.qfactor, false, inMemory), 0);
         EXPECT_TRUE(bytes == inMemory);
 
+        // The resolution comes back as another program reads it, and for JPEG and PNG (read from the file's
+        // header) in the program's file information.
         QImageReader reader(file);
         const QImage back = reader.read();
         ASSERT_EQ(back.size(), in.size());
         EXPECT_EQ(back.isGrayscale(), c.pixels == QImage::Format_Grayscale8);
+        EXPECT_EQ(qRound(back.dotsPerMeterX() * 0.0254), c.dpiX);
+        EXPECT_EQ(qRound(back.dotsPerMeterY() * 0.0254), c.dpiY);
+        if (c.format != 3) {
+            kv::ImagingBitmap info;
+            info.GetFileInfo(file);
+            EXPECT_EQ(info.InfoXRes, c.dpiX);
+            EXPECT_EQ(info.InfoYRes, c.dpiY);
+        }
         if (c.format == 10) {
-            // The JPEG writer leaves out every marker block, the resolution's too: readers take 96.
-            EXPECT_EQ(qRound(back.dotsPerMeterX() * 0.0254), 96);
+            // The program's quality, a readable start (a JFIF file) and nothing but the picture and its
+            // resolution: no camera or colour-profile blocks.
             EXPECT_EQ(firstQuantiser(bytes), c.qfactor == 0 ? 1 : c.qfactor == 9 ? 3 : 16);
-            // Nothing but the picture and its resolution: no camera or colour-profile blocks.
+            EXPECT_TRUE(bytes.startsWith(QByteArray("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00", 11)));
             EXPECT_FALSE(bytes.contains("Exif"));
             continue;
         }
-        EXPECT_EQ(qRound(back.dotsPerMeterX() * 0.0254), c.dpi);
-        EXPECT_EQ(qRound(back.dotsPerMeterY() * 0.0254), c.dpi);
         if (c.format == 3) {
             EXPECT_EQ(tiffCompression(bytes), 1) << "uncompressed";
         }

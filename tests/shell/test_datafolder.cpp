@@ -71,3 +71,19 @@ TEST_F(DataFolder, AFolderThatCannotBeWrittenIsSaidOnce) {
     EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << "nothing more at exit: "
                                                    << dialogs->messageTexts().join(" | ").toStdString();
 }
+
+TEST_F(DataFolder, AStartThatCannotWriteTheRememberedFolderKeepsItRemembered) {
+    // No file can be made in /proc, whoever runs the test: a data disk mounted read-only for one start.
+    settingsstore::setValue(startup::REMEMBERED_KEY, QStringLiteral("/proc"));
+    QDir::setCurrent(elsewhere.path());
+    launch();
+    const QString data = startup::defaultProgramFolder();
+    EXPECT_EQ(G().PROGRAM_PATH, data);
+    EXPECT_FALSE(window->dataFolderReadOnly());
+    EXPECT_EQ(settingsstore::value(startup::REMEMBERED_KEY), "/proc") << "the next start looks there again";
+    const QStringList atStart = dialogs->messageTexts();
+    ASSERT_FALSE(atStart.isEmpty());
+    EXPECT_EQ(atStart.front(),
+              "The folder /proc cannot be written: settings, play lists and print files are kept in " + data +
+                  " until /proc can be written again");
+}

@@ -1,0 +1,58 @@
+// A user at the screen answering the program's real boxes and dialogs (the Qt responder in force): each
+// step waits for the next modal window to come up and acts on it with keys and clicks. A step may open
+// another modal window (Enter in a save dialog that asks before replacing); the next step takes that one.
+// A window its step left open, or one no step was written for, is closed and noted, so a test never hangs.
+#pragma once
+
+#include "platform/dialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <deque>
+#include <functional>
+
+namespace kvtest {
+
+class AtTheScreen : public QObject {
+  public:
+    using Step = std::function<void(QWidget*)>;
+    explicit AtTheScreen(std::deque<Step> steps)
+        : m_previous(&kv::dialogs::installedResponder()), m_steps(std::move(steps)) {
+        kv::dialogs::setResponder(nullptr); // the Qt responder: real boxes
+        poll();
+    }
+    ~AtTheScreen() override { kv::dialogs::setResponder(m_previous); }
+    AtTheScreen(const AtTheScreen&) = delete;
+    AtTheScreen& operator=(const AtTheScreen&) = delete;
+
+    bool allStepsTaken() const { return m_steps.empty(); }
+    // Windows closed because no step took them or their step left them open, by class name.
+    const QStringList& unexpected() const { return m_unexpected; }
+
+  private:
+    void poll() {
+        // The next look is set before a step runs: a step that opens a nested modal window waits inside it.
+        QTimer::singleShot(5, this, [this] { poll(); });
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || !w->isVisible()) return;
+        if (w == m_acted || m_steps.empty()) {
+            m_unexpected << QString::fromLatin1(w->metaObject()->className());
+            if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+            return;
+        }
+        m_acted = w;
+        Step step = std::move(m_steps.front());
+        m_steps.pop_front();
+        step(w);
+    }
+
+    kv::dialogs::Responder* m_previous;
+    std::deque<Step> m_steps;
+    QPointer<QWidget> m_acted;
+    QStringList m_unexpected;
+};
+
+} // namespace kvtest
