@@ -1,5 +1,6 @@
 #include "browse/explorerpanel.h"
 
+#include "platform/help.h"
 #include "browse/explorerrules.h"
 #include "platform/folderwatch.h"
 #include "platform/imageview.h"
@@ -41,6 +42,7 @@ QToolButton* ExplorerPanel::makeButton(const char* name, const QString& text, co
 
 ExplorerPanel::ExplorerPanel(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TabPanel1"));
+    help::setContextTopic(this, help::TOPIC_EXPLORER);
     setAcceptDrops(false);
 
     m_topRow = new QWidget(this);
@@ -170,6 +172,8 @@ ExplorerPanel::ExplorerPanel(QWidget* parent) : QWidget(parent) {
     m_denied->hide();
     connect(PTxShList1, &ShellList::folderChange, this, [this] {
         const QString folder = PTxShList1->folderPath();
+        // A folder the list entered itself (a double-click) is selected in the tree too.
+        PTxShTree1->syncFolderPath(folder);
         m_watch->watch(folder);
         const bool denied = !folder.isEmpty() && !browse::folderReadable(folder);
         m_denied->setText(denied ? browse::accessDeniedText(folder) : QString());
