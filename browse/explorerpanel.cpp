@@ -1,5 +1,6 @@
 #include "browse/explorerpanel.h"
 
+#include "platform/help.h"
 #include "browse/explorerrules.h"
 #include "platform/folderwatch.h"
 #include "platform/imageview.h"
@@ -56,6 +57,7 @@ void followListInTree(const ShellList* list, ShellTree* tree) {
 
 ExplorerPanel::ExplorerPanel(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("TabPanel1"));
+    help::setContextTopic(this, help::TOPIC_EXPLORER);
     setAcceptDrops(false);
 
     m_topRow = new QWidget(this);

@@ -4,6 +4,7 @@
 #include "core/globals.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <cmath>
@@ -160,6 +161,11 @@ void ThumbnailGrid::applyScheme(const ColorScheme& scheme, bool bold) {
 QRect ThumbnailGrid::cellRect(int index) const {
     if (index < 0 || index >= Count()) return {};
     return visualRect(m_items->index(index));
+}
+
+void ThumbnailGrid::mousePressEvent(QMouseEvent* event) {
+    m_press = pressMark(*event);
+    QListView::mousePressEvent(event);
 }
 
 void ThumbnailGrid::keyPressEvent(QKeyEvent* event) {

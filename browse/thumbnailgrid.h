@@ -2,6 +2,8 @@
 // its caption below, in the scheme's thumbnail colours. Its items live in a ThumbnailGridModel.
 #pragma once
 
+#include "platform/secondclick.h"
+
 #include <QColor>
 #include <QListView>
 #include <QSize>
@@ -42,6 +44,8 @@ class ThumbnailGrid : public QListView {
 
     // The rectangle of an item's cell in the viewport (empty when it is out of range).
     QRect cellRect(int index) const;
+    // The last press on the grid.
+    PressMark lastPress() const { return m_press; }
 
   signals:
     // The user chose an item: a click on it, or Enter on the current one.
@@ -49,6 +53,7 @@ class ThumbnailGrid : public QListView {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
   private:
     void applyGrid();
@@ -56,6 +61,7 @@ class ThumbnailGrid : public QListView {
     ThumbnailGridModel* m_items;
     QSize m_cell{115, 115};
     QColor m_back, m_text, m_cellColor, m_selection;
+    PressMark m_press;
 };
 
 } // namespace kv

@@ -114,8 +114,6 @@ struct Globals : ColorScheme, ProgramOptions {
     // Current file and open requests
     QString CURFILE_PATH;
     bool OPENNEWWIN_FLG = false;
-    // The pending open came from a single click (a thumbnail): the rest of a double-click belongs to it.
-    bool OPENBYCLICK_FLG = false;
     bool URLLOAD_FLG = false;
     bool MEMIMAGE_FLG = false;
     bool MEDIAOPEN_FLG = false;

@@ -6,9 +6,12 @@
 #include "platform/errors.h"
 #include "platform/help.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
+#include <QPointer>
 
 namespace kv {
 
@@ -29,6 +32,51 @@ QWidget* showDialogHelp(int topic) {
     } catch (...) {
     }
     return nullptr;
+}
+
+int contextTopic(const QWidget* control) {
+    for (const QWidget* w = control; w; w = w->parentWidget()) {
+        if (const int t = w->property("HelpContextID").toInt(); t > 0) return t;
+        if (w->isWindow()) break;
+    }
+    return 0;
+}
+
+namespace {
+
+class ContextHelpKey final : public QObject {
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_F1 || key->modifiers() != Qt::NoModifier) return false;
+        const int topic = contextTopic(static_cast<QWidget*>(watched));
+        if (topic <= 0) return false;
+        // A modal dialog lends the help window a place over itself while it is up.
+        if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            const QString name = QStringLiteral("ContextHelpLending");
+            auto* lending = static_cast<ModalHelp*>(modal->findChild<QObject*>(name, Qt::FindDirectChildrenOnly));
+            if (!lending) {
+                lending = new ModalHelp(modal);
+                lending->setObjectName(name);
+                lending->setParent(modal);
+            }
+            lending->show(topic);
+        } else {
+            showDialogHelp(topic);
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+void installContextHelp() {
+    static QPointer<ContextHelpKey> installed;
+    if (installed || !qApp) return;
+    installed = new ContextHelpKey;
+    installed->setParent(qApp);
+    qApp->installEventFilter(installed);
 }
 
 ModalHelp::ModalHelp(QDialog* dialog) : m_dialog(dialog) {

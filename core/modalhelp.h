@@ -17,6 +17,13 @@ QString helpFilePath();
 // Shows a topic for a dialog's Help button or F1; a failure is shown in a box. The help window, or null.
 QWidget* showDialogHelp(int topic);
 
+// The help topic of a control: its own "HelpContextID", else that of the nearest widget above it in its
+// window that has one; 0 when none has.
+int contextTopic(const QWidget* control);
+// F1 anywhere in the program opens the topic of the focused control (contextTopic), over a modal dialog
+// too; where no topic is found the key goes on as before. Installed once, by the main window.
+void installContextHelp();
+
 class ModalHelp : public QObject {
   public:
     // A member of the dialog: it watches the dialog's hiding and gives the window back at the latest

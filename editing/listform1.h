@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/modalhelp.h"
+#include "platform/help.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -23,7 +24,7 @@ class ListForm1 : public QDialog {
     Q_OBJECT
   public:
     // The dialog's help page.
-    static constexpr int HELP_TOPIC = 175;
+    static constexpr int HELP_TOPIC = help::TOPIC_SELECT_AND_NEW_VALUE;
 
     explicit ListForm1(QWidget* parent = nullptr);
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/modalhelp.h"
+#include "platform/help.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -26,7 +27,7 @@ class NewSize1 : public QDialog {
     Q_OBJECT
   public:
     // The dialog's help page.
-    static constexpr int HELP_TOPIC = 310;
+    static constexpr int HELP_TOPIC = help::TOPIC_TRANSFORMS;
     // Form types: the whole picture, or its marked region.
     static constexpr int FORM_PICTURE = 0;
     static constexpr int FORM_REGION = 3;

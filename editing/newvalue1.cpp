@@ -1,5 +1,6 @@
 #include "editing/newvalue1.h"
 
+#include "platform/help.h"
 #include "platform/designform.h"
 #include "platform/dialogs.h"
 #include "platform/enterkey.h"
@@ -44,6 +45,7 @@ NewValue1::NewValue1(QWidget* parent) : QDialog(parent) {
     using design::captioned;
     using design::make;
     setObjectName(QStringLiteral("NewValue1"));
+    help::setContextTopic(this, help::TOPIC_SELECT_AND_NEW_VALUE);
     setWindowTitle(QStringLiteral("New Value"));
     setModal(true);
     // A fixed border with only the close box.

@@ -242,12 +242,15 @@ void NewWin1::OKBtn_Click() {
         if (m_newWindow && !m_newWindow->Image1->bitmap().hasBitmap())
             m_newWindow->Image1->bitmap().CreateBitmap(NWWIDTH, NWHEIGHT, NWBITPERPIX);
     });
+    // The window shows its picture, also behind the background dialog.
+    guarded([&] { f.callActive("ViewSnap"); });
     guarded([&] {
         if (!CHKFRAME->isChecked() || f.SCREENCAPTURE_FLG) return;
         NewWin2 background(QSize(NWWIDTH, NWHEIGHT), this);
         dialogs::execModal(background);
+        // The background may have another size than the blank picture.
+        guarded([&] { f.callActive("ViewSnap"); });
     });
-    guarded([&] { f.callActive("ViewSnap"); });
     close();
 }
 

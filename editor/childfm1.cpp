@@ -26,6 +26,7 @@
 #include <QMimeData>
 
 #include <utility>
+#include <QStyle>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -83,7 +84,6 @@ ChildFm1::ChildFm1(MDIForm1& frame) : FrameChild(frame) {
     Image3 = makeView("Image3");
     Image4 = makeView("Image4");
     Image1->setGeometry(rect());
-    if (std::exchange(G().OPENBYCLICK_FLG, false)) Image1->ignoreDoubleClickUntilRelease();
 
     Frame1 = new QFrame(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
@@ -361,7 +361,16 @@ QPoint loadingPanelPosition(const QSize& outerTwips, const QSize& panel) {
 void ChildFm1::sizeToPicture(const QSize& picture) {
     // The whole picture shows at 100 %: the view inside the control's border is the picture's size.
     const int border = 2 * Image1->frameWidth();
-    if (!picture.isEmpty()) setClientSize(picture + QSize(border, border));
+    if (picture.isEmpty()) return;
+    const QSize whole = picture + QSize(border, border);
+    setClientSize(whole);
+    // A side the frame's room cuts scrolls: the other side makes room for that scroll bar, so that it does
+    // not need one of its own.
+    const int bar = Image1->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Image1);
+    QSize withBar = whole;
+    if (width() < whole.width()) withBar.rheight() += bar;
+    if (height() < whole.height()) withBar.rwidth() += bar;
+    if (withBar != whole) setClientSize(withBar);
 }
 
 void ChildFm1::centreLoadingPanel() {

@@ -118,8 +118,13 @@ void ChildFm1::Form_Activate() {
     applyColors();
     guarded([&] { f.setStatusText(0, windowTitle()); });
     guarded([&] {
-        // While an internet picture loads the labels and tool states wait for it.
-        if (URLPENDING_FLG) return;
+        // While an internet picture loads the labels and tool states wait for it; the labels of the window
+        // before do not stay.
+        if (URLPENDING_FLG) {
+            for (int i = 1; i <= 3; ++i)
+                f.setStatusText(i, QString());
+            return;
+        }
         SetMDILabels();
         f.VISIBLE_FLG = true;
         f.EnableButtons();

@@ -2,6 +2,7 @@
 // reported as a failure (never the "loading" notice), and the window's hourglass ends with the first paint.
 #include "editor/childfm1.h"
 
+#include "frame/mdiform1.h"
 #include "platform/imageview.h"
 #include "core/globals.h"
 #include "core/guard.h"
@@ -32,9 +33,19 @@ void ChildFm1::Image1_ReadyStateChange(int state) {
         MODIFIED_FLG = true;
         guarded([&] { Image1->setPaintSizeMode(PAINTSIZE_NORMAL); });
         guarded([&] { Image1->show(); });
+        // The labels and tools waited for the picture: the active window's show it now.
+        guarded([&] {
+            if (frame().ActiveForm() != this) return;
+            SetMDILabels();
+            frame().VISIBLE_FLG = true;
+            frame().EnableButtons();
+        });
         break;
     case READY_UNINITIALIZED:
-        // The layer reports a failed transfer or a picture it could not read this way.
+        // The layer reports a failed transfer or a picture it could not read this way: nothing is loading
+        // any more.
+        guarded([&] { Frame1->hide(); });
+        setPointers(false);
         dialogs::messageBox(QStringLiteral("Error Loading Picture"));
         break;
     case READY_LOADING:

@@ -61,18 +61,37 @@ void FrameChild::setClientSize(const QSize& pixels) {
     // The sub-window's frame and title bar around the client area.
     const QMargins m = sub->contentsMargins();
     const QSize outer = pixels + QSize(m.left() + m.right(), m.top() + m.bottom());
-    const QSize room = outerSizeRoom(m_frame.childAreaSize(), sub->pos());
-    sub->resize(room.isEmpty() ? outer : outer.boundedTo(room));
+    const QSize area = m_frame.childAreaSize();
+    if (area.isEmpty()) {
+        sub->resize(outer);
+    } else {
+        const QRect place = outerPlace(area, sub->pos(), outer);
+        if (place.topLeft() != sub->pos()) {
+            sub->move(place.topLeft());
+            m_left = pixelsToTwips(place.left());
+            m_top = pixelsToTwips(place.top());
+        }
+        sub->resize(place.size());
+    }
     if (sub->layout()) sub->layout()->activate();
     resize(sub->contentsRect().size());
 }
 
-QSize outerSizeRoom(const QSize& area, const QPoint& at) {
-    if (area.isEmpty()) return area;
-    const QSize usable = QSize(320, 240).boundedTo(area);
-    const QSize fromPlace(area.width() - std::max(0, at.x()), area.height() - std::max(0, at.y()));
-    return QSize(fromPlace.width() >= usable.width() ? fromPlace.width() : area.width(),
-                 fromPlace.height() >= usable.height() ? fromPlace.height() : area.height());
+namespace {
+// One axis of outerPlace: the start and length.
+std::pair<int, int> placeOnAxis(int area, int at, int wanted, int usable) {
+    const int fromPlace = area - std::max(0, at);
+    if (fromPlace >= std::min(usable, area)) return {at, std::min(wanted, fromPlace)};
+    const int length = std::min(wanted, area);
+    return {std::clamp(at, 0, area - length), length};
+}
+} // namespace
+
+QRect outerPlace(const QSize& area, const QPoint& at, const QSize& outer) {
+    const QSize usable(320, 240);
+    const auto [x, w] = placeOnAxis(area.width(), at.x(), outer.width(), usable.width());
+    const auto [y, h] = placeOnAxis(area.height(), at.y(), outer.height(), usable.height());
+    return QRect(x, y, w, h);
 }
 
 void FrameChild::enterWindowList() {

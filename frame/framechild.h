@@ -12,9 +12,10 @@ namespace kv {
 
 class MDIForm1;
 
-// The largest outer size of a child window placed at a point of an area of the given size: up to the far
-// edges, or the whole area where that leaves less than a usable window (320 x 240 pixels).
-QSize outerSizeRoom(const QSize& area, const QPoint& at);
+// Where a child window at a point of an area, asking for an outer size, goes: on each axis it keeps its
+// place and ends at the far edge at most; where that leaves less than a usable window (320 x 240 pixels)
+// it takes up to the whole area and moves back so that it ends at the far edge.
+QRect outerPlace(const QSize& area, const QPoint& at, const QSize& outer);
 
 class FrameChild : public QWidget {
     Q_OBJECT
@@ -52,7 +53,7 @@ class FrameChild : public QWidget {
     int ScaleHeight() const { return height(); }
     // Resizes the window so that its client area is the given size in pixels, keeping its position. The
     // window never grows past the frame's room for child windows: from its place to the far edges, or,
-    // where that leaves less than a usable window, the whole room.
+    // where that leaves less than a usable window, the whole room, moved back to stay inside it.
     void setClientSize(const QSize& pixels);
 
     // The caption this window was entered in the window list with (its Windows-menu tool's id).

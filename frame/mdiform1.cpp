@@ -2,6 +2,7 @@
 // window with a unique caption and entering it in the Windows menu.
 #include "frame/mdiform1.h"
 
+#include "platform/help.h"
 #include "browse/openfile.h"
 #include "editor/childfm1.h"
 #include "frame/childfm2.h"
@@ -21,6 +22,7 @@
 #include "core/windowtheme.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -32,6 +34,8 @@
 #include <QMdiSubWindow>
 #include <QMetaMethod>
 #include <QMimeData>
+#include <QScrollBar>
+#include <QWindow>
 #include <QPixmap>
 #include <QScopeGuard>
 #include <QUrl>
@@ -100,6 +104,8 @@ void MDIForm1::setChildFactory(ChildFactory factory) {
 
 MDIForm1::MDIForm1(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("MDIForm1"));
+    // Its picture and document windows share the display's topic.
+    help::setContextTopic(this, help::TOPIC_PICTURE_DISPLAY);
     setWindowTitle(QStringLiteral("Kolvane - Picture Display"));
     setAttribute(Qt::WA_DeleteOnClose);
     setAcceptDrops(true);
@@ -109,6 +115,14 @@ MDIForm1::MDIForm1(QWidget* parent) : QMainWindow(parent) {
     defineFrameToolBar(*ToolBarComp1);
     ToolBarComp1->setPictureFolder(toolPictureFolder());
     connect(ToolBarComp1, &ToolBarComp::toolClick, this, &MDIForm1::ToolBarComp1_ToolClick);
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
+        if (!m_leaving || !window) return;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->windowHandle() == window) {
+                leftFor(w);
+                return;
+            }
+    });
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
@@ -186,6 +200,7 @@ void MDIForm1::SetMDIWinSize() {
 }
 
 void MDIForm1::MDIForm_Activate() {
+    m_leaving = false;
     if (m_unloading) return;
     Globals& g = G();
     guarded([&] { mdiArea->setBackground(toQColor(g.PICTWINBACK_COLOR)); });
@@ -222,6 +237,21 @@ void MDIForm1::MDIForm_Activate() {
 }
 
 void MDIForm1::MDIForm_Deactivate() {
+    // The window system may name the window that takes over only after the frame has lost the activation.
+    const QWidget* to = QApplication::activeWindow();
+    if (to && to != this)
+        leftFor(to);
+    else
+        m_leaving = true;
+}
+
+void MDIForm1::leftFor(const QWidget* to) {
+    m_leaving = false;
+    // Only going to another of the program's windows leaves the frame: a box or dialog raised over it (or
+    // over one of its windows), or another program, does not.
+    if (!to || to == this || to->isModal()) return;
+    for (const QWidget* w = to->parentWidget(); w; w = w->parentWidget())
+        if (w == this) return;
     G().LASTFORM_TAG = Tag;
 }
 
@@ -244,7 +274,12 @@ QSize MDIForm1::childAreaSize() const {
             centralWidget()->layout()->setGeometry(centralWidget()->rect());
         }
     }
-    return mdiArea->contentsRect().size();
+    // The area's own scroll bars, shown while a window runs past its edge, are not room for windows.
+    QSize room = mdiArea->contentsRect().size();
+    if (mdiArea->verticalScrollBar()->isVisibleTo(mdiArea)) room.rwidth() -= mdiArea->verticalScrollBar()->width();
+    if (mdiArea->horizontalScrollBar()->isVisibleTo(mdiArea))
+        room.rheight() -= mdiArea->horizontalScrollBar()->height();
+    return room;
 }
 
 void MDIForm1::layoutStatusPanel() {
@@ -318,7 +353,19 @@ bool MDIForm1::MDIForm_Unload() {
 
 bool MDIForm1::event(QEvent* e) {
     if (e->type() == QEvent::WindowDeactivate) MDIForm_Deactivate();
-    return QMainWindow::event(e);
+    const bool handled = QMainWindow::event(e);
+    if (e->type() == QEvent::WindowTitleChange) dropRepeatedCaption();
+    return handled;
+}
+
+void MDIForm1::dropRepeatedCaption() {
+    // The window system's form: "<frame caption> - [<window caption>]".
+    const QString title = windowTitle();
+    const qsizetype open = title.lastIndexOf(QLatin1String(" - ["));
+    if (open < 0 || !title.endsWith(QLatin1Char(']'))) return;
+    const QString caption = title.mid(open + 4, title.size() - open - 5);
+    const QString own = title.left(open);
+    if (!caption.isEmpty() && own.endsWith(QStringLiteral(" - ") + caption)) setWindowTitle(own);
 }
 
 void MDIForm1::resizeEvent(QResizeEvent* e) {

@@ -163,10 +163,15 @@ class MDIForm1 : public QMainWindow {
     void placeArranged(const QList<QMdiSubWindow*>& subs, const QList<QRect>& rects);
     void layoutStatusPanel();
     QString toolPictureFolder() const;
+    // A maximised window's caption appended to the frame's caption that names it already goes again.
+    void dropRepeatedCaption();
 
     bool m_firstActivate = true;
     bool m_unloading = false;
     bool m_openingWindow = false; // NewWindowFile is running
+    bool m_leaving = false;       // deactivated; the window that takes over is not named yet
+    // The frame was deactivated for a window: only another window of the program counts as leaving it.
+    void leftFor(const QWidget* to);
     QPointer<FrameChild> m_lastActivated;
     std::array<QRect, 4> m_labelTwips{};
     int m_labelHeightTwips = 480;

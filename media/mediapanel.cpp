@@ -378,12 +378,8 @@ void MediaPanel::ShowMediaHelp() {
     if (w) w->ToolBarComp1->setEnabled(contents, false);
     if (List4_0->isVisible()) List4_0->setFocus();
     if (List4_1->isVisible()) List4_1->setFocus();
-    int topic = HELP_TOPIC;
-    for (QWidget* f = QApplication::focusWidget(); f; f = f->parentWidget())
-        if (const int t = f->property("HelpContextID").toInt(); t > 0) {
-            topic = t;
-            break;
-        }
+    int topic = contextTopic(QApplication::focusWidget());
+    if (topic <= 0) topic = HELP_TOPIC;
     if (!List4_0->isVisible() && !List4_1->isVisible()) topic = HELP_TOPIC;
     showDialogHelp(topic);
     if (w) w->ToolBarComp1->setEnabled(contents, true);

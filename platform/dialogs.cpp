@@ -232,13 +232,15 @@ QString cleanPattern(QString p) {
 namespace {
 
 // The program window a box opened from belongs to: the active one (a tool window stands for the window it
-// serves), else the window set as every box's parent.
+// serves; a modal dialog, tool window or not, for itself, as the user works in it), else the window set as
+// every box's parent.
 QWidget* owningWindow() {
     if (g_scoped) return g_scoped.data();
     QWidget* w = QApplication::activeWindow();
-    while (w && (w->windowType() == Qt::Tool || w->windowType() == Qt::Popup) && w->parentWidget())
+    while (w && !w->isModal() && (w->windowType() == Qt::Tool || w->windowType() == Qt::Popup) &&
+           w->parentWidget())
         w = w->parentWidget()->window();
-    if (w && !qobject_cast<QDialog*>(w)) return w;
+    if (w && (!qobject_cast<QDialog*>(w) || w->isModal())) return w;
     return g_parent.data();
 }
 

@@ -5,6 +5,7 @@
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -62,7 +63,11 @@ HelpWindow& windowFor(const QString& helpFile) {
     if (!QFileInfo(helpFile).isFile())
         throw KvError(ERR_FILE_NOT_FOUND, QStringLiteral("Cannot open the Help file ") + helpFile);
     if (!g_window) {
-        g_window = new HelpWindow(dialogs::dialogParent());
+        // The help window outlives a dialog it was asked from: it belongs to the window under the dialog.
+        QWidget* owner = dialogs::dialogParent();
+        while (qobject_cast<QDialog*>(owner) && owner->parentWidget())
+            owner = owner->parentWidget()->window();
+        g_window = new HelpWindow(owner);
         g_window->setAttribute(Qt::WA_DeleteOnClose);
     }
     g_window->setHelpFile(helpFile);
@@ -74,6 +79,10 @@ HelpWindow& windowFor(const QString& helpFile) {
 }
 
 } // namespace
+
+void setContextTopic(QWidget* control, int topic) {
+    if (control) control->setProperty("HelpContextID", topic);
+}
 
 QList<Page> readHelpFolder(const QString& folder) {
     QList<Page> pages;

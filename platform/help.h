@@ -83,4 +83,15 @@ void quit(const QString& helpFile);
 // The open help window, or null.
 HelpWindow* openWindow();
 
+// The topic F1 opens for a control and the controls inside it (its "HelpContextID").
+void setContextTopic(QWidget* control, int topic);
+
+// Context topics of the shipped help.
+inline constexpr int TOPIC_CONTENTS = 1;
+inline constexpr int TOPIC_EXPLORER = 20;
+inline constexpr int TOPIC_SELECT_AND_NEW_VALUE = 175;
+inline constexpr int TOPIC_PICTURE_DISPLAY = 300;
+inline constexpr int TOPIC_TRANSFORMS = 310;
+inline constexpr int TOPIC_PICTURE_COLORS = 312;
+
 } // namespace kv::help

@@ -695,11 +695,9 @@ void ImageView::mouseReleaseEvent(QMouseEvent* event) {
                  pos.y() * TWIPS_PER_PIXEL);
     if (m_pressed && rect().contains(event->position().toPoint())) emit Click();
     m_pressed = false;
-    m_skipDoubleClick = false;
 }
 
 void ImageView::mouseDoubleClickEvent(QMouseEvent*) {
-    if (m_skipDoubleClick) return;
     emit DblClick();
 }
 

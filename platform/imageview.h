@@ -57,9 +57,6 @@ struct ImageViewLayout {
 class ImageView : public QAbstractScrollArea {
     Q_OBJECT
   public:
-    // The view came up under a click that opened it: a double-click before the view's own first release
-    // is that click's second half, not a double-click in the picture.
-    void ignoreDoubleClickUntilRelease() { m_skipDoubleClick = true; }
     explicit ImageView(QWidget* parent = nullptr);
     ~ImageView() override;
 
@@ -329,7 +326,6 @@ class ImageView : public QAbstractScrollArea {
     QRect m_source;
     QSize m_lastImageSize;
     bool m_pressed = false;
-    bool m_skipDoubleClick = false;
 
     // The reduced first sight of a picture that loads, and the picture's own size.
     QImage m_preview;

@@ -1,6 +1,7 @@
 // The imaging dialog control's rotate and shear dialogs, with a preview computed on a small copy of the
 // picture by the same operation the command runs.
 #include "platform/dialogs.h"
+#include "platform/help.h"
 #include "platform/imaging_ops.h"
 #include "platform/imagingdialogs.h"
 
@@ -42,6 +43,7 @@ ImagingAngleDialog::ImagingAngleDialog(Kind kind, QWidget* parent) : QDialog(par
     setObjectName(rotate ? QStringLiteral("RotateDialog") : QStringLiteral("ShearDialog"));
     setWindowTitle(rotate ? QStringLiteral("Rotate") : QStringLiteral("Shear"));
     setModal(true);
+    help::setContextTopic(this, help::TOPIC_TRANSFORMS);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                    Qt::MSWindowsFixedSizeDialogHint);
 

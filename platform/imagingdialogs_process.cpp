@@ -1,6 +1,7 @@
 // The imaging processing dialogs: change value, range, gamma, halftone, colour resolution, emboss, noise
 // and spatial filter. Each previews its operation on a reduced copy of the picture.
 #include "platform/dialogs.h"
+#include "platform/help.h"
 #include "platform/errors.h"
 #include "platform/imaging_ops.h"
 #include "platform/imagingdialogs.h"
@@ -38,6 +39,7 @@ ImagingProcessDialog::ImagingProcessDialog(QWidget* parent)
       CancelBtn(new QPushButton(QStringLiteral("Cancel"), this)), m_form(new QFormLayout),
       m_beforeView(previewLabel(this, QStringLiteral("Before"))),
       m_afterView(previewLabel(this, QStringLiteral("After"))) {
+    help::setContextTopic(this, help::TOPIC_PICTURE_COLORS);
     setObjectName(QStringLiteral("ImagingProcessDialog"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     OKBtn->setObjectName(QStringLiteral("OKBtn"));

@@ -15,6 +15,7 @@
 #include <QStackedLayout>
 #include <QStandardPaths>
 #include <QStorageInfo>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <algorithm>
@@ -36,6 +37,29 @@ QString parentFolder(const QString& path) {
     if (slash <= 0) return QStringLiteral("/");
     return path.left(slash);
 }
+
+// Names of a series share long starts: in the large icons a name without spaces wraps anywhere, instead of
+// losing its middle, where such names differ.
+class WrapAnywhereDelegate : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+  protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!(option->features & QStyleOptionViewItem::WrapText)) return;
+        const QString name = option->text;
+        QString text;
+        text.reserve(name.size() * 2);
+        for (qsizetype i = 0; i < name.size(); ++i) {
+            const QChar c = name[i];
+            // A break between two characters, never inside one (a surrogate pair, a combining mark).
+            if (i > 0 && !c.isLowSurrogate() && !c.isMark()) text += QChar(0x200B);
+            text += c;
+        }
+        option->text = text;
+    }
+};
 
 bool isUserInput(const QEvent* e) {
     switch (e->type()) {
@@ -342,13 +366,18 @@ ShellList::ShellList(QWidget* parent) : QWidget(parent), m_stack(new QStackedLay
         v->setAcceptDrops(false);
         v->installEventFilter(this);
         connect(v, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
-            if (index.isValid() && index.parent() == rootIndex()) emit itemExecute();
+            if (!index.isValid() || index.parent() != rootIndex()) return;
+            // A folder is entered, as in the tree; a file is the list's owner's to open.
+            if (m_model->isDir(index))
+                setFolderPath(m_model->filePath(index));
+            else
+                emit itemExecute();
         });
         m_stack->addWidget(v);
     }
     m_icons->setMovement(QListView::Static);
     m_icons->setResizeMode(QListView::Adjust);
-    m_icons->setTextElideMode(Qt::ElideMiddle);
+    m_icons->setItemDelegate(new WrapAnywhereDelegate(m_icons));
     m_details->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_details->setShowGrid(false);
     m_details->setWordWrap(false);
@@ -503,7 +532,9 @@ void ShellList::applyMode() {
         m_icons->setWrapping(true);
         m_icons->setWordWrap(true);
         m_icons->setIconSize(QSize(32, 32));
-        m_icons->setGridSize(QSize(100, 72));
+        // The icon and three lines of its name; a longer name keeps its end, where names of a series differ.
+        m_icons->setGridSize(QSize(100, 32 + 3 * m_icons->fontMetrics().lineSpacing() + 12));
+        m_icons->setTextElideMode(Qt::ElideLeft);
         break;
     case SmallIcons:
         m_icons->setViewMode(QListView::ListMode);
@@ -512,6 +543,7 @@ void ShellList::applyMode() {
         m_icons->setWordWrap(false);
         m_icons->setIconSize(QSize(small, small));
         m_icons->setGridSize(QSize(180, small + 6));
+        m_icons->setTextElideMode(Qt::ElideMiddle);
         break;
     case ListView:
         m_icons->setViewMode(QListView::ListMode);
@@ -520,6 +552,7 @@ void ShellList::applyMode() {
         m_icons->setWordWrap(false);
         m_icons->setIconSize(QSize(small, small));
         m_icons->setGridSize(QSize());
+        m_icons->setTextElideMode(Qt::ElideMiddle);
         break;
     default:
         break;

@@ -1,5 +1,6 @@
 #include "shell/about1.h"
 
+#include "platform/help.h"
 #include "platform/designform.h"
 #include "platform/enterkey.h"
 #include "platform/styledwidgets.h"
@@ -74,6 +75,7 @@ About1* About1::showWindow(QWidget* parent) {
 
 About1::About1(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("About1"));
+    help::setContextTopic(this, help::TOPIC_CONTENTS);
     setWindowTitle(QStringLiteral("About Kolvane"));
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);

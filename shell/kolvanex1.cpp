@@ -12,6 +12,7 @@
 #include "platform/toolbars.h"
 #include "print/printpanel.h"
 #include "core/globals.h"
+#include "core/modalhelp.h"
 #include "shell/maintoolbar.h"
 #include "shell/optionspanel.h"
 
@@ -36,6 +37,7 @@ Kolvanex1::Kolvanex1(const QStringList& arguments, QWidget* parent)
     setObjectName(QStringLiteral("Kolvanex1"));
     setWindowTitle(APP_CAPTION);
     dialogs::setDialogParent(this);
+    installContextHelp();
 
     ToolBarComp1 = new ToolBarComp(this, QStringLiteral("ToolBarComp1"));
     defineMainToolBar(*ToolBarComp1);

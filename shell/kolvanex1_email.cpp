@@ -19,6 +19,7 @@
 #include "platform/tabstrip.h"
 #include "platform/toolbars.h"
 #include "platform/zip.h"
+#include "core/modalhelp.h"
 #include "core/globals.h"
 #include "core/guard.h"
 #include "core/msgbox.h"
@@ -237,13 +238,7 @@ void Kolvanex1::ShowEMailHelp() {
     const QString contents = QStringLiteral("ID_mnuHelpContents");
     ToolBarComp1->setEnabled(contents, false);
     if (email->List5->isVisible()) email->List5->setFocus();
-    int topic = 0;
-    QWidget* focus = email->List5->isVisible() ? email->List5 : QApplication::focusWidget();
-    for (QWidget* w = focus; w; w = w->parentWidget())
-        if (const int t = w->property("HelpContextID").toInt(); t > 0) {
-            topic = t;
-            break;
-        }
+    int topic = contextTopic(email->List5->isVisible() ? email->List5 : QApplication::focusWidget());
     if (topic == 0) topic = email->List5->property("HelpContextID").toInt();
     if (topic == 0) topic = 15;
     try {

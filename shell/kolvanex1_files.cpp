@@ -227,7 +227,8 @@ void Kolvanex1::DeleteFile(const QString& wrkFileName) {
 
 void Kolvanex1::ShowFileProperties() {
     try {
-        ProPert1 dialog(this);
+        // Over the window that asked (the frame, a picture window), not the main window behind it.
+        ProPert1 dialog(dialogs::dialogParent());
         dialogs::execModal(dialog);
     } catch (...) {
     }
@@ -235,7 +236,8 @@ void Kolvanex1::ShowFileProperties() {
 
 void Kolvanex1::ShowRenameFile() {
     try {
-        Rename1 dialog(this);
+        // Over the window that asked (the frame, a picture window), not the main window behind it.
+        Rename1 dialog(dialogs::dialogParent());
         dialogs::execModal(dialog);
     } catch (...) {
     }

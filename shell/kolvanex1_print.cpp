@@ -6,6 +6,7 @@
 #include "platform/help.h"
 #include "platform/toolbars.h"
 #include "print/printpanel.h"
+#include "core/modalhelp.h"
 #include "core/msgbox.h"
 
 #include <QApplication>
@@ -24,12 +25,8 @@ void Kolvanex1::PrintHelpBtn_Click() {
     ToolBarComp1->setEnabled(contents, false);
     print->PrintHelpBtn->setFocus();
     // The help opens at the topic of the control that has the focus (the button's own when it has none).
-    int topic = PrintPanel::HELP_TOPIC;
-    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
-        if (const int t = w->property("HelpContextID").toInt(); t > 0) {
-            topic = t;
-            break;
-        }
+    int topic = contextTopic(QApplication::focusWidget());
+    if (topic <= 0) topic = PrintPanel::HELP_TOPIC;
     try {
         help::showTopic(helpFilePath(), topic);
     } catch (const KvError& e) {

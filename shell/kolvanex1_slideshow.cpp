@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 #include "platform/help.h"
 #include "platform/toolbars.h"
+#include "core/modalhelp.h"
 #include "core/globals.h"
 #include "core/msgbox.h"
 
@@ -63,12 +64,8 @@ void Kolvanex1::SSHelpBtn_Click() {
     const QString contents = QStringLiteral("ID_mnuHelpContents");
     ToolBarComp1->setEnabled(contents, false);
     // The help opens at the topic of the control that has the focus, the tab's own when none has one.
-    int topic = SlideShowPanel::HELP_TOPIC;
-    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
-        if (const int t = w->property("HelpContextID").toInt(); t > 0) {
-            topic = t;
-            break;
-        }
+    int topic = contextTopic(QApplication::focusWidget());
+    if (topic <= 0) topic = SlideShowPanel::HELP_TOPIC;
     try {
         help::showTopic(helpFilePath(), topic);
     } catch (const KvError& e) {

@@ -8,6 +8,7 @@
 #include "browse/thumbnails.h"
 #include "platform/errors.h"
 #include "platform/imaging.h"
+#include "platform/secondclick.h"
 #include "platform/toolbars.h"
 #include "core/filetypes.h"
 #include "core/globals.h"
@@ -304,6 +305,8 @@ void Kolvanex1::CloseThumbnailView() {
 
 void Kolvanex1::ImagList1_Click(int index) {
     Globals& g = G();
+    // The window this click brings forward must not take the click's second half as a click in it.
+    dropSecondClickOf(explorer->ImagList1->lastPress());
     QString stored;
     guarded([&] {
         stored = explorer->ImagList1->ItemStored(index);
@@ -311,8 +314,6 @@ void Kolvanex1::ImagList1_Click(int index) {
         g.LOAD_PAGE = 1;
     });
     guarded([&] { DisplayImage(stored); });
-    // A window opened by this click must not take the click's second half as a double-click in it.
-    g.OPENBYCLICK_FLG = g.OPENNEWWIN_FLG;
     guarded([&] { AddtoCMBFILE(stored); });
     guarded([&] {
         if (!g.CURFILE_PATH.isEmpty() && g.FRAMEOPEN_FLG) FocusFrameWindow();

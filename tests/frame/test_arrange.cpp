@@ -66,16 +66,68 @@ TEST_F(ArrangeTest, BigPicturesOpenInsideTheFrame) {
 TEST_F(ArrangeTest, TheRoomLeftFromAPlace) {
     struct Case {
         QPoint at;
-        QSize room;
+        QSize outer;
+        QRect place;
     };
     const Case cases[] = {
-        {{0, 0}, {800, 600}},
-        {{100, 50}, {700, 550}},
-        {{600, 400}, {800, 600}}, // less than a usable window is left: the whole room
-        {{-5, -5}, {800, 600}},
+        {{0, 0}, {900, 700}, {0, 0, 800, 600}},
+        {{100, 50}, {900, 700}, {100, 50, 700, 550}},
+        {{100, 50}, {300, 200}, {100, 50, 300, 200}},
+        // Less than a usable window is left: the window moves back to end at the far edge.
+        {{600, 400}, {300, 250}, {500, 350, 300, 250}},
+        {{600, 400}, {900, 700}, {0, 0, 800, 600}},
+        {{700, 100}, {300, 200}, {500, 100, 300, 200}},
+        {{-5, -5}, {900, 700}, {-5, -5, 800, 600}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(outerSizeRoom(QSize(800, 600), c.at), c.room) << c.at.x() << "," << c.at.y();
+        EXPECT_EQ(outerPlace(QSize(800, 600), c.at, c.outer), c.place) << c.at.x() << "," << c.at.y();
+}
+
+// Snap on the last of 13 tiles, a window near the frame's far corner: it stays inside the frame.
+TEST_F(ArrangeTest, SnapNearTheFarCornerStaysInsideTheFrame) {
+    frame().show();
+    for (int i = 0; i < 13; ++i)
+        open(picture(QStringLiteral("t%1.png").arg(i), 300, 200));
+    tools().click(QStringLiteral("ID_mnuTileVertical"));
+    FrameChild* last = frame().childWindows().last();
+    frame().mdiArea->setActiveSubWindow(last->subWindow());
+    ASSERT_EQ(frame().ActiveForm(), last);
+    const QRect tile = last->subWindow()->geometry();
+    ASSERT_TRUE(tile.x() + 320 > room().width() || tile.y() + 240 > room().height())
+        << "the tile is near the far edge: " << tile.x() << "," << tile.y();
+    tools().click(QStringLiteral("ID_mnuSnap"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(room().contains(last->subWindow()->geometry()))
+        << last->subWindow()->x() << "," << last->subWindow()->y() << " " << last->subWindow()->width() << "x"
+        << last->subWindow()->height() << " in " << room().width() << "x" << room().height();
+    auto* w = qobject_cast<ChildFm1*>(last);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->Image1->viewport()->size(), QSize(300, 200)) << "the whole picture shows";
+}
+
+// A picture wider than the frame: Snap leaves the height for the scroll bar across, so the picture's
+// whole height shows without a second scroll bar.
+TEST_F(ArrangeTest, SnapWithOneSideCutLeavesRoomForItsScrollBar) {
+    frame().show();
+    for (const QSize s : {QSize(2400, 200), QSize(200, 1600)}) {
+        SCOPED_TRACE(s.width());
+        auto* w = qobject_cast<ChildFm1*>(open(picture(QStringLiteral("wide%1.png").arg(s.width()), s.width(), s.height())));
+        ASSERT_NE(w, nullptr);
+        w->subWindow()->move(0, 0);
+        tools().click(QStringLiteral("ID_mnuNormal"));
+        tools().click(QStringLiteral("ID_mnuSnap"));
+        QCoreApplication::processEvents();
+        const bool wide = s.width() > s.height();
+        EXPECT_EQ(w->Image1->horizontalScrollBar()->isVisible(), wide);
+        EXPECT_EQ(w->Image1->verticalScrollBar()->isVisible(), !wide);
+        const QSize view = w->Image1->viewport()->size();
+        if (wide)
+            EXPECT_EQ(view.height(), s.height());
+        else
+            EXPECT_EQ(view.width(), s.width());
+        EXPECT_TRUE(room().contains(w->subWindow()->geometry()));
+        w->unloadSelf();
+    }
 }
 
 TEST_F(ArrangeTest, CascadeAndTilesKeepEveryWindowUsable) {

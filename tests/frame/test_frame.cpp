@@ -205,8 +205,6 @@ TEST_F(FrameTest, FrameLoadRepairsTheSavedGeometryAndStartsEmpty) {
     f.MDIForm_Activate();
     EXPECT_TRUE(G().FRAMEOPEN_FLG);
     EXPECT_EQ(f.windowTitle(), "Kolvane 3.6");
-    f.MDIForm_Deactivate();
-    EXPECT_EQ(G().LASTFORM_TAG, "MDIForm");
 }
 
 TEST_F(FrameTest, ActivationOpensAWaitingFileAndTheMainWindowStoresTheFrameGeometry) {

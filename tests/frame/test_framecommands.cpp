@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QTest>
+#include <functional>
 
 using namespace kv;
 
@@ -148,6 +150,90 @@ TEST_F(FrameCommandsTest, BackGoesToTheRecentFilesBoxOnlyWhenTheMainWindowWasLef
     G().LASTFORM_TAG = "";
     tools().click("ID_Back");
     EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == window->explorer->CMBFILE; }, 2000));
+}
+
+// A dialog over the frame is not the frame left for another window: after it F10 and the Back tool still
+// take the user to the main window's recent-files box. Going to the main window is.
+TEST_F(FrameCommandsTest, BackWorksAfterADialogOverTheFrame) {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    openPicture(picture("p.png"));
+    auto activate = [](QWidget* w) {
+        w->raise();
+        w->activateWindow();
+        return QTest::qWaitForWindowActive(w);
+    };
+    struct Road {
+        const char* name;
+        std::function<void()> back;
+    };
+    const Road roads[] = {
+        {"F10", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10); }},
+        {"the Back tool", [this] { tools().click("ID_Back"); }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        ASSERT_TRUE(activate(window.get()));
+        ASSERT_TRUE(activate(&frame()));
+        EXPECT_EQ(G().LASTFORM_TAG, window->Tag) << "the main window was left last";
+        // The Open dialog shows over the frame and is cancelled.
+        bool shown = false;
+        dialogs->answerModal([&](QDialog& d) {
+            d.setWindowModality(Qt::ApplicationModal);
+            d.show();
+            shown = QTest::qWaitForWindowActive(&d);
+            d.hide();
+            return int(QDialog::Rejected);
+        });
+        tools().click("ID_mnuOpen");
+        EXPECT_TRUE(shown);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&frame()));
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        road.back();
+        EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == window->explorer->CMBFILE; }, 3000));
+        EXPECT_EQ(QApplication::activeWindow(), window.get());
+        EXPECT_EQ(G().LASTFORM_TAG, frame().Tag) << "the frame was left for the main window";
+    }
+}
+
+// File Properties and Rename File asked for from the frame stand over the frame: the main window stays
+// behind it.
+TEST_F(FrameCommandsTest, FilePropertiesAndRenameStandOverTheFrame) {
+    window->show();
+    openPicture(picture("p.png"));
+    frame().show();
+    frame().raise();
+    frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame()));
+    for (const char* id : {"ID_mnuFileProperties", "ID_mnuRename"}) {
+        SCOPED_TRACE(id);
+        QWidget* owner = nullptr;
+        dialogs->answerModal([&](QDialog& d) {
+            owner = d.parentWidget() ? d.parentWidget()->window() : nullptr;
+            return int(QDialog::Rejected);
+        });
+        tools().click(QString::fromLatin1(id));
+        EXPECT_EQ(owner, &frame());
+        EXPECT_EQ(QApplication::activeWindow(), &frame());
+    }
+}
+
+// A maximised window's caption shows once in the frame's caption, for a picture and for a document.
+TEST_F(FrameCommandsTest, AMaximisedWindowsCaptionShowsOnce) {
+    frame().show();
+    const QString doc = path("notes.txt");
+    writeFile(doc, "some notes\r\n");
+    FrameChild* picture = open(this->picture("p.png"));
+    FrameChild* document = open(doc, true);
+    for (FrameChild* w : {picture, document}) {
+        ASSERT_NE(w, nullptr);
+        SCOPED_TRACE(w->windowTitle().toStdString());
+        frame().mdiArea->setActiveSubWindow(w->subWindow());
+        w->subWindow()->showMaximized();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(w->subWindow()->isMaximized());
+        EXPECT_EQ(frame().windowTitle(), "Kolvane 3.6 - " + w->windowTitle());
+    }
 }
 
 TEST_F(FrameCommandsTest, TilesInWindowListOrderLeavingMinimisedWindowsAlone) {
