@@ -1,11 +1,10 @@
-// Opening big documents into the document window's text views: a 50 MB text file (UTF-8 and
-// Windows-1252) read on a worker and shown in parts in the plain text view, time to the first paint and
-// to the whole text and the longest turn of the event loop meanwhile, and a 5 MB RTF (formats, a table, two PNG pictures) into the rich text view, with
-// peak memory, the RTF beside `unrtf --html` (when installed). Each contender runs in a process of its own
+// Opening big documents into the document window's text views, read on a worker and shown in parts: a
+// 50 MB text file (UTF-8 and Windows-1252) in the plain text view and a 5 MB RTF (formats, a table, two PNG
+// pictures) in the rich text view; time to the first page painted and to the whole text, the longest turn
+// of the event loop meanwhile, peak memory, and the RTF beside `unrtf --html` (when installed). Each contender runs in a process of its own
 // so that its peak memory is its own.
 #include "benchsupport.h"
 #include "frame/textfeed.h"
-#include "platform/richtext.h"
 #include "platform/textfile.h"
 
 #include <QApplication>
@@ -81,33 +80,28 @@ int runOne(const QString& mode, const QString& file) {
     QElapsedTimer t;
     t.start();
     FirstPaint fp;
-    if (mode == "rtf") {
-        QTextEdit view;
-        view.setReadOnly(true);
-        view.resize(1000, 700);
-        QFile in(file);
-        in.open(QIODevice::ReadOnly);
-        kv::richtext::read(in.readAll(), *view.document());
-        view.viewport()->installEventFilter(&fp);
-        view.show();
-        while (!fp.painted)
-            QApplication::processEvents();
-        bench::printStage(t.nsecsElapsed() / 1e6);
-        return 0;
-    }
-    QPlainTextEdit view;
-    view.setReadOnly(true);
+    const bool rich = mode == "rtf";
+    QTextEdit richView;
+    QPlainTextEdit plainView;
+    QAbstractScrollArea& view = rich ? static_cast<QAbstractScrollArea&>(richView) : plainView;
+    richView.setReadOnly(true);
+    // As the document window shows RTF: lines break between words.
+    richView.setWordWrapMode(QTextOption::WordWrap);
+    plainView.setReadOnly(true);
     view.resize(1000, 700);
     view.viewport()->installEventFilter(&fp);
     view.show();
-    kv::TextFeed feed(view.document());
+    kv::TextFeed feed(rich ? richView.document() : plainView.document());
     bool first = false, whole = false;
     QObject::connect(&feed, &kv::TextFeed::firstPart, [&] {
         first = true;
         fp.painted = false;
     });
     QObject::connect(&feed, &kv::TextFeed::finished, [&] { whole = true; });
-    feed.start(file);
+    if (rich)
+        feed.startRich(file);
+    else
+        feed.start(file);
     // The longest single turn of the event loop: how long input would wait at worst while the text arrives.
     double longest = 0;
     auto turn = [&] {
@@ -149,13 +143,10 @@ int main(int argc, char** argv) {
                 continue;
             }
             first[mode].add(o.ms, o.peakKb);
-            const bool text = qstrcmp(mode, "rtf") != 0;
-            if (text) {
-                whole[mode].add(o.field(2), o.peakKb);
-                gap[mode].add(o.field(3), o.peakKb);
-            }
-            std::printf("run %d  %-10s first paint %8.0f ms  %7.1f MB%s\n", r + 1, mode, o.ms, o.peakKb / 1024.0,
-                        text ? qPrintable(QStringLiteral("  whole text %1 ms").arg(o.field(2), 0, 'f', 0)) : "");
+            whole[mode].add(o.field(2), o.peakKb);
+            gap[mode].add(o.field(3), o.peakKb);
+            std::printf("run %d  %-10s first paint %8.0f ms  %7.1f MB  whole text %6.0f ms  longest turn %5.1f ms\n",
+                        r + 1, mode, o.ms, o.peakKb / 1024.0, o.field(2), o.field(3));
         }
         if (unrtf.isEmpty()) continue;
         const bench::Run o = bench::run({unrtf, QStringLiteral("--html"), dir.path() + "/big.rtf"});
@@ -171,7 +162,9 @@ int main(int argc, char** argv) {
     row("document: 50 MB text, Windows-1252 (whole text in)", "document window", whole, "text-1252");
     row("document: 50 MB text, UTF-8 (longest event-loop turn while loading)", "document window", gap, "text-utf8");
     row("document: 50 MB text, Windows-1252 (longest event-loop turn while loading)", "document window", gap, "text-1252");
-    row("document: 5 MB RTF (first paint)", "document window", first, "rtf");
+    row("document: 5 MB RTF (first page painted)", "document window", first, "rtf");
+    row("document: 5 MB RTF (whole text in)", "document window", whole, "rtf");
+    row("document: 5 MB RTF (longest event-loop turn while loading)", "document window", gap, "rtf");
     row("document: 5 MB RTF (first paint)", "unrtf --html (process)", first, "unrtf");
     return 0;
 }

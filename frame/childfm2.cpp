@@ -99,9 +99,6 @@ DocumentView chooseDocumentView(const QString& path, const QString& ext, bool te
     return v;
 }
 
-namespace {
-
-// Opens the document for reading after the checks every opening makes.
 void openDocumentFile(const QString& path, QFile& file) {
     const QFileInfo fi(path);
     if (path.isEmpty() || !fi.exists()) throw KvError(ERR_FILE_NOT_FOUND, errorDescription(ERR_FILE_NOT_FOUND), path);
@@ -114,8 +111,6 @@ void openDocumentFile(const QString& path, QFile& file) {
         throw KvError(ERR_PATH_FILE_ACCESS, errorDescription(ERR_PATH_FILE_ACCESS), path);
     }
 }
-
-} // namespace
 
 void checkDocumentFile(const QString& path) {
     QFile file;
@@ -158,11 +153,14 @@ ChildFm2::ChildFm2(MDIForm1& frame) : FrameChild(frame) {
     Text1 = new QPlainTextEdit(central);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setReadOnly(true);
+    // Read-only, yet the keys move through the text as in any text box (Ctrl+Home, Ctrl+End, arrows).
+    Text1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     Text1->hide();
     RichText1 = new QTextEdit(central);
     RichText1->setObjectName(QStringLiteral("RichText1"));
     RichText1->setReadOnly(true);
     RichText1->setAcceptRichText(true);
+    RichText1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     RichText1->hide();
 
     ToolBarComp1 = new ToolBarComp(inner, QStringLiteral("ToolBarComp1"));
@@ -317,12 +315,26 @@ void ChildFm2::loadTextInParts(const QString& path) {
     // What fails at once is reported as any opening's failure; only the reading itself goes to the worker.
     checkDocumentFile(path);
     Text1->clear();
+    startFeed(Text1, Text1->document());
+    m_feed->start(path);
+}
+
+void ChildFm2::loadRichTextInParts(const QString& path) {
+    startFeed(RichText1, RichText1->document());
+    m_feed->startRich(path);
+}
+
+void ChildFm2::startFeed(QWidget* view, QTextDocument* doc) {
     m_textLength = 0;
     delete m_feed;
-    m_feed = new TextFeed(Text1->document(), this);
+    m_feed = new TextFeed(doc, this);
+    // The document opens at its first line, whatever arrives after it.
+    connect(m_feed, &TextFeed::firstPart, this, [view] {
+        if (auto* plain = qobject_cast<QPlainTextEdit*>(view)) plain->moveCursor(QTextCursor::Start);
+        if (auto* rich = qobject_cast<QTextEdit*>(view)) rich->moveCursor(QTextCursor::Start);
+    });
     connect(m_feed, &TextFeed::finished, this, &ChildFm2::textInParts);
     connect(m_feed, &TextFeed::failed, this, &ChildFm2::textPartsFailed);
-    m_feed->start(path);
 }
 
 void ChildFm2::textInParts(qint64 length) {
@@ -340,14 +352,46 @@ void ChildFm2::textPartsFailed(const KvError& error) {
     unloadSelf();
 }
 
+namespace {
+
+// Whether the file begins as RTF, read no further than that takes.
+bool fileIsRtf(const QString& path) {
+    QFile file;
+    openDocumentFile(path, file);
+    QByteArray head;
+    for (;;) {
+        const QByteArray more = file.read(4096);
+        if (file.error() != QFileDevice::NoError)
+            throw KvError(ERR_PATH_FILE_ACCESS, errorDescription(ERR_PATH_FILE_ACCESS), path);
+        head += more;
+        if (more.isEmpty()) break;
+        // Decided once the opening "{\rtf" would have come after the byte-order mark and blanks.
+        qsizetype i = head.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+        while (i < head.size() && (head[i] == ' ' || head[i] == '\t' || head[i] == '\r' || head[i] == '\n'))
+            ++i;
+        if (head.size() - i >= 5) break;
+    }
+    return richtext::isRtf(head);
+}
+
+} // namespace
+
 void ChildFm2::loadRichText(const QString& path) {
-    const QByteArray bytes = readDocumentFile(path);
-    if (!richtext::isRtf(bytes)) {
+    const bool big = QFileInfo(path).size() > RICH_DOCUMENT_PARTS_BYTES;
+    QByteArray bytes;
+    if (!big) bytes = readDocumentFile(path);
+    if (big ? !fileIsRtf(path) : !richtext::isRtf(bytes)) {
         // Not rich text after all: the file as it is.
-        const QString text = textfile::decode(bytes);
-        m_textLength = text.size();
-        Text1->setPlainText(text);
         Text1->show();
+        if (!big) {
+            const QString text = textfile::decode(bytes);
+            m_textLength = text.size();
+            Text1->setPlainText(text);
+        } else if (QFileInfo(path).size() > DOCUMENT_PARTS_BYTES) {
+            loadTextInParts(path);
+        } else {
+            loadPlainText(path);
+        }
         return;
     }
     m_rich = true;
@@ -356,7 +400,13 @@ void ChildFm2::loadRichText(const QString& path) {
     // Lines break between words only: breaking a word longer than the line "anywhere" costs Qt's layout the
     // square of the formatting runs in it (a paragraph of many short bold and plain runs froze the window).
     RichText1->setWordWrapMode(QTextOption::WordWrap);
+    if (big) {
+        loadRichTextInParts(path);
+        return;
+    }
     richtext::read(bytes, *RichText1->document());
+    // The document opens at its first line.
+    RichText1->moveCursor(QTextCursor::Start);
     m_textLength = richtext::countAsFile(*RichText1->document());
 }
 

@@ -9,8 +9,10 @@
 
 #include <QString>
 
+class QFile;
 class QMainWindow;
 class QPlainTextEdit;
+class QTextDocument;
 class QTextEdit;
 
 namespace kv {
@@ -99,6 +101,8 @@ class ChildFm2 : public FrameChild {
     void loadPlainText(const QString& path);
     void loadRichText(const QString& path);
     void loadTextInParts(const QString& path);
+    void loadRichTextInParts(const QString& path);
+    void startFeed(QWidget* view, QTextDocument* doc);
     void textInParts(qint64 length);
     void textPartsFailed(const KvError& error);
     void reportOpenFailure(int number, const QString& description);
@@ -128,9 +132,13 @@ DocumentView chooseDocumentView(const QString& path, const QString& ext, bool te
 // 7 larger than the text view takes.
 QByteArray readDocumentFile(const QString& path);
 inline constexpr qint64 MAX_DOCUMENT_BYTES = 256LL * 1024 * 1024;
+// The same checks, leaving the file open for reading.
+void openDocumentFile(const QString& path, QFile& file);
 // The same checks without reading: the file exists, is a file, fits and opens.
 void checkDocumentFile(const QString& path);
 // Plain text longer than this is read on a worker and shown in parts; shorter text is shown at once.
 inline constexpr qint64 DOCUMENT_PARTS_BYTES = 1024 * 1024;
+// The same for RTF, whose reading costs far more per byte.
+inline constexpr qint64 RICH_DOCUMENT_PARTS_BYTES = 64 * 1024;
 
 } // namespace kv

@@ -11,9 +11,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QFutureWatcher>
 #include <QLabel>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+#include <mutex>
 
 namespace kv {
 
@@ -140,26 +143,76 @@ QString ImagingOpenDialog::infoText() const {
     return m_info->text();
 }
 
-void ImagingOpenDialog::showInfo(const QString& path) {
-    const QFileInfo fi(path);
-    if (path.isEmpty() || !fi.isFile()) {
-        m_info->clear();
-        return;
-    }
-    ImagingBitmap probe;
+namespace {
+
+struct PictureInfo {
+    bool picture = false;
+    int width = 0;
+    int height = 0;
+    int bits = 0;
+    int pages = 0;
+};
+
+std::mutex g_examineHookLock;
+std::function<void(const QString&)>& examineHook() {
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
+
+PictureInfo examine(const QString& path) {
+    PictureInfo info;
     try {
+        ImagingBitmap probe;
         probe.GetFileInfo(path, 1);
-    } catch (const KvError&) {
-        m_info->clear();
-        m_page->setMaximum(std::max(1, m_page->value()));
-        return;
+        info = {true, probe.InfoWidth, probe.InfoHeight, probe.InfoBits, probe.InfoTotalPages};
+    } catch (...) {
+        // Whatever the decoders make of it, it is no picture to open.
     }
-    m_page->setMaximum(std::max({1, probe.InfoTotalPages, m_page->value()}));
-    m_info->setText(QStringLiteral("%1 x %2 pixels, %3 bits per pixel, %4 page(s)")
-                        .arg(probe.InfoWidth)
-                        .arg(probe.InfoHeight)
-                        .arg(probe.InfoBits)
-                        .arg(probe.InfoTotalPages));
+    return info;
+}
+
+} // namespace
+
+void ImagingOpenDialog::setExamineHook(std::function<void(const QString&)> hook) {
+    const std::lock_guard lock(g_examineHookLock);
+    examineHook() = std::move(hook);
+}
+
+void ImagingOpenDialog::showInfo(const QString& path) {
+    const quint64 ticket = ++m_examined;
+    m_info->clear();
+    m_examining = false;
+    if (path.isEmpty() || !QFileInfo(path).isFile()) return;
+    m_examining = true;
+    std::function<void(const QString&)> hook;
+    {
+        const std::lock_guard lock(g_examineHookLock);
+        hook = examineHook();
+    }
+    // The dialog answers while the decoders look at the file; the watcher goes with the dialog.
+    auto* watcher = new QFutureWatcher<PictureInfo>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, ticket] {
+        watcher->deleteLater();
+        if (ticket != m_examined) return;
+        m_examining = false;
+        const PictureInfo info = watcher->result();
+        if (!info.picture) {
+            m_info->setText(QStringLiteral("Not a picture"));
+            m_page->setMaximum(std::max(1, m_page->value()));
+        } else {
+            m_page->setMaximum(std::max({1, info.pages, m_page->value()}));
+            m_info->setText(QStringLiteral("%1 x %2 pixels, %3 bits per pixel, %4 page(s)")
+                                .arg(info.width)
+                                .arg(info.height)
+                                .arg(info.bits)
+                                .arg(info.pages));
+        }
+        emit infoShown();
+    });
+    watcher->setFuture(QtConcurrent::run([path, hook] {
+        if (hook) hook(path);
+        return examine(path);
+    }));
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -42,10 +42,19 @@ class ImagingOpenDialog : public QDialog {
     QString fileName() const { return m_fileName; }
     void setPage(int page);
     int page() const;
-    // What the file under the cursor holds ("" when it is no picture).
+    // What the file under the cursor holds: its size and depth, "Not a picture", or "" while there is no
+    // file or it is still being examined (on a worker: a big file takes the decoders a while).
     QString infoText() const;
+    bool examining() const { return m_examining; }
 
     QFileDialog* browser() const { return m_browser; }
+
+    // For tests: runs on the worker thread before a file is examined, given its path.
+    static void setExamineHook(std::function<void(const QString&)> hook);
+
+  signals:
+    // The information about the file last selected has been shown.
+    void infoShown();
 
   private:
     void showInfo(const QString& path);
@@ -55,6 +64,8 @@ class ImagingOpenDialog : public QDialog {
     QLabel* m_info;
     QStringList m_filters;
     QString m_fileName;
+    quint64 m_examined = 0; // counts the files selected; an answer about an earlier one is dropped
+    bool m_examining = false;
 };
 
 class ImagingSaveDialog : public QDialog {

@@ -15,6 +15,9 @@
 #include <QTextImageFormat>
 #include <QUrl>
 #include <algorithm>
+#include <limits>
+#include <map>
+#include <tuple>
 #include <vector>
 
 namespace kv::richtext {
@@ -95,32 +98,16 @@ constexpr qint64 kPictureBudget = qint64(512) << 20;
 
 class Reader {
   public:
-    Reader(const QByteArray& in, QTextDocument& doc) : m_in(in), m_doc(doc), m_cursor(&doc) {}
+    Reader(const QByteArray& in, const std::function<bool(Stretch&&)>& take, qsizetype firstItems, qsizetype items)
+        : m_in(in), m_take(take), m_limit(std::max<qsizetype>(1, firstItems)), m_items(std::max<qsizetype>(1, items)) {}
 
     void run() {
-        m_doc.clear();
-        m_cursor = QTextCursor(&m_doc);
-        // One edit for the whole file: the document is laid out once at the end, not after every run of
-        // formatting (which made a paragraph of many runs cost the square of their number), and no undo
-        // step is kept per run.
-        const bool undo = m_doc.isUndoRedoEnabled();
-        m_doc.setUndoRedoEnabled(false);
-        m_cursor.beginEditBlock();
-        struct End {
-            QTextCursor& cursor;
-            QTextDocument& doc;
-            bool undo;
-            ~End() {
-                cursor.endEditBlock();
-                doc.setUndoRedoEnabled(undo);
-            }
-        } end{m_cursor, m_doc, undo};
         m_stack.reserve(64);
         m_state = State{};
         const qsizetype n = m_in.size();
         const char* p = m_in.constData();
         qsizetype i = 0;
-        while (i < n) {
+        while (i < n && !m_stopped) {
             const char c = p[i];
             if (c == '{') {
                 ++i;
@@ -140,11 +127,18 @@ class Reader {
                 textBytes(QByteArrayView(p + start, i - start));
             }
         }
+        if (m_stopped) return;
         // A cut-off file ends here: what was read stays.
         while (!m_stack.empty() || m_overflow > 0)
             if (!closeGroup()) break;
         flush();
         applyBlockFormat();
+        handOn();
+    }
+
+    // What was read before a failure part-way (out of memory) is still handed on.
+    void handOnRest() {
+        if (!m_stopped) handOn();
     }
 
   private:
@@ -496,43 +490,71 @@ class Reader {
         m_bytes.clear();
     }
 
-    QTextCharFormat charFormat() const {
+    // The number of the character format of the current state, made when first used.
+    int charFormat() {
         const State& s = m_state;
+        const int font = s.font >= 0 ? s.font : m_defaultFont;
+        QString family;
+        if (const auto it = std::find_if(m_fonts.begin(), m_fonts.end(),
+                                         [font](const auto& e) { return e.first == font; });
+            it != m_fonts.end())
+            family = it->second;
+        auto color = [this](int index) -> qint64 {
+            if (index <= 0 || index >= static_cast<int>(m_colors.size())) return -1;
+            const QColor& c = m_colors[static_cast<size_t>(index)];
+            return c.isValid() ? qint64(c.rgba()) : -1;
+        };
+        CharKey key{s.bold, s.italic, s.underline, s.strike, s.halfPoints, family, color(s.fore), color(s.back)};
+        if (const auto it = m_charNumbers.find(key); it != m_charNumbers.end()) return it->second;
         QTextCharFormat f;
         f.setFontWeight(s.bold ? QFont::Bold : QFont::Normal);
         f.setFontItalic(s.italic);
         f.setFontUnderline(s.underline);
         f.setFontStrikeOut(s.strike);
         f.setFontPointSize(s.halfPoints / 2.0);
-        const int font = s.font >= 0 ? s.font : m_defaultFont;
-        if (const auto it = std::find_if(m_fonts.begin(), m_fonts.end(),
-                                         [font](const auto& e) { return e.first == font; });
-            it != m_fonts.end() && !it->second.isEmpty())
-            f.setFontFamilies({it->second});
-        if (s.fore > 0 && s.fore < static_cast<int>(m_colors.size()) && m_colors[static_cast<size_t>(s.fore)].isValid())
-            f.setForeground(m_colors[static_cast<size_t>(s.fore)]);
-        if (s.back > 0 && s.back < static_cast<int>(m_colors.size()) && m_colors[static_cast<size_t>(s.back)].isValid())
-            f.setBackground(m_colors[static_cast<size_t>(s.back)]);
-        return f;
+        if (!family.isEmpty()) f.setFontFamilies({family});
+        if (std::get<6>(key) >= 0) f.setForeground(QColor::fromRgba(QRgb(std::get<6>(key))));
+        if (std::get<7>(key) >= 0) f.setBackground(QColor::fromRgba(QRgb(std::get<7>(key))));
+        const int number = newCharFormat(f);
+        m_charNumbers.emplace(std::move(key), number);
+        return number;
+    }
+
+    int newCharFormat(const QTextCharFormat& f) {
+        m_out.newCharFormats.append(f);
+        return m_charCount++;
     }
 
     void flush() {
         flushBytes();
         if (m_text.isEmpty()) return;
-        m_cursor.insertText(m_text, charFormat());
+        const int format = charFormat();
+        m_out.items.append({Stretch::Kind::Text, format, m_out.text.size(), m_text.size()});
+        m_out.text += m_text;
         m_text.clear();
+        itemAdded();
     }
 
     void applyBlockFormat() {
         const State& s = m_state;
-        QTextBlockFormat b;
-        static const Qt::Alignment aligns[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight,
-                                               Qt::AlignJustify};
-        b.setAlignment(aligns[std::clamp(s.align, 0, 3)]);
-        b.setLeftMargin(std::clamp(s.leftIndent, -30000, 30000) / double(TWIPS_PER_PIXEL));
-        b.setRightMargin(std::clamp(s.rightIndent, -30000, 30000) / double(TWIPS_PER_PIXEL));
-        b.setTextIndent(std::clamp(s.firstIndent, -30000, 30000) / double(TWIPS_PER_PIXEL));
-        m_cursor.setBlockFormat(b);
+        const BlockKey key{std::clamp(s.align, 0, 3), std::clamp(s.leftIndent, -30000, 30000),
+                           std::clamp(s.rightIndent, -30000, 30000), std::clamp(s.firstIndent, -30000, 30000)};
+        int number;
+        if (const auto it = m_blockNumbers.find(key); it != m_blockNumbers.end()) {
+            number = it->second;
+        } else {
+            QTextBlockFormat b;
+            static const Qt::Alignment aligns[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight,
+                                                   Qt::AlignJustify};
+            b.setAlignment(aligns[std::get<0>(key)]);
+            b.setLeftMargin(std::get<1>(key) / double(TWIPS_PER_PIXEL));
+            b.setRightMargin(std::get<2>(key) / double(TWIPS_PER_PIXEL));
+            b.setTextIndent(std::get<3>(key) / double(TWIPS_PER_PIXEL));
+            m_out.newBlockFormats.append(b);
+            number = m_blockCount++;
+            m_blockNumbers.emplace(key, number);
+        }
+        m_out.items.append({Stretch::Kind::BlockFormat, number, 0, 0});
     }
 
     void paragraph() {
@@ -540,7 +562,20 @@ class Reader {
         m_skipChars = 0;
         flush();
         applyBlockFormat();
-        m_cursor.insertBlock(QTextBlockFormat(), charFormat());
+        m_out.items.append({Stretch::Kind::NewBlock, charFormat(), 0, 0});
+        itemAdded();
+    }
+
+    // A stretch is handed on once it holds enough items.
+    void itemAdded() {
+        if (m_out.items.size() < m_limit) return;
+        handOn();
+        m_limit = m_items;
+    }
+
+    void handOn() {
+        if (m_out.items.isEmpty() && m_out.newCharFormats.isEmpty() && m_out.newBlockFormats.isEmpty()) return;
+        if (!m_take(std::exchange(m_out, Stretch{}))) m_stopped = true;
     }
 
     // ---------------------------------------------------------------- tables
@@ -586,7 +621,6 @@ class Reader {
         m_pictureCharge += std::max(charge, qint64(image.sizeInBytes()));
         flush();
         const QString name = QStringLiteral("rtfpicture:%1").arg(++m_pictureCount);
-        m_doc.addResource(QTextDocument::ImageResource, QUrl(name), image);
         QTextImageFormat f;
         f.setName(name);
         const int scaleX = m_picture.scaleX > 0 ? m_picture.scaleX : 100;
@@ -595,12 +629,24 @@ class Reader {
         const double h = m_picture.goalHeight > 0 ? m_picture.goalHeight / double(TWIPS_PER_PIXEL) : image.height();
         f.setWidth(std::clamp(w * scaleX / 100.0, 1.0, 20000.0));
         f.setHeight(std::clamp(h * scaleY / 100.0, 1.0, 20000.0));
-        m_cursor.insertImage(f);
+        m_out.items.append({Stretch::Kind::Picture, newCharFormat(f), m_out.pictures.size(), 0});
+        m_out.pictures.append({name, image});
+        itemAdded();
     }
 
+    using CharKey = std::tuple<bool, bool, bool, bool, int, QString, qint64, qint64>;
+    using BlockKey = std::tuple<int, int, int, int>;
+
     const QByteArray& m_in;
-    QTextDocument& m_doc;
-    QTextCursor m_cursor;
+    const std::function<bool(Stretch&&)>& m_take;
+    qsizetype m_limit;
+    const qsizetype m_items;
+    bool m_stopped = false;
+    Stretch m_out;
+    std::map<CharKey, int> m_charNumbers;
+    std::map<BlockKey, int> m_blockNumbers;
+    int m_charCount = 0;
+    int m_blockCount = 0;
     std::vector<State> m_stack;
     State m_state;
     int m_overflow = 0;
@@ -635,13 +681,88 @@ bool isRtf(const QByteArray& bytes) {
     return v.sliced(i).startsWith("{\\rtf");
 }
 
-void read(const QByteArray& bytes, QTextDocument& doc) {
-    Reader reader(bytes, doc);
+void parse(const QByteArray& bytes, const std::function<bool(Stretch&&)>& take, qsizetype firstItems,
+           qsizetype items) {
+    Reader reader(bytes, take, firstItems, items);
     try {
         reader.run();
     } catch (...) {
         // Out of memory part-way: what was read stays.
+        try {
+            reader.handOnRest();
+        } catch (...) {
+        }
     }
+}
+
+void read(const QByteArray& bytes, QTextDocument& doc) {
+    Writer writer(doc);
+    const qsizetype all = std::numeric_limits<qsizetype>::max();
+    parse(
+        bytes,
+        [&](Stretch&& s) {
+            qsizetype next = 0;
+            try {
+                writer.write(s, next);
+            } catch (...) {
+                // Out of memory part-way: what was written stays.
+                return false;
+            }
+            return true;
+        },
+        all, all);
+    writer.finish();
+}
+
+Writer::Writer(QTextDocument& doc) : m_doc(doc), m_cursor(&doc), m_undo(doc.isUndoRedoEnabled()) {
+    m_doc.clear();
+    // No undo step per run and no history of the reading: it would double the memory.
+    m_doc.setUndoRedoEnabled(false);
+    m_cursor = QTextCursor(&m_doc);
+}
+
+bool Writer::write(const Stretch& stretch, qsizetype& next, QDeadlineTimer until) {
+    if (next == 0) {
+        m_charFormats.append(stretch.newCharFormats);
+        m_blockFormats.append(stretch.newBlockFormats);
+    }
+    const qsizetype n = stretch.items.size();
+    if (next >= n) return true;
+    // One edit a call: the document is laid out once for it, not after every run of formatting (which made
+    // a paragraph of many runs cost the square of their number).
+    m_cursor.beginEditBlock();
+    struct End {
+        QTextCursor& cursor;
+        ~End() { cursor.endEditBlock(); }
+    } end{m_cursor};
+    const QTextCharFormat none;
+    auto charFormat = [&](int i) -> const QTextCharFormat& { return i >= 0 && i < m_charFormats.size() ? m_charFormats.at(i) : none; };
+    do {
+        const Stretch::Item& item = stretch.items.at(next++);
+        switch (item.kind) {
+        case Stretch::Kind::Text:
+            m_cursor.insertText(stretch.text.mid(item.from, item.length), charFormat(item.format));
+            break;
+        case Stretch::Kind::BlockFormat:
+            if (item.format >= 0 && item.format < m_blockFormats.size()) m_cursor.setBlockFormat(m_blockFormats.at(item.format));
+            break;
+        case Stretch::Kind::NewBlock:
+            m_cursor.insertBlock(QTextBlockFormat(), charFormat(item.format));
+            break;
+        case Stretch::Kind::Picture:
+            if (item.from >= 0 && item.from < stretch.pictures.size()) {
+                const auto& [name, image] = stretch.pictures.at(item.from);
+                m_doc.addResource(QTextDocument::ImageResource, QUrl(name), image);
+                m_cursor.insertImage(charFormat(item.format).toImageFormat());
+            }
+            break;
+        }
+    } while (next < n && ((next & 31) != 0 || !until.hasExpired()));
+    return next >= n;
+}
+
+void Writer::finish() {
+    m_doc.setUndoRedoEnabled(m_undo);
 }
 
 qint64 countAsFile(const QTextDocument& doc) {

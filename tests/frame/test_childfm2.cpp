@@ -9,6 +9,7 @@
 #include "frame/childfm2.h"
 #include "frame/frametoolbar.h"
 #include "frame/textfeed.h"
+#include "platform/richtext.h"
 #include "platform/textfile.h"
 #include "platform/toolbars.h"
 #include "platform/units.h"
@@ -25,6 +26,10 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollBar>
+#include <QSemaphore>
+#include <QTemporaryDir>
+#include <QTextLayout>
+#include <QAbstractTextDocumentLayout>
 #include <QTextEdit>
 #include <QTimer>
 #include <QTextBlock>
@@ -53,6 +58,19 @@ class DocumentWindowTest : public FrameTest {
         return p;
     }
     static bool maximised(ChildFm2* w) { return w->subWindow()->isMaximized(); }
+};
+
+// Holds the document reader's worker after each part it hands on until the test lets it go on.
+struct PartGate {
+    std::shared_ptr<QSemaphore> gate = std::make_shared<QSemaphore>(0);
+    PartGate() {
+        TextFeed::setPartHook([g = gate] { g->tryAcquire(1, 20000); });
+    }
+    ~PartGate() {
+        open();
+        TextFeed::setPartHook(nullptr);
+    }
+    void open() { gate->release(100000); }
 };
 
 const QByteArray RTF = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}plain {\\b bold} text\\par second}";
@@ -119,8 +137,117 @@ TEST_F(DocumentWindowTest, ManyFormattingRunsInOneParagraphOpen) {
     ChildFm2* w = openDocument(file("runs.rtf", rtf));
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->RichText1->wordWrapMode(), QTextOption::WordWrap);
-    EXPECT_EQ(w->RichText1->document()->firstBlock().text().size(), 10000);
+    const QTextBlock first = w->RichText1->document()->firstBlock();
+    EXPECT_EQ(first.text().size(), 10000);
     EXPECT_EQ(w->RichText1->document()->lastBlock().text(), QStringLiteral("end"));
+    // As the window's view lays it out: the one long word stays on one line.
+    w->RichText1->document()->documentLayout()->blockBoundingRect(first);
+    ASSERT_NE(first.layout(), nullptr);
+    EXPECT_EQ(first.layout()->lineCount(), 1);
+    // Bold and plain alternate, as written.
+    int bold = 0;
+    for (auto it = first.begin(); !it.atEnd(); ++it)
+        if (it.fragment().charFormat().fontWeight() >= QFont::Bold) bold += it.fragment().length();
+    EXPECT_EQ(bold, 5000);
+}
+
+// An RTF of a few pages that is read at once, and one big enough to arrive in parts, both open at their first
+// line; the keys move to the end and back to the start of the text, in plain text too.
+TEST_F(DocumentWindowTest, DocumentsOpenAtTheirFirstLineAndCtrlHomeEndMoveThrough) {
+    QByteArray small = "{\\rtf1\\ansi ";
+    for (int i = 0; i < 400; ++i)
+        small += "Line " + QByteArray::number(i) + " {\\b bold} text\\par\n";
+    small += "}";
+    QByteArray big = "{\\rtf1\\ansi ";
+    for (int i = 0; big.size() < 200 * 1024; ++i)
+        big += "Line " + QByteArray::number(i) + " {\\b bold} text\\par\n";
+    big += "last line}";
+    QByteArray text;
+    for (int i = 0; i < 400; ++i)
+        text += "Line " + QByteArray::number(i) + "\r\n";
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {{"small.rtf", small}, {"big.rtf", big}, {"lines.txt", text}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChildFm2* w = openDocument(file(QLatin1String(c.name), c.bytes));
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return !w->textLoading(); }, 60000));
+        auto* view = qobject_cast<QAbstractScrollArea*>(w->textView());
+        ASSERT_NE(view, nullptr);
+        QScrollBar* bar = view->verticalScrollBar();
+        const auto cursorBlock = [&] {
+            if (auto* rich = qobject_cast<QTextEdit*>(view)) return rich->textCursor().blockNumber();
+            return static_cast<QPlainTextEdit*>(view)->textCursor().blockNumber();
+        };
+        EXPECT_EQ(bar->value(), 0) << "opens at its first line";
+        EXPECT_EQ(cursorBlock(), 0);
+        EXPECT_GT(bar->maximum(), 0);
+        const auto cursorShown = [&] {
+            const QRect r = qobject_cast<QTextEdit*>(view) ? qobject_cast<QTextEdit*>(view)->cursorRect()
+                                                           : static_cast<QPlainTextEdit*>(view)->cursorRect();
+            return view->viewport()->rect().contains(r);
+        };
+        QTextDocument* doc = qobject_cast<QTextEdit*>(view) ? qobject_cast<QTextEdit*>(view)->document()
+                                                            : static_cast<QPlainTextEdit*>(view)->document();
+        const int lastBlock = doc->blockCount() - 1;
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(cursorBlock(), lastBlock) << "Ctrl+End";
+        EXPECT_TRUE(cursorShown());
+        EXPECT_GT(bar->value(), 0);
+        QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(cursorBlock(), 0) << "Ctrl+Home";
+        EXPECT_TRUE(cursorShown());
+        EXPECT_LT(bar->value(), bar->pageStep());
+        w->mnuFileClose_Click();
+    }
+}
+
+// A big RTF is read on a worker and written in parts: its first page shows while the rest is still being
+// read, and the window answers a click meanwhile.
+TEST_F(DocumentWindowTest, ABigRtfArrivesInPartsWhileTheWindowAnswers) {
+    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red200\\green0\\blue0;}\n";
+    int paragraphs = 0;
+    while (rtf.size() < 1024 * 1024)
+        rtf += "\\pard\\li360 Paragraph " + QByteArray::number(++paragraphs) +
+               " with {\\b bold}, {\\i italic}, {\\cf1 red} and caf\\'e9 \\u8364? text.\\par\n";
+    rtf += "The end.}";
+    PartGate gate;
+    auto* w = qobject_cast<ChildFm2*>(open(file("big.rtf", rtf), true));
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(w->textLoading()) << "a big RTF is not read on the window's thread";
+    EXPECT_EQ(w->textView(), w->RichText1);
+    EXPECT_TRUE(w->RichText1->isVisibleTo(w));
+    QTextDocument* doc = w->RichText1->document();
+    ASSERT_TRUE(waitUntil([&] { return doc->blockCount() > 10; }));
+    EXPECT_LT(doc->blockCount(), paragraphs) << "the first page shows before the rest is read";
+    EXPECT_EQ(doc->firstBlock().text(), QStringLiteral("Paragraph 1 with bold, italic, red and caf\u00e9 \u20ac text."));
+
+    // A click on the fourth paragraph is answered while the worker still holds the rest.
+    QTextCursor fourth(doc->findBlockByNumber(3));
+    QTest::mouseClick(w->RichText1->viewport(), Qt::LeftButton, {}, w->RichText1->cursorRect(fourth).center());
+    EXPECT_EQ(w->RichText1->textCursor().blockNumber(), 3);
+    EXPECT_TRUE(w->textLoading());
+
+    gate.open();
+    ASSERT_TRUE(waitUntil([&] { return !w->textLoading(); }, 300000));
+    EXPECT_EQ(doc->blockCount(), paragraphs + 1);
+    EXPECT_EQ(doc->lastBlock().text(), QStringLiteral("The end."));
+    EXPECT_EQ(doc->findBlockByNumber(paragraphs - 1).text(),
+              QStringLiteral("Paragraph %1 with bold, italic, red and caf\u00e9 \u20ac text.").arg(paragraphs));
+    EXPECT_DOUBLE_EQ(doc->findBlockByNumber(paragraphs - 1).blockFormat().leftMargin(), 360 / 15.0);
+    EXPECT_FALSE(doc->isUndoAvailable());
+    EXPECT_EQ(w->RichText1->textCursor().blockNumber(), 3) << "the reader's place stays";
+    EXPECT_EQ(w->RichText1->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(w->textLength(), richtext::countAsFile(*doc));
+    if (frame().ActiveForm() == w) {
+        EXPECT_EQ(frame().statusText(3), byteCountText(w->textLength()));
+    }
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join('|').toStdString();
+    w->mnuFileClose_Click();
 }
 
 TEST_F(DocumentWindowTest, PagesDocumentsAndAddressesOpenInThePageView) {
@@ -222,25 +349,28 @@ TEST_F(DocumentWindowTest, ABigTextArrivesInPartsWhileTheWindowAnswersClicksAndK
         bytes += "2026-12-14 22:31:" + QByteArray::number(i).rightJustified(7, '0') +
                  " worker caf\xc3\xa9 finished a step of the long run\r\n";
     const QString p = file("big.log", bytes);
+    PartGate gate;
     auto* w = qobject_cast<ChildFm2*>(open(p, true));
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(w->textLoading()) << "a big file is not read on the window's thread";
     EXPECT_EQ(w->textView(), w->Text1);
-    // The first lines show before the rest is in; the status gives no length until it is known.
+    // The first lines show before the rest is read; the status gives no length until it is known.
     ASSERT_TRUE(waitUntil([&] { return w->Text1->document()->blockCount() > 10; }));
+    EXPECT_LT(w->Text1->document()->characterCount(), bytes.size() / 4) << "shown before the rest is read";
     if (frame().ActiveForm() == w && w->textLoading()) {
         EXPECT_EQ(frame().statusText(3), "");
     }
 
     // A click on the fourth line and a page key are answered by the event loop while the text arrives.
     bool answered = false, loadingThen = false;
-    int clickedLine = -1, scrolledTo = -1;
+    int clickedLine = -1, scrolledTo = -1, placeThen = -1;
     QTimer::singleShot(0, w, [&] {
         QTextCursor c(w->Text1->document()->findBlockByNumber(3));
         QTest::mouseClick(w->Text1->viewport(), Qt::LeftButton, {}, w->Text1->cursorRect(c).center());
         clickedLine = w->Text1->textCursor().blockNumber();
         QTest::keyClick(w->Text1, Qt::Key_PageDown);
         scrolledTo = w->Text1->verticalScrollBar()->value();
+        placeThen = w->Text1->textCursor().blockNumber();
         loadingThen = w->textLoading();
         answered = true;
     });
@@ -248,6 +378,7 @@ TEST_F(DocumentWindowTest, ABigTextArrivesInPartsWhileTheWindowAnswersClicksAndK
     EXPECT_TRUE(loadingThen);
     EXPECT_EQ(clickedLine, 3);
     EXPECT_GT(scrolledTo, 0) << "the page key scrolls";
+    gate.open();
 
     // The whole text arrives, and the status shows its length once it is in.
     ASSERT_TRUE(waitUntil([&] { return !w->textLoading(); }, 300000));
@@ -257,7 +388,9 @@ TEST_F(DocumentWindowTest, ABigTextArrivesInPartsWhileTheWindowAnswersClicksAndK
     // The loading is no step to undo, and editing afterwards is.
     EXPECT_TRUE(w->Text1->document()->isUndoRedoEnabled());
     EXPECT_FALSE(w->Text1->document()->isUndoAvailable());
-    EXPECT_EQ(w->Text1->textCursor().blockNumber(), 3) << "the reader's place stays";
+    // The page key moved the caret a page on, as in any text box; that place stays.
+    EXPECT_GT(placeThen, 3);
+    EXPECT_EQ(w->Text1->textCursor().blockNumber(), placeThen) << "the reader's place stays";
     EXPECT_EQ(w->Text1->verticalScrollBar()->value(), scrolledTo);
     if (frame().ActiveForm() == w) {
         EXPECT_EQ(frame().statusText(3), byteCountText(expected.size()));
@@ -276,6 +409,64 @@ TEST_F(DocumentWindowTest, ABigTextWindowClosedWhileLoadingGoesQuietly) {
     w->mnuFileClose_Click();
     EXPECT_TRUE(waitUntil([&] { return alive.isNull() && frame().childWindows().isEmpty(); }));
     EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join('|').toStdString();
+}
+
+// Read and decoded a part at a time, a file reads as it does whole: UTF-8 when all of it is, else
+// Windows-1252, also when the first invalid byte comes long after the first part was shown.
+TEST(TextParts, DecodedInPartsAsTheWholeFile) {
+    QTemporaryDir dir;
+    const QByteArray line = "2026-12-14 worker finished a step of the long run\r\n";
+    QByteArray ascii;
+    while (ascii.size() < 3 * 1024 * 1024)
+        ascii += line;
+    QByteArray straddling = ascii;
+    // Three- and four-byte characters across every 64 KB and 4 MB boundary of the reading.
+    for (qsizetype at = 65536 - 2; at < straddling.size(); at += 65536)
+        straddling.insert(at, "\xe2\x82\xac\xf0\x9f\x98\x80");
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"UTF-8 with characters across the reads", straddling},
+        {"a byte-order mark", "\xef\xbb\xbf" + ascii},
+        {"UTF-8 at first, one Windows-1252 byte late", "caf\xc3\xa9 " + ascii + "na\xefve\r\n"},
+        {"ASCII at first, Windows-1252 late", ascii + "caf\xe9\r\n"},
+        {"a byte-order mark, Windows-1252 late", "\xef\xbb\xbf" + ascii + "\x80 euro\r\n"},
+        {"cut off inside a character at the end", ascii + "\xe2\x82"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString p = dir.filePath(QStringLiteral("t.txt"));
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        QTextDocument doc;
+        TextFeed feed(&doc);
+        qint64 length = -1;
+        QObject::connect(&feed, &TextFeed::finished, [&](qint64 n) { length = n; });
+        feed.start(p);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !feed.running(); }, 60000));
+        const QString expected = textfile::decode(c.bytes);
+        EXPECT_EQ(length, expected.size());
+        // The document ends a line at CR LF, and at a CR alone.
+        EXPECT_TRUE(doc.toPlainText() == QString(expected).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+    }
+}
+
+TEST(TextParts, WholeUtf8SequencesOnly) {
+    struct Case {
+        QByteArray bytes;
+        qsizetype whole;
+    };
+    const Case cases[] = {
+        {"abc", 3},         {"ab\xc3", 2},         {"ab\xc3\xa9", 4},         {"a\xe2\x82", 1},
+        {"a\xe2\x82\xac", 4}, {"a\xf0\x9f\x98", 1}, {"a\xf0\x9f\x98\x80", 5}, {"", 0},
+        {"\x82\x82\x82\x82\x82", 5}, // no lead byte in reach: left to the decoder to refuse
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(kv::wholeUtf8Length(c.bytes), c.whole) << c.bytes.toHex().toStdString();
 }
 
 TEST(TextParts, EndAfterALineEndAndNeverSplitCrLf) {

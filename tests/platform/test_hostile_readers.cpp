@@ -20,7 +20,6 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTextEdit>
 #include <QTextImageFormat>
 #include <functional>
 
@@ -316,16 +315,13 @@ TEST_F(HostileReaders, RtfRunsAreInsertedInOneEdit) {
     for (int i = 0; i < 20000; ++i)
         rtf += "a\\b a\\b0 ";
     rtf += "\\par end}";
-    // Shown as the document window shows it: lines broken between words.
-    QTextEdit view;
-    view.setWordWrapMode(QTextOption::WordWrap);
-    view.resize(400, 300);
-    view.show();
-    QSignalSpy changes(view.document(), &QTextDocument::contentsChange);
-    richtext::read(rtf, *view.document());
+    // How the document window lays such a paragraph out is its own test; here the reader alone.
+    QTextDocument doc;
+    QSignalSpy changes(&doc, &QTextDocument::contentsChange);
+    richtext::read(rtf, doc);
     // The whole file is one change of the document (besides emptying it), laid out once.
     EXPECT_LE(changes.count(), 3);
-    const QTextBlock first = view.document()->firstBlock();
+    const QTextBlock first = doc.firstBlock();
     EXPECT_EQ(first.text().size(), 20000 * 2);
     EXPECT_EQ(first.next().text(), QStringLiteral("end"));
     // Bold and plain alternate, as written.
@@ -333,7 +329,7 @@ TEST_F(HostileReaders, RtfRunsAreInsertedInOneEdit) {
     for (auto it = first.begin(); !it.atEnd(); ++it)
         if (it.fragment().charFormat().fontWeight() >= QFont::Bold) ++bold;
     EXPECT_EQ(bold, 20000);
-    EXPECT_FALSE(view.document()->isUndoAvailable());
+    EXPECT_FALSE(doc.isUndoAvailable());
 }
 
 TEST_F(HostileReaders, RtfPicturesTogetherStayWithinTheBudget) {

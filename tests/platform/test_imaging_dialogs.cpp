@@ -2,10 +2,18 @@
 #include "platform/errors.h"
 #include "platform/imaging.h"
 #include "platform/imagingdialogs.h"
+#include "platform/textfile.h"
 #include "testenv.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QAbstractItemView>
+#include <QSemaphore>
+#include <QSpinBox>
+#include <QTest>
+#include <QThreadPool>
+#include <atomic>
+#include <memory>
 #include <gtest/gtest.h>
 
 using kv::ImagingDialogs;
@@ -86,11 +94,94 @@ TEST_F(ImagingDialogsTest, CancelRaises20150) {
 
 TEST_F(ImagingDialogsTest, OpenDialogDescribesThePicture) {
     const QString p = picture(QStringLiteral("info.png"), 64, 48);
+    const QString text = path(QStringLiteral("notes.txt"));
+    kv::textfile::writeBytes(text, "just some text\r\n");
+    struct Case {
+        QString file;
+        QString info;
+    };
+    const Case cases[] = {
+        {p, QStringLiteral("64 x 48 pixels, 24 bits per pixel, 1 page(s)")},
+        {text, QStringLiteral("Not a picture")},
+        {path(QStringLiteral("missing.png")), QString()},
+        {programDir(), QString()},
+    };
     ImagingOpenDialog d;
-    d.setFileName(p);
-    EXPECT_EQ(d.infoText(), QStringLiteral("64 x 48 pixels, 24 bits per pixel, 1 page(s)"));
-    d.setFileName(path(QStringLiteral("missing.png")));
-    EXPECT_TRUE(d.infoText().isEmpty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        d.setFileName(c.file);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !d.examining(); }, 20000));
+        EXPECT_EQ(d.infoText(), c.info);
+    }
+}
+
+// A big file that is no picture keeps the decoders busy a while: the dialog answers meanwhile, a picture
+// clicked next is described at once, and the late answer about the big file is dropped.
+TEST_F(ImagingDialogsTest, OpenDialogAnswersWhileABigFileIsExamined) {
+    const QString pic = picture(QStringLiteral("small.png"), 32, 16);
+    const QString big = path(QStringLiteral("big.log"));
+    kv::textfile::writeBytes(big, QByteArray(8 * 1024 * 1024, 'x'));
+    // The worker examining the big file holds until the test lets it go on.
+    auto gate = std::make_shared<QSemaphore>(0);
+    std::atomic<int> held{0};
+    ImagingOpenDialog::setExamineHook([gate, &held](const QString& file) {
+        if (QFileInfo(file).fileName() != QLatin1String("big.log")) return;
+        ++held;
+        gate->tryAcquire(1, 20000);
+    });
+    struct Unhook {
+        std::shared_ptr<QSemaphore> gate;
+        ~Unhook() {
+            gate->release(100);
+            ImagingOpenDialog::setExamineHook(nullptr);
+            QThreadPool::globalInstance()->waitForDone();
+        }
+    } unhook{gate};
+    ImagingOpenDialog d;
+    d.setDirectory(programDir());
+    d.resize(900, 600);
+    d.show();
+    // The browser's list or detail view, whichever it shows.
+    QAbstractItemView* list = d.browser()->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    if (!list || !list->isVisible()) list = d.browser()->findChild<QAbstractItemView*>(QStringLiteral("treeView"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->isVisible());
+    // Clicks a file in the dialog's list, as the user does.
+    auto click = [&](const QString& name) {
+        QModelIndex found;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            QAbstractItemModel* m = list->model();
+            for (int r = 0; r < m->rowCount(list->rootIndex()); ++r) {
+                const QModelIndex i = m->index(r, 0, list->rootIndex());
+                if (i.data().toString() == name) found = i;
+            }
+            return found.isValid();
+        }, 20000)) << name.toStdString();
+        list->scrollTo(found);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(found).center());
+    };
+    click(QStringLiteral("big.log"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.load() == 1; }, 20000));
+    EXPECT_TRUE(d.examining()) << "examined on a worker";
+    EXPECT_EQ(d.infoText(), QString());
+    // Meanwhile the dialog answers: the page box takes a key.
+    auto* page = d.findChild<QSpinBox*>(QStringLiteral("Page"));
+    ASSERT_NE(page, nullptr);
+    page->setMaximum(5);
+    QTest::keyClick(page, Qt::Key_Up);
+    EXPECT_EQ(page->value(), 2);
+
+    click(QStringLiteral("small.png"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !d.examining(); }, 20000));
+    const QString info = QStringLiteral("32 x 16 pixels, 24 bits per pixel, 1 page(s)");
+    EXPECT_EQ(d.infoText(), info);
+    // The big file's answer comes last and is dropped.
+    gate->release();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(d.infoText(), info);
+    EXPECT_FALSE(d.examining());
 }
 
 TEST_F(ImagingDialogsTest, SaveDialogReturnsFormatBitsQualityAndMultiPage) {
