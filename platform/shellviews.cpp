@@ -275,6 +275,27 @@ void ShellTree::catchUpView() {
     }
 }
 
+void ShellTree::beginWalk() {
+    if (m_walking) return;
+    m_walking = true;
+    // Sizing the column to the names measures every row shown at each layout: most of a walk's time.
+    header()->setSectionResizeMode(QHeaderView::Interactive);
+    m_walkBatch.start();
+}
+
+void ShellTree::paceWalk() {
+    if (m_walking && m_walkBatch.isValid() && m_walkBatch.elapsed() < WALK_BATCH_MS) return;
+    catchUpView();
+    m_walkBatch.restart();
+}
+
+void ShellTree::endWalk() {
+    if (!m_walking) return;
+    m_walking = false;
+    catchUpView();
+    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+}
+
 void ShellTree::collapseNode(int index) {
     FolderModel::Node* n = m_model->nodeAt(index);
     if (!n) return;

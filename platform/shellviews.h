@@ -6,6 +6,7 @@
 #include "platform/foldermodel.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QList>
 #include <QPersistentModelIndex>
 #include <QSet>
@@ -68,6 +69,13 @@ class ShellTree : public QTreeView {
     QString selectedNodeDisplayName() const;
     // The view opens the nodes expanded from code since the last call.
     void catchUpView();
+    // A walk expanding many nodes from code (the disk search): meanwhile the column keeps its width
+    // instead of following the names, and paceWalk catches the view up at most every WALK_BATCH_MS, in
+    // one layout for all the nodes opened since. endWalk catches up and lets the column follow again.
+    void beginWalk();
+    void paceWalk();
+    void endWalk();
+    static constexpr int WALK_BATCH_MS = 250;
 
     // Reads the folders again, keeping the expanded nodes and the selection.
     void refresh();
@@ -94,6 +102,8 @@ class ShellTree : public QTreeView {
     InputGuard m_guard;
     bool m_silent = false;
     bool m_viewBehind = false;
+    bool m_walking = false;
+    QElapsedTimer m_walkBatch;
     QString m_scrollTarget; // a folder selected from code, kept in sight until the user moves
 };
 

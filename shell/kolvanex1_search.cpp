@@ -116,7 +116,13 @@ bool TreeSearchNodes::mayExpand(int index) {
     return !m_tree->nodeIsLink(index) && !onPseudoFileSystem(m_tree->nodePath(index));
 }
 void TreeSearchNodes::pace() {
-    m_tree->catchUpView();
+    m_tree->paceWalk();
+}
+void TreeSearchNodes::beginWalk() {
+    m_tree->beginWalk();
+}
+void TreeSearchNodes::endWalk() {
+    m_tree->endWalk();
 }
 
 // ------------------------------------------------------------------------------------------ the window's side
@@ -246,6 +252,11 @@ void Kolvanex1::SearchFunction() {
     Globals& g = G();
     SearchNodes& nodes = searchNodes();
     g.SEARCHCANCEL_FLG = false;
+    nodes.beginWalk();
+    struct WalkEnd {
+        SearchNodes& nodes;
+        ~WalkEnd() { guarded([&] { nodes.endWalk(); }); }
+    } walkEnd{nodes};
     int pacing = 0;
     QElapsedTimer sincePace;
     sincePace.start();

@@ -38,6 +38,9 @@ class SearchNodes {
     virtual bool mayExpand(int /*index*/) { return true; }
     // A pacing point of the walk: the view may catch up.
     virtual void pace() {}
+    // The walk's start and end (however it ends): the view may follow it in batches meanwhile.
+    virtual void beginWalk() {}
+    virtual void endWalk() {}
 };
 
 // The explorer tree's answers.
@@ -55,6 +58,8 @@ class TreeSearchNodes : public SearchNodes {
     bool mayOpen(int index) override;
     bool mayExpand(int index) override;
     void pace() override;
+    void beginWalk() override;
+    void endWalk() override;
 
   private:
     ShellTree* m_tree;

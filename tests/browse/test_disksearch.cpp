@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
@@ -288,6 +289,29 @@ TEST_F(ManyFolders, StatusToolAndFilterRowDuringTheWalk) {
     EXPECT_EQ(explorer().CMBFILEFLTR->currentIndex(), 2);
     EXPECT_EQ(explorer().fileMask(), "*.BMP");
     EXPECT_EQ(listFolder(), root + "/zz");
+}
+
+// The tree follows the walk with its column at a fixed width, and shows the hit's folder opened at the end
+// with the column fitted to the names again.
+TEST_F(ManyFolders, TheTreeKeepsItsColumnDuringTheWalkAndShowsTheHitAfterIt) {
+    const QString hit = dir("zz/deep/er", {"last.jpg"});
+    Kolvanex1& w = begin();
+    ShellTree* tree = explorer().PTxShTree1;
+    bool duringWalk = false;
+    QHeaderView::ResizeMode during = QHeaderView::ResizeToContents;
+    QTimer::singleShot(0, [&] {
+        duringWalk = w.SEARCHING_FLG;
+        during = tree->header()->sectionResizeMode(0);
+    });
+    w.FindNext();
+    EXPECT_TRUE(duringWalk);
+    EXPECT_EQ(during, QHeaderView::Interactive);
+    EXPECT_EQ(tree->header()->sectionResizeMode(0), QHeaderView::ResizeToContents);
+    EXPECT_EQ(listFolder(), hit);
+    EXPECT_EQ(tree->folderPath(), hit);
+    for (QModelIndex p = tree->currentIndex().parent(); p.isValid(); p = p.parent())
+        EXPECT_TRUE(tree->isExpanded(p)) << p.data().toString().toStdString();
+    EXPECT_TRUE(messages().isEmpty()) << messages().join("|").toStdString();
 }
 
 // ------------------------------------------------------------------------------------------ the Find dialog

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QListView>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -181,6 +182,44 @@ TEST_F(ShellViewsTest, TreeReadsFoldersAtOnceBelowItsRoot) {
         if (tree.nodePath(i).startsWith(dir.path() + '/')) after << QFileInfo(tree.nodePath(i)).fileName();
     EXPECT_TRUE(after.contains("new"));
     EXPECT_FALSE(after.contains("x")) << after.join(", ").toStdString();
+}
+
+// A walk opening nodes from code leaves the column at its width; at the walk's end the view shows every
+// node opened and the column fits the names again.
+TEST_F(ShellViewsTest, AWalkKeepsTheColumnWidthUntilItEnds) {
+    const QString longName(160, 'n');
+    QDir().mkpath(dir.filePath("sub/" + longName));
+    ShellTree::setRootFolder(dir.path());
+    ShellTree tree;
+    ShellTree::setRootFolder("/");
+    tree.resize(300, 400);
+    tree.show();
+    tree.expandNode(0);
+    tree.catchUpView();
+    int sub = -1;
+    for (int i = 0; i < tree.nodeCount(); ++i)
+        if (tree.nodeDisplayName(i) == "sub") sub = i;
+    ASSERT_GT(sub, 0);
+    auto settle = [] {
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+    };
+    settle();
+    const int width = tree.header()->sectionSize(0);
+
+    tree.beginWalk();
+    tree.expandNode(sub);
+    tree.expandNode(sub + 1); // the long name, which has no sub-folders
+    tree.catchUpView();
+    settle();
+    const QModelIndex subIndex = tree.model()->index(0, 0, tree.model()->index(0, 0));
+    ASSERT_EQ(subIndex.data().toString(), "sub");
+    EXPECT_TRUE(tree.isExpanded(subIndex));
+    EXPECT_EQ(tree.header()->sectionSize(0), width) << "the column keeps its width during the walk";
+
+    tree.endWalk();
+    EXPECT_TRUE(waitUntil([&] { return tree.header()->sectionSize(0) > width; }))
+        << "the long name widens the column after the walk";
 }
 
 TEST_F(ShellViewsTest, DeviceBoxEntriesAndUp) {
