@@ -703,10 +703,6 @@ int bmpDecodeRle(const QByteArray& bytes, QImage& out) {
     if (!bmpIsRle(b) || b.bpp != (four ? 4 : 8) || b.width <= 0 || b.height <= 0) return IMG_ERR_INVALID_FORMAT;
     if (pageCharge(b.width, b.height, 8) > pixelBudget()) return IMG_ERR_NO_MEMORY;
     if (b.offset < 14 + b.dib || b.offset > bytes.size()) return IMG_ERR_READ;
-    // A run fills at most 255 pixels per 2 bytes and a delta skips at most 255 x 255 per 4: a stream far
-    // too short to reach its picture's pixels (a tiny file declaring millions of rows) is taken as cut
-    // short, before a picture of that size is made.
-    if (b.width * b.height > (bytes.size() - b.offset + 2) * 16384) return IMG_ERR_READ;
     // The colour table lies between the header and the pixels.
     const qint64 tableAt = 14 + b.dib;
     const qint64 maxColours = four ? 16 : 256;
@@ -811,9 +807,24 @@ int checkMng(const QByteArray& b) {
 
 } // namespace
 
+// SGI: magic 474, then storage, bytes per sample, dimension, and width, height and channels (big-endian).
+int checkSgi(const QByteArray& b) {
+    const qint64 w = byteAt(b, 6) << 8 | byteAt(b, 7), h = byteAt(b, 8) << 8 | byteAt(b, 9);
+    return b.size() >= 12 && pageCharge(w, h, 32) > pixelBudget() ? IMG_ERR_NO_MEMORY : IMG_SUCCESS;
+}
+
+// PICT: after the 512-byte file header, the picture's size word and its frame (top, left, bottom, right).
+int checkPict(const QByteArray& b) {
+    auto side = [&](qsizetype at) { return qint16(quint16(byteAt(b, at) << 8 | byteAt(b, at + 1))); };
+    const qint64 w = qint64(side(520)) - side(516), h = qint64(side(518)) - side(514);
+    return b.size() >= 522 && pageCharge(w, h, 32) > pixelBudget() ? IMG_ERR_NO_MEMORY : IMG_SUCCESS;
+}
+
 int checkDeclaredSizes(const QByteArray& bytes, const Sniffed& s) {
     if (s.coder == "JBIG") return checkJbig(bytes);
     if (s.coder == "mng") return checkMng(bytes);
+    if (s.coder == "SGI") return checkSgi(bytes);
+    if (s.coder == "PICT") return checkPict(bytes);
     return IMG_SUCCESS;
 }
 

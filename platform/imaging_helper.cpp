@@ -4,6 +4,7 @@
 // address-space and a CPU-time limit, and the parent kills it after a wall-clock limit. Whatever happens
 // to the helper comes back as the layer's error; the program goes on.
 #include "platform/imaging_codec.h"
+#include "platform/helperio.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -22,13 +23,10 @@
 #include <memory>
 #include <new>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace kv::imaging {
 
@@ -70,31 +68,8 @@ class Reader {
     qsizetype m_pos = 0;
 };
 
-// --- Blocking I/O on the helper's side ---
-
-bool readFully(int fd, void* data, size_t n) {
-    auto* p = static_cast<char*>(data);
-    while (n > 0) {
-        const ssize_t r = ::read(fd, p, n);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;
-        p += r;
-        n -= size_t(r);
-    }
-    return true;
-}
-
-bool writeFully(int fd, const void* data, size_t n) {
-    const auto* p = static_cast<const char*>(data);
-    while (n > 0) {
-        const ssize_t r = ::write(fd, p, n);
-        if (r < 0 && errno == EINTR) continue;
-        if (r <= 0) return false;
-        p += r;
-        n -= size_t(r);
-    }
-    return true;
-}
+using helperio::readFully;
+using helperio::writeFully;
 
 void sendHeaderOnly(int error) {
     QByteArray out;
@@ -252,19 +227,10 @@ HelperRun runHelper(const QByteArray& request) {
         }
         return waitForHelper(child, sv[0], request, limits);
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, sv[1], 0);
-    posix_spawn_file_actions_adddup2(&actions, sv[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const QByteArray exe = QFile::encodeName(path);
-    char* argv[] = {const_cast<char*>(exe.constData()), const_cast<char*>("--decode"), nullptr};
-    pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, exe.constData(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = helperio::spawnHelper(path, "--decode", sv[1]);
     ::close(sv[1]);
     const int fd = sv[0];
-    if (spawned != 0) {
+    if (pid < 0) {
         ::close(fd);
         return run;
     }

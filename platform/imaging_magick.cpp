@@ -189,8 +189,10 @@ Decoded magickDecode(const QByteArray& bytes, const QByteArray& coder, int page,
     Decoded d;
     int error = 0;
     // The header first: a picture too big for memory is refused before any pixel is allocated. Every
-    // frame counts. JBIG's "ping" decodes the whole picture; its header was read by checkDeclaredSizes.
-    if (coder != "JBIG") {
+    // frame counts. ImageMagick's "ping" of JBIG, PICT and SGI decodes most of the picture (as long as the
+    // read itself, or half of it): their headers were read by checkDeclaredSizes instead.
+    static const QByteArrayList sizedByHeader = {"JBIG", "PICT", "SGI"};
+    if (!sizedByHeader.contains(coder)) {
         for (const Magick::Image& f : readFrames(bytes, coder, true, error)) {
             if (pageCharge(qint64(f.columns()), qint64(f.rows()), 32) > pixelBudget()) {
                 d.error = IMG_ERR_NO_MEMORY;

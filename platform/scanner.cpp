@@ -1,31 +1,28 @@
 #include "platform/scanner.h"
 
+#include "platform/helperio.h"
+#include "platform/imaging_codec.h"
+
 #include <sane/sane.h>
 #include <sane/saneopts.h>
 
-#include <dlfcn.h>
-#include <pthread.h>
+#include <QDataStream>
+#include <QDir>
+#include <QMutex>
+
+#include <csignal>
+#include <dirent.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <thread>
 #include <vector>
-
-// SANE's reader threads (sanei_thread, built on POSIX threads here) switch themselves to asynchronous
-// cancellation, and the backends cancel them at the end of every frame and in sane_cancel. A thread cancelled
-// while inside malloc or free dies holding the heap's lock: it then hangs at its own exit, and the scan (and
-// the window that waits for it) with it. Asynchronous cancellation is never safe in this program, so a request
-// for it is made deferred: the reader ends at its next read, write or sleep, or when it returns. The
-// executables export this definition (see platform/CMakeLists.txt) so the libraries SANE loads find it before
-// the C library's.
-extern "C" int pthread_setcanceltype(int type, int* oldtype) {
-    using SetCancelType = int (*)(int, int*);
-    static const auto next = reinterpret_cast<SetCancelType>(dlsym(RTLD_NEXT, "pthread_setcanceltype"));
-    if (!next) return ENOSYS;
-    return next(type == PTHREAD_CANCEL_ASYNCHRONOUS ? PTHREAD_CANCEL_DEFERRED : type, oldtype);
-}
 
 namespace kv::scanner {
 
@@ -180,6 +177,24 @@ QImage PageAssembler::page() const {
 
 namespace {
 
+// The threads of this process (the scanner helper: its own and SANE's readers).
+int threadCount() {
+    DIR* dir = ::opendir("/proc/self/task");
+    if (!dir) return -1;
+    int n = 0;
+    while (const dirent* e = ::readdir(dir))
+        if (e->d_name[0] != '.') ++n;
+    ::closedir(dir);
+    return n;
+}
+
+// Waits until no more threads run than `count`, at most `bound`.
+void awaitThreads(int count, std::chrono::milliseconds bound) {
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (threadCount() > count && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 class SaneSource : public ScanSource {
   public:
     ~SaneSource() override {
@@ -246,6 +261,7 @@ class SaneSource : public ScanSource {
         bool firstFrame = true;
         for (;;) {
             if (m_cancelled) return SCAN_CANCELLED;
+            const int threadsBefore = threadCount();
             SANE_Status st = sane_start(m_handle);
             if (st != SANE_STATUS_GOOD) {
                 const int r = resultOfStatus(st);
@@ -259,7 +275,16 @@ class SaneSource : public ScanSource {
             const FrameFormat format{static_cast<int>(p.format), p.last_frame != SANE_FALSE, p.bytes_per_line,
                                      p.pixels_per_line, p.lines, p.depth};
             if (!assembler.beginFrame(format)) return abortWith(SCAN_FAILURE);
+            const qint64 expected = format.lines > 0 ? qint64(format.lines) * format.bytesPerLine : -1;
+            qint64 received = 0;
+            bool drained = false;
             for (;;) {
+                // The read that reports the frame's end stops the backend's reader thread, asynchronously:
+                // stopped while still finishing (inside free) it leaves the heap locked and this process
+                // hangs. So a read that may report the end waits first for the reader to end by itself.
+                if (expected >= 0 ? received >= expected : drained)
+                    awaitThreads(threadsBefore, expected >= 0 ? std::chrono::milliseconds(5000)
+                                                              : std::chrono::milliseconds(200));
                 SANE_Int length = 0;
                 st = sane_read(m_handle, buffer.data(), static_cast<SANE_Int>(buffer.size()), &length);
                 if (st == SANE_STATUS_EOF) break;
@@ -267,6 +292,8 @@ class SaneSource : public ScanSource {
                     const int r = resultOfStatus(st);
                     return abortWith(r == SCAN_NO_MORE_PAGES ? SCAN_FAILURE : r);
                 }
+                received += length;
+                drained = length < static_cast<SANE_Int>(buffer.size());
                 try {
                     assembler.addData(reinterpret_cast<const char*>(buffer.data()), length);
                 } catch (const std::bad_alloc&) {
@@ -368,6 +395,243 @@ class SaneSource : public ScanSource {
     std::atomic<bool> m_cancelled{false};
 };
 
+// ------------------------------------------------------------------------------------------ the helper
+// SANE runs in a helper process of its own (the decoder helper's executable in its scanning mode): a
+// backend's reader thread stopped at the wrong moment can hang the process it runs in, and a device can
+// keep a read waiting for ever. Cancelling ends the helper; closing asks it and ends it after a bound.
+
+enum ScanOp : qint32 { OpDevices = 1, OpOpen, OpChoices, OpSetOptions, OpUsesFeeder, OpReadPage, OpClose };
+
+// Pages cross as their format, size, colour table and rows; only the assembler's formats are taken.
+bool pageFormatAllowed(int format) {
+    switch (format) {
+    case QImage::Format_Mono:
+    case QImage::Format_Grayscale8:
+    case QImage::Format_Grayscale16:
+    case QImage::Format_RGB888:
+    case QImage::Format_RGBX64:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void writePageData(QDataStream& out, const QImage& page) {
+    out << qint32(page.format()) << qint32(page.width()) << qint32(page.height()) << page.colorTable();
+    const qsizetype row = (qsizetype(page.width()) * page.depth() + 7) / 8;
+    for (int y = 0; y < page.height(); ++y)
+        out.writeRawData(reinterpret_cast<const char*>(page.constScanLine(y)), int(row));
+}
+
+QImage readPageData(QDataStream& in) {
+    qint32 format = 0, width = 0, height = 0;
+    QList<QRgb> table;
+    in >> format >> width >> height >> table;
+    if (in.status() != QDataStream::Ok || !pageFormatAllowed(format) || width <= 0 || height <= 0 ||
+        table.size() > 256 || imaging::pageCharge(width, height, 64) > imaging::pixelBudget())
+        return {};
+    QImage page(width, height, QImage::Format(format));
+    if (page.isNull()) return {};
+    page.setColorTable(table);
+    const qsizetype row = (qsizetype(width) * page.depth() + 7) / 8;
+    for (int y = 0; y < height; ++y)
+        if (in.readRawData(reinterpret_cast<char*>(page.scanLine(y)), int(row)) != row) return {};
+    return page;
+}
+
+// A message: its length, then its bytes.
+bool sendMessage(int fd, const QByteArray& bytes) {
+    const quint64 n = quint64(bytes.size());
+    const auto sendAll = [fd](const char* p, size_t left) {
+        while (left > 0) {
+            const ssize_t w = ::send(fd, p, left, MSG_NOSIGNAL);
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) return false;
+            p += w;
+            left -= size_t(w);
+        }
+        return true;
+    };
+    return sendAll(reinterpret_cast<const char*>(&n), sizeof n) && sendAll(bytes.constData(), size_t(bytes.size()));
+}
+
+bool receiveMessage(int fd, QByteArray& bytes, quint64 limit) {
+    quint64 n = 0;
+    if (!helperio::readFully(fd, &n, sizeof n) || n > limit) return false;
+    bytes.resize(qsizetype(n));
+    return helperio::readFully(fd, bytes.data(), size_t(n));
+}
+
+// The largest answer: a page of the picture budget and its table.
+quint64 answerLimit() {
+    return quint64(imaging::pixelBudget()) + (quint64(1) << 20);
+}
+
+class HelperSource : public ScanSource {
+  public:
+    ~HelperSource() override { stop(std::chrono::milliseconds(2000)); }
+
+    int devices(QList<Device>& out) override {
+        out.clear();
+        QByteArray answer;
+        if (!call(request(OpDevices), answer)) return failed(SCAN_NO_MANAGER);
+        QDataStream in(answer);
+        qint32 result = SCAN_FAILURE;
+        qint32 count = 0;
+        in >> result >> count;
+        for (qint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+            Device d;
+            in >> d.name >> d.vendor >> d.model >> d.type;
+            out.append(d);
+        }
+        return in.status() == QDataStream::Ok ? result : SCAN_FAILURE;
+    }
+
+    int open(const QString& device) override {
+        m_cancelled = false;
+        QByteArray req = request(OpOpen);
+        QDataStream out(&req, QIODevice::Append);
+        out << device;
+        return resultOf(req);
+    }
+
+    QStringList choices(const QString& option) override {
+        QByteArray req = request(OpChoices);
+        QDataStream put(&req, QIODevice::Append);
+        put << option;
+        QByteArray answer;
+        if (!call(req, answer)) return {};
+        QStringList out;
+        QDataStream in(answer);
+        in >> out;
+        return out;
+    }
+
+    int setOptions(const ScanOptions& o) override {
+        QByteArray req = request(OpSetOptions);
+        QDataStream out(&req, QIODevice::Append);
+        out << o.source << o.mode << qint32(o.depth) << qint32(o.resolution);
+        return resultOf(req);
+    }
+
+    bool usesFeeder() override { return resultOf(request(OpUsesFeeder)) == 1; }
+
+    int readPage(QImage& page) override {
+        page = QImage();
+        QByteArray answer;
+        if (!call(request(OpReadPage), answer)) return failed(SCAN_FAILURE);
+        QDataStream in(answer);
+        qint32 result = SCAN_FAILURE;
+        in >> result;
+        if (result != SCAN_OK) return in.status() == QDataStream::Ok ? result : SCAN_FAILURE;
+        page = readPageData(in);
+        return page.isNull() ? SCAN_FAILURE : SCAN_OK;
+    }
+
+    // From any thread: the helper ends at once, and with it the read it was waiting in.
+    void cancel() override {
+        m_cancelled = true;
+        QMutexLocker lock(&m_lock);
+        if (m_pid > 0) ::kill(m_pid, SIGKILL);
+    }
+
+    void close() override {
+        QMutexLocker lock(&m_lock);
+        if (m_pid <= 0) return;
+        lock.unlock();
+        // A device that does not answer in time is left with its helper.
+        if (!m_cancelled) {
+            QByteArray answer;
+            if (call(request(OpClose), answer, std::chrono::milliseconds(5000))) return;
+        }
+        stop(std::chrono::milliseconds(0));
+    }
+
+  private:
+    static QByteArray request(ScanOp op) {
+        QByteArray req;
+        QDataStream out(&req, QIODevice::WriteOnly);
+        out << qint32(op);
+        return req;
+    }
+
+    int failed(int otherwise) const { return m_cancelled ? SCAN_CANCELLED : otherwise; }
+
+    int resultOf(const QByteArray& req) {
+        QByteArray answer;
+        if (!call(req, answer)) return failed(SCAN_FAILURE);
+        qint32 result = SCAN_FAILURE;
+        QDataStream in(answer);
+        in >> result;
+        return in.status() == QDataStream::Ok ? result : SCAN_FAILURE;
+    }
+
+    bool start() {
+        QMutexLocker lock(&m_lock);
+        if (m_pid > 0) return true;
+        const QString exe = imaging::decoderHelper();
+        int sv[2];
+        if (exe.isEmpty() || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return false;
+        const pid_t pid = helperio::spawnHelper(exe, "--scan", sv[1]);
+        ::close(sv[1]);
+        if (pid < 0) {
+            ::close(sv[0]);
+            return false;
+        }
+        m_pid = pid;
+        m_fd = sv[0];
+        return true;
+    }
+
+    // One request and its answer; a bound, when given, ends a helper that does not answer in time. A
+    // helper that failed is ended and reaped.
+    bool call(const QByteArray& req, QByteArray& answer,
+              std::chrono::milliseconds bound = std::chrono::milliseconds(0)) {
+        if (m_cancelled && m_pid <= 0) return false;
+        if (!start()) return false;
+        std::atomic<bool> answered{false};
+        std::thread watch;
+        if (bound.count() > 0) {
+            watch = std::thread([this, &answered, bound] {
+                const auto end = std::chrono::steady_clock::now() + bound;
+                while (!answered && std::chrono::steady_clock::now() < end)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                QMutexLocker lock(&m_lock);
+                if (!answered && m_pid > 0) ::kill(m_pid, SIGKILL);
+            });
+        }
+        const bool ok = sendMessage(m_fd, req) && receiveMessage(m_fd, answer, answerLimit());
+        answered = true;
+        if (watch.joinable()) watch.join();
+        if (!ok) stop(std::chrono::milliseconds(0));
+        return ok;
+    }
+
+    // Ends the helper: its end of the socket closes, it leaves by itself within `grace` or is killed.
+    void stop(std::chrono::milliseconds grace) {
+        QMutexLocker lock(&m_lock);
+        if (m_pid <= 0) return;
+        ::close(m_fd);
+        m_fd = -1;
+        const auto end = std::chrono::steady_clock::now() + grace;
+        int status = 0;
+        pid_t r = 0;
+        while ((r = ::waitpid(m_pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (r == 0) {
+            ::kill(m_pid, SIGKILL);
+            while (::waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+            }
+        }
+        m_pid = -1;
+    }
+
+    QMutex m_lock; // guards the helper's id against a cancel from another thread
+    pid_t m_pid = -1;
+    int m_fd = -1;
+    std::atomic<bool> m_cancelled{false};
+};
+
 ScanSourceFactory& factory() {
     static ScanSourceFactory f;
     return f;
@@ -377,7 +641,73 @@ ScanSourceFactory& factory() {
 
 std::unique_ptr<ScanSource> makeScanSource() {
     if (factory()) return factory()();
-    return std::make_unique<SaneSource>();
+    return std::make_unique<HelperSource>();
+}
+
+int serveScanner(int in, int out) {
+    SaneSource sane;
+    QByteArray req;
+    while (receiveMessage(in, req, quint64(1) << 20)) {
+        QDataStream r(req);
+        qint32 op = 0;
+        r >> op;
+        QByteArray answer;
+        QDataStream a(&answer, QIODevice::WriteOnly);
+        switch (op) {
+        case OpDevices: {
+            QList<Device> list;
+            const int result = sane.devices(list);
+            a << qint32(result) << qint32(list.size());
+            for (const Device& d : list)
+                a << d.name << d.vendor << d.model << d.type;
+            break;
+        }
+        case OpOpen: {
+            QString device;
+            r >> device;
+            a << qint32(sane.open(device));
+            break;
+        }
+        case OpChoices: {
+            QString option;
+            r >> option;
+            a << sane.choices(option);
+            break;
+        }
+        case OpSetOptions: {
+            ScanOptions o;
+            qint32 depth = 0, resolution = 0;
+            r >> o.source >> o.mode >> depth >> resolution;
+            o.depth = depth;
+            o.resolution = resolution;
+            a << qint32(sane.setOptions(o));
+            break;
+        }
+        case OpUsesFeeder:
+            a << qint32(sane.usesFeeder() ? 1 : 0);
+            break;
+        case OpReadPage: {
+            QImage page;
+            int result = SCAN_FAILURE;
+            try {
+                result = sane.readPage(page);
+            } catch (const std::bad_alloc&) {
+                result = SCAN_NO_MEMORY;
+            }
+            a << qint32(result);
+            if (result == SCAN_OK) writePageData(a, page);
+            break;
+        }
+        case OpClose:
+            sane.close();
+            a << qint32(SCAN_OK);
+            break;
+        default:
+            return 2;
+        }
+        if (!sendMessage(out, answer)) return 3;
+    }
+    return 0;
 }
 
 void setScanSourceFactory(ScanSourceFactory f) {

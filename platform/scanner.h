@@ -97,10 +97,14 @@ class ScanSource {
     virtual void close() = 0;
 };
 
-// The SANE connection, or the one a test set.
+// The SANE connection (SANE itself runs in the helper process, see serveScanner), or the one a test set.
 std::unique_ptr<ScanSource> makeScanSource();
 using ScanSourceFactory = std::function<std::unique_ptr<ScanSource>()>;
 void setScanSourceFactory(ScanSourceFactory factory); // empty restores SANE
+
+// The scanner helper's side (its whole main): answers the program's requests from `in` on `out` with SANE,
+// until `in` ends.
+int serveScanner(int in, int out);
 
 // One scan off the window's thread: pages arrive in order through `page`, then `finished` with the
 // result (SCAN_OK after the last page of a feeder or the one page of a flatbed). The device is closed when

@@ -181,8 +181,8 @@ TEST_F(HostileReaders, TruncatedBmpsOfEveryKindGiveTheReadError) {
         {"RLE8 cut short", bmpFile(40, w, h, 8, 1, rle8Rows(w, 5))},
         {"RLE4 cut short", bmpFile(40, w, h, 4, 2, QByteArray("\xC8\x11\x00\x00\xC8\x11", 6))},
         {"RLE8 literal past the end", bmpFile(40, w, h, 8, 1, QByteArray("\x00\x40\x01\x01", 4))},
-        // A few bytes of stream ending the picture at once, declaring 16 x 67 million pixels.
-        {"RLE4 far too short for its size", bmpFile(40, 16, 67108872, 4, 2, QByteArray("\x06\x12\x00\x00\x00\x01", 6))},
+        // One row of stream and no end of the picture, declaring 16 x 67 million pixels.
+        {"RLE4 far too short for its size", bmpFile(40, 16, 67108872, 4, 2, QByteArray("\x06\x12\x00\x00", 4))},
     };
     for (const Case& c : cases) {
         const QString path = write(QStringLiteral("cut.bmp"), c.bytes);
@@ -231,6 +231,15 @@ TEST_F(HostileReaders, RunLengthBmpsFillEveryPixel) {
     EXPECT_EQ(img.pixel(4, h - 1 - 5), qRgb(0, 0, 0));
     EXPECT_EQ(img.pixel(0, 0), qRgb(0, 0, 0));
     EXPECT_EQ(img.pixel(w - 1, 0), qRgb(0, 0, 0));
+    // Sparse: 2000 x 2000 in 1,084 bytes, one run and then the end of the picture.
+    const QByteArray sparse = bmpFile(40, 2000, 2000, 8, 1, QByteArray("\x06\x12\x00\x00\x00\x01", 6));
+    ASSERT_EQ(sparse.size(), 1084);
+    ImagingBitmap wide;
+    ASSERT_EQ(errorOf([&] { wide.Load(write(QStringLiteral("sparse.bmp"), sparse)); }), 0);
+    EXPECT_EQ(wide.image().size(), QSize(2000, 2000));
+    EXPECT_EQ(wide.image().pixel(5, 1999), qRgb(0x12, 128, 64));
+    EXPECT_EQ(wide.image().pixel(6, 1999), qRgb(0, 0, 0));
+    EXPECT_EQ(wide.image().pixel(1999, 0), qRgb(0, 0, 0));
     // RLE4: alternating nibbles in a run, a literal of three.
     const QByteArray rle4 = QByteArray("\x05\x12", 2) + QByteArray("\x00\x03\x34\x50", 4) + QByteArray("\x00\x01", 2);
     ImagingBitmap four;

@@ -1,13 +1,16 @@
-// The scanner layer: pages built from every kind of SANE frame, and scans from SANE's own test device.
+// The scanner layer: pages built from every kind of SANE frame, and scans from SANE's own test device (its
+// backend loaded by SANE in the scanner helper, as the program runs it).
 #include "sanetest.h"
 
 #include "platform/scanner.h"
 
 #include <QEventLoop>
 #include <QTimer>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <dlfcn.h>
-#include <pthread.h>
+#include <functional>
+#include <future>
 #include <thread>
 
 using namespace kv::scanner;
@@ -101,24 +104,6 @@ TEST_F(ScannerTest, StatusesMapOntoTheImagingNumbers) {
         EXPECT_EQ(resultOfStatus(status), expected[status]) << status;
 }
 
-// SANE's reader threads ask for asynchronous cancellation, and a backend cancelling one inside malloc left the
-// heap locked: the scan hung at the reader's exit. They get deferred cancellation, through the definition a
-// library loaded at run time finds first.
-TEST_F(ScannerTest, ReaderThreadsAreNeverCancelledAsynchronously) {
-    using SetCancelType = int (*)(int, int*);
-    const auto setCancelType = reinterpret_cast<SetCancelType>(dlsym(RTLD_DEFAULT, "pthread_setcanceltype"));
-    ASSERT_NE(setCancelType, nullptr);
-    int previous = -1;
-    int inForce = -1;
-    std::thread reader([&] {
-        setCancelType(PTHREAD_CANCEL_ASYNCHRONOUS, &previous);
-        setCancelType(previous, &inForce);
-    });
-    reader.join();
-    EXPECT_EQ(previous, PTHREAD_CANCEL_DEFERRED);
-    EXPECT_EQ(inForce, PTHREAD_CANCEL_DEFERRED);
-}
-
 // Runs one scan of the real test device; the pages in order and the result.
 struct ScanOutcome {
     QList<QImage> pages;
@@ -210,6 +195,69 @@ TEST_F(ScannerTest, ThreePassHandScannerAndJammedReads) {
     ScanOutcome jammed = scan("test:0", {"Flatbed", "Gray", 8, 50});
     EXPECT_EQ(jammed.result, SCAN_FAILURE);
     EXPECT_TRUE(jammed.pages.isEmpty());
+}
+
+// A slow page: every read of 256 bytes takes 0.2 s, so the page (100 dpi grey) takes minutes.
+void useSlowPage() {
+    kvtest::useSaneTestBackend({{"read-limit", "true"}, {"read-limit-size", "256"}, {"read-delay", "true"},
+                                {"read-delay-duration", "200000"}});
+}
+const ScanOptions SLOW_PAGE{"Flatbed", "Gray", 8, 100};
+
+// Cancel while the page is read ends the scan at once with the cancel result; the device scans again.
+TEST_F(ScannerTest, CancelWhileAPageIsReadEndsTheScan) {
+    useSlowPage();
+    ScanSession session(makeScanSource());
+    QEventLoop loop;
+    int pages = 0;
+    int result = -100;
+    QObject::connect(&session, &ScanSession::page, &loop, [&](const QImage&) { ++pages; });
+    QObject::connect(&session, &ScanSession::finished, &loop, [&](int r) {
+        result = r;
+        loop.quit();
+    });
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    session.start("test:0", SLOW_PAGE);
+    ASSERT_TRUE(session.isRunning());
+    session.cancel();
+    loop.exec();
+    EXPECT_EQ(result, SCAN_CANCELLED);
+    EXPECT_EQ(pages, 0);
+    kvtest::useSaneTestBackend();
+    const ScanOutcome again = scan("test:0", {"Flatbed", "Gray", 8, 25});
+    EXPECT_EQ(again.result, SCAN_OK);
+    EXPECT_EQ(again.pages.size(), 1);
+}
+
+// Runs `work` on this thread; the test process ends with a message when it does not return within 30 s.
+void returnsSoon(const char* what, const std::function<void()>& work) {
+    std::promise<void> done;
+    std::thread watchdog([what, finished = done.get_future()] {
+        if (finished.wait_for(std::chrono::seconds(30)) == std::future_status::ready) return;
+        std::fprintf(stderr, "%s hung\n", what);
+        std::abort();
+    });
+    work();
+    done.set_value();
+    watchdog.join();
+}
+
+// Closing a scan that is still reading (the scan window closed, the program ending) returns soon, and so does
+// closing a device that was opened and never read.
+TEST_F(ScannerTest, ClosingInTheMiddleOfAScanNeverHangs) {
+    useSlowPage();
+    auto session = std::make_unique<ScanSession>(makeScanSource());
+    session->start("test:0", SLOW_PAGE);
+    ASSERT_TRUE(session->isRunning());
+    returnsSoon("closing a running scan", [&] { session.reset(); });
+
+    auto source = makeScanSource();
+    ASSERT_EQ(source->open("test:0"), SCAN_OK);
+    ASSERT_EQ(source->setOptions(SLOW_PAGE), SCAN_OK);
+    returnsSoon("closing an open device", [&] {
+        source->close();
+        source.reset();
+    });
 }
 
 } // namespace
