@@ -82,6 +82,23 @@ void DistributePanel::addLogLine(const QString& line) {
     emit logLineAdded(line);
 }
 
+void DistributePanel::clearLog() {
+    List8_1->clear();
+    m_logWritten = true;
+}
+
+QString DistributePanel::keptTargetText(const QString& target, const QString& source, const char* notDone) {
+    return QStringLiteral("File - ") + batch::logPath(target) +
+           QStringLiteral(" already Exists in this Destination Location - ") + batch::logPath(source) +
+           QStringLiteral(" not ") + QLatin1String(notDone);
+}
+
+void DistributePanel::logKept(const QString& target, const QString& source, const char* notDone) {
+    const QString line = keptTargetText(target, source, notDone);
+    setStatus(line);
+    addLogLine(line + stamp());
+}
+
 void DistributePanel::setStatus(const QString& text) {
     Label6[0]->setText(text);
     Label6[0]->repaint();
@@ -151,7 +168,8 @@ void DistributePanel::DstFuncBtn_Click() {
         // A failure of a run is passed over; its log is still saved.
     }
     endRun();
-    // Only a run that wrote the log list rewrites the log file (a refused check leaves older lines there).
+    // Only a run that emptied or wrote the log list rewrites the log file (a refused check leaves older lines
+    // there).
     if (m_logWritten) SaveBatchLog();
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
@@ -196,7 +214,7 @@ bool DistributePanel::RenameFiles() {
     WaitCursor wait;
     qint64 renamed = 0;
     int number = 1;
-    List8_1->clear();
+    clearLog();
     Label6[0]->show();
     const QStringList files = entries(List8_0);
     const QString padding = batch::renamePadding(files.size());
@@ -246,7 +264,10 @@ bool DistributePanel::RenameFiles() {
                 for (qsizetype j = 0; j < files.size(); ++j)
                     if (j != i && batch::sameFile(files[j], target))
                         return fail(failure("Error for Rename - ", {58, QStringLiteral("File already exists")}));
-                if (!askReplace(target)) continue; // the next file is offered the same name
+                if (!askReplace(target)) {
+                    logKept(target, old, "Renamed");
+                    continue; // the next file is offered the same name
+                }
                 const QString aside = batch::hiddenSibling(target, QStringLiteral("replaced"));
                 if (const batch::FileError e = batch::moveNoReplace(target, aside))
                     return fail(failure("Error for Rename - ", e));
@@ -308,7 +329,7 @@ bool DistributePanel::BatchCopy() {
 bool DistributePanel::CopyFiles() {
     WaitCursor wait;
     qint64 copied = 0;
-    List8_1->clear();
+    clearLog();
     Label6[0]->show();
     const QString folder = Text4_0->text().trimmed();
     const QStringList files = entries(List8_0);
@@ -327,7 +348,10 @@ bool DistributePanel::CopyFiles() {
         }
         bool replace = false;
         if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
-            if (!askReplace(target)) continue;
+            if (!askReplace(target)) {
+                logKept(target, source, "Copied");
+                continue;
+            }
             replace = true;
         }
         if (const batch::FileError e = batch::copyFile(source, target, replace)) {
@@ -368,6 +392,7 @@ struct ConvertPlan {
     QString dest;      // in the destination folder
     bool named = false;    // the source's name has a "."
     bool skipped = false;  // the user kept an existing file
+    QString kept;          // that file
     bool copy = false;     // the destination differs from the converted file
     bool replaceConverted = false;
     bool replaceDest = false;
@@ -390,7 +415,7 @@ bool DistributePanel::ConvertFiles() {
     }
     WaitCursor wait;
     qint64 converted = 0;
-    List8_1->clear();
+    clearLog();
     Image6->clear();
     Image6->show();
     Label6[0]->show();
@@ -439,13 +464,19 @@ bool DistributePanel::ConvertFiles() {
             p.copy = canonicalPlace(p.converted) != canonicalPlace(p.dest);
             const QString c = canonicalPlace(p.converted);
             if (QFileInfo::exists(p.converted) || written.contains(c)) {
-                if (!askReplace(p.converted)) p.skipped = true;
+                if (!askReplace(p.converted)) {
+                    p.skipped = true;
+                    p.kept = p.converted;
+                }
                 p.replaceConverted = true;
             }
             if (!p.skipped && p.copy) {
                 const QString d = canonicalPlace(p.dest);
                 if (QFileInfo::exists(p.dest) || written.contains(d)) {
-                    if (!askReplace(p.dest)) p.skipped = true;
+                    if (!askReplace(p.dest)) {
+                        p.skipped = true;
+                        p.kept = p.dest;
+                    }
                     p.replaceDest = true;
                 }
             }
@@ -495,7 +526,11 @@ bool DistributePanel::ConvertFiles() {
     for (size_t i = 0; i < plan.size(); ++i) {
         if (G().ABORT_FLG) break;
         ConvertPlan& p = plan[i];
-        if (p.skipped) continue;
+        if (p.skipped) {
+            logKept(p.kept, p.source, "Converted");
+            letInputThrough();
+            continue;
+        }
         bool ok = false;
         QString reason; // why the file failed, shown on its line
         QImage preview;

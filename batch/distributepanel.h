@@ -146,8 +146,15 @@ class DistributePanel : public GradientPanel {
     // Appends a run's line to the log list; a run that wrote one has its mode's log file rewritten.
     void addLogLine(const QString& line);
 
+    // The line of a file left undone because the user kept the file already at its target.
+    static QString keptTargetText(const QString& target, const QString& source, const char* notDone);
+
   private:
     void setStatus(const QString& text);
+    // Empties the log list for a run: the run's log file is rewritten then, even by a run with no line.
+    void clearLog();
+    // Status and log line of a file skipped because the user kept its existing target.
+    void logKept(const QString& target, const QString& source, const char* notDone);
     void beginRun();
     void endRun();
     bool askReplace(const QString& target);

@@ -148,7 +148,7 @@ QStringList PageSet::pageLines(const QString& next, const QString& previous, QSt
     for (int i = HTML_FIRSTINDEX; i <= HTML_LASTINDEX; ++i) {
         const QString t = thumbs.value(i);
         const QString entry = files.value(i);
-        const QString thumbRef = encodeUrl(QLatin1String(THUMB_FOLDER) + QStringLiteral("/_") + t);
+        const QString thumbRef = encodeUrl(QLatin1String(THUMB_FOLDER) + QLatin1Char('/') + thumbnailFile(t));
         if (settings.HTMLUSE_FLG) {
             link = QStringLiteral("File://") + encodeUrl(entry);
             caption = escapeText(entry);
@@ -228,6 +228,28 @@ void PageSet::WriteHTMLPage(const QString& page, const QString& next, const QStr
     if (file.write(bytes) != bytes.size() || !file.commit()) throwFileError(file);
 }
 
+namespace {
+
+// Picture types every browser shows in a page (by extension, upper case).
+bool browserShows(const QString& ext) {
+    static const QStringList shown{QStringLiteral("JPG"), QStringLiteral("JPEG"), QStringLiteral("JPE"),
+                                   QStringLiteral("PNG"), QStringLiteral("GIF"),  QStringLiteral("BMP")};
+    return shown.contains(ext.toUpper());
+}
+
+} // namespace
+
+QString thumbnailFile(const QString& name) {
+    const QString file = QStringLiteral("_") + name;
+    if (name.isEmpty() || browserShows(QFileInfo(name).suffix())) return file;
+    return file + QStringLiteral(".png");
+}
+
+int thumbnailFormat(const QString& thumbnailName) {
+    const QString ext = QFileInfo(thumbnailName).suffix();
+    return browserShows(ext) ? imaging::formatForExtension(ext.toUpper()) : 0;
+}
+
 QSize thumbnailSize(double width, double height, bool aspect, int pw, int ph) {
     double w = width;
     double h = height;
@@ -266,8 +288,7 @@ Thumbnail makeThumbnail(const QString& path, double width, double height, bool a
             return out;
         }
     }
-    int format = src.format;
-    if (format == 0) format = imaging::formatForExtension(QFileInfo(path).suffix().toUpper());
+    const int format = thumbnailFormat(thumbnailFile(QFileInfo(path).fileName()));
     if (format == 0 || !imaging::canWrite(format)) {
         out.status = IMG_ERR_INVALID_FORMAT;
         return out;

@@ -45,6 +45,12 @@ QString escapeText(const QString& text);
 // (UTF-8) percent-encoded, then escaped as text. "/" stays a separator.
 QString encodeUrl(const QString& path);
 
+// The file name of a picture's thumbnail: "_" and the picture's name, with ".png" added when browsers do not
+// show pictures of the name's type ("_" alone for "").
+QString thumbnailFile(const QString& name);
+// The format a thumbnail file of that name is written in: its own extension's (JPEG, PNG, GIF or BMP).
+int thumbnailFormat(const QString& thumbnailName);
+
 // The page names of a destination (a page file name, the folder already completed).
 struct PageNames {
     QString ext;    // upper case, "" without one
@@ -54,8 +60,9 @@ struct PageNames {
     QString page(int k, int pageCount) const;
     QString thumbFolder() const { return folder + QLatin1Char('/') + QLatin1String(THUMB_FOLDER); }
     // The thumbnail of a picture's file name ("" gives the folder path followed by "/_").
-    QString thumbnail(const QString& name) const { return thumbFolder() + QStringLiteral("/_") + name; }
+    QString thumbnail(const QString& name) const { return thumbFolder() + QLatin1Char('/') + thumbnailFile(name); }
 };
+
 
 // The name the pages of a run into a folder take: the title when it is one plain name, else the folder's
 // own last name ("index" for the root).
@@ -94,7 +101,8 @@ class PageSet {
 };
 
 // One thumbnail made on a worker: the picture decoded, resized to exactly the size (the aspect rule
-// scales the given size by the picture's proportions) and encoded in its own format and depth.
+// scales the given size by the picture's proportions) and encoded in its depth, in the format its thumbnail
+// name gives (thumbnailFormat): its own where browsers show it, PNG otherwise.
 struct Thumbnail {
     int status = 0; // 0 or the imaging layer's error number
     QByteArray bytes;

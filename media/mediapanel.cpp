@@ -52,6 +52,12 @@ QString playListWriteErrorText(int number, const QString& description, const QSt
     return QStringLiteral("Error: %1 - %2 - %3").arg(number).arg(description, path);
 }
 
+QString skippedEntryText(const QString& path, const QString& reason) {
+    QString text = QStringLiteral("Skipped ") + path.section(QLatin1Char('/'), -1);
+    if (!reason.isEmpty()) text += QStringLiteral(" - ") + reason;
+    return text;
+}
+
 } // namespace media
 
 namespace {
@@ -251,6 +257,7 @@ void MediaPanel::LoadMediaFile(const QString& WrkFilePath) {
         return;
     }
     guarded([&] { HideMediaControls(); });
+    guarded([&] { clearSkipped(); });
     guarded([&] {
         if (w) w->TabStrip1->selectTab(QStringLiteral("MultiMedia"));
     });
@@ -288,6 +295,7 @@ void MediaPanel::PauseMedia() {
 }
 
 void MediaPanel::CloseMedia() {
+    guarded([&] { clearSkipped(); });
     guarded([&] { MediaPlayer1->setFileName(QString()); });
     HideMediaControls();
 }
@@ -393,6 +401,7 @@ void MediaPanel::List4_Click(int index) {
     if (!NOAUTOPLAY_FLG) {
         const int row = List4_1->currentRow();
         if (List4_1->count() == 0 || row < 0) return;
+        clearSkipped();
         CURMEDIA_FILE = List4_1->item(row)->text();
         MediaPlayer1->setFileName(CURMEDIA_FILE);
         if (Kolvanex1* w = mainWindow()) {
@@ -470,19 +479,42 @@ void MediaPanel::MediaPlayer1_PlayStateChange(int oldState, int newState) {
 }
 
 void MediaPanel::MediaPlayer1_Failed() {
-    // A play list being played goes on past an entry that cannot be played, as a player does; its reason
-    // stays readable in the status line. A list where nothing plays stops after one round.
+    // A play list being played goes on past an entry that cannot be played, as a player does; the player
+    // keeps a line naming it and its reason. A list where nothing plays stops after one round.
     if (!CHKVIDEOPLAYLIST->isChecked() || List4_1->count() == 0) return;
     const int pos = PLAYLIST_POS;
-    if (pos < 0 || pos >= List4_1->count() || List4_1->item(pos)->text() != MediaPlayer1->FileName()) return;
+    const QString failed = MediaPlayer1->FileName();
+    if (pos < 0 || pos >= List4_1->count() || List4_1->item(pos)->text() != failed) return;
+    m_skipped << media::skippedEntryText(failed, MediaPlayer1->errorText());
+    while (m_skipped.size() > MAX_SKIPPED_SHOWN)
+        m_skipped.removeFirst();
+    MediaPlayer1->setNotice(m_skipped.join(QLatin1Char('\n')));
     if (++m_failedInARow >= List4_1->count()) {
         m_failedInARow = 0;
         return;
     }
-    MediaPlayer1_EndOfStream();
+    // The list moves on from the event loop, outside the player's notice, and only while the failed entry
+    // is still the one in the player.
+    QTimer::singleShot(0, this, [this, pos, failed] {
+        if (!CHKVIDEOPLAYLIST->isChecked() || PLAYLIST_POS != pos || MediaPlayer1->FileName() != failed ||
+            MediaPlayer1->errorText().isEmpty())
+            return;
+        guarded([&] { MediaPlayer1_EndOfStream(); });
+    });
+}
+
+void MediaPanel::clearSkipped() {
+    if (m_stepping) return; // the list's own steps keep the lines of its run
+    m_skipped.clear();
+    MediaPlayer1->setNotice(QString());
 }
 
 void MediaPanel::MediaPlayer1_EndOfStream() {
+    m_stepping = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{m_stepping};
     if (CHKVIDEOPLAYLIST->isChecked()) {
         bool next = true;
         if (PLAYLIST_POS < List4_1->count() - 1)

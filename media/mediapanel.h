@@ -25,6 +25,8 @@ namespace media {
 int sortedInsertRow(const QStringList& entries, const QString& entry);
 // The message of a list file that could not be written.
 QString playListWriteErrorText(int number, const QString& description, const QString& path);
+// The player's line for a play-list entry that could not be played and was passed over.
+QString skippedEntryText(const QString& path, const QString& reason);
 
 } // namespace media
 
@@ -151,6 +153,12 @@ class MediaPanel : public GradientPanel {
     void growWindow(int dwTwips, int dhTwips);
 
   private:
+    // Lines of the entries the list passed over, the newest last, shown in the player until the user
+    // chooses a file again.
+    static constexpr int MAX_SKIPPED_SHOWN = 4;
+    QStringList m_skipped;
+    bool m_stepping = false; // inside the list's end-of-media step
+    void clearSkipped();
     int m_failedInARow = 0; // play-list entries that failed one after another
     Kolvanex1* mainWindow() const;
     void openSelectedList();

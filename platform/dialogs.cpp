@@ -177,7 +177,10 @@ class QtResponder final : public Responder {
     bool printer(const PrinterRequest& r) override {
         QPrintDialog dialog(&setupPrinter(), parentWindow());
         if (!r.title.isEmpty()) dialog.setWindowTitle(r.title);
-        if (r.setupOnly) dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
+        // The set-up offers every output a print can go to, the PDF file among them: without it the dialog
+        // shows no choice on a machine without printers, and its OK drops the PDF file chosen before.
+        if (r.setupOnly)
+            dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
         return dialog.exec() == QDialog::Accepted;
     }
 

@@ -249,6 +249,15 @@ MediaPlayer::MediaPlayer(QWidget* parent) : QWidget(parent) {
     m_errorLabel->setMargin(6);
     m_errorLabel->hide();
     screenLayout->addWidget(m_errorLabel);
+    m_noticeLabel = new QLabel(m_screenArea);
+    m_noticeLabel->setObjectName(QStringLiteral("MediaNotice"));
+    m_noticeLabel->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    m_noticeLabel->setWordWrap(true);
+    m_noticeLabel->setPalette(pal);
+    m_noticeLabel->setMargin(4);
+    m_noticeLabel->setTextFormat(Qt::PlainText);
+    m_noticeLabel->hide();
+    screenLayout->addWidget(m_noticeLabel);
     m_layout->addWidget(m_screenArea, 1);
 
     m_transport = new QWidget(this);
@@ -325,9 +334,15 @@ MediaBackend& MediaPlayer::backend() {
         // Queued: the player's own handlers, and whoever listens to it, run outside the decoder's call.
         connect(m_backend.get(), &MediaBackend::stateChanged, this, &MediaPlayer::onBackendState,
                 Qt::QueuedConnection);
-        connect(m_backend.get(), &MediaBackend::endOfMedia, this, &MediaPlayer::onBackendEnd, Qt::QueuedConnection);
-        connect(m_backend.get(), &MediaBackend::errorOccurred, this, &MediaPlayer::onBackendError,
-                Qt::QueuedConnection);
+        // The end and the failure are taken for the file the decoder held when it reported them: one that
+        // arrives after another file was set belongs to a file no longer current and is dropped.
+        connect(m_backend.get(), &MediaBackend::endOfMedia, this, [this] {
+            const quint64 source = m_sourceSerial;
+            QMetaObject::invokeMethod(
+                this, [this, source] { if (source == m_sourceSerial) onBackendEnd(); }, Qt::QueuedConnection);
+        });
+        connect(m_backend.get(), &MediaBackend::errorOccurred, this,
+                [this](const QString& text) { postError(m_sourceSerial, text); });
         connect(m_backend.get(), &MediaBackend::videoSizeChanged, this, &MediaPlayer::onVideoSize,
                 Qt::QueuedConnection);
         connect(m_backend.get(), &MediaBackend::positionChanged, this, &MediaPlayer::onPosition,
@@ -337,11 +352,22 @@ MediaBackend& MediaPlayer::backend() {
         m_backend->setVolume(m_volume->value() / 100.0f);
         m_screen = m_backend->createScreen(m_screenArea);
         if (m_screen) {
-            m_screenArea->layout()->addWidget(m_screen);
+            // Above the notice line.
+            auto* layout = static_cast<QVBoxLayout*>(m_screenArea->layout());
+            layout->insertWidget(layout->indexOf(m_noticeLabel), m_screen);
             m_screen->hide();
         }
     }
     return *m_backend;
+}
+
+void MediaPlayer::setNotice(const QString& text) {
+    m_noticeLabel->setText(text);
+    m_noticeLabel->setVisible(!text.isEmpty());
+}
+
+QString MediaPlayer::notice() const {
+    return m_noticeLabel->text();
 }
 
 QString MediaPlayer::currentItem() const {
@@ -364,7 +390,7 @@ void MediaPlayer::setFileName(const QString& name) {
     if (name.isEmpty()) {
         if (m_backend) {
             m_backend->stop();
-            m_backend->setSource(QString());
+            setSource(QString());
         }
         setState(MEDIA_NOFILE);
     } else {
@@ -372,10 +398,14 @@ void MediaPlayer::setFileName(const QString& name) {
         b.stop();
         m_items = media::expandPlayList(name);
         if (m_items.isEmpty()) {
-            b.setSource(QString());
-            onBackendError(tr("The play list names no file that can be played."));
+            setSource(QString());
+            showError(tr("The play list names no file that can be played."));
+            // Its notice goes out from the event loop like the decoder's own, never inside this call.
+            const quint64 source = m_sourceSerial;
+            QMetaObject::invokeMethod(
+                this, [this, source] { if (source == m_sourceSerial) emit mediaFailed(); }, Qt::QueuedConnection);
         } else {
-            b.setSource(m_items.first());
+            setSource(m_items.first());
             setState(MEDIA_LOADING);
         }
     }
@@ -383,12 +413,28 @@ void MediaPlayer::setFileName(const QString& name) {
     updateStatus();
 }
 
+void MediaPlayer::setSource(const QString& pathOrUrl) {
+    ++m_sourceSerial;
+    backend().setSource(pathOrUrl);
+}
+
+void MediaPlayer::postError(quint64 source, const QString& text) {
+    QMetaObject::invokeMethod(
+        this,
+        [this, source, text] {
+            // One failure a file: a decoder may report it twice (the error and the stop it causes).
+            if (source != m_sourceSerial || source == m_failedSource) return;
+            m_failedSource = source;
+            onBackendError(text);
+        },
+        Qt::QueuedConnection);
+}
+
 void MediaPlayer::startItem(int index) {
     m_index = index;
     m_videoSize = QSize();
-    MediaBackend& b = backend();
-    b.setSource(m_items.value(index));
-    b.play();
+    setSource(m_items.value(index));
+    backend().play();
 }
 
 void MediaPlayer::play() {
@@ -422,7 +468,7 @@ void MediaPlayer::stop() {
     if (m_index != 0 && m_items.size() > 1) {
         // A stopped list starts again with its first file.
         m_index = 0;
-        m_backend->setSource(m_items.first());
+        setSource(m_items.first());
     }
 }
 
@@ -458,6 +504,11 @@ void MediaPlayer::onBackendEnd() {
 
 void MediaPlayer::onBackendError(const QString& text) {
     if (m_fileName.isEmpty()) return;
+    showError(text);
+    emit mediaFailed();
+}
+
+void MediaPlayer::showError(const QString& text) {
     m_wantPlay = false;
     m_errorText = text;
     if (m_screen) m_screen->hide();
@@ -465,7 +516,6 @@ void MediaPlayer::onBackendError(const QString& text) {
     m_errorLabel->show();
     setState(MEDIA_STOPPED);
     updateStatus();
-    emit mediaFailed();
 }
 
 void MediaPlayer::onVideoSize(const QSize& size) {

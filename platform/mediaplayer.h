@@ -116,6 +116,9 @@ class MediaPlayer : public QWidget {
     int playState() const { return m_state; }
     // The decoder's message about the file that could not be opened or played; "" otherwise.
     QString errorText() const { return m_errorText; }
+    // A line kept under the picture whatever file is set (a file a list passed over, say); "" hides it.
+    void setNotice(const QString& text);
+    QString notice() const;
     // The file of an expanded list that is playing (the file itself otherwise).
     QString currentItem() const;
     QStringList items() const { return m_items; }
@@ -152,10 +155,14 @@ class MediaPlayer : public QWidget {
     void onBackendState(int state);
     void onBackendEnd();
     void onBackendError(const QString& text);
+    void showError(const QString& text); // shown in the player, stopped; no notice
     void onVideoSize(const QSize& size);
     void onPosition(qint64 ms);
     void onDuration(qint64 ms);
     void setState(int state);
+    // Every source given to the decoder counts up m_sourceSerial, which dates the decoder's reports.
+    void setSource(const QString& pathOrUrl);
+    void postError(quint64 source, const QString& text);
     void startItem(int index);
     void fitToContent();
     void updateStatus();
@@ -164,6 +171,8 @@ class MediaPlayer : public QWidget {
     QString m_fileName;
     QStringList m_items;
     int m_index = 0;
+    quint64 m_sourceSerial = 0;
+    quint64 m_failedSource = 0; // the source whose failure was reported
     int m_state = MEDIA_NOFILE;
     bool m_ended = false;
     bool m_wantPlay = false;
@@ -176,6 +185,7 @@ class MediaPlayer : public QWidget {
     QWidget* m_screenArea = nullptr; // black area; holds the video screen and the error text
     QPointer<QWidget> m_screen;      // the decoder's video widget, made with the decoder
     QLabel* m_errorLabel = nullptr;
+    QLabel* m_noticeLabel = nullptr;
     QWidget* m_transport = nullptr;
     QToolButton* m_playBtn = nullptr;
     QToolButton* m_pauseBtn = nullptr;

@@ -16,9 +16,13 @@ PagePrinter::PagePrinter(QPrinter& printer) : m_printer(printer) {}
 PagePrinter::~PagePrinter() { abort(); }
 
 bool PagePrinter::hasTarget(const QPrinter& printer) {
-    if (printer.outputFormat() == QPrinter::PdfFormat) return !printer.outputFileName().isEmpty();
+    if (printer.outputFormat() == QPrinter::PdfFormat) return !outputFile(printer).isEmpty();
     if (!printer.printerName().isEmpty() && printer.isValid()) return true;
     return !QPrinterInfo::defaultPrinterName().isEmpty();
+}
+
+QString PagePrinter::outputFile(const QPrinter& printer) {
+    return printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : QString();
 }
 
 void PagePrinter::begin() {

@@ -28,6 +28,8 @@ class PagePrinter {
 
     // True when there is somewhere to print: an output file, or a printer the system knows.
     static bool hasTarget(const QPrinter& printer);
+    // The PDF file a job would write; "" when it goes to a printer.
+    static QString outputFile(const QPrinter& printer);
 
     // Starts the job. Throws KvError when the printer or the output file cannot be opened.
     void begin();

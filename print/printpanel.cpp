@@ -1043,16 +1043,26 @@ void PrintPanel::restoreAfterPrint() {
     G().SUPPRESSEVENTS_FLG = false;
 }
 
+QString PrintPanel::replacePrintFileText(const QString& file) {
+    return QStringLiteral("File - ") + file +
+           QStringLiteral(" already Exists. Do you want to Replace the File? Answer No to choose another File or "
+                          "Printer.");
+}
+
 void PrintPanel::PrintPictsBtn_Click() {
     if (List3->count() == 0) {
         MsgBox(QStringLiteral("No Pictures Selected to Print"));
         return;
     }
     QPrinter& printer = dialogs::setupPrinter();
-    if (!PagePrinter::hasTarget(printer)) {
-        // No printer at all: the print dialog lets the user pick one or a PDF file.
-        if (!dialogs::responder().printer({QStringLiteral("Print Pictures"), false})) return;
+    bool choose = !PagePrinter::hasTarget(printer); // no printer at all: the user picks one or a PDF file
+    if (const QString file = PagePrinter::outputFile(printer); !choose && !file.isEmpty() && QFileInfo::exists(file) && !QFileInfo(file).isDir()) {
+        // A print to a file never replaces an earlier one unasked; No lets the user pick another name.
+        const int answer = MsgBox(replacePrintFileText(file), dialogs::YesNoCancel);
+        if (answer == dialogs::AnswerCancel) return;
+        choose = answer != dialogs::AnswerYes;
     }
+    if (choose && !dialogs::responder().printer({QStringLiteral("Print Pictures"), false})) return;
     StorePrintPictureSettings(PRTCUR_INDEX);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     PrintPictsBtn->setEnabled(false);

@@ -157,6 +157,8 @@ class PrintPanel : public GradientPanel {
     void PrtClearBtn_Click();
     void PrtDeleteBtn_Click();
     void PrintPictsBtn_Click();
+    // The question before a print replaces the PDF file an earlier print wrote.
+    static QString replacePrintFileText(const QString& file);
 
     // --- Print layout files ---
     QString printFilesFolder() const;

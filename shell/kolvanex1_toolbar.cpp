@@ -272,6 +272,7 @@ void Kolvanex1::mnuFilePrintSetup_Click() {
     try {
         dialogs::CommonDialog dialog;
         dialog.CancelError = true;
+        dialog.DialogTitle = QStringLiteral("Printer Setup");
         dialog.ShowPrinter();
     } catch (...) {
         // A cancel or a failing printer set-up is not reported.

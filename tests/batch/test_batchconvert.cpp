@@ -139,7 +139,8 @@ TEST_F(BatchConvertTest, AFileOfTheTargetTypeIsAskedAboutFirst) {
                                                                    "Do you want to Replace the File?"});
     EXPECT_EQ(readFile(m), before);
     EXPECT_EQ(names(a), QStringList{"m.png"});
-    EXPECT_TRUE(logLines().isEmpty());
+    EXPECT_EQ(logLines(), QStringList{"File - " + m + " already Exists in this Destination Location - " + m +
+                                      " not Converted" + STAMP});
     EXPECT_EQ(status(), "      0 Files Copied/Converted - 01-02-2031   03:04:05   of    1 Total Files");
     // Yes replaces it with the converted picture, and nothing else is left beside it.
     dialogs->answerMessage(AnswerYes);
@@ -209,6 +210,35 @@ TEST_F(BatchConvertTest, ADestinationFileIsAskedAboutToo) {
     EXPECT_EQ(readFile(out + "/m.PNG"), "old");
     EXPECT_EQ(names(out), (QStringList{"k.PNG", "m.PNG"}));
     EXPECT_EQ(names(a), (QStringList{"k.PNG", "k.bmp", "m.bmp"}));
+}
+
+// A second run where every target is there and the user keeps them all: each kept file has its line with
+// the reason, and the log file and the log view hold this run's lines, not the first run's.
+TEST_F(BatchConvertTest, ARunWhereEveryTargetIsKeptLogsEachFileAndIsItsOwnLog) {
+    const QString a = folder("a"), out = folder("out");
+    list({picture(a + "/m.bmp", "BMP"), picture(a + "/k.bmp", "BMP")});
+    choose(PNG, "24 Bits");
+    tab().Text4_0->setText(out);
+    run();
+    ASSERT_EQ(logLines().size(), 2);
+    ASSERT_EQ(names(out), (QStringList{"k.PNG", "m.PNG"}));
+
+    dialogs->clear();
+    for (int i = 0; i < 2; ++i)
+        dialogs->answerMessage(AnswerNo); // each file beside its source is kept
+    run();
+    EXPECT_EQ(dialogs->messageTexts().size(), 2);
+    const QStringList kept{"File - " + a + "/m.PNG already Exists in this Destination Location - " + a +
+                               "/m.bmp not Converted" + STAMP,
+                           "File - " + a + "/k.PNG already Exists in this Destination Location - " + a +
+                               "/k.bmp not Converted" + STAMP};
+    EXPECT_EQ(logLines(), kept);
+    EXPECT_EQ(status(), "      0 Files Copied/Converted - 01-02-2031   03:04:05   of    2 Total Files");
+    EXPECT_EQ(kv::textfile::readLines(path("ConvLog.Txt")), kept);
+    window->ToolBarComp1->click("ID_DstOpenDistribution");
+    ASSERT_TRUE(tab().List8_1->isVisible());
+    EXPECT_EQ(logLines(), kept) << "the log view shows the run just made";
+    window->ToolBarComp1->click("ID_DstOpenDistribution");
 }
 
 TEST_F(BatchConvertTest, CancelAtTheFirstLineCommitsNothingMore) {

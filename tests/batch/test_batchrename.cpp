@@ -74,6 +74,9 @@ TEST_F(BatchTabTest, NoToAReplaceOffersTheNextFileTheSameName) {
     EXPECT_EQ(readFile(out + "/T1.JPG"), "b");
     EXPECT_EQ(names(in), QStringList{"a.jpg"});
     EXPECT_EQ(status(), "      1 Files Renamed - 01-02-2031   03:04:05   of    2 Total Files");
+    EXPECT_EQ(logLines(), (QStringList{"File - " + out + "/T1.JPG already Exists in this Destination Location - " +
+                                           in + "/a.jpg not Renamed" + STAMP,
+                                       "Renaming File - " + in + "/b.jpg To " + out + "/T1.JPG" + STAMP}));
 }
 
 TEST_F(BatchTabTest, AFailedRenameUndoesTheRun) {

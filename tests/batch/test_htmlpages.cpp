@@ -207,6 +207,40 @@ TEST_F(HtmlPagesTest, ThumbnailsKeepFormatAndDepthAtExactlyTheSize) {
     EXPECT_EQ(QDir(programDir()).entryList({"_*"}, QDir::Files | QDir::Hidden).size(), static_cast<qsizetype>(std::size(rows)));
 }
 
+TEST(HtmlThumbnails, NamesAndFormatsBrowsersShow) {
+    const struct {
+        const char* name;
+        const char* file;
+        int format;
+    } rows[] = {
+        {"sea.jpg", "_sea.jpg", 10},          {"sea.JPEG", "_sea.JPEG", 10},         {"rock.png", "_rock.png", 75},
+        {"anim.gif", "_anim.gif", 2},         {"pal.bmp", "_pal.bmp", 6},            {"beach.tif", "_beach.tif.png", 75},
+        {"scan.TIFF", "_scan.TIFF.png", 75}, {"art.pcx", "_art.pcx.png", 75},      {"noext", "_noext.png", 75},
+        {"", "_", 0},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(thumbnailFile(r.name), r.file);
+        EXPECT_EQ(thumbnailFormat(r.file), r.format);
+    }
+    EXPECT_EQ(pageNames("/w/T.HTML").thumbnail("beach.tif"), "/w/KOLV_ThumbNails/_beach.tif.png");
+}
+
+TEST_F(HtmlPagesTest, ATiffPhotosThumbnailIsAPngOfItsDepth) {
+    for (QImage::Format f : {QImage::Format_RGB32, QImage::Format_Indexed8}) {
+        const QString src = picture(f == QImage::Format_RGB32 ? "photo.tif" : "pal.tif", "TIFF", 640, 480, f);
+        const Thumbnail t = makeThumbnail(src, 100, 80, false);
+        ASSERT_EQ(t.status, 0);
+        QBuffer buffer;
+        buffer.setData(t.bytes);
+        QImageReader reader(&buffer);
+        EXPECT_EQ(reader.format(), "png");
+        const QImage back = reader.read();
+        EXPECT_EQ(back.size(), QSize(100, 80));
+        EXPECT_EQ(back.format() == QImage::Format_Indexed8, f == QImage::Format_Indexed8) << "the depth is kept";
+    }
+}
+
 TEST_F(HtmlPagesTest, WhatIsNoPictureGetsNoThumbnail) {
     writeFile(path("notes.jpg"), "just text");
     EXPECT_NE(makeThumbnail(path("notes.jpg"), 100, 80, false).status, 0);

@@ -592,6 +592,30 @@ TEST_F(HtmlRunTest, HostileNamesStayTextAndEveryLinkWorks) {
         EXPECT_EQ(web.linkFiles[i], site + "/" + bare[i / 2]);
 }
 
+// Pages of TIFF photos (and of another type browsers do not show): the thumbnails are PNG files, named so,
+// and the browser engine shows every one of them.
+TEST_F(HtmlRunTest, PicturesBrowsersCannotShowGetThumbnailsTheyCan) {
+    const QString p = folder("p"), w = folder("w");
+    const QString beach = picture(p + "/beach.tif", "TIFF", 640, 480);
+    const QString dunes = picture(p + "/dunes.ppm", "PPM", 320, 240);
+    const QString sea = picture(p + "/sea.jpg", "JPEG", 640, 480);
+    list({beach, dunes, sea});
+    destination(w);
+    run();
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join('|').toStdString();
+    EXPECT_EQ(names(w + "/KOLV_ThumbNails"), (QStringList{"_beach.tif.png", "_dunes.ppm.png", "_sea.jpg"}));
+    EXPECT_EQ(QImageReader(w + "/KOLV_ThumbNails/_beach.tif.png").format(), "png");
+    EXPECT_EQ(imageSize(w + "/KOLV_ThumbNails/_beach.tif.png"), QSize(100, 80));
+    EXPECT_EQ(QImageReader(w + "/KOLV_ThumbNails/_sea.jpg").format(), "jpeg");
+    const QString page = QString::fromLatin1(readFile(w + "/Coast.HTML"));
+    EXPECT_TRUE(page.contains("src=\"KOLV_ThumbNails/_beach.tif.png\"")) << page.toStdString();
+    EXPECT_EQ(kv::textfile::readLines(path("HTMLLog.Txt")).value(0),
+              "ReSizing File - " + beach + " To " + w + "/KOLV_ThumbNails/_beach.tif.png" + STAMP);
+    const Shown shown = shownPage(w + "/Coast.HTML");
+    EXPECT_EQ(shown.widths, QList<int>(3, 100)) << "no broken picture";
+    EXPECT_EQ(shown.captions, (QStringList{beach, dunes, sea}));
+}
+
 // As a browser shows a page of several thumbnails: every caption stands under its own thumbnail, centred
 // on it, in a wide page view and in a narrow one, and a caption with blanks is not wrapped beside the
 // picture.

@@ -268,6 +268,39 @@ TEST_F(MediaTabTest, EndOfMediaStepsByListModeLoopAndPosition) {
     }
 }
 
+// An entry that fails moves the list on once, after the player's notice has returned, even when the decoder
+// reports the failure twice; the player keeps a line naming it while the list goes on, until the user
+// chooses an entry.
+TEST_F(MediaTabTest, AFailingEntryMovesTheListOnceAndLeavesItsLineInThePlayer) {
+    start();
+    kvtest::writeFile(video("Run"), "/v/a.wav\r\n/v/b.wav\r\n/v/c.wav\r\n/v/d.wav\r\n");
+    tab().LoadPlayListNames();
+    tab().CHKVIDEOPLAYLIST->setChecked(true);
+    MediaPlayer* p = tab().MediaPlayer1;
+    tab().selectEntry(1);
+    tab().PLAYLIST_POS = 1;
+    report(MEDIA_PLAYING);
+    QStringList heldAtNotice;
+    QObject::connect(p, &MediaPlayer::mediaFailed, p, [&] { heldAtNotice << p->FileName(); });
+    rec->raiseError("Resource not found.");
+    rec->raiseError("Resource not found.");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p->FileName() == "/v/c.wav"; }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(heldAtNotice, QStringList{"/v/b.wav"}) << "one notice, and the list had not moved inside it";
+    EXPECT_EQ(tab().PLAYLIST_POS, 2);
+    EXPECT_EQ(p->FileName(), "/v/c.wav");
+    EXPECT_EQ(p->notice(), "Skipped b.wav - Resource not found.");
+    report(MEDIA_PLAYING);
+    rec->raiseEnd();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(p->FileName(), "/v/d.wav");
+    EXPECT_EQ(p->notice(), "Skipped b.wav - Resource not found.") << "kept while the list goes on";
+    const QRect first = tab().List4_1->visualItemRect(tab().List4_1->item(0));
+    QTest::mouseClick(tab().List4_1->viewport(), Qt::LeftButton, {}, first.center());
+    EXPECT_EQ(p->FileName(), "/v/a.wav");
+    EXPECT_TRUE(p->notice().isEmpty());
+}
+
 // A sound opened from the explorer with Enter keeps its own caption, not the folder's.
 TEST_F(MediaTabTest, ASoundOpenedFromTheExplorerKeepsItsCaption) {
     Kolvanex1& w = start();
@@ -686,4 +719,47 @@ TEST_F(MediaRealTest, PlayListGoesOnPastAMissingEntry) {
         << played.join("|").toStdString() << " " << p->errorText().toStdString();
     EXPECT_EQ(played, (QStringList{path("one.wav"), path("three.wav")}));
     EXPECT_EQ(w.media->PLAYLIST_POS, 2);
+}
+
+// Good, missing, damaged, good: both good entries play, in order, and each failure is shown once.
+TEST_F(MediaRealTest, PlayListPlaysBothGoodEntriesAroundAMissingAndADamagedOne) {
+    Kolvanex1& w = start();
+    QDir().mkpath(path("VideoPlayList"));
+    kvtest::writeFile(path("a_first.wav"), kvtest::wavBytes(300));
+    QByteArray junk;
+    for (int i = 0; i < 4000; ++i)
+        junk += char((i * 7919 + 13) % 251);
+    kvtest::writeFile(path("c_damaged.mp3"), junk);
+    kvtest::writeFile(path("d_last.wav"), kvtest::wavBytes(300, 660));
+    const QStringList list{path("a_first.wav"), path("b_missing.wav"), path("c_damaged.mp3"), path("d_last.wav")};
+    kvtest::writeFile(path("VideoPlayList/Run.PLST"), (list.join("\r\n") + "\r\n").toUtf8());
+    w.media->LoadPlayListNames();
+    ASSERT_EQ(texts(w.media->List4_1), list);
+    w.TabStrip1->selectTab("MultiMedia");
+    w.media->CHKVIDEOPLAYLIST->setChecked(true);
+    MediaPlayer* p = w.media->MediaPlayer1;
+    QStringList played, failed; // the files played to their end, the files that failed
+    QString playing;            // the list has moved on when the end is noticed here
+    QObject::connect(p, &MediaPlayer::playStateChange, p, [&](int, int state) {
+        if (state == MEDIA_PLAYING) playing = p->FileName();
+    });
+    QObject::connect(p, &MediaPlayer::endOfMedia, p, [&] { played << playing; });
+    QObject::connect(p, &MediaPlayer::mediaFailed, p, [&] { failed << p->FileName(); });
+    QSignalSpy ends(p, &MediaPlayer::endOfMedia);
+    QAction* play = w.ToolBarComp1->action("ID_MediaPlay");
+    ASSERT_TRUE(play);
+    QWidget* button = nullptr;
+    for (int bar = 1; bar <= w.ToolBarComp1->barCount() && !button; ++bar)
+        if (QToolBar* tb = w.ToolBarComp1->toolBar(bar)) button = tb->widgetForAction(play);
+    ASSERT_TRUE(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ends.count() >= 2; }, 60000))
+        << played.join("|").toStdString() << " failed " << failed.join("|").toStdString();
+    EXPECT_EQ(played, (QStringList{path("a_first.wav"), path("d_last.wav")}));
+    EXPECT_EQ(failed, (QStringList{path("b_missing.wav"), path("c_damaged.mp3")}));
+    EXPECT_EQ(w.media->PLAYLIST_POS, 3);
+    const QStringList lines = p->notice().split('\n');
+    ASSERT_EQ(lines.size(), 2) << p->notice().toStdString();
+    EXPECT_TRUE(lines[0].startsWith("Skipped b_missing.wav - ")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith("Skipped c_damaged.mp3 - ")) << lines[1].toStdString();
 }

@@ -125,6 +125,44 @@ TEST_F(PlayerDoubleTest, ErrorShowsTheDecodersTextInThePlayerAndStops) {
     EXPECT_EQ(player->playState(), MEDIA_NOFILE);
 }
 
+// The decoder's reports are queued: one that comes in after another file was set belongs to a file no
+// longer current, and a file that fails twice is reported once.
+TEST_F(PlayerDoubleTest, ReportsOfAFileNoLongerSetAreDroppedAndAFailureIsReportedOnce) {
+    QSignalSpy failures(player.get(), &MediaPlayer::mediaFailed);
+    QSignalSpy ends(player.get(), &MediaPlayer::endOfMedia);
+    player->setFileName(path("gone.wav"));
+    player->play();
+    rec().raiseError(QStringLiteral("Resource not found."));
+    rec().raiseError(QStringLiteral("Resource not found."));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(failures.count(), 1);
+    EXPECT_EQ(player->errorText(), "Resource not found.");
+
+    player->setFileName(path("a.wav"));
+    player->play();
+    rec().raiseError(QStringLiteral("late"));
+    rec().raiseEnd();
+    player->setFileName(path("b.wav")); // before the reports of a.wav are taken
+    player->play();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(failures.count(), 1);
+    EXPECT_EQ(ends.count(), 0);
+    EXPECT_TRUE(player->errorText().isEmpty());
+    EXPECT_EQ(rec().source, path("b.wav"));
+}
+
+TEST_F(PlayerDoubleTest, NoticeLineStaysWhateverFileIsSet) {
+    auto* notice = player->findChild<QLabel*>(QStringLiteral("MediaNotice"));
+    ASSERT_TRUE(notice);
+    EXPECT_TRUE(notice->isHidden());
+    player->setNotice(QStringLiteral("Skipped gone.wav - Resource not found."));
+    player->setFileName(path("a.wav"));
+    EXPECT_FALSE(notice->isHidden());
+    EXPECT_EQ(player->notice(), "Skipped gone.wav - Resource not found.");
+    player->setNotice(QString());
+    EXPECT_TRUE(notice->isHidden());
+}
+
 TEST_F(PlayerDoubleTest, VideoSizesThePlayerAndSoundKeepsTheDesignSize) {
     player->setFileName(path("v.mpg"));
     EXPECT_EQ(player->size(), QSize(239, 245));
@@ -199,9 +237,13 @@ TEST_F(PlayerDoubleTest, ListExpansionTakesLocalFilesAndWebAddressesOnly) {
 
 TEST_F(PlayerDoubleTest, EmptyListIsAnErrorNotAHang) {
     kvtest::writeFile(path("none.m3u"), "# nothing\r\n");
+    QSignalSpy failures(player.get(), &MediaPlayer::mediaFailed);
     player->setFileName(path("none.m3u"));
     EXPECT_FALSE(player->errorText().isEmpty());
     EXPECT_EQ(player->playState(), MEDIA_STOPPED);
+    EXPECT_EQ(failures.count(), 0) << "not inside the call that set the file";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(failures.count(), 1);
     player->play();
     EXPECT_EQ(player->playState(), MEDIA_STOPPED);
 }

@@ -12,7 +12,13 @@
 #include <QPageSize>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPrintDialog>
 #include <QProcess>
+#include <QPushButton>
+#include <QTimer>
 
 using namespace kv;
 using kvtest::PrintTabTest;
@@ -320,6 +326,97 @@ TEST_F(PrintPdfTest, PictureGoneSincePassAbortsTheJob) {
               QStringList{"Error when Printing Image - Check Image Size and Aspect Ratio"});
     EXPECT_FALSE(QFileInfo::exists(pdf())) << "an aborted job keeps no partial file";
     EXPECT_FALSE(QFileInfo::exists(pdf() + ".part"));
+}
+
+// The user's print dialog: it chooses another PDF file.
+class ChoosesAnotherFile : public dialogs::ScriptedResponder {
+  public:
+    explicit ChoosesAnotherFile(QString file) : m_file(std::move(file)) {}
+    bool printer(const dialogs::PrinterRequest& r) override {
+        ScriptedResponder::printer(r);
+        dialogs::setupPrinter().setOutputFileName(m_file);
+        return true;
+    }
+
+  private:
+    QString m_file;
+};
+
+// Two prints in a row to one PDF name: the second asks before it replaces the first. Cancel keeps the first
+// page and prints nothing, No lets the user print to another file, Yes replaces the page.
+TEST_F(PrintPdfTest, ASecondPrintToTheSamePdfAsksBeforeReplacingIt) {
+    putOnPage({picture("red.png", 800, 600)});
+    showPrintTab();
+    typeInto(page().Text1[7], "First Page");
+    print();
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << "nothing there to replace";
+    ASSERT_TRUE(run("pdftotext", {pdf(), "-"}).contains("First Page"));
+
+    typeInto(page().Text1[7], "Second Page");
+    dialogs->clear();
+    dialogs->answerMessage(dialogs::AnswerCancel);
+    print();
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{PrintPanel::replacePrintFileText(pdf())});
+    EXPECT_EQ(dialogs->messages().at(0).style & 7, dialogs::YesNoCancel);
+    EXPECT_TRUE(run("pdftotext", {pdf(), "-"}).contains("First Page"));
+    EXPECT_TRUE(page().PrintPictsBtn->isEnabled());
+
+    {
+        ChoosesAnotherFile user(path("second.pdf"));
+        user.answerMessage(dialogs::AnswerNo);
+        print();
+        ASSERT_EQ(user.events().size(), 2u);
+        EXPECT_EQ(user.events()[0].kind, "message");
+        EXPECT_EQ(user.events()[1].kind, "printer");
+        EXPECT_EQ(user.events()[1].title, "Print Pictures");
+    }
+    EXPECT_TRUE(run("pdftotext", {pdf(), "-"}).contains("First Page")) << "the first page is kept";
+    EXPECT_TRUE(run("pdftotext", {path("second.pdf"), "-"}).contains("Second Page"));
+
+    dialogs::setupPrinter().setOutputFileName(pdf());
+    dialogs->clear();
+    dialogs->answerMessage(dialogs::AnswerYes);
+    print();
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{PrintPanel::replacePrintFileText(pdf())});
+    EXPECT_TRUE(run("pdftotext", {pdf(), "-"}).contains("Second Page"));
+}
+
+// Printer Setup in the File menu, answered in Qt's own dialog: it is titled for what it is, offers the PDF
+// file chosen before, and its OK keeps it.
+TEST_F(PrintPdfTest, PrinterSetupShowsAndKeepsThePdfFile) {
+    dialogs::Responder* scripted = &dialogs::installedResponder();
+    dialogs::setResponder(nullptr);
+    QString title, fileShown;
+    QStringList outputs;
+    int chosen = -1;
+    bool pressed = false;
+    QTimer::singleShot(0, qApp, [&] {
+        auto* d = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        title = d->windowTitle();
+        if (auto* box = d->findChild<QComboBox*>(QStringLiteral("printers"))) {
+            for (int i = 0; i < box->count(); ++i)
+                outputs << box->itemText(i);
+            chosen = box->currentIndex();
+        }
+        if (auto* file = d->findChild<QLineEdit*>(QStringLiteral("filename"))) fileShown = file->text();
+        // OK, as the user presses it.
+        QPushButton* ok = nullptr;
+        for (auto* box : d->findChildren<QDialogButtonBox*>())
+            if (!ok) ok = box->button(QDialogButtonBox::Ok);
+        pressed = ok != nullptr;
+        if (ok) ok->click();
+        if (QApplication::activeModalWidget() == d) d->reject();
+    });
+    window->ToolBarComp1_ToolClick("ID_mnuPrinterSetup");
+    dialogs::setResponder(scripted);
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(title, "Printer Setup");
+    ASSERT_TRUE(outputs.contains("Print to File (PDF)")) << outputs.join("|").toStdString();
+    EXPECT_EQ(outputs.value(chosen), "Print to File (PDF)");
+    EXPECT_EQ(fileShown, pdf());
+    EXPECT_EQ(dialogs::setupPrinter().outputFormat(), QPrinter::PdfFormat);
+    EXPECT_EQ(dialogs::setupPrinter().outputFileName(), pdf());
 }
 
 TEST_F(PrintPdfTest, NoPrinterAtAllAsksForOne) {
