@@ -283,13 +283,19 @@ TEST_F(FrameTest, ExplorerDoubleClickShowsThePictureInTheFrame) {
     EXPECT_TRUE(dialogs->messageTexts().isEmpty());
 }
 
+// The count labels hold their widest values; the path label takes the rest of the frame's width.
 TEST_F(FrameTest, ResizeSpreadsTheStatusLabels) {
     MDIForm1& f = frame();
-    f.resize(5600 / 15, 400);
+    f.resize(9000 / 15, 400);
     f.MDIForm_Resize();
-    const int width = f.frameGeometry().width() * 15;
-    EXPECT_EQ(f.Label1[0]->width(), twipsToPixels(width - 4000));
-    EXPECT_EQ(f.Label1[1]->width(), twipsToPixels(1095));
+    const std::array<QString, 4> widest = widestStatusTexts();
+    for (size_t i = 1; i < 4; ++i) {
+        f.setStatusText(static_cast<int>(i), widest[i]);
+        EXPECT_GE(f.Label1[i]->width(), f.Label1[i]->sizeHint().width()) << i;
+        EXPECT_GT(f.Label1[i]->x(), f.Label1[i - 1]->geometry().right()) << i;
+    }
+    EXPECT_GT(f.Label1[0]->width(), twipsToPixels(1500));
+    EXPECT_LE(f.Label1[3]->geometry().right(), f.width());
 }
 
 TEST_F(FrameTest, ToolCollectionAsTabled) {
