@@ -304,8 +304,9 @@ void Select1::buildControls() {
 void Select1::connectControls() {
     PTxShTree1->setLinkedList(PTxShList1);
     connect(CMBFILTER, &QComboBox::activated, this, [this] { CMBFILTER_Click(); });
-    // Enter in the filter box goes to its key handler instead of the box's own completion.
-    onEnterKey(CMBFILTER, [this] { CMBFILTER_KeyPress(KEY_ENTER); });
+    // Enter in the filter box goes to its key handler instead of the box's own completion, every repeat
+    // of a held-down key too.
+    onEnterKey(CMBFILTER, [this] { CMBFILTER_KeyPress(KEY_ENTER); }, true);
     connect(PTxShList1, &ShellList::itemExecute, this, [this] { PTxShList1_ItemExecute(); });
     connect(UpFolderBtn, &QToolButton::clicked, this, [this] { UpFolderBtn_Click(); });
     connect(LargeIconsBtn, &QToolButton::clicked, this, [this] { ViewBtn_Click(ShellList::LargeIcons); });

@@ -11,15 +11,15 @@ namespace {
 
 class EnterKeyFilter : public QObject {
   public:
-    EnterKeyFilter(QObject* parent, std::function<void()> onEnter)
-        : QObject(parent), m_onEnter(std::move(onEnter)) {}
+    EnterKeyFilter(QObject* parent, std::function<void()> onEnter, bool repeats)
+        : QObject(parent), m_onEnter(std::move(onEnter)), m_repeats(repeats) {}
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::KeyPress) {
             const auto* key = static_cast<QKeyEvent*>(event);
-            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !key->isAutoRepeat()) {
-                if (m_onEnter) m_onEnter();
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) ) {
+                if (m_onEnter && (m_repeats || !key->isAutoRepeat())) m_onEnter();
                 return true;
             }
         }
@@ -33,13 +33,14 @@ class EnterKeyFilter : public QObject {
 
   private:
     std::function<void()> m_onEnter;
+    bool m_repeats;
 };
 
 } // namespace
 
-void onEnterKey(QComboBox* box, std::function<void()> onEnter) {
+void onEnterKey(QComboBox* box, std::function<void()> onEnter, bool repeats) {
     if (!box) return;
-    auto* filter = new EnterKeyFilter(box, std::move(onEnter));
+    auto* filter = new EnterKeyFilter(box, std::move(onEnter), repeats);
     box->installEventFilter(filter);
     if (QLineEdit* edit = box->lineEdit()) edit->installEventFilter(filter);
 }

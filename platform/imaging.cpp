@@ -2,9 +2,11 @@
 #include "platform/imaging.h"
 #include "platform/imaging_ops.h"
 
+#include "platform/errors.h"
 #include "platform/imaging_codec.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -38,16 +40,27 @@ QString suffixOf(const QString& path) {
     return QFileInfo(path).suffix();
 }
 
-// Opens a picture file for reading, with the layer's error for each way it can fail.
-int openForReading(const QString& path, QFile& file) {
+// Opens a picture file for reading, with the layer's error for each way it can fail. A file that exists
+// but cannot be opened (no right to read it, a folder) gets its name and the system's reason in `reason`.
+int openForReading(const QString& path, QFile& file, QString* reason = nullptr) {
     if (path.trimmed().isEmpty()) return IMG_ERR_INVALID_FILENAME;
-    const QFileInfo info(path);
-    if (!info.exists()) return IMG_ERR_FILE_NOT_FOUND;
-    if (info.isDir()) return IMG_ERR_OPEN;
+    if (!QFileInfo::exists(path)) return IMG_ERR_FILE_NOT_FOUND;
     file.setFileName(path);
-    if (!file.open(QIODevice::ReadOnly)) return IMG_ERR_OPEN;
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (reason) *reason = QDir::toNativeSeparators(path) + QStringLiteral(" - ") + file.errorString();
+        return IMG_ERR_OPEN;
+    }
     if (file.size() == 0) return IMG_ERR_INVALID_FORMAT;
     return IMG_SUCCESS;
+}
+
+// The same, throwing the layer's error (with the file and the reason when it could not be opened).
+void openOrThrow(const QString& path, QFile& file) {
+    QString reason;
+    const int err = openForReading(path, file, &reason);
+    if (err == IMG_SUCCESS) return;
+    if (reason.isEmpty()) throwImagingError(err);
+    throw KvError(err, imagingErrorText(err) + QStringLiteral(" - ") + reason, QStringLiteral("Kolvanex Imaging"));
 }
 
 } // namespace
@@ -254,7 +267,7 @@ void ImagingBitmap::fillInfoFromPages(int format, int totalPages, int page, qint
 
 void ImagingBitmap::Load(const QString& path, int bits, int page, int pages) {
     QFile file;
-    if (const int err = openForReading(path, file)) throwImagingError(err);
+    openOrThrow(path, file);
     // A load still on its way is replaced by this one.
     dropPendingLoad();
     const quint64 generation = ++m_loadGeneration;
@@ -299,7 +312,7 @@ void ImagingBitmap::setBackgroundLoadHook(std::function<void()> hook) {
 void ImagingBitmap::LoadInBackground(const QString& path, int bits, int page) {
     {
         QFile file;
-        if (const int err = openForReading(path, file)) throwImagingError(err);
+        openOrThrow(path, file);
     }
     dropPendingLoad();
     const quint64 generation = ++m_loadGeneration;
@@ -363,7 +376,7 @@ const QImage& ImagingBitmap::imageIfLoaded() const {
 
 void ImagingBitmap::GetFileInfo(const QString& path, int page) {
     QFile file;
-    if (const int err = openForReading(path, file)) throwImagingError(err);
+    openOrThrow(path, file);
     const QPointer<ImagingBitmap> self(this);
     const imaging::Info info = imaging::ping(file, suffixOf(path), page);
     if (!self) throwImagingError(IMG_ERR_GENERAL);

@@ -329,10 +329,9 @@ class SaneSource : public ScanSource {
         return SCAN_OK;
     }
 
-    int abortWith(int result) {
-        if (SANE_Handle h = m_handle.load()) sane_cancel(h);
-        return result;
-    }
+    // A failed read is answered at once: the backend stops its reader thread in sane_cancel, which may hang
+    // this process (see readPage); that is left to close, which the program bounds.
+    int abortWith(int result) { return result; }
 
     int optionIndex(const QString& name) const {
         if (!m_handle) return -1;

@@ -10,9 +10,11 @@
 #include "platform/styledwidgets.h"
 #include "platform/units.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSplitter>
@@ -97,6 +99,13 @@ TEST_F(SelectTest, AddButtonAppendsMovesOnAndPreviews) {
     EXPECT_EQ(dialogs->messageTexts(), QStringList{"You must select a supported Picture or Multimedia File"});
     EXPECT_EQ(dialogs->messages()[0].title, "Kolvane 3.6");
     EXPECT_EQ(s.entries().size(), 2);
+
+    // A held-down Enter reaches the filter box's handler at every repeat.
+    s.CMBFILTER->lineEdit()->selectAll();
+    QTest::keyClicks(s.CMBFILTER->lineEdit(), "*.png");
+    QKeyEvent held(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"), true);
+    QApplication::sendEvent(s.CMBFILTER->lineEdit(), &held);
+    EXPECT_EQ(s.PTxShList1->filePattern(), "*.png");
 
     // Enter on an item of the file list previews a picture and adds nothing.
     s.CMBFILTER->setCurrentIndex(33);

@@ -237,6 +237,15 @@ TEST(ImagingFiles, PathProblemsHaveTheirOwnNumbers) {
     EXPECT_EQ(errorOf(QStringLiteral("   ")), kv::IMG_ERR_INVALID_FILENAME);
     EXPECT_EQ(errorOf(dir.filePath(QStringLiteral("missing.jpg"))), kv::IMG_ERR_FILE_NOT_FOUND);
     EXPECT_EQ(errorOf(dir.path()), kv::IMG_ERR_OPEN);
+    // A file that exists and cannot be opened is named with the system's reason (a folder here: tests run as
+    // root, whom no permission stops).
+    try {
+        picture.Load(dir.path());
+        ADD_FAILURE() << "a folder opened";
+    } catch (const KvError& e) {
+        EXPECT_EQ(e.description(), "Not able to open file - " + QDir::toNativeSeparators(dir.path()) +
+                                       " - file to open is a directory");
+    }
     if (geteuid() != 0) {
         const QString locked = dir.filePath(QStringLiteral("locked.png"));
         QFile f(locked);
