@@ -197,8 +197,10 @@ void applyWindowTheme(QWidget* form, const ThemeMembers& row) noexcept {
                 for (QWidget* w : controls.find(m.name))
                     applyMember(w, m);
         });
-        // The whole title in the title bar, also for windows shown without the modal road.
-        if (form->isWindow()) guarded([&] { makeRoomForTitle(*form); });
+        // The whole title in the title bar of a window the user cannot widen, also for windows shown
+        // without the modal road.
+        if (form->isWindow() && form->minimumWidth() == form->maximumWidth())
+            guarded([&] { makeRoomForTitle(*form); });
         // Bold type and a 3-D style widen the captions the design was drawn for.
         guarded([&] { design::fitCaptions(form); });
     }

@@ -65,8 +65,8 @@ HelpWindow& windowFor(const QString& helpFile) {
     if (!g_window) {
         // The help window outlives a dialog it was asked from: it belongs to the window under the dialog.
         QWidget* owner = dialogs::dialogParent();
-        while (qobject_cast<QDialog*>(owner) && owner->parentWidget())
-            owner = owner->parentWidget()->window();
+        while (qobject_cast<QDialog*>(owner))
+            owner = owner->parentWidget() ? owner->parentWidget()->window() : nullptr;
         g_window = new HelpWindow(owner);
         g_window->setAttribute(Qt::WA_DeleteOnClose);
     }

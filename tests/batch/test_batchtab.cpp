@@ -54,8 +54,8 @@ TEST_F(BatchTabTest, EachModeButtonSetsItsTextsControlsAndHelp) {
         EXPECT_EQ(tab().BtchHTMLBtn->isVisible(), m.htmlShown) << m.letter;
         EXPECT_FALSE(tab().Label6[0]->isVisible());
         EXPECT_TRUE(tab().BatchBtn[static_cast<size_t>(m.button)]->isChecked());
-        // The HTML mode puts the list lower, below the title box.
-        EXPECT_EQ(tab().List8_0->y() > tab().Text4_1->y(), m.htmlShown) << m.letter;
+        // The HTML and convert modes put the list lower, below the title box or the conversion boxes.
+        EXPECT_EQ(tab().List8_0->y() > tab().Text4_1->y(), m.htmlShown || m.convertShown) << m.letter;
     }
 }
 
