@@ -55,6 +55,19 @@ TEST_F(UrlLoadTest, APictureFromTheInternetOpens) {
     EXPECT_EQ(frame().NUM_CHILDWINDOWS, 1);
 }
 
+// The status follows the internet picture when it arrives, not the window active before it.
+TEST_F(UrlLoadTest, TheStatusFollowsTheArrivedPicture) {
+    open(picture("before.png", 64, 48));
+    ASSERT_EQ(frame().statusText(1), "48 x 64");
+    server.respond("/sky.png", okResponse(pngBytes()));
+    ChildFm1* w = openAddress(server.url("/sky.png"));
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(frame().ActiveForm(), w);
+    EXPECT_EQ(frame().statusText(1), "") << "not the size of the window before";
+    ASSERT_TRUE(waitUntil([&] { return !w->URLPENDING_FLG; }));
+    EXPECT_EQ(frame().statusText(1), "16 x 24");
+}
+
 TEST_F(UrlLoadTest, AnAddressThatNeverAnswersEndsAfterTheTimeOut) {
     ChildFm1::setUrlTransferTimeout(std::chrono::milliseconds(150));
     const QString address = server.url("/silent.jpg");
@@ -70,6 +83,7 @@ TEST_F(UrlLoadTest, AnAddressThatNeverAnswersEndsAfterTheTimeOut) {
     ASSERT_TRUE(waitUntil([&] { return w->Image1->bitmap().ReadyState() != READY_LOADING; }));
     ASSERT_TRUE(waitUntil([&] { return !dialogs->messageTexts().isEmpty(); }));
     EXPECT_EQ(dialogs->messageTexts(), QStringList{"Error Loading Picture"});
+    EXPECT_FALSE(w->Frame1->isVisibleTo(w)) << "nothing is loading any more";
 
     // 45 seconds after the start are not yet more than 45.
     now = 1045;

@@ -10,10 +10,12 @@
 #include "platform/imagingdialogs.h"
 #include "platform/shellviews.h"
 
+#include <QDir>
 #include <QFileSystemModel>
 #include <QMimeData>
 #include <QTest>
 #include <QToolButton>
+#include <unistd.h>
 
 using namespace kv;
 
@@ -97,6 +99,35 @@ TEST_F(FailedLoadTest, ByAnEmptyFileAndByAnotherTypesBytes) {
         dialogs->clear();
         open(file);
         expectOnlyTheFailedWindowClosed();
+    }
+}
+
+// A file that exists but cannot be opened names itself and the reason in its one box. Tests run as root, for
+// whom no permission stops a read: a folder with a picture's name fails the same open for another reason;
+// the unreadable file itself only when not root.
+TEST_F(FailedLoadTest, ByAFileThatCannotBeOpened) {
+    openWindows();
+    const QString folder = path("pics/folder.jpg");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    std::vector<std::pair<QString, QString>> cases{{folder, "is a directory"}};
+    if (geteuid() != 0) {
+        const QString locked = picture("locked.png", 20, 20);
+        ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::Permissions()));
+        cases.emplace_back(locked, "Permission denied");
+    }
+    for (const auto& [file, reason] : cases) {
+        SCOPED_TRACE(file.toStdString());
+        dialogs->clear();
+        dialogs->answerModal([&](QDialog& d) {
+            dynamic_cast<ImagingOpenDialog&>(d).setFileName(file);
+            return int(QDialog::Accepted);
+        });
+        frame().ToolBarComp1_ToolClick(QStringLiteral("ID_mnuOpen"));
+        expectOnlyTheFailedWindowClosed();
+        const QString text = dialogs->messageTexts().value(0);
+        EXPECT_TRUE(text.startsWith("20014 - Not able to open file - " + QDir::toNativeSeparators(file) + " - "))
+            << text.toStdString();
+        EXPECT_TRUE(text.endsWith(reason, Qt::CaseInsensitive)) << text.toStdString();
     }
 }
 
