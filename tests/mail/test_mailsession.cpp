@@ -399,7 +399,10 @@ TEST_F(MailSession, TheWaitShowsHowFarAnUploadHasCome) {
         auto& wait = dynamic_cast<kv::MailWait1&>(d);
         // The whole message is up; the relay keeps its answer back.
         EXPECT_TRUE(QTest::qWaitFor([&] { return relay.received > 800 * 1024; }, 20000));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return wait.WaitLabel->text().contains(QStringLiteral(" KB sent")); }, 5000));
+        // The label follows on its own tick: wait until it has caught up with the whole message.
+        static const QRegularExpression whole(QStringLiteral(" - (\\d+) of \\1 KB sent$"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return whole.match(wait.WaitLabel->text()).hasMatch(); }, 10000))
+            << wait.WaitLabel->text().toStdString();
         shown = wait.WaitLabel->text();
         QTest::mouseClick(wait.CancelBtn, Qt::LeftButton);
         return int(QDialog::Rejected);
