@@ -465,7 +465,8 @@ bool Session::signOnFor(bool receive, const QString& reason) {
             signOff();
             return false;
         }
-        storeAccount(m_account, r, receive, false);
+        // Without a server yet the dialog asked for the whole account, each server's password in its box.
+        storeAccount(m_account, r, receive, url.trimmed().isEmpty());
     }
     m_id = ++s_lastId;
     return true;

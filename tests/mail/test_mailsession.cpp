@@ -216,6 +216,34 @@ TEST_F(MailSession, ReceiveTwiceWithoutARememberedPasswordAsksOnce) {
     EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(QLatin1Char('|')).toStdString();
 }
 
+// A first Receive with no account yet: the sign-on shows both servers' password boxes, and the incoming
+// one typed there is the one the mailbox gets.
+TEST_F(MailSession, TheFirstSignOnUsesTheIncomingPasswordTypedInItsOwnBox) {
+    Dovecot dv;
+    ASSERT_TRUE(dv.ok());
+    dv.deliver(eml(QStringLiteral("ada@y.test"), QStringLiteral("Hello"), QStringLiteral("Text")));
+    qputenv("SSL_CERT_FILE", QFile::encodeName(dv.caFile()));
+    kv::mail::Account().save();
+    passwords.stored.clear();
+    window->TabStrip1->selectTab(QStringLiteral("EMail"));
+    bool twoBoxes = false;
+    dialogs->answerModal([&](QDialog& d) {
+        auto& logon = dynamic_cast<kv::MailLogon1&>(d);
+        twoBoxes = !logon.IncomingPassword->isHidden() && !logon.Text1[4]->isHidden();
+        QTest::keyClicks(logon.Text1[0], QStringLiteral("dana@x.test"));
+        QTest::keyClicks(logon.Text1[2], dv.imapUrl());
+        QTest::keyClicks(logon.Text1[3], QString::fromLatin1(Dovecot::USER));
+        QTest::keyClicks(logon.IncomingPassword, QString::fromLatin1(Dovecot::PASSWORD));
+        return int(QDialog::Accepted);
+    });
+    receive();
+    EXPECT_TRUE(twoBoxes);
+    EXPECT_EQ(logons(), 1);
+    EXPECT_EQ(email->MailMsgCount, 1);
+    EXPECT_EQ(email->Text3_2->text(), QStringLiteral("Hello"));
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(MailSession, ARefusedPasswordIsClearedAndTheCursorWaitsInItsBox) {
     SmtpSink::Options o;
     o.login = QStringLiteral("user:right");
