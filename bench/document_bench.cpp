@@ -165,6 +165,6 @@ int main(int argc, char** argv) {
     row("document: 5 MB RTF (first page painted)", "document window", first, "rtf");
     row("document: 5 MB RTF (whole text in)", "document window", whole, "rtf");
     row("document: 5 MB RTF (longest event-loop turn while loading)", "document window", gap, "rtf");
-    row("document: 5 MB RTF (first paint)", "unrtf --html (process)", first, "unrtf");
+    row("document: 5 MB RTF (first page painted)", "unrtf --html (process)", first, "unrtf");
     return 0;
 }
