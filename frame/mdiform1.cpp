@@ -130,6 +130,8 @@ MDIForm1::MDIForm1(QWidget* parent) : QMainWindow(parent) {
     layout->setSpacing(0);
     mdiArea = new QMdiArea(central);
     mdiArea->setObjectName(QStringLiteral("MDIClient"));
+    // A window that closes hands the activation back to the one active before it.
+    mdiArea->setActivationOrder(QMdiArea::ActivationHistoryOrder);
     mdiArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdiArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     layout->addWidget(mdiArea, 1);

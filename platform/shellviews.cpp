@@ -17,6 +17,7 @@
 #include <QStorageInfo>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTextLayout>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
@@ -38,8 +39,39 @@ QString parentFolder(const QString& path) {
     return path.left(slash);
 }
 
-// Names of a series share long starts: in the large icons a name without spaces wraps anywhere, instead of
-// losing its middle, where such names differ.
+// Large icons show a name in up to this many lines below the icon.
+constexpr int LARGE_ICON_NAME_LINES = 3;
+
+// The name with a break allowed between any two characters, never inside one (a surrogate pair, a
+// combining mark): a name without spaces wraps instead of losing its middle.
+QString breakAnywhere(const QString& name) {
+    QString text;
+    text.reserve(name.size() * 2);
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name[i];
+        if (i > 0 && !c.isLowSurrogate() && !c.isMark()) text += QChar(0x200B);
+        text += c;
+    }
+    return text;
+}
+
+int wrappedLines(const QString& text, const QFont& font, int width) {
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    int lines = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        ++lines;
+    }
+    layout.endLayout();
+    return lines;
+}
+
+// Names of a series share long starts and differ at their ends: in the large icons a name wraps anywhere,
+// and one too long for its lines loses its middle, never its end.
 class WrapAnywhereDelegate : public QStyledItemDelegate {
   public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -48,16 +80,13 @@ class WrapAnywhereDelegate : public QStyledItemDelegate {
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
         if (!(option->features & QStyleOptionViewItem::WrapText)) return;
-        const QString name = option->text;
-        QString text;
-        text.reserve(name.size() * 2);
-        for (qsizetype i = 0; i < name.size(); ++i) {
-            const QChar c = name[i];
-            // A break between two characters, never inside one (a surrogate pair, a combining mark).
-            if (i > 0 && !c.isLowSurrogate() && !c.isMark()) text += QChar(0x200B);
-            text += c;
-        }
-        option->text = text;
+        const QWidget* widget = option->widget;
+        const QStyle* style = widget ? widget->style() : QApplication::style();
+        const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+        // The grid's width, not the item's: the size asked and the painting wrap alike.
+        const auto* view = qobject_cast<const QListView*>(widget);
+        const int cell = view && view->gridSize().isValid() ? view->gridSize().width() : option->rect.width();
+        option->text = nameInLines(option->text, option->font, cell - 2 * margin, LARGE_ICON_NAME_LINES);
     }
 };
 
@@ -133,6 +162,27 @@ QAbstractFileIconProvider* iconProvider() {
 }
 
 } // namespace
+
+QString nameInLines(const QString& name, const QFont& font, int width, int lines) {
+    if (width <= 0 || lines <= 0) return name;
+    const QString whole = breakAnywhere(name);
+    if (wrappedLines(whole, font, width) <= lines) return whole;
+    // The longest middle elision that still wraps into the lines.
+    const QFontMetrics metrics(font);
+    QString best = breakAnywhere(metrics.elidedText(name, Qt::ElideMiddle, width));
+    int low = width, high = width * lines;
+    while (low < high) {
+        const int room = (low + high + 1) / 2;
+        const QString text = breakAnywhere(metrics.elidedText(name, Qt::ElideMiddle, room));
+        if (wrappedLines(text, font, width) <= lines) {
+            best = text;
+            low = room;
+        } else {
+            high = room - 1;
+        }
+    }
+    return best;
+}
 
 // ---------------------------------------------------------------------------------------------- tree
 
@@ -553,9 +603,10 @@ void ShellList::applyMode() {
         m_icons->setWrapping(true);
         m_icons->setWordWrap(true);
         m_icons->setIconSize(QSize(32, 32));
-        // The icon and three lines of its name; a longer name keeps its end, where names of a series differ.
-        m_icons->setGridSize(QSize(100, 32 + 3 * m_icons->fontMetrics().lineSpacing() + 12));
-        m_icons->setTextElideMode(Qt::ElideLeft);
+        // The icon and the lines of its name.
+        m_icons->setGridSize(
+            QSize(100, 32 + LARGE_ICON_NAME_LINES * m_icons->fontMetrics().lineSpacing() + 12));
+        m_icons->setTextElideMode(Qt::ElideMiddle);
         break;
     case SmallIcons:
         m_icons->setViewMode(QListView::ListMode);

@@ -18,6 +18,7 @@
 #include <vector>
 
 class QAbstractItemView;
+class QFont;
 class QFileSystemModel;
 class QListView;
 class QStackedLayout;
@@ -26,6 +27,11 @@ class QTableView;
 namespace kv {
 
 class ShellList;
+
+// A file name as the large icons show it in `lines` lines of `width` pixels: it may break between any two
+// characters, and a name too long for the lines loses its middle, never its end, where names of a series
+// differ.
+QString nameInLines(const QString& name, const QFont& font, int width, int lines);
 
 // Refuses a user's mouse and key input (Esc still passes) while the predicate says a long run is going on.
 using InputGuard = std::function<bool()>;

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -340,6 +341,42 @@ TEST_F(NewWin2Test, OKPutsThePanelsWashIntoTheNewPicture) {
     EXPECT_EQ(frame().statusText(2), "24 Bitmap Bits");
     EXPECT_FALSE(G().NEWWIN2OPEN_FLG);
     EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+}
+
+// Start and End give the activation back to the background dialog, not to the main window, and the new
+// picture's window shows its picture behind the dialog.
+TEST_F(NewWin2Test, TheColourDialogsLeaveTheBackgroundDialogInFront) {
+    window->show();
+    frame().show();
+    frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame()));
+    QSize behind;
+    QStringList afterColour;
+    dialogs->answerModal([&](QDialog& dialog) {
+        auto& d = static_cast<NewWin2&>(dialog);
+        // Shown and active, as the user meets it.
+        d.show();
+        d.activateWindow();
+        if (!QTest::qWaitFor([&] { return QApplication::activeWindow() == &d; }))
+            return int(QDialog::Rejected);
+        if (ChildFm1* w = active()) behind = w->size();
+        for (QPushButton* button : {d.ColorBtn[0], d.ColorBtn[1]}) {
+            dialogs->answerColor({true, rgbColor(1, 2, 3)});
+            QTest::mouseClick(button, Qt::LeftButton);
+            QCoreApplication::processEvents();
+            afterColour << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName()
+                                                         : QString());
+        }
+        QTest::mouseClick(d.OKBtn, Qt::LeftButton);
+        return d.result();
+    });
+    NewWin1* d = fileNew();
+    fill(d, "90", "120", "Wash");
+    d->CHKFRAME->setChecked(true);
+    enter(d);
+    EXPECT_EQ(afterColour, QStringList({"NewWin2", "NewWin2"}));
+    EXPECT_GE(behind.width(), 120);
+    EXPECT_GE(behind.height(), 90) << "not a title strip";
 }
 
 TEST_F(NewWin2Test, TheCloseBoxLeavesTheBlankPicture) {

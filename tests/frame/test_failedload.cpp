@@ -42,6 +42,9 @@ class FailedLoadTest : public FrameTest {
         ASSERT_NE(qobject_cast<ChildFm2*>(open(doc, true)), nullptr);
         m_before = windowCaptions();
         ASSERT_EQ(m_before.size(), 3);
+        // The user works in the changed picture: it is the window to come back to.
+        frame().focusChild(changed);
+        ASSERT_EQ(frame().ActiveForm(), changed);
         dialogs->clear();
     }
     QString broken(const QString& name = QStringLiteral("broken.JPG")) {
@@ -72,6 +75,7 @@ class FailedLoadTest : public FrameTest {
         auto* changed = qobject_cast<ChildFm1*>(children[1]);
         ASSERT_NE(changed, nullptr);
         EXPECT_TRUE(changed->MODIFIED_FLG) << "the change is still there";
+        EXPECT_EQ(frame().ActiveForm(), changed) << "the window active before is active again";
         EXPECT_EQ(childWindowLists().CHILDWIN_CAPTIONS.mid(0, 3), m_before);
     }
     QStringList m_before;

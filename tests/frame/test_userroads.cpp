@@ -17,8 +17,10 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileSystemModel>
+#include <QImage>
 #include <QLineEdit>
 #include <QListView>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabBar>
@@ -240,6 +242,114 @@ TEST_F(UserRoadTest, PropertiesFromTheMainWindowDescribeTheClickedFile) {
     EXPECT_EQ(values[0], other);
     EXPECT_EQ(values[4], "12") << "the clicked file's height";
     EXPECT_EQ(values[5], "8") << "the clicked file's width";
+}
+
+// The click that opens a thumbnail's picture brings the frame forward under the pointer: the second half
+// of the user's double-click lands on whatever picture window now lies there, the new one or another, and
+// changes nothing. Each half goes to the window it lands on, as the window system delivers it.
+TEST_F(UserRoadTest, ADoubleClickedThumbnailChangesNoWindowUnderThePointer) {
+    showMain();
+    const QString folder = path("thumbs");
+    QDir().mkpath(folder);
+    const QString file = folder + "/sea.png";
+    {
+        QImage img(160, 120, QImage::Format_RGB32);
+        img.fill(Qt::darkCyan);
+        ASSERT_TRUE(img.save(file, "PNG"));
+    }
+    showFolder(folder);
+    window->ToolBarComp1_ToolClick(QStringLiteral("ID_ThumbNails"));
+    ThumbnailGrid* grid = explorer().ImagList1;
+    ASSERT_TRUE(
+        waitUntil([&] { return grid->isVisible() && grid->cellRect(0).isValid() && G().THUMBDONE_FLG; }));
+
+    for (const bool onTheNewWindow : {true, false}) {
+        SCOPED_TRACE(onTheNewWindow ? "on the new window" : "on another window");
+        auto* other = qobject_cast<ChildFm1*>(open(picture("other.png", 300, 200)));
+        ASSERT_NE(other, nullptr);
+        frame().resize(1000, 700);
+        frame().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame()));
+        window->raise();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+
+        // The first half: a click on the thumbnail, which opens its picture.
+        QWindow* mainWindow = window->windowHandle();
+        const QPoint pointer = grid->viewport()->mapToGlobal(grid->cellRect(0).center());
+        QTest::mouseClick(mainWindow, Qt::LeftButton, {}, mainWindow->mapFromGlobal(pointer));
+        settle();
+        ASSERT_TRUE(waitUntil([&] { return frame().NUM_CHILDWINDOWS == 2; }));
+        auto* opened = qobject_cast<ChildFm1*>(frame().ActiveForm());
+        ASSERT_NE(opened, nullptr);
+        ASSERT_NE(opened, other);
+        EXPECT_EQ(opened->windowTitle(), file);
+
+        // The frame stands where the window that should not react lies under the pointer; the two picture
+        // windows side by side.
+        QMdiSubWindow* openedSub = opened->subWindow();
+        other->subWindow()->move(openedSub->geometry().right() + 20, openedSub->y());
+        ChildFm1* under = onTheNewWindow ? opened : other;
+        QWidget* picture = under->Image1->viewport();
+        const QPoint spot(20, 20);
+        // The window system may place the frame a little off the place asked: asked again from there.
+        ASSERT_TRUE(waitUntil([&] {
+            if (picture->mapToGlobal(spot) == pointer) return true;
+            frame().move(frame().pos() + pointer - picture->mapToGlobal(spot));
+            return false;
+        }));
+        QWindow* frameWindow = frame().windowHandle();
+        const QPoint at = frameWindow->mapFromGlobal(pointer);
+        QWidget* hit = frame().childAt(at);
+        ASSERT_TRUE(hit == picture || picture->isAncestorOf(hit));
+
+        // The second half, within the double-click time of the first.
+        QTest::lastMouseTimestamp -= QTest::mouseDoubleClickInterval;
+        QTest::mousePress(frameWindow, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(frameWindow, Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(frame().ActiveForm(), opened) << "the window under the pointer was not activated";
+        EXPECT_FALSE(other->STRETCH_FLG);
+        EXPECT_FALSE(opened->STRETCH_FLG);
+        EXPECT_EQ(opened->Image1->PaintSizeMode(), PAINTSIZE_NORMAL);
+
+        // The user's own double-click in a window still stretches it.
+        QTest::mouseDClick(frameWindow, Qt::LeftButton, {}, at);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(under->STRETCH_FLG);
+        EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << shownBoxes();
+        for (FrameChild* c : frame().childWindows()) {
+            qobject_cast<ChildFm1*>(c)->MODIFIED_FLG = false;
+            c->unloadSelf();
+        }
+        ASSERT_EQ(frame().NUM_CHILDWINDOWS, 0);
+    }
+}
+
+// Long names of a series that share their start look different in the large icons.
+TEST_F(UserRoadTest, LongNamesOfASeriesStayDistinguishable) {
+    showMain();
+    const QString folder = path("series");
+    const QStringList names{"photograph_of_the_long_summer_holiday_by_the_sea_10.jpg",
+                            "photograph_of_the_long_summer_holiday_by_the_sea_20.jpg"};
+    for (const QString& n : names)
+        writeFile(folder + "/" + n, "x");
+    showFolder(folder);
+    explorer().PTxShList1->setViewMode(ShellList::LargeIcons);
+    QAbstractItemView* view = explorer().PTxShList1->currentView();
+    // Neither shows as selected or current.
+    view->clearFocus();
+    view->selectionModel()->clear();
+    view->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    QCoreApplication::processEvents();
+    QList<QImage> cells;
+    for (const QString& n : names) {
+        const QModelIndex index = view->indexAt(itemCentre(folder + "/" + n));
+        ASSERT_TRUE(index.isValid()) << n.toStdString();
+        cells << view->viewport()->grab(view->visualRect(index)).toImage();
+    }
+    ASSERT_EQ(cells[0].size(), cells[1].size());
+    EXPECT_NE(cells[0], cells[1]) << "both show the same shortened name";
 }
 
 // A double-click on a folder in the file list enters it, and the tree follows, as a click in the tree does.

@@ -3,6 +3,7 @@
 
 #include "platform/shellviews.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QListView>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTextLayout>
 
 using namespace kv;
 
@@ -88,6 +90,59 @@ TEST_F(ShellViewsTest, ListSelectionAndExecute) {
 
     ASSERT_TRUE(list.setFolderPath(dir.filePath("sub")));
     EXPECT_EQ(list.selectedItemPath(), "") << "a new folder has no selection";
+}
+
+// A large icon's name: it wraps anywhere within its lines, and one too long loses its middle, never its
+// end, so names of a series that share a long start stay apart; no character is split.
+TEST(NameInLines, NamesOfASeriesKeepTheirEnds) {
+    const QFont font = QApplication::font();
+    const int width = 84, lines = 3;
+    auto linesOf = [&](const QString& text) {
+        QTextLayout layout(text, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        int n = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            EXPECT_LE(line.naturalTextWidth(), width) << text.toStdString();
+            ++n;
+        }
+        layout.endLayout();
+        return n;
+    };
+    const QString longStart = QStringLiteral("photograph_of_the_long_summer_holiday_by_the_sea_");
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x8C\x8A"); // a surrogate pair
+    struct Row {
+        QString name;
+        QString shownEnd; // what the name shows at its end
+        bool whole;       // shown without an ellipsis
+    };
+    const Row rows[] = {
+        {"a.jpg", "a.jpg", true},
+        {"photo_10.jpg", "photo_10.jpg", true},
+        {longStart + "10.jpg", "sea_10.jpg", false},
+        {longStart + "20.jpg", "sea_20.jpg", false},
+        {emoji.repeated(40) + "_1.png", emoji + "_1.png", false},
+        {QStringLiteral("summer") + QChar(0x0301) + "_2.jpg",
+         QStringLiteral("summer") + QChar(0x0301) + "_2.jpg", true},
+    };
+    QStringList shown;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name.toStdString());
+        const QString text = nameInLines(r.name, font, width, lines);
+        EXPECT_LE(linesOf(text), lines);
+        const QString plain = QString(text).remove(QChar(0x200B));
+        EXPECT_TRUE(plain.endsWith(r.shownEnd)) << plain.toStdString();
+        EXPECT_EQ(plain == r.name, r.whole) << plain.toStdString();
+        for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+            if (text[i] != QChar(0x200B)) continue;
+            EXPECT_FALSE(text[i + 1].isLowSurrogate() || text[i + 1].isMark()) << "a character split";
+        }
+        shown << plain;
+    }
+    EXPECT_NE(shown[2], shown[3]) << "two names of a series look alike";
 }
 
 TEST_F(ShellViewsTest, ListViewModes) {

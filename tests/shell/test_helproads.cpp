@@ -4,6 +4,7 @@
 
 #include "batch/distributepanel.h"
 #include "batch/htmloptions.h"
+#include "browse/explorerpanel.h"
 #include "browse/findfle1.h"
 #include "browse/propert1.h"
 #include "browse/rename1.h"
@@ -15,15 +16,22 @@
 #include "editing/newsize1.h"
 #include "editing/newwin1.h"
 #include "editing/pictrize1.h"
+#include "editor/childfm1.h"
 #include "frame/geturl1.h"
+#include "frame/mdiform1.h"
 #include "mail/mailaddr1.h"
+#include "media/slideshowpanel.h"
 #include "platform/help.h"
+#include "platform/imageview.h"
 #include "platform/tabstrip.h"
 #include "platform/toolbars.h"
+#include "shell/about1.h"
 
 #include <QAbstractButton>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
+#include <QMdiArea>
 #include <QTest>
 #include <functional>
 
@@ -165,4 +173,89 @@ TEST_F(HelpRoads, EveryWindowsHelpButtonAndF1) {
         delete w;
         QApplication::processEvents();
     }
+}
+
+// F1 with the focus anywhere in a window that has a topic opens that topic, the key sent to the focused
+// control as the user presses it: the main window's file list and slide-show list, a picture window and
+// the picture commands' dialogs (which open through the picture window's tools), and About.
+TEST_F(HelpRoads, F1OpensTheFocusedWindowsTopic) {
+    QImage img(120, 90, QImage::Format_RGB32);
+    img.fill(Qt::darkGreen);
+    ASSERT_TRUE(img.save(path("sea.png")));
+    G().CURFILE_PATH = path("sea.png");
+    G().OPENNEWWIN_FLG = true;
+    window->TEXTFILE_FLG = false;
+    MDIForm1& frame = MDIForm1::get();
+    frame.NewWindowFile();
+    auto* picture = qobject_cast<ChildFm1*>(frame.ActiveForm());
+    ASSERT_NE(picture, nullptr);
+    frame.show();
+
+    // Shows a window, presses F1 in its focused control and gives the page shown.
+    auto pressF1In = [](QWidget* w, QWidget* focus) {
+        closeHelp();
+        w->show();
+        w->activateWindow();
+        QApplication::processEvents();
+        if (focus) focus->setFocus();
+        QWidget* target = QApplication::focusWidget() && w->isAncestorOf(QApplication::focusWidget())
+                              ? QApplication::focusWidget()
+                              : (w->focusWidget() ? w->focusWidget() : w);
+        QTest::keyClick(target, Qt::Key_F1);
+        QApplication::processEvents();
+        help::HelpWindow* shown = help::openWindow();
+        return shown ? QFileInfo(shown->currentPage()).fileName() : QString();
+    };
+    // A picture command's dialog: F1 in it, then Cancel.
+    auto inCommandDialog = [&](const char* tool) {
+        QString page;
+        dialogs->answerModal([&](QDialog& d) {
+            page = pressF1In(&d, nullptr);
+            return int(QDialog::Rejected);
+        });
+        frame.mdiArea->setActiveSubWindow(picture->subWindow());
+        frame.ToolBarComp1->click(QString::fromLatin1(tool));
+        return page;
+    };
+    struct Row {
+        const char* what;
+        std::function<QString()> press;
+        const char* page;
+    };
+    const Row rows[] = {
+        {"the explorer's file list",
+         [&] {
+             window->TabStrip1->selectTab(QStringLiteral("Open"));
+             return pressF1In(window.get(), window->explorer->PTxShList1->currentView());
+         },
+         "explorer.html"},
+        {"the slide-show list",
+         [&] {
+             window->TabStrip1->selectTab(QStringLiteral("Slide"));
+             return pressF1In(window.get(), window->slideShow->List7_0);
+         },
+         "slideshow.html"},
+        {"a picture window", [&] { return pressF1In(&frame, picture->Image1->viewport()); },
+         "picturedisplay.html"},
+        {"Zoom", [&] { return inCommandDialog("ID_mnuZoom"); }, "selectfromlist.html"},
+        {"Brightness", [&] { return inCommandDialog("ID_Brightness"); }, "picturecolors.html"},
+        {"Rotate", [&] { return inCommandDialog("ID_Rotate"); }, "imagetransforms.html"},
+        {"Color Resolution", [&] { return inCommandDialog("ID_mnuResolution"); }, "picturecolors.html"},
+        {"About",
+         [&] {
+             auto* about = new About1(window.get());
+             const QString page = pressF1In(about, nullptr);
+             about->close();
+             return page;
+         },
+         "index.html"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        dialogs->clear();
+        EXPECT_EQ(r.press(), QString::fromLatin1(r.page));
+        EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(" | ").toStdString();
+    }
+    picture->MODIFIED_FLG = false;
+    delete MDIForm1::instance();
 }
