@@ -47,11 +47,12 @@ int stage(const QString& name, int target, const QString& in, const QString& out
     QElapsedTimer clock;
     if (name == QLatin1String("batch") || name == QLatin1String("batch-preview")) {
         QFile::remove(out); // the work file is made new
-        kv::vipsbridge::start();
-        vips_concurrency_set(1);
         const kv::batch::ConvertJob job{in, out, TARGETS[target].format, 24, 9, 1,
                                         name == QLatin1String("batch") ? 0 : PREVIEW};
+        // libvips' start is counted, as the tools' and the layer's rows count theirs.
         clock.start();
+        kv::vipsbridge::start();
+        vips_concurrency_set(1);
         if (kv::batch::convertFile(job).error != 0) return 2;
         bench::printStage(clock.nsecsElapsed() / 1e6);
         return 0;
