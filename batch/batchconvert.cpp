@@ -1,11 +1,13 @@
 #include "batch/batchconvert.h"
 
+#include "browse/thumbnails.h"
 #include "platform/imaging.h"
 #include "platform/imaging_codec.h"
 #include "platform/vipsbridge.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPoint>
 #include <algorithm>
 #include <memory>
 #include <new>
@@ -97,12 +99,35 @@ int writeBmp24(const vips::VImage& image, const QString& path) {
 bool vipsTakesSource(int format) { return format == 10 || format == 75 || format == 3; }
 bool vipsTakesTarget(int format) { return format == 10 || format == 75 || format == 3 || format == 6; }
 
+// The resolution of a picture libvips loaded, in dots per metre, as the program's own decode gives it: the
+// file's where it states one, else what a new picture has.
+QPoint dotsPerMeter(const vips::VImage& image, int sourceFormat) {
+    const bool stated = sourceFormat == 75 || vips_image_get_typeof(image.get_image(), "resolution-unit") != 0;
+    if (!stated) {
+        const QImage like(1, 1, QImage::Format_RGB32);
+        return {like.dotsPerMeterX(), like.dotsPerMeterY()};
+    }
+    return {qRound(image.xres() * 1000), qRound(image.yres() * 1000)};
+}
+
+// The preview of a JPEG from the decode at its reduced size (the thumbnails' DCT scaling), not from the
+// whole picture; a picture smaller than the box is shown at the box's size, as the others are.
+QImage reducedPreview(const QString& path, int size) {
+    QImage img = browse::makeThumbnail(path, QSize(size, size), 24).image;
+    if (img.isNull() || img.width() >= size || img.height() >= size) return img;
+    return img.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
 // libvips end to end: the loader of the sniffed format, 8-bit sRGB without alpha, the saver of the target.
+// A JPEG going to JPEG, PNG or TIFF streams from the decoder into the encoder, never whole in memory.
 ConvertResult convertWithVips(const ConvertJob& job, int sourceFormat) {
     ConvertResult r;
+    const bool jpegSource = sourceFormat == 10;
+    const bool stream = jpegSource && job.format != 6;
     try {
         const QByteArray in = QFile::encodeName(job.source);
         vips::VOption* load = vips::VImage::option()->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
+        if (stream) load->set("access", VIPS_ACCESS_SEQUENTIAL);
         vips::VImage image;
         if (sourceFormat == 10) {
             image = vips::VImage::jpegload(in.constData(), load);
@@ -117,14 +142,15 @@ ConvertResult convertWithVips(const ConvertJob& job, int sourceFormat) {
             r.error = IMG_ERR_NO_MEMORY;
             return r;
         }
+        const QPoint resolution = dotsPerMeter(image, sourceFormat);
         if (image.interpretation() != VIPS_INTERPRETATION_sRGB || image.format() != VIPS_FORMAT_UCHAR)
             image = image.colourspace(VIPS_INTERPRETATION_sRGB);
         if (image.has_alpha())
             image = image.flatten(vips::VImage::option()->set("background", std::vector<double>{255, 255, 255}));
         if (image.bands() > 3) image = image.extract_band(0, vips::VImage::option()->set("n", 3));
         if (image.format() != VIPS_FORMAT_UCHAR) image = image.cast(VIPS_FORMAT_UCHAR);
-        // Decoded once into memory: the saver and the preview both read it.
-        image = image.copy_memory();
+        // Decoded once into memory where the BMP writer or the preview reads it again.
+        if (!stream) image = image.copy_memory();
 
         const QByteArray out = QFile::encodeName(job.output);
         if (job.format == 6) {
@@ -133,12 +159,33 @@ ConvertResult convertWithVips(const ConvertJob& job, int sourceFormat) {
                 r.error = err;
                 return r;
             }
+        } else if (job.format == 10) {
+            // The program's JPEG writer: its quality for the factor, no camera or profile blocks, the
+            // resolution in the JFIF segment.
+            QFile file(job.output);
+            if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+                r.error = IMG_ERR_OPEN;
+                return r;
+            }
+            vipsbridge::EncodeOptions options;
+            options.quality = imaging::qualityForFactor(job.qfactor);
+            QString error;
+            bool writeFailed = false;
+            const bool written = vipsbridge::encode(image, resolution.x(), resolution.y(), ".jpg", options, file,
+                                                    &error, &writeFailed) &&
+                                 file.flush();
+            file.close();
+            if (!written) {
+                file.remove();
+                r.error = writeFailed || error.isEmpty()                 ? IMG_ERR_WRITE
+                          : error == QLatin1String("out of memory") ? IMG_ERR_NO_MEMORY
+                                                                     : IMG_ERR_INVALID_FORMAT;
+                return r;
+            }
         } else {
             // The work file is new and only this call knows its name.
             vips::VOption* save = vips::VImage::option()->set("strip", true);
-            if (job.format == 10) {
-                image.jpegsave(out.constData(), save->set("Q", imaging::qualityForFactor(job.qfactor)));
-            } else if (job.format == 75) {
+            if (job.format == 75) {
                 image.pngsave(out.constData(),
                               save->set("compression", 6)->set("filter", VIPS_FOREIGN_PNG_FILTER_ALL));
             } else {
@@ -146,7 +193,8 @@ ConvertResult convertWithVips(const ConvertJob& job, int sourceFormat) {
             }
         }
         if (job.previewSize > 0)
-            r.preview = vipsbridge::toQImage(image.thumbnail_image(job.previewSize));
+            r.preview = jpegSource ? reducedPreview(job.source, job.previewSize)
+                                   : vipsbridge::toQImage(image.thumbnail_image(job.previewSize));
     } catch (const vips::VError&) {
         vips_error_clear();
         QFile::remove(job.output);

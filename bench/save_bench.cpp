@@ -1,12 +1,16 @@
-// Saves a 24-megapixel photo-like JPEG as JPEG (quality factor 9), PNG, TIFF and BMP through the imaging
-// layer, and converts JPEG to PNG, side by side with `vips copy` and ImageMagick's `convert` at the same
+// Converts a 24-megapixel photo-like JPEG to JPEG (quality factor 9), PNG, TIFF and BMP as the batch
+// conversion does (file to file) and through the imaging layer (load, then save, as a picture window), and
+// saves the picture already in memory, side by side with `vips copy` and ImageMagick's `convert` at the same
 // quality and compression. Each measurement runs in a fresh process so its peak memory is its own; the
 // contenders take turns and the median of several runs is reported.
 #include "benchsupport.h"
+#include "batch/batchconvert.h"
 #include "platform/imaging.h"
+#include "platform/vipsbridge.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -32,13 +36,29 @@ const Target TARGETS[] = {
     {"BMP", 6, "bmp", "", {}},
 };
 
+// A preview's edge as the batch tab's convert run makes it.
+constexpr int PREVIEW = 70;
+
 // Stages print "milliseconds peak-kilobytes". "save": the picture is in memory already, as in a picture
-// window, only the save is timed; "convert": load and save, as the Convert command and the batch
-// conversion do, comparable with the tools.
+// window, only the save is timed; "convert": the layer's load and save, as a picture window's Convert does;
+// "batch" and "batch-preview": the batch conversion's file to file (without and with its preview), on one
+// libvips thread as its workers run; the last three comparable with the tools.
 int stage(const QString& name, int target, const QString& in, const QString& out) {
+    QElapsedTimer clock;
+    if (name == QLatin1String("batch") || name == QLatin1String("batch-preview")) {
+        QFile::remove(out); // the work file is made new
+        const kv::batch::ConvertJob job{in, out, TARGETS[target].format, 24, 9, 1,
+                                        name == QLatin1String("batch") ? 0 : PREVIEW};
+        // libvips' start is counted, as the tools' and the layer's rows count theirs.
+        clock.start();
+        kv::vipsbridge::start();
+        vips_concurrency_set(1);
+        if (kv::batch::convertFile(job).error != 0) return 2;
+        bench::printStage(clock.nsecsElapsed() / 1e6);
+        return 0;
+    }
     const bool saveOnly = name == QLatin1String("save");
     if (!saveOnly && name != QLatin1String("convert")) return 1;
-    QElapsedTimer clock;
     kv::ImagingBitmap b;
     if (saveOnly) b.Load(in);
     clock.start();
@@ -60,8 +80,11 @@ int main(int argc, char** argv) {
     const int runs = bench::runsOption(app.arguments(), 3);
     QTemporaryDir dir;
     const QString photo = bench::make24mpPhoto(dir.path());
-    std::printf("%d runs of the load + save and vips copy, medians; the save alone and ImageMagick once\n"
-                "(they are not what the targets compare)\n\n",
+    // --only jpg,bmp: only those targets.
+    const QString onlyText = bench::textOption(app.arguments(), QStringLiteral("--only"), QString());
+    const QStringList only = onlyText.isEmpty() ? QStringList() : onlyText.split(QLatin1Char(','));
+    std::printf("%d runs of the batch's and the layer's load + save and of vips copy, medians; the save alone,\n"
+                "the batch with its preview and ImageMagick once (they are not what the targets compare)\n\n",
                 runs);
     const QString vipsTool = bench::findTool({QStringLiteral("vips")});
     const QString magickTool = bench::findTool({QStringLiteral("convert-im6.q16"), QStringLiteral("convert-im6")});
@@ -70,14 +93,17 @@ int main(int argc, char** argv) {
     for (int t = 0; t < int(std::size(TARGETS)); ++t) {
         const Target& target = TARGETS[t];
         const QString ext = QString::fromLatin1(target.ext);
+        if (!only.isEmpty() && !only.contains(ext)) continue;
         struct Contender {
             const char* name;
             QString out;
             bench::Series times{};
             qint64 size = 0;
         };
-        Contender layer{"layer, load + save", dir.filePath("layer." + ext)},
-            vips{"", dir.filePath("vips." + ext)}, magick{"ImageMagick convert", dir.filePath("magick." + ext)},
+        Contender batch{"batch convert, file to file", dir.filePath("batch." + ext)},
+            vips{"", dir.filePath("vips." + ext)}, layer{"layer, load + save", dir.filePath("layer." + ext)},
+            magick{"ImageMagick convert", dir.filePath("magick." + ext)},
+            preview{"batch convert with its 70-pixel preview", dir.filePath("preview." + ext)},
             save{"layer, save only", dir.filePath("save." + ext)};
         // The row says which settings vips was given: the program's.
         const std::string vipsName = *target.vipsOptions
@@ -91,15 +117,18 @@ int main(int argc, char** argv) {
         };
         for (int i = 0; i < runs; ++i) {
             const QString number = QString::number(t);
-            take(layer, bench::runSelf({QStringLiteral("--stage"), QStringLiteral("convert"), number, photo, layer.out}));
+            take(batch, bench::runSelf({QStringLiteral("--stage"), QStringLiteral("batch"), number, photo, batch.out}));
             if (!vipsTool.isEmpty())
                 take(vips, bench::run({vipsTool, QStringLiteral("copy"), photo, vips.out + QString::fromLatin1(target.vipsOptions)}));
+            take(layer, bench::runSelf({QStringLiteral("--stage"), QStringLiteral("convert"), number, photo, layer.out}));
             if (i > 0) continue;
+            take(preview,
+                 bench::runSelf({QStringLiteral("--stage"), QStringLiteral("batch-preview"), number, photo, preview.out}));
             if (!magickTool.isEmpty()) take(magick, bench::run(QStringList{magickTool, photo} + target.magickOptions + QStringList{magick.out}));
             take(save, bench::runSelf({QStringLiteral("--stage"), QStringLiteral("save"), number, photo, save.out}));
         }
         const std::string job = std::string("save: 24-MP JPEG to ") + target.name;
-        for (const Contender* c : {&layer, &vips, &magick, &save}) {
+        for (const Contender* c : {&batch, &vips, &layer, &magick, &preview, &save}) {
             if (c->times.empty()) {
                 std::printf("%-28s %-52s %10s\n", target.name, c->name, "n/a");
                 continue;
@@ -109,8 +138,10 @@ int main(int argc, char** argv) {
             bench::row(c == &save ? job + " (save only)" : job + " (load + save)", c->name, c->times.time(),
                        c->times.peakMb());
         }
-        if (!layer.times.empty() && !vips.times.empty())
-            std::printf("%-28s %-52s %9.2fx\n", "", "layer / vips copy", layer.times.time() / vips.times.time());
+        for (const Contender* c : {&batch, &layer})
+            if (!c->times.empty() && !vips.times.empty())
+                std::printf("%-28s %-52s %9.2fx\n", "", (std::string(c->name) + " / vips copy").c_str(),
+                            c->times.time() / vips.times.time());
         std::printf("\n");
     }
     return 0;

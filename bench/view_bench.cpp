@@ -213,13 +213,19 @@ int main(int argc, char** argv) {
     const QImage picture = bench::photoImage(6000, 4000);
     std::printf("6000 x 4000 picture, 1920 x 1080 view, offscreen\n");
     Bench b(picture);
-    b.pans("pan step at 100 %", 100);
-    b.pans("pan step at 200 %", 200);
-    b.pans("pan step at 50 %", 50);
-    b.zoomSteps();
-    b.toggles();
-    b.magnifier();
-    b.panWindowDrags();
+    // --only pans,zoom,toggles,magnifier,panwindow: only those steps.
+    const QString onlyText = bench::textOption(app.arguments(), QStringLiteral("--only"), QString());
+    const QStringList only = onlyText.isEmpty() ? QStringList() : onlyText.split(QLatin1Char(','));
+    auto wanted = [&](const char* steps) { return only.isEmpty() || only.contains(QLatin1String(steps)); };
+    if (wanted("pans")) {
+        b.pans("pan step at 100 %", 100);
+        b.pans("pan step at 200 %", 200);
+        b.pans("pan step at 50 %", 50);
+    }
+    if (wanted("zoom")) b.zoomSteps();
+    if (wanted("toggles")) b.toggles();
+    if (wanted("magnifier")) b.magnifier();
+    if (wanted("panwindow")) b.panWindowDrags();
     b.floor();
     b.report();
     vips_shutdown();

@@ -19,6 +19,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace kv {
 
@@ -196,13 +197,9 @@ void ImageView::scrollToPicture(const QPointF& topLeft) {
     if (src.isEmpty() || shown.isEmpty()) return;
     const double sx = shown.width() / src.width();
     const double sy = shown.height() / src.height();
-    // A diagonal move is one scroll of the shown pixels, not one per bar.
-    m_gatherScroll = true;
-    m_gathered = {};
+    // The two bars' moves become one diagonal scroll (scrollShown gathers them).
     horizontalScrollBar()->setValue(int(std::lround((topLeft.x() - src.left()) * sx)));
     verticalScrollBar()->setValue(int(std::lround((topLeft.y() - src.top()) * sy)));
-    m_gatherScroll = false;
-    if (!m_gathered.isNull()) scrollShown(m_gathered.x(), m_gathered.y());
 }
 
 void ImageView::setPaintSizeMode(int mode) {
@@ -388,24 +385,31 @@ void ImageView::resizeEvent(QResizeEvent* event) {
     emit viewChanged();
 }
 
-void ImageView::scrollContentsBy(int dx, int dy) {
-    if (m_gatherScroll) {
-        m_gathered += QPoint(dx, dy);
-        return;
-    }
-    scrollShown(dx, dy);
-}
+void ImageView::scrollContentsBy(int dx, int dy) { scrollShown(dx, dy); }
 
 void ImageView::scrollShown(int dx, int dy) {
-    // The shown pixels move and only the uncovered strip is painted; overlays that do not move with the
-    // picture (lens, floater, a marking in progress) need the whole view.
+    // Moves that come together (both bars of a drag step, a pan-window step) are gathered and the shown
+    // pixels move once, diagonally, before the next paint: one move of the whole view, not one per bar.
     if (m_autoRepaint) {
-        if (!m_lens && !m_floaterVisible && !m_marking && m_mode == PAINTSIZE_NORMAL)
-            viewport()->scroll(dx, dy);
-        else
-            viewport()->update();
+        m_pendingScroll += QPoint(dx, dy);
+        if (!m_scrollPosted) {
+            m_scrollPosted = true;
+            QMetaObject::invokeMethod(this, &ImageView::flushScroll, Qt::QueuedConnection);
+        }
     }
     emit viewChanged();
+}
+
+void ImageView::flushScroll() {
+    m_scrollPosted = false;
+    const QPoint d = std::exchange(m_pendingScroll, QPoint());
+    if (d.isNull() || !m_autoRepaint) return;
+    // The shown pixels move and only the uncovered strip is painted; overlays that do not move with the
+    // picture (lens, floater, a marking in progress) need the whole view.
+    if (!m_lens && !m_floaterVisible && !m_marking && m_mode == PAINTSIZE_NORMAL)
+        viewport()->scroll(d.x(), d.y());
+    else
+        viewport()->update();
 }
 
 // Scaled copies are built for reductions below one half; nearer to full size the visible part is drawn
@@ -577,6 +581,12 @@ void ImageView::paintPreview(QPainter& p, const QRect& clip, const ImageViewLayo
 }
 
 void ImageView::paintEvent(QPaintEvent* event) {
+    // A paint that comes before the gathered scroll (a repaint or grab called straight away) draws at the
+    // new place; the pixels shown elsewhere are not moved then but painted again.
+    if (!m_pendingScroll.isNull()) {
+        m_pendingScroll = QPoint();
+        viewport()->update();
+    }
     QPainter p(viewport());
     if (!m_autoRepaint && !m_frozen.isNull()) {
         p.fillRect(event->rect(), toQColor(m_backColor, palette()));

@@ -308,8 +308,10 @@ class ImageView : public QAbstractScrollArea {
     void panWindowMoved(const QPointF& topLeft);
     // The pan window's press or drag is over: the control's repaint notice goes out once.
     void panWindowReleased();
-    // Moves the shown pixels by (dx, dy), or repaints the view when overlays need it.
+    // Moves the shown pixels by (dx, dy), or repaints the view when overlays need it: gathered with the
+    // other moves that come before the event loop runs, made at once by flushScroll.
     void scrollShown(int dx, int dy);
+    void flushScroll();
     double toUnits(double pixels) const;
     double fromUnits(double units) const;
 
@@ -344,9 +346,9 @@ class ImageView : public QAbstractScrollArea {
     quint64 m_pendingGeneration = 0;
     QPixmap m_frozen;
     bool m_updatingScrollBars = false;
-    // While both bars are set together, their moves are gathered into one scroll.
-    bool m_gatherScroll = false;
-    QPoint m_gathered;
+    // Scroll moves not yet made on the shown pixels, and whether their flush is queued.
+    QPoint m_pendingScroll;
+    bool m_scrollPosted = false;
 
     ImageRegion m_region;
     bool m_regionFrame = false;

@@ -60,12 +60,12 @@ gint64 deviceWrite(VipsTargetCustom*, const void* data, gint64 length, void* use
 
 // The JFIF segment with the picture's resolution in dots per inch: libvips keeps the resolution of a JPEG
 // only in an Exif block, which the program leaves out and most readers, Qt's among them, never look at.
-QByteArray jfifSegment(const QImage& image) {
+QByteArray jfifSegment(int dotsPerMeterX, int dotsPerMeterY) {
     const auto dpi = [](int dotsPerMeter) {
         return dotsPerMeter > 0 ? std::clamp(qRound(dotsPerMeter * 0.0254), 1, 65535) : 0;
     };
-    const int x = dpi(image.dotsPerMeterX());
-    const int y = dpi(image.dotsPerMeterY());
+    const int x = dpi(dotsPerMeterX);
+    const int y = dpi(dotsPerMeterY);
     const bool known = x > 0 && y > 0;
     QByteArray s("\xFF\xE0\x00\x10JFIF\x00\x01\x01", 11);
     s.append(char(known ? 1 : 0)); // dots per inch, else an aspect ratio only
@@ -342,10 +342,27 @@ bool encode(const QImage& image, const char* suffix, const EncodeOptions& option
 
 bool encode(const QImage& image, const char* suffix, const EncodeOptions& options, QIODevice& out,
             QString* error, bool* writeFailed) {
+    if (writeFailed) *writeFailed = false;
+    vips::VImage in;
+    try {
+        in = wrap(image);
+    } catch (const vips::VError& e) {
+        if (error) *error = QString::fromUtf8(e.what());
+        vips_error_clear();
+        return false;
+    } catch (const std::bad_alloc&) {
+        if (error) *error = QStringLiteral("out of memory");
+        return false;
+    }
+    return encode(in, image.dotsPerMeterX(), image.dotsPerMeterY(), suffix, options, out, error, writeFailed);
+}
+
+bool encode(const vips::VImage& in, int dotsPerMeterX, int dotsPerMeterY, const char* suffix,
+            const EncodeOptions& options, QIODevice& out, QString* error, bool* writeFailed) {
     DeviceFile file{&out, false, {}, 0};
     if (writeFailed) *writeFailed = false;
     try {
-        vips::VImage in = wrap(image);
+        if (!start()) throw vips::VError("libvips could not start");
         VipsTargetCustom* custom = vips_target_custom_new();
         if (!custom) throw vips::VError("no output target");
         vips::VTarget target(VIPS_TARGET(custom)); // takes the reference
@@ -356,7 +373,7 @@ bool encode(const QImage& image, const char* suffix, const EncodeOptions& option
         const QByteArray kind = QByteArray(suffix).toLower();
         if (kind == ".jpg" || kind == ".jpeg") {
             opts->set("Q", std::clamp(options.quality, 1, 100));
-            file.afterStart = jfifSegment(image);
+            file.afterStart = jfifSegment(dotsPerMeterX, dotsPerMeterY);
         } else if (kind == ".png") {
             opts->set("compression", std::clamp(options.compression, 0, 9));
             opts->set("filter", VIPS_FOREIGN_PNG_FILTER_ALL); // adaptive row filters: smaller files

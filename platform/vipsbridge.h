@@ -65,4 +65,10 @@ bool encode(const QImage& image, const char* suffix, const EncodeOptions& option
 bool encode(const QImage& image, const char* suffix, const EncodeOptions& options, QIODevice& out,
             QString* error = nullptr, bool* writeFailed = nullptr);
 
+// The same writers and settings for a vips image that is no picture of the program (8-bit sRGB or grey,
+// as a loader streams it into the saver): a JPEG gets dotsPerMeterX/Y as its JFIF resolution (0: none
+// known, an aspect ratio only).
+bool encode(const vips::VImage& image, int dotsPerMeterX, int dotsPerMeterY, const char* suffix,
+            const EncodeOptions& options, QIODevice& out, QString* error = nullptr, bool* writeFailed = nullptr);
+
 } // namespace kv::vipsbridge

@@ -11,6 +11,9 @@
 #include "platform/imaging.h"
 #include "platform/textfile.h"
 
+#include <QBuffer>
+#include <QColorSpace>
+#include <QPainter>
 #include <QToolButton>
 
 using namespace kvtest;
@@ -125,6 +128,171 @@ TEST_F(BatchConvertTest, ABadFileGivesOneErrorLineAndTheRunGoesOn) {
                                            "/noext - the file name has no extension" + STAMP}));
     EXPECT_EQ(names(a), (QStringList{"m.PNG", "m.bmp", "noext", "notes.txt"}));
     EXPECT_EQ(status(), "      1 Files Copied/Converted - 01-02-2031   03:04:05   of    3 Total Files");
+}
+
+namespace {
+
+// A JPEG's markers up to its picture data: each segment's marker byte, and the JFIF segment's unit and
+// densities (empty without one).
+struct JpegHead {
+    QList<int> markers;
+    QByteArray jfif;
+};
+JpegHead jpegHead(const QByteArray& bytes) {
+    JpegHead h;
+    qsizetype at = 2;
+    while (at + 4 <= bytes.size() && uchar(bytes[at]) == 0xFF) {
+        const int marker = uchar(bytes[at + 1]);
+        if (marker == 0xDA) break;
+        const int length = (uchar(bytes[at + 2]) << 8) | uchar(bytes[at + 3]);
+        h.markers << marker;
+        if (marker == 0xE0 && bytes.mid(at + 4, 5) == QByteArray("JFIF\0", 5)) h.jfif = bytes.mid(at + 11, 5);
+        at += 2 + length;
+    }
+    return h;
+}
+
+// A photo-like JPEG with the given JFIF unit and densities, an Exif block and a colour profile.
+QString jfifJpeg(const QString& path, QSize size, int unit, int x, int y) {
+    QImage image(size, QImage::Format_RGB32);
+    for (int j = 0; j < size.height(); ++j)
+        for (int i = 0; i < size.width(); ++i)
+            image.setPixel(i, j, qRgb((i * 255) / size.width(), (j * 255) / size.height(), ((i / 9 + j / 7) % 2) * 200));
+    image.setColorSpace(QColorSpace::SRgb);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, "JPEG", 90));
+    QByteArray bytes = buffer.data();
+    EXPECT_EQ(bytes.mid(6, 5), QByteArray("JFIF\0", 5));
+    bytes[13] = char(unit);
+    bytes[14] = char(x >> 8);
+    bytes[15] = char(x & 0xFF);
+    bytes[16] = char(y >> 8);
+    bytes[17] = char(y & 0xFF);
+    // An empty Exif block (a TIFF header and no entries) after the JFIF segment.
+    const QByteArray tiff("II*\0\x08\0\0\0\0\0\0\0\0\0", 14);
+    const QByteArray exif = QByteArray("Exif\0\0", 6) + tiff;
+    QByteArray app1("\xFF\xE1", 2);
+    app1.append(char((exif.size() + 2) >> 8));
+    app1.append(char((exif.size() + 2) & 0xFF));
+    bytes.insert(20, app1 + exif);
+    writeFile(path, bytes);
+    return path;
+}
+
+double meanDifference(const QImage& a, const QImage& b, int* largest) {
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    qint64 sum = 0;
+    *largest = 0;
+    for (int j = 0; j < x.height(); ++j)
+        for (int i = 0; i < x.width(); ++i) {
+            const QRgb p = x.pixel(i, j), q = y.pixel(i, j);
+            for (const int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)}) {
+                sum += std::abs(d);
+                *largest = std::max(*largest, std::abs(d));
+            }
+        }
+    return double(sum) / (3.0 * x.width() * x.height());
+}
+
+} // namespace
+
+// JPEG to JPEG streams from the decoder into the encoder; the file is what loading the picture and saving
+// it with the program's own JPEG writer gives: the same size, resolution, quality and blocks (no Exif, no
+// profile), pixels within the decoders' rounding.
+TEST_F(BatchConvertTest, AJpegToJpegIsThePictureTheProgramsOwnSaveWrites) {
+    const QString a = folder("a"), old = folder("old");
+    struct Case {
+        const char* name;
+        QSize size;
+        int unit, x, y; // the source's JFIF density
+    };
+    const Case cases[] = {{"dpi", {301, 203}, 1, 300, 150}, {"dpcm", {64, 200}, 2, 50, 50}, {"aspect", {130, 97}, 0, 1, 1}};
+    QStringList sources;
+    for (const Case& c : cases)
+        sources << jfifJpeg(a + "/" + c.name + ".jpeg", c.size, c.unit, c.x, c.y);
+    list(sources);
+    choose("JPEG Format(JPG)", "24 Bits");
+    run();
+    ASSERT_EQ(status(), "      3 Files Copied/Converted - 01-02-2031   03:04:05   of    3 Total Files");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString converted = a + "/" + c.name + ".JPG", reference = old + "/" + c.name + ".jpg";
+        kv::ImagingBitmap b;
+        b.Load(a + "/" + c.name + ".jpeg");
+        ASSERT_EQ(b.Save(reference, 10, 24, G().JPEG_QUALITY, false), 0);
+        const QByteArray got = readFile(converted), want = readFile(reference);
+        const JpegHead gotHead = jpegHead(got), wantHead = jpegHead(want);
+        EXPECT_EQ(gotHead.markers, wantHead.markers) << "the same blocks: no Exif, no profile";
+        EXPECT_FALSE(gotHead.jfif.isEmpty());
+        EXPECT_EQ(gotHead.jfif.toHex().toStdString(), wantHead.jfif.toHex().toStdString()) << "the resolution";
+        const QImage gotImage(converted), wantImage(reference);
+        ASSERT_EQ(gotImage.size(), c.size);
+        ASSERT_EQ(wantImage.size(), c.size);
+        EXPECT_EQ(gotImage.dotsPerMeterX(), wantImage.dotsPerMeterX());
+        EXPECT_EQ(gotImage.dotsPerMeterY(), wantImage.dotsPerMeterY());
+        int largest = 0;
+        EXPECT_LT(meanDifference(gotImage, wantImage, &largest), 1.0);
+        EXPECT_LE(largest, 16);
+        // The same quality: the files are of about the same length.
+        EXPECT_NEAR(double(got.size()) / want.size(), 1.0, 0.05);
+    }
+    kv::ImagingBitmap dpi;
+    dpi.Load(a + "/dpi.JPG");
+    EXPECT_EQ(dpi.InfoXRes, 300);
+    EXPECT_EQ(dpi.InfoYRes, 150);
+}
+
+// A JPEG cut short fails in the middle of its stream: its error line, and neither the converted file nor
+// the work file is left; the next file converts.
+TEST_F(BatchConvertTest, AJpegCutShortGivesItsErrorLineAndLeavesNothing) {
+    const QString a = folder("a");
+    const QByteArray whole = readFile(jfifJpeg(a + "/whole.jpeg", {400, 300}, 1, 96, 96));
+    file(a + "/cut.jpeg", whole.left(whole.size() / 2));
+    list({a + "/cut.jpeg", a + "/whole.jpeg"});
+    choose("JPEG Format(JPG)", "24 Bits");
+    run();
+    EXPECT_EQ(logLines(), (QStringList{"Error Converting File - " + a + "/cut.jpeg To " + a + "/cut.JPG - " +
+                                           kv::imagingErrorText(kv::IMG_ERR_INVALID_FORMAT) + STAMP,
+                                       "Converting File - " + a + "/whole.jpeg To " + a + "/whole.JPG" + STAMP}));
+    EXPECT_EQ(names(a), (QStringList{"cut.jpeg", "whole.JPG", "whole.jpeg"}));
+}
+
+// The preview of each converted JPEG comes from its reduced decode: the picture fitted into the preview's
+// square with its proportions, its colours where they were.
+TEST_F(BatchConvertTest, ThePreviewShowsTheConvertedPicture) {
+    const QString a = folder("a");
+    choose("BMP Formats(BMP)", "24 Bits");
+    const int box = std::min(tab().Image6->width(), tab().Image6->height());
+    for (const QSize size : {QSize(640, 320), QSize(300, 600), QSize(40, 30)}) {
+        SCOPED_TRACE(size.width());
+        // Left half red, right half blue, a green band along the bottom quarter.
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QPainter p(&image);
+        p.fillRect(size.width() / 2, 0, size.width() - size.width() / 2, size.height(), Qt::blue);
+        p.fillRect(0, size.height() * 3 / 4, size.width(), size.height() - size.height() * 3 / 4, Qt::green);
+        p.end();
+        const QString name = a + QString("/p%1.jpg").arg(size.width());
+        ASSERT_TRUE(image.save(name, "JPEG", 95));
+        tab().List8_0->clear();
+        list({name});
+        run();
+        ASSERT_EQ(status(), "      1 Files Copied/Converted - 01-02-2031   03:04:05   of    1 Total Files");
+        const QImage preview = tab().Image6->pixmap().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(preview.isNull());
+        EXPECT_EQ(std::max(preview.width(), preview.height()), box);
+        EXPECT_NEAR(double(preview.width()) / preview.height(), double(size.width()) / size.height(), 0.05);
+        const int w = preview.width(), h = preview.height();
+        auto near = [](QRgb got, QColor want) {
+            return std::abs(qRed(got) - want.red()) + std::abs(qGreen(got) - want.green()) +
+                       std::abs(qBlue(got) - want.blue()) <=
+                   60;
+        };
+        EXPECT_TRUE(near(preview.pixel(w / 4, h / 4), Qt::red));
+        EXPECT_TRUE(near(preview.pixel(w * 3 / 4, h / 4), Qt::blue));
+        EXPECT_TRUE(near(preview.pixel(w / 2, h * 7 / 8), Qt::green));
+    }
 }
 
 TEST_F(BatchConvertTest, AFileOfTheTargetTypeIsAskedAboutFirst) {

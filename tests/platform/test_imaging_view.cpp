@@ -9,8 +9,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QThread>
@@ -354,6 +356,61 @@ TEST_F(ImageViewWidget, NormalModeZoomsAndScrolls) {
     EXPECT_EQ(view.horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
     view.setPaintZoomFactor(0);
     EXPECT_EQ(view.PaintZoomFactor(), 1);
+}
+
+// A drag step at 100 % moves both bars: the shown pixels move once, diagonally (a child of the viewport
+// is moved once per move of the view), only the uncovered strips are painted, and what the screen shows
+// is the picture at its new place.
+TEST_F(ImageViewWidget, ADiagonalDragStepScrollsOnceAndPaintsOnlyTheNewStrips) {
+    QImage picture(600, 500, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x % 256, y % 256, (x / 256) * 100 + (y / 256) * 50));
+    view.setScrollBars(true);
+    view.setMouseInteraction(true);
+    view.bitmap().setImage(picture);
+    view.setPaintSizeMode(kv::PAINTSIZE_NORMAL);
+    view.setPaintZoomFactor(100);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QWidget* port = view.viewport();
+    QWidget probe(port);
+    // Where the move takes it out of the view, so it asks for no paint of its own.
+    probe.setGeometry(2, 2, 1, 1);
+    probe.show();
+    struct Counter : QObject {
+        int moves = 0;
+        QRegion painted;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Move) ++moves;
+            if (e->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(e)->region();
+            return false;
+        }
+    } counter;
+    QApplication::processEvents();
+    probe.installEventFilter(&counter);
+    port->installEventFilter(&counter);
+    const QSize size = port->size();
+
+    const QPoint from(100, 100), to(70, 80);
+    QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(port, to);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !counter.painted.isEmpty(); }, 5000));
+    QApplication::processEvents();
+    EXPECT_EQ(view.horizontalScrollBar()->value(), 30);
+    EXPECT_EQ(view.verticalScrollBar()->value(), 20);
+    EXPECT_EQ(counter.moves, 1) << "one move of the shown pixels for both bars";
+    EXPECT_EQ(probe.pos(), QPoint(-28, -18));
+    const QRegion strips = QRegion(size.width() - 30, 0, 30, size.height()) + QRegion(0, size.height() - 20, size.width(), 20);
+    EXPECT_EQ(counter.painted, strips) << "only the uncovered strips are painted";
+
+    // What the screen shows (the moved backing store and the painted strips) is the picture at its new place.
+    const QPoint at = port->mapTo(&view, QPoint(0, 0));
+    const QImage seen = view.screen()->grabWindow(view.winId(), at.x(), at.y(), size.width(), size.height()).toImage();
+    for (const QPoint p : {QPoint(2, 2), QPoint(size.width() / 2, size.height() / 2), QPoint(size.width() - 3, 5),
+                           QPoint(4, size.height() - 2), QPoint(size.width() - 2, size.height() - 2)})
+        EXPECT_EQ(seen.pixel(p) | 0xff000000, picture.pixel(p + QPoint(30, 20))) << p.x() << "," << p.y();
+    QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, to);
 }
 
 TEST_F(ImageViewWidget, ScrollBarsOnlyWhenThePictureDoesNotFit) {
