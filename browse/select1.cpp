@@ -702,6 +702,7 @@ void Select1::Form_Resize() {
     selection::SelectGeometry g;
     g.Frame1 = twips(Frame1);
     g.Splitter1 = twips(Splitter1);
+    g.Frame2 = twips(Frame2);
     g.Frame3 = twips(Frame3);
     g.List1 = twips(List1);
     g.CMBFILELIST = twips(CMBFILELIST);
@@ -710,6 +711,7 @@ void Select1::Form_Resize() {
     g = selection::resizeSelectWindow(windowWidthTwips(), windowHeightTwips(), LONGWINDOW_FLG, g);
     setTwips(Frame1, g.Frame1);
     setTwips(Splitter1, g.Splitter1);
+    setTwips(Frame2, g.Frame2);
     setTwips(Frame3, g.Frame3);
     setTwips(List1, g.List1);
     setTwips(CMBFILELIST, g.CMBFILELIST);

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace kv::selection {
 
@@ -126,9 +127,13 @@ void setSize(QRect& r, int width, int height) {
 SelectGeometry resizeSelectWindow(int W, int H, bool longLayout, SelectGeometry g) {
     setSize(g.Frame1, W - 120, H - 400);
     if (longLayout) {
-        setSize(g.Frame3, W - 500, H - 4180);
-        setSize(g.Splitter1, W - 465, -1);
-        setSize(g.List1, W - 2800, H - 4700);
+        // The browser grows with the window too, not only the selection list below it.
+        const int grow = std::max(0, H - LONG_WINDOW_HEIGHT) / 2;
+        setSize(g.Splitter1, W - 465, LONG_SPLITTER1_HEIGHT + grow);
+        g.Frame2.moveTop(LONG_FRAME2_TOP + grow);
+        g.Frame3.moveTop(LONG_FRAME3_TOP + grow);
+        setSize(g.Frame3, W - 500, H - 4180 - grow);
+        setSize(g.List1, W - 2800, H - 4700 - grow);
     } else {
         setSize(g.Frame3, W - 500, H - 725);
         setSize(g.List1, W - 2800, H - 1300);

@@ -66,11 +66,15 @@ inline constexpr int LONG_FRAME1_HEIGHT = 6000;
 inline constexpr int SHORT_FRAME1_HEIGHT = 2600;
 inline constexpr int LONG_FRAME3_TOP = 3560;
 inline constexpr int SHORT_FRAME3_TOP = 150;
+// The browser's height and the view buttons' frame top in the long layout at its own window height.
+inline constexpr int LONG_SPLITTER1_HEIGHT = 2805;
+inline constexpr int LONG_FRAME2_TOP = 3015;
 
 // The controls the resize places (twips, each inside its parent).
 struct SelectGeometry {
     QRect Frame1;
     QRect Splitter1;
+    QRect Frame2;
     QRect Frame3;
     QRect List1;
     QRect CMBFILELIST;
@@ -79,7 +83,8 @@ struct SelectGeometry {
 };
 
 // The resize for a window of W by H twips: each size that would come out negative is skipped and the
-// control keeps the one it had.
+// control keeps the one it had. A long window taller than its own height gives half of the extra height to
+// the browser (the view buttons and the lower frame move down by as much), the rest to the selection list.
 SelectGeometry resizeSelectWindow(int W, int H, bool longLayout, SelectGeometry g);
 
 } // namespace kv::selection

@@ -1251,7 +1251,9 @@ namespace {
 // The whole file in memory for a back end that works on bytes; 0 or the error.
 int readAllBytes(QIODevice& dev, qint64 size, QByteArray& bytes) {
     if (size > pixelBudget()) return IMG_ERR_NO_MEMORY;
-    bytes = dev.readAll();
+    // Bytes already in memory (the helper's request) are shared, not copied.
+    const auto* buffer = qobject_cast<const QBuffer*>(&dev);
+    bytes = buffer && dev.pos() == 0 ? buffer->data() : dev.readAll();
     return bytes.size() == size ? IMG_SUCCESS : IMG_ERR_READ;
 }
 
@@ -1387,6 +1389,49 @@ QImage readJpegReduced(const QString& path, int scale, QSize* full) {
     return img;
 }
 
+namespace {
+
+// The file information of the picture the helper decoded last, for a coder whose ping decodes the picture
+// again: a window asks for the information of the file it has just loaded. Known by the file's bytes (held,
+// not copied, until that question comes), so a file changed since gives no match.
+struct DecodedInfo {
+    QByteArray bytes;
+    QString suffix;
+    int page = 0;
+    Info info;
+};
+std::mutex g_decodedInfoLock;
+DecodedInfo g_decodedInfo;
+
+void rememberDecodedInfo(const QByteArray& bytes, const QString& suffix, int page, const Decoded& d) {
+    DecodedInfo known;
+    if (d.error == 0 && !d.pages.empty() && d.headerBits != 0) {
+        known = {bytes, suffix, page, {}};
+        known.info.format = d.format;
+        known.info.width = d.pages.front().image.width();
+        known.info.height = d.pages.front().image.height();
+        known.info.bits = d.headerBits;
+        known.info.totalPages = d.totalPages;
+        known.info.xres = d.xres;
+        known.info.yres = d.yres;
+    }
+    const std::lock_guard lock(g_decodedInfoLock);
+    g_decodedInfo = std::move(known);
+}
+
+bool takeDecodedInfo(const QByteArray& bytes, const QString& suffix, int page, Info& info) {
+    DecodedInfo known;
+    {
+        const std::lock_guard lock(g_decodedInfoLock);
+        std::swap(known, g_decodedInfo);
+    }
+    if (known.bytes.isEmpty() || known.page != page || known.suffix != suffix || known.bytes != bytes) return false;
+    info = known.info;
+    return true;
+}
+
+} // namespace
+
 Decoded decode(QIODevice& dev, const QString& suffix, int page, int count, int bits) {
     initCodecs();
     const qint64 size = dev.size();
@@ -1401,6 +1446,7 @@ Decoded decode(QIODevice& dev, const QString& suffix, int page, int count, int b
     if ((d.error = checkDeclaredSizes(bytes, s)) != 0) return d;
     d = helperDecode(bytes, suffix, page, count, bits);
     if (d.error == 0 && d.format == 0) d.format = s.format;
+    if (s.codec == Codec::Magick && magickPingDecodes(s.coder)) rememberDecodedInfo(bytes, suffix, page, d);
     return d;
 }
 
@@ -1455,6 +1501,8 @@ Info ping(QIODevice& dev, const QString& suffix, int page) {
     if ((info.error = readAllBytes(dev, size, bytes)) != 0) return info;
     if ((info.error = checkDeclaredSizes(bytes, s)) == IMG_ERR_NO_MEMORY) info.error = 0;
     if (info.error != 0) return info;
+    if (s.codec == Codec::Magick && magickPingDecodes(s.coder) && takeDecodedInfo(bytes, suffix, page, info))
+        return info;
     info = helperPing(bytes, suffix, page);
     if (info.error == 0 && info.format == 0) info.format = s.format;
     return info;

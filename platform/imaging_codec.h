@@ -79,6 +79,8 @@ struct Decoded {
     int totalPages = 0;
     int xres = 96;
     int yres = 96;
+    // The first page's depth as its file information gives it (ping); 0 when the decoder does not tell.
+    int headerBits = 0;
 };
 // Decodes pages [page, page + count) (count ALL_PAGES: to the end) of a seekable device. bits 0 keeps
 // each page's depth.
@@ -194,6 +196,9 @@ void initReaderLimit();
 // --- Back ends (imaging_magick.cpp, imaging_eps.cpp) ---
 void initMagick();
 Decoded magickDecode(const QByteArray& bytes, const QByteArray& coder, int page, int count);
+// Coders whose ping decodes most of the picture: their sizes come from checkDeclaredSizes, and the file
+// information of a file just decoded is taken from that decode.
+bool magickPingDecodes(const QByteArray& coder);
 Info magickPing(const QByteArray& bytes, const QByteArray& coder, int page);
 int magickEncode(const std::vector<ImagingPage>& pages, const QByteArray& coder, int bits, QByteArray& out);
 

@@ -71,16 +71,11 @@ class Reader {
 using helperio::readFully;
 using helperio::writeFully;
 
+bool writeResponse(int fd, int error, int format, int totalPages, int xres, int yres, int w, int h, int bits,
+                   const std::vector<ImagingPage>& pages);
+
 void sendHeaderOnly(int error) {
-    QByteArray out;
-    put(out, kResponseMagic);
-    put(out, qint32(error));
-    for (int i = 0; i < 7; ++i)
-        put(out, qint32(0));
-    put(out, quint32(0));
-    const quint64 length = quint64(out.size());
-    writeFully(1, &length, sizeof length);
-    writeFully(1, out.constData(), size_t(out.size()));
+    writeResponse(1, error, 0, 0, 0, 0, 0, 0, 0, {});
 }
 
 // Out of memory inside the helper: answer with the layer's memory error and leave.
@@ -100,9 +95,16 @@ struct HelperRun {
     QByteArray response;
 };
 
+// A request: its fields, then the file's bytes as they are (a picture's file is not copied into it).
+struct Request {
+    QByteArray head;
+    QByteArray bytes;
+    qsizetype size() const { return head.size() + bytes.size(); }
+};
+
 // Hands the request to a started helper and collects the whole response. The window's thread keeps
 // handling its events while it waits.
-HelperRun waitForHelper(pid_t pid, int fd, const QByteArray& request, const HelperLimits& limits) {
+HelperRun waitForHelper(pid_t pid, int fd, const Request& request, const HelperLimits& limits) {
     HelperRun run;
     run.error = IMG_ERR_INVALID_FORMAT;
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
@@ -129,7 +131,11 @@ HelperRun waitForHelper(pid_t pid, int fd, const QByteArray& request, const Help
         }
         if (n <= 0) continue;
         if ((p.revents & POLLOUT) && sent < request.size()) {
-            const ssize_t w = ::send(fd, request.constData() + sent, size_t(request.size() - sent), MSG_NOSIGNAL);
+            const bool inHead = sent < request.head.size();
+            const char* from = inHead ? request.head.constData() + sent
+                                      : request.bytes.constData() + (sent - request.head.size());
+            const qsizetype left = inHead ? request.head.size() - sent : request.size() - sent;
+            const ssize_t w = ::send(fd, from, size_t(left), MSG_NOSIGNAL);
             if (w > 0) sent += w;
             else if (w < 0 && errno != EAGAIN && errno != EINTR) sent = request.size(); // the helper left
             if (sent >= request.size()) ::shutdown(fd, SHUT_WR);
@@ -196,7 +202,7 @@ HelperRun waitForHelper(pid_t pid, int fd, const QByteArray& request, const Help
 }
 
 // Starts the helper (a fork of this process in a sandboxed tool) and waits for its answer.
-HelperRun runHelper(const QByteArray& request) {
+HelperRun runHelper(const Request& request) {
     HelperRun run;
     run.error = IMG_ERR_INVALID_FORMAT;
     const QString path = decoderHelper();
@@ -244,10 +250,10 @@ HelperRun runHelper(const QByteArray& request) {
     return waitForHelper(pid, fd, request, limits);
 }
 
-QByteArray makeRequest(Op op, const QByteArray& bytes, const QString& suffix, int page, int count, int bits) {
+Request makeRequest(Op op, const QByteArray& bytes, const QString& suffix, int page, int count, int bits) {
     QByteArray req;
     const QByteArray sfx = suffix.toUtf8().left(64);
-    req.reserve(bytes.size() + 64 + sfx.size());
+    req.reserve(64 + sfx.size());
     put(req, kRequestMagic);
     put(req, quint32(op));
     put(req, qint32(page));
@@ -256,57 +262,65 @@ QByteArray makeRequest(Op op, const QByteArray& bytes, const QString& suffix, in
     put(req, quint32(sfx.size()));
     req.append(sfx);
     put(req, quint64(bytes.size()));
-    req.append(bytes);
-    return req;
+    return {req, bytes};
 }
 
-// The response: error, format, total pages, resolution, then either the ping's size and depth or the pages.
-QByteArray makeResponse(int error, int format, int totalPages, int xres, int yres, int w, int h, int bits,
-                        const std::vector<ImagingPage>& pages) {
-    QByteArray out;
-    qsizetype total = 64;
-    std::map<qint64, bool> counted;
-    for (const ImagingPage& p : pages)
-        if (counted.emplace(p.image.cacheKey(), true).second)
-            total += p.image.sizeInBytes() + p.image.colorCount() * 4 + 64;
-        else
-            total += 8;
-    out.reserve(total);
-    put(out, kResponseMagic);
-    put(out, qint32(error));
-    put(out, qint32(format));
-    put(out, qint32(totalPages));
-    put(out, qint32(xres));
-    put(out, qint32(yres));
-    put(out, qint32(w));
-    put(out, qint32(h));
-    put(out, qint32(bits));
-    put(out, quint32(pages.size()));
+// The response on fd: its length, then error, format, total pages, resolution, then either the ping's size
+// and depth or the pages. Each page's pixels are written straight from its picture, not gathered first.
+bool writeResponse(int fd, int error, int format, int totalPages, int xres, int yres, int w, int h, int bits,
+                   const std::vector<ImagingPage>& pages) {
+    auto rowBytes = [](const QImage& img) { return (qsizetype(img.width()) * img.depth() + 7) / 8; };
     // A page sharing the pixels of an earlier one (an animation's repeated frame) names that page
     // instead of carrying them again.
     std::map<qint64, qint32> sent;
+    std::vector<qint32> refs;
+    quint64 length = 10 * 4;
     for (qsizetype i = 0; i < qsizetype(pages.size()); ++i) {
-        const ImagingPage& p = pages[size_t(i)];
-        const QImage& img = p.image;
-        put(out, qint32(p.delayMs));
+        const QImage& img = pages[size_t(i)].image;
         const auto [it, added] = sent.emplace(img.cacheKey(), qint32(i));
-        put(out, added ? qint32(-1) : it->second);
-        if (!added) continue;
-        put(out, qint32(p.bits));
-        put(out, qint32(img.format()));
-        put(out, qint32(img.width()));
-        put(out, qint32(img.height()));
-        put(out, qint32(img.dotsPerMeterX()));
-        put(out, qint32(img.dotsPerMeterY()));
-        const QList<QRgb> table = img.colorTable();
-        put(out, quint32(table.size()));
-        for (QRgb c : table)
-            put(out, quint32(c));
-        const qsizetype row = (qsizetype(img.width()) * img.depth() + 7) / 8;
-        for (int y = 0; y < img.height(); ++y)
-            out.append(reinterpret_cast<const char*>(img.constScanLine(y)), row);
+        refs.push_back(added ? -1 : it->second);
+        length += 8;
+        if (added) length += 7 * 4 + 4 * quint64(img.colorTable().size()) + quint64(rowBytes(img)) * img.height();
     }
-    return out;
+    QByteArray head;
+    put(head, length);
+    put(head, kResponseMagic);
+    put(head, qint32(error));
+    put(head, qint32(format));
+    put(head, qint32(totalPages));
+    put(head, qint32(xres));
+    put(head, qint32(yres));
+    put(head, qint32(w));
+    put(head, qint32(h));
+    put(head, qint32(bits));
+    put(head, quint32(pages.size()));
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const ImagingPage& p = pages[i];
+        const QImage& img = p.image;
+        put(head, qint32(p.delayMs));
+        put(head, refs[i]);
+        if (refs[i] >= 0) continue;
+        put(head, qint32(p.bits));
+        put(head, qint32(img.format()));
+        put(head, qint32(img.width()));
+        put(head, qint32(img.height()));
+        put(head, qint32(img.dotsPerMeterX()));
+        put(head, qint32(img.dotsPerMeterY()));
+        const QList<QRgb> table = img.colorTable();
+        put(head, quint32(table.size()));
+        for (QRgb c : table)
+            put(head, quint32(c));
+        if (!writeFully(fd, head.constData(), size_t(head.size()))) return false;
+        head.clear();
+        const qsizetype row = rowBytes(img);
+        if (img.bytesPerLine() == row) {
+            if (!writeFully(fd, img.constBits(), size_t(row) * size_t(img.height()))) return false;
+        } else {
+            for (int y = 0; y < img.height(); ++y)
+                if (!writeFully(fd, img.constScanLine(y), size_t(row))) return false;
+        }
+    }
+    return head.isEmpty() || writeFully(fd, head.constData(), size_t(head.size()));
 }
 
 bool allowedFormat(qint32 f) {
@@ -484,6 +498,7 @@ Decoded helperDecode(const QByteArray& bytes, const QString& suffix, int page, i
     d.totalPages = p.totalPages;
     d.xres = p.xres;
     d.yres = p.yres;
+    d.headerBits = validBits(p.bits) ? p.bits : 0;
     if (d.error == 0 && p.pages.empty()) d.error = IMG_ERR_INVALID_FORMAT;
     if (d.error == 0) d.pages = std::move(p.pages);
     return d;
@@ -537,18 +552,17 @@ int serveDecoderRequest(int argc, char** argv) {
     } else {
         app = std::make_unique<QCoreApplication>(argc, argv);
     }
-    QByteArray out;
+    bool written = false;
     if (op == OpPing) {
         const Info i = pingHere(dev, suffix, page);
-        out = makeResponse(i.error, i.format, i.totalPages, i.xres, i.yres, i.width, i.height, i.bits, {});
+        written = writeResponse(1, i.error, i.format, i.totalPages, i.xres, i.yres, i.width, i.height, i.bits, {});
     } else {
         Decoded d = decodeHere(dev, suffix, page, count, bits);
+        dev.close();
         bytes = QByteArray();
-        out = makeResponse(d.error, d.format, d.totalPages, d.xres, d.yres, 0, 0, 0, d.pages);
+        written = writeResponse(1, d.error, d.format, d.totalPages, d.xres, d.yres, 0, 0, d.headerBits, d.pages);
     }
-    const quint64 n = quint64(out.size());
-    if (!writeFully(1, &n, sizeof n) || !writeFully(1, out.constData(), size_t(out.size()))) return 3;
-    return 0;
+    return written ? 0 : 3;
 }
 
 } // namespace kv::imaging

@@ -185,14 +185,18 @@ Magick::Image toMagick(const ImagingPage& page) {
 
 } // namespace
 
+bool magickPingDecodes(const QByteArray& coder) {
+    // Their ping takes as long as the read itself, or half of it.
+    static const QByteArrayList decoding = {"JBIG", "PICT", "SGI"};
+    return decoding.contains(coder);
+}
+
 Decoded magickDecode(const QByteArray& bytes, const QByteArray& coder, int page, int count) {
     Decoded d;
     int error = 0;
     // The header first: a picture too big for memory is refused before any pixel is allocated. Every
-    // frame counts. ImageMagick's "ping" of JBIG, PICT and SGI decodes most of the picture (as long as the
-    // read itself, or half of it): their headers were read by checkDeclaredSizes instead.
-    static const QByteArrayList sizedByHeader = {"JBIG", "PICT", "SGI"};
-    if (!sizedByHeader.contains(coder)) {
+    // frame counts. The headers of the coders whose ping decodes were read by checkDeclaredSizes instead.
+    if (!magickPingDecodes(coder)) {
         for (const Magick::Image& f : readFrames(bytes, coder, true, error)) {
             if (pageCharge(qint64(f.columns()), qint64(f.rows()), 32) > pixelBudget()) {
                 d.error = IMG_ERR_NO_MEMORY;
@@ -225,6 +229,7 @@ Decoded magickDecode(const QByteArray& bytes, const QByteArray& coder, int page,
             if (index == page) {
                 d.xres = dpi(f.density().width(), f.resolutionUnits());
                 d.yres = dpi(f.density().height(), f.resolutionUnits());
+                d.headerBits = headerBits(f);
             }
             d.pages.push_back(std::move(p));
         }

@@ -126,11 +126,13 @@ TEST_F(FavoriteFileTest, NamesOfTheFolder) {
     EXPECT_TRUE(favoriteListNames(path("none")).isEmpty());
 }
 
-// The resize for both layouts: each row a window size and the rectangles it gives.
+// The resize for both layouts: each row a window size and the rectangles it gives. A long window taller
+// than its own height shares the extra height between the browser and the selection list.
 TEST(SelectionRules, ResizeTable) {
     SelectGeometry start;
     start.Frame1 = {0, 0, 6645, 5630};
     start.Splitter1 = {180, 180, 6390, 2805};
+    start.Frame2 = {630, 3015, 5415, 510};
     start.Frame3 = {180, 3555, 6405, 2265};
     start.List1 = {2205, 90, 4110, 1620};
     start.CMBFILELIST = {2205, 1770, 2765, 315};
@@ -142,56 +144,22 @@ TEST(SelectionRules, ResizeTable) {
         bool longLayout;
         QSize frame1, frame3, list1;
         int splitterWidth, comboTop, comboWidth, helpLeft, exitLeft;
+        int splitterHeight, frame2Top, frame3Top; // -1: as it was
     } rows[] = {
-        {"long, opening size",
-         6765,
-         6030,
-         true,
-         {6645, 5630},
-         {6265, 1850},
-         {3965, 1330},
-         6300,
-         1480,
-         2765,
-         5270,
-         5710},
-        {"long, wider and taller",
-         9000,
-         8000,
-         true,
-         {8880, 7600},
-         {8500, 3820},
-         {6200, 3300},
-         8535,
-         3450,
-         5000,
-         7505,
-         7945},
-        {"long, under 4700 high keeps the list's height",
-         6765,
-         4500,
-         true,
-         {6645, 4100},
-         {6265, 320},
-         {3965, 1620},
-         6300,
-         1770,
-         2765,
-         5270,
-         5710},
-        {"short", 6765, 3035, false, {6645, 2635}, {6265, 2310}, {3965, 1735}, 6390, 1885, 2765, 5270, 5710},
-        {"short, narrow: negative widths are skipped",
-         2000,
-         3035,
-         false,
-         {1880, 2635},
-         {1500, 2310},
-         {4110, 1735},
-         6390,
-         1885,
-         2765,
-         5270,
-         5710},
+        {"long, opening size", 6765, 6030, true, {6645, 5630}, {6265, 1850}, {3965, 1330},
+         6300, 1480, 2765, 5270, 5710, 2805, 3015, 3560},
+        {"long, its own height", 6765, 6435, true, {6645, 6035}, {6265, 2255}, {3965, 1735},
+         6300, 1885, 2765, 5270, 5710, 2805, 3015, 3560},
+        {"long, wider and taller: half of the 1565 more to the browser", 9000, 8000, true, {8880, 7600},
+         {8500, 3038}, {6200, 2518}, 8535, 2668, 5000, 7505, 7945, 2805 + 782, 3015 + 782, 3560 + 782},
+        {"long, under 4700 high keeps the list's height", 6765, 4500, true, {6645, 4100}, {6265, 320},
+         {3965, 1620}, 6300, 1770, 2765, 5270, 5710, 2805, 3015, 3560},
+        {"short", 6765, 3035, false, {6645, 2635}, {6265, 2310}, {3965, 1735}, 6390, 1885, 2765, 5270, 5710,
+         -1, -1, -1},
+        {"short, taller: only the list grows", 6765, 5035, false, {6645, 4635}, {6265, 4310}, {3965, 3735},
+         6390, 3885, 2765, 5270, 5710, -1, -1, -1},
+        {"short, narrow: negative widths are skipped", 2000, 3035, false, {1880, 2635}, {1500, 2310},
+         {4110, 1735}, 6390, 1885, 2765, 5270, 5710, -1, -1, -1},
     };
     for (const auto& r : rows) {
         const SelectGeometry g = resizeSelectWindow(r.W, r.H, r.longLayout, start);
@@ -205,7 +173,16 @@ TEST(SelectionRules, ResizeTable) {
         EXPECT_EQ(g.HelpBtn.top(), r.comboTop) << r.what;
         EXPECT_EQ(g.ExitBtn.left(), r.exitLeft) << r.what;
         EXPECT_EQ(g.ExitBtn.top(), r.comboTop) << r.what;
-        EXPECT_EQ(g.Frame3.topLeft(), start.Frame3.topLeft()) << r.what << ": the resize moves no frame";
+        EXPECT_EQ(g.Splitter1.height(), r.splitterHeight < 0 ? start.Splitter1.height() : r.splitterHeight)
+            << r.what;
+        EXPECT_EQ(g.Frame2.top(), r.frame2Top < 0 ? start.Frame2.top() : r.frame2Top) << r.what;
+        EXPECT_EQ(g.Frame3.top(), r.frame3Top < 0 ? start.Frame3.top() : r.frame3Top) << r.what;
+        EXPECT_EQ(g.Frame3.left(), start.Frame3.left()) << r.what;
+        // The view buttons stay between the browser and the lower frame.
+        if (r.longLayout) {
+            EXPECT_GE(g.Frame2.top(), g.Splitter1.bottom()) << r.what;
+            EXPECT_LE(g.Frame2.bottom(), g.Frame3.top()) << r.what;
+        }
     }
 }
 

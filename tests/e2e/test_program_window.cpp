@@ -16,7 +16,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <optional>
-#include <set>
 #include <unistd.h>
 
 // Xlib last: its macros clash with names in the headers above.
@@ -166,35 +165,36 @@ TEST(ProgramWindow, AHostilePictureOnTheCommandLineIsReportedOnce) {
     }
     ASSERT_TRUE(box.has_value()) << "no load error was shown";
     ASSERT_EQ(app.state(), QProcess::Running);
-    // The user reads the box before closing it: it has painted once the program is idle again.
-    app.waitForFinished(500);
-    closeAsWindowManager(d, *box);
-
-    // No second message follows, and the main window stays.
-    std::set<Window> furtherBoxes;
-    Window main = 0;
-    QElapsedTimer after;
-    after.start();
-    while (after.elapsed() < 3000 && app.state() == QProcess::Running) {
-        main = 0;
-        for (const TopWindow& w : viewableWindows(d)) {
-            if (w.dialog && w.id != *box && w.name == QLatin1String("Kolvane 3.6")) {
-                furtherBoxes.insert(w.id);
-                closeAsWindowManager(d, w.id);
-            }
-            if (w.name.startsWith(QLatin1String("Kolvane 3.6 - "))) main = w.id;
-        }
-        app.waitForFinished(100);
+    // The user closes the box; asked again while that same box is still up.
+    auto boxUp = [&] {
+        for (const TopWindow& w : viewableWindows(d))
+            if (w.id == *box) return true;
+        return false;
+    };
+    QElapsedTimer closing;
+    closing.start();
+    while (boxUp() && closing.elapsed() < 10000 && app.state() == QProcess::Running) {
+        closeAsWindowManager(d, *box);
+        QElapsedTimer asked;
+        asked.start();
+        while (boxUp() && asked.elapsed() < 1000 && app.state() == QProcess::Running)
+            app.waitForFinished(50);
     }
-    EXPECT_TRUE(furtherBoxes.empty()) << furtherBoxes.size() << " further error boxes";
+    ASSERT_FALSE(boxUp()) << "the box did not close";
+
+    // The main window stays; a second message would hold its close back, without one the program ends.
+    Window main = 0;
+    for (const TopWindow& w : viewableWindows(d))
+        if (!w.dialog && w.name.startsWith(QLatin1String("Kolvane 3.6 - "))) main = w.id;
     ASSERT_EQ(app.state(), QProcess::Running)
         << "the program ended: " << (app.exitStatus() == QProcess::CrashExit ? "crashed" : "exit code ")
-        << app.exitCode() << ", further boxes " << furtherBoxes.size();
+        << app.exitCode();
     ASSERT_NE(main, Window(0)) << "the main window is gone";
-
-    closeAsWindowManager(d, main);
+    const std::vector<Window> further = closeMainAndCatchBoxes(app, d, main, QStringLiteral("Kolvane 3.6"), 30000);
     XCloseDisplay(d);
-    ASSERT_TRUE(app.waitForFinished(20000)) << "the program did not end after its window was closed";
+    ASSERT_TRUE(further.empty()) << further.size() << " further error boxes";
+    ASSERT_TRUE(app.state() == QProcess::NotRunning || app.waitForFinished(20000))
+        << "the program did not end after its window was closed";
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 0);
 }

@@ -292,11 +292,21 @@ TEST_F(ProgramRun, ADamagedPictureOnTheCommandLineGivesOneMessageBox) {
             app, [&] { return !sameBoxUp(); }, 1000);
     }
     ASSERT_FALSE(sameBoxUp()) << "Enter did not answer the box";
-    // A second box for the same request comes at once when it comes; give it ample time.
-    const bool another = waitFor(
-        app, [&] { return !dialogs(d).empty(); }, 3000);
-    EXPECT_FALSE(another) << "a second message box appeared";
-    EXPECT_EQ(app.state(), QProcess::Running);
+    // A second box for the same request would hold the main window's close back; without one the
+    // program ends.
+    // The main window (the picture frame is captioned "Kolvane 3.6" alone).
+    std::optional<Shown> main;
+    for (const Shown& s : programWindows(d))
+        if (!s.dialog && s.title.startsWith(QLatin1String("Kolvane 3.6 - "))) main = s;
+    ASSERT_TRUE(main.has_value()) << "the main window is gone";
+    ASSERT_EQ(app.state(), QProcess::Running);
+    const std::vector<Window> further =
+        kvtest::x11::closeMainAndCatchBoxes(app, d, main->window, QStringLiteral("Kolvane 3.6"), 30000);
+    ASSERT_TRUE(further.empty()) << further.size() << " further message boxes";
+    ASSERT_TRUE(app.state() == QProcess::NotRunning || app.waitForFinished(20000))
+        << "the program did not end after its window was closed";
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0);
 }
 
 TEST_F(ProgramRun, AFolderTypedWithEnterThenTheThumbnailToolShowsItsThumbnails) {

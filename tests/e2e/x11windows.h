@@ -1,6 +1,8 @@
 // Top-level windows of an X display as a window manager sees them: names, dialog type, closing.
 #pragma once
 
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QString>
 #include <vector>
 
@@ -83,6 +85,24 @@ inline void closeAsWindowManager(Display* d, Window w) {
     ev.xclient.data.l[1] = CurrentTime;
     XSendEvent(d, w, False, NoEventMask, &ev);
     XFlush(d);
+}
+
+// Whether a second box would come after the user answered the first: the user closes the main window. A
+// box the program shows holds that close back (it blocks the windows under it), so either the program ends
+// with no box shown, or the box shows and the program stays. Waits, within the bound, for one of the two;
+// returns the boxes named boxName that came up meanwhile.
+inline std::vector<Window> closeMainAndCatchBoxes(QProcess& app, Display* d, Window main, const QString& boxName,
+                                                  int boundMs) {
+    closeAsWindowManager(d, main);
+    std::vector<Window> boxes;
+    QElapsedTimer waited;
+    waited.start();
+    while (boxes.empty() && app.state() == QProcess::Running && waited.elapsed() < boundMs) {
+        for (const TopWindow& w : viewableWindows(d))
+            if (w.dialog && w.name == boxName) boxes.push_back(w.id);
+        if (boxes.empty()) app.waitForFinished(50); // polls the X server while the program runs
+    }
+    return boxes;
 }
 
 } // namespace kvtest::x11

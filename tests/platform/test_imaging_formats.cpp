@@ -1,9 +1,12 @@
 // Format numbers: round trips at the depth asked for, the formats read but not written, and the numbers
 // nothing here reads or writes.
+#include "testenv.h"
+
 #include "platform/errors.h"
 #include "platform/imaging.h"
 #include "platform/imaging_codec.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -609,5 +612,68 @@ TEST_P(MultiPageFiles, PagesSurviveAndLoadByNumber) {
 INSTANTIATE_TEST_SUITE_P(Writers, MultiPageFiles,
                          ::testing::Values(MultiPage{3, "tif", false}, MultiPage{1, "dcx", false},
                                            MultiPage{2, "gif", true}));
+
+// A picture window asks for the file information of the picture it has just loaded. For the formats whose
+// ping decodes the picture again in the helper, the decode's information is what the ping would give, and
+// no second helper runs for it; a file changed since is pinged again.
+TEST(ImagingFormats, TheInformationOfAPictureJustDecodedIsThePingsWithoutTheHelper) {
+    namespace img = kv::imaging;
+    const struct {
+        const char* what;
+        int format;
+        const char* ext;
+        int bits;
+        bool grey;
+    } cases[] = {
+        {"SGI grey", 142, "sgi", 8, true},
+        {"SGI true colour", 142, "sgi", 24, false},
+        {"SGI with alpha", 142, "sgi", 32, false},
+        {"PICT true colour", 56, "pct", 24, false},
+        {"PICT 256 colours", 56, "pct", 8, false},
+    };
+    QTemporaryDir dir;
+    const QString helper = img::decoderHelper();
+    const QString noHelper = dir.filePath(QStringLiteral("no helper"));
+    for (const auto& c : cases) {
+        ImagingBitmap source;
+        source.setImage(sourcePicture(c.bits, c.grey), c.grey ? 0 : c.bits);
+        const QString path = dir.filePath(QStringLiteral("picture.") + QLatin1String(c.ext));
+        ASSERT_EQ(source.Save(path, c.format, c.bits, 0, false), 0) << c.what;
+        const QString ext = QLatin1String(c.ext);
+        // Each question opens the file anew, as the picture window's do.
+        auto ping = [&] {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? img::ping(file, ext, 1) : img::Info{};
+        };
+        auto decode = [&] {
+            QFile file(path);
+            return file.open(QIODevice::ReadOnly) ? img::decode(file, ext, 1, 1, 0).error : -1;
+        };
+        const img::Info pinged = ping();
+        ASSERT_EQ(pinged.error, 0) << c.what;
+        ASSERT_EQ(decode(), 0) << c.what;
+
+        img::setDecoderHelper(noHelper);
+        const img::Info known = ping();
+        img::setDecoderHelper(helper);
+        EXPECT_EQ(known.error, 0) << c.what;
+        EXPECT_EQ(known.format, pinged.format) << c.what;
+        EXPECT_EQ(known.width, pinged.width) << c.what;
+        EXPECT_EQ(known.height, pinged.height) << c.what;
+        EXPECT_EQ(known.bits, pinged.bits) << c.what;
+        EXPECT_EQ(known.totalPages, pinged.totalPages) << c.what;
+        EXPECT_EQ(known.xres, pinged.xres) << c.what;
+        EXPECT_EQ(known.yres, pinged.yres) << c.what;
+
+        // Other bytes under the same name need the helper again (here it cannot start).
+        ASSERT_EQ(decode(), 0) << c.what;
+        QByteArray changed = kvtest::readFile(path);
+        changed[changed.size() - 3] = char(changed[changed.size() - 3] ^ 0x55);
+        kvtest::writeFile(path, changed);
+        img::setDecoderHelper(noHelper);
+        EXPECT_EQ(ping().error, kv::IMG_ERR_INVALID_FORMAT) << c.what;
+        img::setDecoderHelper(helper);
+    }
+}
 
 } // namespace
