@@ -97,7 +97,10 @@ QRect outerPlace(const QSize& area, const QPoint& at, const QSize& outer) {
 void FrameChild::enterWindowList() {
     Globals& g = G();
     move(g.CHILDWIN_LEFT, g.CHILDWIN_TOP);
-    advanceCascade(g);
+    // The sub-window's top margin is its title bar.
+    const QMdiSubWindow* sub = subWindow();
+    m_cascadeStepTop = cascadeStepTop(sub ? pixelsToTwips(sub->contentsMargins().top()) : 0);
+    advanceCascade(g, m_cascadeStepTop);
     m_frame.NUM_CHILDWINDOWS += 1;
     ResizeChildWindowLists(childWindowLists(), m_frame.NUM_CHILDWINDOWS);
     m_listCaption = m_frame.NEWCAPTION;
@@ -125,7 +128,7 @@ void FrameChild::leaveWindowList() {
         guarded([&] { f.NoChildWin(); });
     });
     guarded([&] { f.ToolBarComp1->removeTool(m_listCaption); });
-    guarded([&] { retreatCascade(G()); });
+    guarded([&] { retreatCascade(G(), m_cascadeStepTop); });
 }
 
 QString FrameChild::renameInWindowList(const QString& path) {

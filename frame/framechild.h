@@ -101,6 +101,8 @@ class FrameChild : public QWidget {
     QString m_listCaption;
     bool m_unloaded = false;
     bool m_registered = false;
+    // The step down this window moved the cascade position on by, given back when it leaves.
+    double m_cascadeStepTop = 0;
 };
 
 } // namespace kv

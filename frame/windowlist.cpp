@@ -52,14 +52,18 @@ UniqueCaption makeUniqueCaption(const QString& path, const QStringList& captions
     return out;
 }
 
-void advanceCascade(Globals& g) {
-    g.CHILDWIN_LEFT += CASCADE_STEP_LEFT;
-    g.CHILDWIN_TOP += CASCADE_STEP_TOP;
+double cascadeStepTop(double titleBarTwips) {
+    return std::max(CASCADE_STEP_TOP, titleBarTwips);
 }
 
-void retreatCascade(Globals& g) {
+void advanceCascade(Globals& g, double stepTop) {
+    g.CHILDWIN_LEFT += CASCADE_STEP_LEFT;
+    g.CHILDWIN_TOP += stepTop;
+}
+
+void retreatCascade(Globals& g, double stepTop) {
     g.CHILDWIN_LEFT = std::max(0.0, g.CHILDWIN_LEFT - CASCADE_STEP_LEFT);
-    g.CHILDWIN_TOP = std::max(0.0, g.CHILDWIN_TOP - CASCADE_STEP_TOP);
+    g.CHILDWIN_TOP = std::max(0.0, g.CHILDWIN_TOP - stepTop);
 }
 
 void repairFrameGeometry(ProgramOptions& o) {

@@ -41,9 +41,13 @@ UniqueCaption makeUniqueCaption(const QString& path, const QStringList& captions
 // The cascade step of a child window, in twips.
 inline constexpr double CASCADE_STEP_LEFT = 200;
 inline constexpr double CASCADE_STEP_TOP = 150;
-// A new window takes the position and moves it on; a closing one moves it back, never below 0.
-void advanceCascade(Globals& g);
-void retreatCascade(Globals& g);
+// The step down for windows whose title bars are titleBarTwips high: at least the title bar, so that each
+// window's title shows whole above the next window.
+double cascadeStepTop(double titleBarTwips);
+// A new window takes the position and moves it on; a closing one moves it back by the same step, never
+// below 0.
+void advanceCascade(Globals& g, double stepTop = CASCADE_STEP_TOP);
+void retreatCascade(Globals& g, double stepTop = CASCADE_STEP_TOP);
 
 // The saved frame geometry brought into range (twips).
 void repairFrameGeometry(ProgramOptions& o);

@@ -12,6 +12,8 @@
 #include "platform/styledwidgets.h"
 #include "print/printpanel.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTest>
 #include <QToolButton>
 #include <stdexcept>
@@ -111,6 +113,36 @@ TEST_F(HandoffTest, OpenAtMostTwentyTwoPictureWindowsInListOrder) {
     EXPECT_EQ(captions, pics.mid(0, 22));
     EXPECT_TRUE(G().FRAMEOPEN_FLG);
     EXPECT_EQ(Select1::openWindow(), nullptr);
+}
+
+// Ten pictures opened at once stand cascaded with every window's title bar whole above the next window.
+TEST_F(HandoffTest, TenPicturesOpenedAtOnceShowEveryTitle) {
+    QStringList pics;
+    for (int i = 0; i < 10; ++i)
+        pics << picture(path(QStringLiteral("ten/photo_%1.png").arg(i)), 240, 160);
+    // A frame with room for them all.
+    G().FRAMEWIN_WIDTH = 15000;
+    G().FRAMEWIN_HEIGHT = 12000;
+    selectWith("O", pics);
+    MDIForm1* frame = MDIForm1::instance();
+    ASSERT_NE(frame, nullptr);
+    const QList<FrameChild*> windows = frame->childWindows();
+    ASSERT_EQ(windows.size(), 10);
+    QWidget* area = frame->mdiArea->viewport();
+    for (FrameChild* c : windows) {
+        SCOPED_TRACE(c->windowTitle().toStdString());
+        QMdiSubWindow* sub = c->subWindow();
+        const int titleBar = sub->contentsMargins().top();
+        ASSERT_GT(titleBar, 0);
+        // Where the caption starts, its middle and the title bar's last row but one.
+        for (const QPoint at : {QPoint(24, titleBar / 2), QPoint(sub->width() / 2, titleBar / 2),
+                                QPoint(sub->width() / 2, titleBar - 2)}) {
+            QWidget* hit = area->childAt(sub->geometry().topLeft() + at);
+            while (hit && !qobject_cast<QMdiSubWindow*>(hit))
+                hit = hit->parentWidget();
+            EXPECT_EQ(hit, sub) << at.x() << "," << at.y();
+        }
+    }
 }
 
 TEST_F(HandoffTest, OpenLeavesTheLastEntryCurrentAndSkipsOtherFiles) {

@@ -4,6 +4,7 @@
 #include "frame/frametest.h"
 
 #include "frame/frametoolbar.h"
+#include "frame/windowlist.h"
 #include "platform/imageview.h"
 #include "platform/toolbars.h"
 #include "platform/units.h"
@@ -13,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -92,10 +94,10 @@ TEST_F(PictureWindowTest, APictureOpensWithItsViewExactlyItsSize) {
     EXPECT_TRUE(QFileInfo(w->undo.UNDO_FOLDER).isDir()) << "the window's undo folder";
     EXPECT_TRUE(f.Frame1->isVisibleTo(&f));
 
-    // The next window stands 200 twips right and 150 lower; its own size gives the labels.
+    // The next window stands 200 twips right and a title bar lower; its own size gives the labels.
     ChildFm1* second = openPicture(picture("wide.png", 800, 600));
     EXPECT_EQ(second->Left(), 200);
-    EXPECT_EQ(second->Top(), 150);
+    EXPECT_EQ(second->Top(), cascadeStepTop(pixelsToTwips(w->subWindow()->contentsMargins().top())));
     expectPictureFitsItsView(second, QSize(800, 600));
     EXPECT_EQ(f.statusText(1), "600 x 800");
 }

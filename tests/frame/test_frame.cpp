@@ -3,10 +3,12 @@
 #include "frame/frametest.h"
 
 #include "frame/frametoolbar.h"
+#include "frame/windowlist.h"
 #include "platform/toolbars.h"
 #include "platform/units.h"
 
 #include <QLabel>
+#include <QMdiSubWindow>
 
 using namespace kv;
 
@@ -49,7 +51,12 @@ TEST_F(FrameTest, CascadePositionsAndTheirReturn) {
     QList<FrameChild*> w;
     for (int i = 0; i < 3; ++i)
         w << open(p);
-    const double expected[][2] = {{0, 0}, {200, 150}, {400, 300}};
+    // Each window one title bar lower than the one before, so that every title shows.
+    const int titleBar = w[0]->subWindow()->contentsMargins().top();
+    ASSERT_GT(titleBar, 0);
+    const double step = cascadeStepTop(pixelsToTwips(titleBar));
+    EXPECT_GE(twipsToPixels(step), titleBar);
+    const double expected[][2] = {{0, 0}, {200, step}, {400, 2 * step}};
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(w[i]->Left(), expected[i][0]) << i;
         EXPECT_EQ(w[i]->Top(), expected[i][1]) << i;
@@ -61,7 +68,7 @@ TEST_F(FrameTest, CascadePositionsAndTheirReturn) {
     w[1]->unloadSelf();
     FrameChild* next = open(p);
     EXPECT_EQ(next->Left(), 400);
-    EXPECT_EQ(next->Top(), 300);
+    EXPECT_EQ(next->Top(), 2 * step);
     for (FrameChild* c : frame().childWindows())
         c->unloadSelf();
     EXPECT_EQ(G().CHILDWIN_LEFT, 0);

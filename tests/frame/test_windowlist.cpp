@@ -67,20 +67,26 @@ TEST(ChildWindowList, RegistersInOrderAndClosesUpOnRemoval) {
     EXPECT_EQ(l.CHILDWIN_HANDLES.size(), 4);
 }
 
+// The step down is 150 twips, or the title bar's height where that is more.
 TEST(Cascade, StepsOnAndBackNeverBelowZero) {
-    resetGlobals();
-    Globals& g = G();
-    advanceCascade(g);
-    advanceCascade(g);
-    EXPECT_EQ(g.CHILDWIN_LEFT, 400);
-    EXPECT_EQ(g.CHILDWIN_TOP, 300);
-    retreatCascade(g);
-    EXPECT_EQ(g.CHILDWIN_LEFT, 200);
-    EXPECT_EQ(g.CHILDWIN_TOP, 150);
-    for (int i = 0; i < 3; ++i)
-        retreatCascade(g);
-    EXPECT_EQ(g.CHILDWIN_LEFT, 0);
-    EXPECT_EQ(g.CHILDWIN_TOP, 0);
+    const double rows[][2] = {{0, 150}, {150, 150}, {360, 360}, {420, 420}};
+    for (const auto& [titleBar, step] : rows) {
+        SCOPED_TRACE(titleBar);
+        EXPECT_EQ(cascadeStepTop(titleBar), step);
+        resetGlobals();
+        Globals& g = G();
+        advanceCascade(g, step);
+        advanceCascade(g, step);
+        EXPECT_EQ(g.CHILDWIN_LEFT, 400);
+        EXPECT_EQ(g.CHILDWIN_TOP, 2 * step);
+        retreatCascade(g, step);
+        EXPECT_EQ(g.CHILDWIN_LEFT, 200);
+        EXPECT_EQ(g.CHILDWIN_TOP, step);
+        for (int i = 0; i < 3; ++i)
+            retreatCascade(g, step);
+        EXPECT_EQ(g.CHILDWIN_LEFT, 0);
+        EXPECT_EQ(g.CHILDWIN_TOP, 0);
+    }
 }
 
 TEST(FrameGeometry, SavedValuesBroughtIntoRange) {
