@@ -332,17 +332,15 @@ void pixelJobClosed(VipsImage*, gpointer) {}
 
 } // namespace
 
-VImage pixelLoop(const VImage& source, int outBands, PixelRow row, VipsBandFormat outFormat) {
+VImage pixelLoop(const VImage& source, int outBands, PixelRow row) {
     VImage in = toUchar(source);
     VipsImage* out = vips_image_new();
     VImage result(out); // takes the reference
     if (vips_image_pipelinev(out, VIPS_DEMAND_STYLE_THINSTRIP, in.get_image(), nullptr) != 0)
         throw vips::VError();
     out->Bands = outBands;
-    out->BandFmt = outFormat;
-    out->Type = outFormat != VIPS_FORMAT_UCHAR ? VIPS_INTERPRETATION_MULTIBAND
-                : outBands >= 3                ? VIPS_INTERPRETATION_sRGB
-                                               : VIPS_INTERPRETATION_B_W;
+    out->BandFmt = VIPS_FORMAT_UCHAR;
+    out->Type = outBands >= 3 ? VIPS_INTERPRETATION_sRGB : VIPS_INTERPRETATION_B_W;
     auto* job = new PixelJob{in, std::move(row)};
     // The job goes with the image: the handler's data is freed when the image is.
     g_signal_connect_data(out, "close", G_CALLBACK(pixelJobClosed), job, pixelJobFree, GConnectFlags(0));

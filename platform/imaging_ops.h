@@ -99,12 +99,11 @@ vips::VImage applyTables(const vips::VImage& in, const std::vector<std::vector<d
 vips::VImage toUchar(const vips::VImage& in);
 
 // A pixel loop of our own as one step of a libvips pipeline: row(in, out, n, x, y) maps n pixels of the
-// 8-bit input (its bands side by side), the first at (x, y), to n pixels of outBands values of outFormat
-// each (out points at the first one's bytes). It runs on libvips' threads strip by strip, so nothing of the
-// picture's size is made in between; row must be safe to call from any thread.
+// 8-bit input (its bands side by side), the first at (x, y), to n pixels of outBands bytes each. It runs on
+// libvips' threads strip by strip, so nothing of the picture's size is made in between; row must be safe
+// to call from any thread.
 using PixelRow = std::function<void(const uchar* in, uchar* out, int n, int x, int y)>;
-vips::VImage pixelLoop(const vips::VImage& in, int outBands, PixelRow row,
-                       VipsBandFormat outFormat = VIPS_FORMAT_UCHAR);
+vips::VImage pixelLoop(const vips::VImage& in, int outBands, PixelRow row);
 
 // A new picture of this size and format with like's resolution; raises 20001 when memory runs out.
 QImage newPicture(const QSize& size, QImage::Format format, const QImage& like);
