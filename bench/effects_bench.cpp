@@ -335,6 +335,16 @@ int main(int argc, char** argv) {
     const int runs = bench::runsOption(args, 3);
     // The tools are not what the targets compare: one run each unless asked (0: none).
     const int toolRuns = std::max(0, bench::intOption(args, QStringLiteral("--tool-runs"), 1));
+    // --only Name,Name,...: the operations whose names start so ("region": the ellipse row, "special":
+    // counting and colour reduction); all without it.
+    const int onlyAt = int(args.indexOf(QStringLiteral("--only")));
+    const QStringList only = onlyAt >= 0 ? args.value(onlyAt + 1).split(QLatin1Char(','), Qt::SkipEmptyParts) : QStringList();
+    auto wanted = [&only](const QString& name) {
+        if (only.isEmpty()) return true;
+        for (const QString& o : only)
+            if (name.startsWith(o, Qt::CaseInsensitive)) return true;
+        return false;
+    };
     QTemporaryDir dir;
     const QString photo = bench::make24mpPhoto(dir.path());
     const QString out = dir.filePath(QStringLiteral("out.ppm"));
@@ -350,6 +360,7 @@ int main(int argc, char** argv) {
     const std::vector<Operation> all = operations();
     for (int i = 0; i < int(all.size()); ++i) {
         const Operation& op = all[size_t(i)];
+        if (!wanted(QString::fromLatin1(op.name))) continue;
         const QString number = QString::number(i);
         bench::Series program, plain, convert, tool;
         for (int r = 0; r < std::max(runs, toolRuns); ++r) {
@@ -378,18 +389,21 @@ int main(int argc, char** argv) {
     }
 
     // The region row: Brightness inside an ellipse over half the picture against the whole picture.
-    bench::Series whole, region;
-    for (int r = 0; r < runs; ++r) {
-        take(whole, stage({QStringLiteral("program"), QStringLiteral("1"), photo}));
-        take(region, stage({QStringLiteral("region"), QStringLiteral("1"), photo}));
+    if (wanted(QStringLiteral("region"))) {
+        bench::Series whole, region;
+        for (int r = 0; r < runs; ++r) {
+            take(whole, stage({QStringLiteral("program"), QStringLiteral("1"), photo}));
+            take(region, stage({QStringLiteral("region"), QStringLiteral("1"), photo}));
+        }
+        std::printf("\n| Brightness +200 | whole picture | ellipse over half | region / whole | peak MB |\n|---|---|---|---|---|\n");
+        std::printf("| program | %s | %s | %s | %s |\n", qPrintable(cell(time(whole))), qPrintable(cell(time(region))),
+                    qPrintable(cell(time(region) / time(whole), "%.2fx")), qPrintable(cell(region.peakMb())));
+        bench::row("effects: Brightness +200 in an ellipse over half the picture", "program", time(region), region.peakMb());
+        bench::row("effects: Brightness +200 in an ellipse over half the picture", "program, whole picture", time(whole),
+                   whole.peakMb());
     }
-    std::printf("\n| Brightness +200 | whole picture | ellipse over half | region / whole | peak MB |\n|---|---|---|---|---|\n");
-    std::printf("| program | %s | %s | %s | %s |\n", qPrintable(cell(time(whole))), qPrintable(cell(time(region))),
-                qPrintable(cell(time(region) / time(whole), "%.2fx")), qPrintable(cell(region.peakMb())));
-    bench::row("effects: Brightness +200 in an ellipse over half the picture", "program", time(region), region.peakMb());
-    bench::row("effects: Brightness +200 in an ellipse over half the picture", "program, whole picture", time(whole),
-               whole.peakMb());
 
+    if (!wanted(QStringLiteral("special"))) return 0;
     // Counting and colour reduction.
     bench::Series count, countMagick, reduce, reduceQt, reduceMagick;
     for (int r = 0; r < runs; ++r) {

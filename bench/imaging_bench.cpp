@@ -61,9 +61,12 @@ int stage(const QString& name, const QString& file) {
         bench::printStage(t.nsecsElapsed() / 1e6);
         return 0;
     }
-    if (name == QLatin1String("preview")) {
+    if (name == QLatin1String("preview") || name == QLatin1String("big")) {
         // The program's road for a big JPEG: the whole picture decodes on a worker while a reduced decode
         // is shown in its place; the first paint is of that. Then the time to the whole picture painted.
+        // "big": the view at 100 %, as the picture window shows a picture (the whole picture painted is the
+        // sharp one), and afterwards fitted, until its smooth copy (made on a worker) is painted.
+        const bool window = name == QLatin1String("big");
         FitView fit;
         kv::ImageView& view = fit.view;
         auto paint = [&] { fit.paint(); };
@@ -71,14 +74,30 @@ int stage(const QString& name, const QString& file) {
         t.start();
         view.bitmap().LoadInBackground(file);
         const bool reduced = view.ShowReducedPreview(file);
+        if (window) view.setPaintSizeMode(kv::PAINTSIZE_NORMAL);
         paint();
         const double first = t.nsecsElapsed() / 1e6;
         if (!reduced) return 4;
         if (view.bitmap().waitForLoad() != 0) return 2;
+        const double decoded = t.nsecsElapsed() / 1e6;
         QCoreApplication::processEvents(); // the arrival's notices
         paint();
         const double whole = t.nsecsElapsed() / 1e6;
-        bench::printStage(first, {whole});
+        if (!window) {
+            bench::printStage(first, {whole});
+            return 0;
+        }
+        QElapsedTimer fitted;
+        fitted.start();
+        bool smooth = false;
+        QObject::connect(&view, &kv::ImageView::rescaled, [&] { smooth = true; });
+        view.setPaintSizeMode(kv::PAINTSIZE_FIT);
+        paint();
+        while (!smooth && fitted.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        if (!smooth) return 5;
+        paint();
+        bench::printStage(whole - first, {first, decoded, whole, fitted.nsecsElapsed() / 1e6});
         return 0;
     }
     if (name == QLatin1String("view")) {
@@ -158,8 +177,36 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int runs = bench::runsOption(app.arguments(), 5);
     QTemporaryDir dir;
+    const bool bigOnly = app.arguments().contains(QStringLiteral("--big-only"));
+    const QString big = dir.filePath(QStringLiteral("photo-54mp.jpg"));
+    std::printf("Generating a 9000 x 6000 JPEG (quality 90)...\n");
+    bench::makePhoto(big, 9000, 6000);
+    Runs bigRoad, bigReader;
+    for (int i = 0; i < runs; ++i) {
+        bigRoad.add(bench::runSelf({QStringLiteral("--stage"), QStringLiteral("big"), big}));
+        bigReader.add(bench::runSelf({QStringLiteral("--stage"), QStringLiteral("reader"), big}));
+    }
+    std::printf("%-56s %10s\n", "9000 x 6000 JPEG in a 1280 x 800 view", "time ms");
+    std::printf("%-56s %10.1f\n", "first sight (reduced decode painted)", bigRoad.median(2));
+    std::printf("%-56s %10.1f\n", "whole picture decoded", bigRoad.median(3));
+    std::printf("%-56s %10.1f\n", "whole picture painted at 100 % (sharp)", bigRoad.median(4));
+    std::printf("%-56s %10.1f\n", "  sharp after the first sight", bigRoad.median(0));
+    std::printf("%-56s %10.1f\n", "then fitted: until its smooth copy is painted", bigRoad.median(5));
+    std::printf("%-56s %10.1f\n", "QImageReader, whole picture", bigReader.median(0));
+    if (!bigRoad.empty()) {
+        bench::row("imaging: 9000 x 6000 JPEG sharp at 100 % after its first sight, 1280 x 800",
+                   "ImageView (LoadInBackground + ShowReducedPreview)", bigRoad.median(0), bigRoad.peakMb());
+        if (!bigReader.empty())
+            bench::row("imaging: 9000 x 6000 JPEG sharp at 100 % after its first sight, 1280 x 800",
+                       "QImageReader, whole picture", bigReader.median(0), bigReader.peakMb());
+        bench::row("imaging: 9000 x 6000 JPEG, first sight (reduced decode painted), 1280 x 800",
+                   "ImageView (LoadInBackground + ShowReducedPreview)", bigRoad.median(2), bigRoad.peakMb());
+        bench::row("imaging: 9000 x 6000 JPEG fitted, sharp (its smooth copy painted)", "ImageView",
+                   bigRoad.median(5), bigRoad.peakMb());
+    }
+    if (bigOnly) return 0;
     const QString file = bench::make24mpPhoto(dir.path());
-    std::printf("%d runs each, medians\n\n", runs);
+    std::printf("\n%d runs each, medians\n\n", runs);
 
     const QString magick = bench::findTool({QStringLiteral("convert-im6.q16"), QStringLiteral("convert-im6")});
     auto stage = [&](const char* name) {

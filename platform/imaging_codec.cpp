@@ -14,6 +14,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <unordered_set>
 
@@ -1044,6 +1045,8 @@ Decoded qtDecode(QIODevice& dev, const Sniffed& s, const QByteArray& head, int p
             return d;
         }
         QImage img;
+        // The JPEG reader decodes into a picture of the right size and format it is handed.
+        if (s.coder == "jpeg" && size.isValid()) img = newLargePicture(size, r.imageFormat());
         if (!r.read(&img) || img.isNull()) {
             if (p == page) {
                 d.error = readerError(r, size.isValid());
@@ -1372,6 +1375,22 @@ QSize jpegSize(const QString& path) {
     QImageReader reader;
     if (!openJpegReader(path, file, reader)) return {};
     return reader.size();
+}
+
+QImage newLargePicture(const QSize& size, QImage::Format format) {
+    constexpr size_t page = size_t(2) << 20;
+    const int bits = QImage::toPixelFormat(format).bitsPerPixel();
+    const qsizetype line = (qsizetype(size.width()) * bits + 31) / 32 * 4;
+    const size_t bytes = size_t(line) * size_t(std::max(0, size.height()));
+    if (size.isEmpty() || bytes < 8 * page || line > std::numeric_limits<int>::max()) return QImage(size, format);
+    const size_t whole = (bytes + page - 1) / page * page;
+    void* memory = std::aligned_alloc(page, whole);
+    if (!memory) return {};
+    madvise(memory, whole, MADV_HUGEPAGE);
+    QImage out(static_cast<uchar*>(memory), size.width(), size.height(), line, format, [](void* p) { std::free(p); },
+               memory);
+    if (out.isNull()) std::free(memory);
+    return out;
 }
 
 QImage readJpegReduced(const QString& path, int scale, QSize* full) {

@@ -72,6 +72,11 @@ QImage readJpegReduced(const QString& path, int scale, QSize* full = nullptr);
 // A JPEG's size from its header (invalid for any other file).
 QSize jpegSize(const QString& path);
 
+// A new picture of this size and format; a big one's memory in 2 MB pages where the system gives them, as
+// writing a picture once into new memory otherwise spends much of its time in the kernel, faulting the pages
+// in 4 KB at a time. Null when memory runs out.
+QImage newLargePicture(const QSize& size, QImage::Format format);
+
 struct Decoded {
     int error = 0;
     std::vector<ImagingPage> pages;

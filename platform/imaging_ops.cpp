@@ -4,6 +4,7 @@
 
 #include "platform/errors.h"
 #include "platform/imaging_codec.h"
+#include "platform/imaging_loops.h"
 
 #include <QSet>
 #include <QtGlobal>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <numeric>
 
 namespace kv::ops {
 
@@ -34,14 +36,6 @@ VImage maskOver(const ImageRegion& region, const QRect& box) {
     return rows.extract_area(local.x(), local.y(), local.width(), local.height());
 }
 
-QImage newPicture(const QSize& size, QImage::Format format, const QImage& like) {
-    QImage out(size, format);
-    if (out.isNull()) fail(IMG_ERR_NO_MEMORY);
-    out.setDotsPerMeterX(like.dotsPerMeterX());
-    out.setDotsPerMeterY(like.dotsPerMeterY());
-    return out;
-}
-
 // A 256-entry table as an image that owns its bytes.
 VImage lutOfBytes(const uchar* bytes) {
     auto* owned = static_cast<uchar*>(g_malloc(256));
@@ -57,6 +51,14 @@ VImage lut(const std::vector<double>& table) {
 }
 
 } // namespace
+
+QImage newPicture(const QSize& size, QImage::Format format, const QImage& like) {
+    QImage out = imaging::newLargePicture(size, format);
+    if (out.isNull()) fail(IMG_ERR_NO_MEMORY);
+    out.setDotsPerMeterX(like.dotsPerMeterX());
+    out.setDotsPerMeterY(like.dotsPerMeterY());
+    return out;
+}
 
 // ---------- Errors ----------
 
@@ -192,6 +194,40 @@ ImagingPage runPipeline(const ImagingPage& page, const ImageRegion* region, int 
             std::memcpy(picture.scanLine(box.y() + y) + qsizetype(box.x()) * bpp, part.constScanLine(y),
                         size_t(box.width()) * size_t(bpp));
         result = {picture, work.bits, work.delayMs};
+    });
+    return result;
+}
+
+std::optional<ImagingPage> wholeByLoop(const ImagingPage& page, const ImageRegion* region,
+                                       const std::function<QImage(const QImage&)>& loop) {
+    if (region && region->present()) return std::nullopt;
+    const ImagingPage work = workingPage(page);
+    if (!loops::fourBytes(work.image)) return std::nullopt;
+    ImagingPage result;
+    guarded([&] { result = {loop(work.image), work.bits, work.delayMs}; });
+    return result;
+}
+
+ImagingPage perLevel(const ImagingPage& page, const ImageRegion* region, const std::function<VImage(const VImage&)>& levels) {
+    if (!loops::fourBytes(page.image))
+        return runPipeline(page, region, 0, [&](const OpInput& in) { return levels(in.in); }, ResultDepth::Keep,
+                           BandOrder::Memory);
+    const bool masked = region && region->present();
+    const QRect box = changedBox(page.image.size(), region);
+    if (box.isEmpty()) return page;
+    const ImagingPage work = workingPage(page);
+    ImagingPage result;
+    guarded([&] {
+        if (!vipsbridge::start()) fail(IMG_ERR_GENERAL);
+        // The step itself over the 256 levels gives the table, so both roads round alike.
+        std::array<uchar, 256> ramp{};
+        std::iota(ramp.begin(), ramp.end(), uchar(0));
+        const VImage in = VImage::new_from_memory(ramp.data(), ramp.size(), 256, 1, 1, VIPS_FORMAT_UCHAR);
+        loops::Table table{};
+        toUchar(levels(in)).write(VImage::new_from_memory(table.data(), table.size(), 256, 1, 1, VIPS_FORMAT_UCHAR));
+        const QImage out = masked ? loops::mapped(work.image, table, &region->mask(), region->bounds().topLeft(), box)
+                                  : loops::mapped(work.image, table);
+        result = {out, work.bits, work.delayMs};
     });
     return result;
 }
@@ -349,10 +385,10 @@ ImagingPage brightness(const ImagingPage& page, int change, const ImageRegion* r
     change = std::clamp(change, -1000, 1000);
     if (change == 0) return page;
     const double offset = 255.0 * change / 1000.0;
-    return runPipeline(page, region, 0, [offset](const OpInput& in) {
+    return perLevel(page, region, [offset](const VImage& in) {
         // The uchar output truncates: half a level more rounds it.
-        return in.in.linear(1.0, offset + 0.5, VImage::option()->set("uchar", true));
-    }, ResultDepth::Keep, BandOrder::Memory);
+        return in.linear(1.0, offset + 0.5, VImage::option()->set("uchar", true));
+    });
 }
 
 namespace {
@@ -527,6 +563,32 @@ ImagingPage gammaCorrect(const ImagingPage& page, int red, int green, int blue, 
 ImagingPage grayScale(const ImagingPage& page, const ImageRegion* region) {
     const bool whole = !region || !region->present();
     if (whole && page.image.format() == QImage::Format_Grayscale8) return {page.image, 8, page.delayMs};
+    if (whole && loops::fourBytes(page.image)) {
+        // libvips' own grey of sRGB a pixel at a time, from the linear light of its step before: no bands
+        // put in order for it, no float picture in between.
+        ImagingPage result;
+        guarded([&] {
+            if (!vipsbridge::start()) fail(IMG_ERR_GENERAL);
+            const QImage& img = page.image;
+            QImage picture = newPicture(img.size(), QImage::Format_Grayscale8, img);
+            const std::array<float, 256>& light = loops::linearLight();
+            const int w = img.width();
+            loops::forRowBands(img.height(), [&](int y0, int y1) {
+                for (int y = y0; y < y1; ++y) {
+                    const uchar* p = img.constScanLine(y);
+                    uchar* q = picture.scanLine(y);
+                    for (int x = 0; x < w; ++x, p += 4) {
+                        int grey = 0, outside = 0;
+                        vips_col_scRGB2BW_8(light[p[2]], light[p[1]], light[p[0]], &grey, &outside);
+                        q[x] = static_cast<uchar>(grey);
+                    }
+                    std::fill(q + w, q + picture.bytesPerLine(), uchar(0));
+                }
+            });
+            result = {picture, 8, page.delayMs};
+        });
+        return result;
+    }
     return runPipeline(
         page, region, 0,
         [](const OpInput& in) { return in.grey() ? in.in : asSrgb(in.rgb()).colourspace(VIPS_INTERPRETATION_B_W); },

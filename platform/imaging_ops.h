@@ -22,6 +22,7 @@
 #include <QRect>
 #include <QSize>
 #include <functional>
+#include <optional>
 
 namespace kv::ops {
 
@@ -66,6 +67,16 @@ enum class ResultDepth { Keep, Grey8, Mono };
 // colours through OpInput::bandOf, rgb() and inOrder().
 enum class BandOrder { Rgb, Memory };
 
+// A whole page (no region) whose working page is RGB32 or ARGB32 through one of the four-byte loops
+// (platform/imaging_loops.h), given the working page's picture; nothing for grey pages or with a region.
+std::optional<ImagingPage> wholeByLoop(const ImagingPage& page, const ImageRegion* region,
+                                       const std::function<QImage(const QImage&)>& loop);
+// An operation that maps each level of each colour band on its own, the same on every band: levels builds
+// it as a pipeline step. RGB32 and ARGB32 pages, whole or in a region, take one table of the 256 levels
+// built by that step over their own pixels; other pages run the step as a pipeline. The bytes are the same.
+ImagingPage perLevel(const ImagingPage& page, const ImageRegion* region,
+                     const std::function<vips::VImage(const vips::VImage&)>& levels);
+
 // Runs a pipeline over a page inside an optional region. margin: how far around a pixel the pipeline
 // reads (its kernel's half size), so the box it sees carries that much context where the picture has it.
 ImagingPage runPipeline(const ImagingPage& page, const ImageRegion* region, int margin, const Pipeline& fn,
@@ -93,6 +104,9 @@ vips::VImage toUchar(const vips::VImage& in);
 // to call from any thread.
 using PixelRow = std::function<void(const uchar* in, uchar* out, int n, int x, int y)>;
 vips::VImage pixelLoop(const vips::VImage& in, int outBands, PixelRow row);
+
+// A new picture of this size and format with like's resolution; raises 20001 when memory runs out.
+QImage newPicture(const QSize& size, QImage::Format format, const QImage& like);
 
 // Runs f, turning libvips failures into KvError 20000 and memory failures into 20001; KvError passes.
 void guarded(const std::function<void()>& f);

@@ -2,6 +2,8 @@
 // kernel's reach, so a region sees the picture around it), posterize, noise and the 3x3 filter table.
 #include "platform/imaging_ops.h"
 
+#include "platform/imaging_loops.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -25,8 +27,16 @@ VImage kernel3(const int k[9]) {
                          double(k[6]), double(k[7]), double(k[8])});
 }
 
+std::array<int, 9> wholeKernel(const int k[9]) {
+    std::array<int, 9> a{};
+    std::copy(k, k + 9, a.begin());
+    return a;
+}
+
+// Whole-number kernels in floats, which hold their sums exactly: libvips' integer path gives 0 where the
+// Laplacian with 8 in the middle should give a bright dot.
 VImage integerConv(const VImage& in, const VImage& mask) {
-    return in.conv(mask, VImage::option()->set("precision", VIPS_PRECISION_INTEGER));
+    return in.conv(mask, VImage::option()->set("precision", VIPS_PRECISION_FLOAT));
 }
 
 // A constant as the noise's first pipeline had it: libvips made its constant images through a float, so
@@ -68,6 +78,8 @@ ImagingPage runSymmetric(const ImagingPage& page, const ImageRegion* region, int
 
 ImagingPage average(const ImagingPage& page, int n, const ImageRegion* region) {
     n = std::clamp(n, 2, 64);
+    if (auto quick = wholeByLoop(page, region, [n](const QImage& img) { return loops::boxMean(img, n); }))
+        return *quick;
     return runSymmetric(page, region, n / 2 + 1, [n](const OpInput& in) {
         // The box mean as two passes of n (separable); the float pass keeps the rounding to one step.
         const VImage line = matrix(n, 1, std::vector<double>(size_t(n), 1.0), double(n));
@@ -84,6 +96,8 @@ ImagingPage median(const ImagingPage& page, int n, const ImageRegion* region) {
 
 ImagingPage mosaic(const ImagingPage& page, int n, const ImageRegion* region) {
     n = std::clamp(n, 2, 64);
+    if (auto quick = wholeByLoop(page, region, [n](const QImage& img) { return loops::blockMeans(img, n); }))
+        return *quick;
     return runSymmetric(page, region, 0, [n](const OpInput& in) {
         const VImage src = in.in.cast(VIPS_FORMAT_FLOAT);
         const int w = src.width();
@@ -119,7 +133,7 @@ ImagingPage posterize(const ImagingPage& page, int levels, const ImageRegion* re
     const double step = 255.0 / (levels - 1);
     for (int i = 0; i < 256; ++i)
         table[size_t(i)] = std::round(std::round(i / step) * step);
-    return runSymmetric(page, region, 0, [&](const OpInput& in) { return applyTable(in.in, table); });
+    return perLevel(page, region, [&](const VImage& in) { return applyTable(in, table); });
 }
 
 ImagingPage sharpen(const ImagingPage& page, int change, const ImageRegion* region) {
@@ -144,6 +158,10 @@ ImagingPage emboss(const ImagingPage& page, int direction, int depth, const Imag
         for (int dx = -1; dx <= 1; ++dx)
             // The slope towards the light (0 degrees: from the right, counter-clockwise).
             k[size_t((dy + 1) * 3 + dx + 1)] = strength * (dx * std::cos(a) - dy * std::sin(a));
+    std::array<double, 9> weights{};
+    std::copy(k.begin(), k.end(), weights.begin());
+    if (auto quick = wholeByLoop(page, region, [&](const QImage& img) { return loops::kernel3(img, weights, 128.0); }))
+        return *quick;
     const VImage mask = matrix(3, 3, k, 1.0, 128.0);
     return runSymmetric(page, region, 2, [&](const OpInput& in) {
         return in.in.conv(mask, VImage::option()->set("precision", VIPS_PRECISION_FLOAT));
@@ -190,6 +208,8 @@ ImagingPage addNoise(const ImagingPage& page, int range, int channel, quint32 se
 
 ImagingPage enhanceEdges(const ImagingPage& page, const ImageRegion* region) {
     static const int k[9] = {0, -1, 0, -1, 5, -1, 0, -1, 0};
+    if (auto quick = wholeByLoop(page, region, [](const QImage& img) { return loops::kernel3(img, wholeKernel(k)); }))
+        return *quick;
     return runSymmetric(page, region, 2, [](const OpInput& in) { return integerConv(in.in, kernel3(k)); });
 }
 
@@ -231,6 +251,8 @@ std::vector<SpatialFilter> filtersOf(FilterFamily family) {
 ImagingPage spatialFilter(const ImagingPage& page, int code, const ImageRegion* region) {
     if (code < 0 || code >= FLT_COUNT) fail(IMG_ERR_INVALID_PARAMETER);
     const SpatialFilter& f = spatialFilters()[size_t(code)];
+    if (auto quick = wholeByLoop(page, region, [&f](const QImage& img) { return loops::kernel3(img, wholeKernel(f.kernel)); }))
+        return *quick;
     return runSymmetric(page, region, 2, [&f](const OpInput& in) { return integerConv(in.in, kernel3(f.kernel)); });
 }
 

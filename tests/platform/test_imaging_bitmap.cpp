@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QMimeData>
 #include <QTemporaryDir>
 #include <functional>
@@ -276,3 +277,45 @@ TEST(ImagingBitmap, ErrorTextsOfTheLayer) {
 }
 
 } // namespace
+
+// Big pictures get memory of their own (in large pages where the system gives them): the same picture as
+// Qt's own allocation makes, writable, and a copy that changes leaves the first as it was.
+TEST(ImagingBitmap, BigPicturesInLargePagesBehaveAsAnyPicture) {
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32, QImage::Format_Grayscale8})
+        for (const QSize size : {QSize(33, 10), QSize(4001, 1500), QSize(2897, 6001)}) {
+            SCOPED_TRACE(testing::Message() << format << " " << size.width() << " x " << size.height());
+            QImage img = kv::imaging::newLargePicture(size, format);
+            const QImage plain(size, format);
+            ASSERT_FALSE(img.isNull());
+            EXPECT_EQ(img.size(), size);
+            EXPECT_EQ(img.format(), format);
+            EXPECT_EQ(img.bytesPerLine(), plain.bytesPerLine());
+            img.fill(Qt::red);
+            const QPoint corner(size.width() - 1, size.height() - 1);
+            const QColor filled = img.pixelColor(corner);
+            QImage copy = img;
+            copy.setPixelColor(corner, Qt::white);
+            EXPECT_EQ(img.pixelColor(corner), filled);
+            EXPECT_NE(copy.pixelColor(corner), filled);
+            EXPECT_NE(copy.constBits(), img.constBits());
+        }
+}
+
+// A big JPEG decodes into such memory, pixel for pixel what Qt's reader gives on its own.
+TEST(ImagingBitmap, ABigJpegLoadsAsQtReadsIt) {
+    QImage picture(2900, 1900, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x)
+            row[x] = qRgb(x * 255 / picture.width(), (x ^ y) & 255, y * 255 / picture.height());
+    }
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("big.jpg"));
+    ASSERT_TRUE(picture.save(file, "JPEG", 85));
+    ImagingBitmap b;
+    b.Load(file);
+    QImage qt;
+    ASSERT_TRUE(QImageReader(file).read(&qt));
+    ASSERT_EQ(b.image().format(), qt.format());
+    EXPECT_EQ(b.image(), qt);
+}

@@ -1,10 +1,14 @@
 // Hue, Saturation, Intensity Detect, HalfTone and Noise Addition run as one pixel pass each. The chains of libvips float
 // operations they replaced are kept here as the reference: every case must give the old result within one
 // level, on pictures with many colours, with and without alpha, in a region and on the whole picture.
+// Likewise the loops over RGB32 and ARGB32 pictures' four-byte pixels (GrayScale, Brightness, Posterize,
+// Average, Mosaic, Emboss, Enhance Edges, the spatial filters) against the pipelines they replaced.
 #include "platform/imaging_ops.h"
 #include "testenv.h"
 
+#include <QPainter>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
@@ -240,27 +244,208 @@ Difference compare(const QImage& a, const QImage& b) {
     return d;
 }
 
+struct Picture {
+    const char* name;
+    ImagingPage page;
+};
+
+// Every case on every picture, whole and in the region, within one level of what it gave before; the number
+// of bytes that differ.
+qint64 expectAsBefore(const std::vector<Case>& cases, const std::vector<Picture>& pictures, const ImageRegion& region) {
+    qint64 differ = 0;
+    for (const Case& c : cases)
+        for (const Picture& p : pictures)
+            for (const ImageRegion* r : {static_cast<const ImageRegion*>(nullptr), &region}) {
+                SCOPED_TRACE(testing::Message() << c.name << ", " << p.name << (r ? ", in a region" : ""));
+                const ImagingPage now = c.now(p.page, r);
+                const ImagingPage before = c.before(p.page, r);
+                EXPECT_EQ(now.bits, before.bits);
+                const Difference d = compare(now.image, before.image);
+                EXPECT_LE(d.largest, 1) << d.bytes << " bytes differ";
+                differ += d.bytes;
+            }
+    return differ;
+}
+
 } // namespace
 
 TEST(ImagingOpsReference, OnePassGivesTheFormerPipelinesResults) {
-    struct Picture {
-        const char* name;
-        ImagingPage page;
-    };
     const std::vector<Picture> pictures = {
         {"24-bit", {manyColours(QImage::Format_RGB32), 24}},
         {"32-bit", {manyColours(QImage::Format_ARGB32), 32}},
         {"grey", {manyColours(QImage::Format_Grayscale8), 8}},
     };
-    const ImageRegion ellipse = ImageRegion::shape(kv::RGN_ELLIPSE, QRect(37, 11, 250, 131));
-    for (const Case& c : cases())
-        for (const Picture& p : pictures)
-            for (const ImageRegion* region : {static_cast<const ImageRegion*>(nullptr), &ellipse}) {
-                SCOPED_TRACE(testing::Message() << c.name << ", " << p.name << (region ? ", in a region" : ""));
-                const ImagingPage now = c.now(p.page, region);
-                const ImagingPage before = c.before(p.page, region);
-                EXPECT_EQ(now.bits, before.bits);
-                const Difference d = compare(now.image, before.image);
-                EXPECT_LE(d.largest, 1) << d.bytes << " bytes differ";
+    expectAsBefore(cases(), pictures, ImageRegion::shape(kv::RGN_ELLIPSE, QRect(37, 11, 250, 131)));
+}
+
+// ---------------------------------------------------------------- the four-byte loops
+
+namespace {
+
+// The pipelines the four-byte loops replaced on RGB32 and ARGB32 pictures, as they were.
+ImagingPage oldGrayScale(const ImagingPage& page, const ImageRegion* region) {
+    return ops::runPipeline(page, region, 0, [](const ops::OpInput& in) {
+        return in.rgb().copy(VImage::option()->set("interpretation", VIPS_INTERPRETATION_sRGB))
+            .colourspace(VIPS_INTERPRETATION_B_W);
+    }, ops::ResultDepth::Grey8, ops::BandOrder::Memory);
+}
+
+ImagingPage oldPerLevel(const ImagingPage& page, const ImageRegion* region,
+                        const std::function<VImage(const VImage&)>& levels) {
+    return ops::runPipeline(page, region, 0, [&](const ops::OpInput& in) { return levels(in.in); },
+                            ops::ResultDepth::Keep, ops::BandOrder::Memory);
+}
+
+ImagingPage oldBrightness(const ImagingPage& page, int change, const ImageRegion* region) {
+    const double offset = 255.0 * change / 1000.0;
+    return oldPerLevel(page, region, [offset](const VImage& v) {
+        return v.linear(1.0, offset + 0.5, VImage::option()->set("uchar", true));
+    });
+}
+
+ImagingPage oldPosterize(const ImagingPage& page, int levels, const ImageRegion* region) {
+    std::vector<double> table(256);
+    const double step = 255.0 / (levels - 1);
+    for (int i = 0; i < 256; ++i)
+        table[size_t(i)] = std::round(std::round(i / step) * step);
+    return oldPerLevel(page, region, [&](const VImage& v) { return ops::applyTable(v, table); });
+}
+
+// The neighbourhood operations keep their pipeline for a region: a rectangle over the whole picture runs it
+// over every pixel, as the whole picture ran before.
+using Op = std::function<ImagingPage(const ImagingPage&, const ImageRegion*)>;
+Op throughPipeline(Op op) {
+    return [op](const ImagingPage& page, const ImageRegion* region) {
+        if (region) return op(page, region);
+        const ImageRegion all = ImageRegion::shape(kv::RGN_RECTANGLE, page.image.rect());
+        return op(page, &all);
+    };
+}
+
+// A photograph as the program meets one: soft gradients, hard-edged shapes and sensor-like noise, written
+// as a JPEG and read back through the imaging layer. Odd sizes, so edge blocks and windows are partial.
+QImage realPhoto(int w, int h) {
+    QImage img(w, h, QImage::Format_RGB32);
+    QPainter p(&img);
+    QLinearGradient sky(0, 0, w, h);
+    sky.setColorAt(0, QColor(40, 90, 200));
+    sky.setColorAt(0.6, QColor(230, 200, 120));
+    sky.setColorAt(1, QColor(20, 60, 10));
+    p.fillRect(img.rect(), sky);
+    QRandomGenerator rng(11);
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < 30; ++i) {
+        p.setBrush(QColor::fromHsv(int(rng.bounded(360)), 60 + int(rng.bounded(190)), 30 + int(rng.bounded(225))));
+        p.drawEllipse(QPoint(int(rng.bounded(w)), int(rng.bounded(h))), 5 + int(rng.bounded(w / 4)),
+                      5 + int(rng.bounded(h / 4)));
+    }
+    p.end();
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            const int n = int(rng.bounded(41)) - 20;
+            row[x] = qRgb(std::clamp(qRed(row[x]) + n, 0, 255), std::clamp(qGreen(row[x]) - n, 0, 255),
+                          std::clamp(qBlue(row[x]) + n / 2, 0, 255));
+        }
+    }
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("photo.jpg"));
+    EXPECT_TRUE(img.save(file, "JPEG", 90));
+    kv::ImagingBitmap bitmap;
+    bitmap.Load(file);
+    return bitmap.currentPage().image;
+}
+
+// The photo with an alpha byte that runs through every value, fully clear and fully opaque among them.
+QImage withAlpha(const QImage& photo) {
+    QImage img = photo.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < img.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            row[x] = (row[x] & 0xFFFFFFu) | (quint32((x * 7 + y * 3) & 255) << 24);
+    }
+    return img;
+}
+
+std::vector<Case> loopCases() {
+    using P = const ImagingPage&;
+    using R = const ImageRegion*;
+    std::vector<Case> all;
+    all.push_back({"grayscale", [](P p, R r) { return ops::grayScale(p, r); },
+                   [](P p, R r) { return oldGrayScale(p, r); }});
+    for (int c : {-1000, -333, 1, 200, 777, 1000})
+        all.push_back({"brightness", [c](P p, R r) { return ops::brightness(p, c, r); },
+                       [c](P p, R r) { return oldBrightness(p, c, r); }});
+    for (int l : {2, 4, 7, 64})
+        all.push_back({"posterize", [l](P p, R r) { return ops::posterize(p, l, r); },
+                       [l](P p, R r) { return oldPosterize(p, l, r); }});
+    for (int n : {2, 3, 6, 7, 16, 64}) {
+        const Op average = [n](P p, R r) { return ops::average(p, n, r); };
+        const Op mosaic = [n](P p, R r) { return ops::mosaic(p, n, r); };
+        all.push_back({"average", average, throughPipeline(average)});
+        all.push_back({"mosaic", mosaic, throughPipeline(mosaic)});
+    }
+    for (auto [direction, depth] : {std::pair{45, 300}, {0, 1000}, {200, 37}, {359, 0}, {90, 555}}) {
+        const Op emboss = [=](P p, R r) { return ops::emboss(p, direction, depth, r); };
+        all.push_back({"emboss", emboss, throughPipeline(emboss)});
+    }
+    const Op edges = [](P p, R r) { return ops::enhanceEdges(p, r); };
+    all.push_back({"enhance edges", edges, throughPipeline(edges)});
+    for (const ops::SpatialFilter& f : ops::spatialFilters()) {
+        const Op filter = [code = f.code](P p, R r) { return ops::spatialFilter(p, code, r); };
+        all.push_back({f.name, filter, throughPipeline(filter)});
+    }
+    return all;
+}
+
+} // namespace
+
+// The whole picture (and the per-level operations in a region too) through the loops, against the
+// pipelines on the same photo (GrayScale's and the per-level ones as they were; the neighbourhood ones as
+// they still run for a region), every byte of every pixel: at the edges, in partial blocks and windows,
+// with alpha, from a palette. Exact but for a mean that lands on a half, which may round the other way.
+TEST(ImagingOpsReference, FourByteLoopsGiveThePipelinesResults) {
+    const QImage photo = realPhoto(389, 251);
+    ASSERT_EQ(photo.format(), QImage::Format_RGB32);
+    const std::vector<Picture> pictures = {
+        {"photo", {photo, 24}},
+        {"photo with alpha", {withAlpha(photo), 32}},
+        {"photo in a palette", {photo.convertToFormat(QImage::Format_Indexed8), 8}},
+        {"3 x 2 corner", {photo.copy(0, 0, 3, 2), 24}},
+        {"1 x 5 strip with alpha", {withAlpha(photo).copy(17, 30, 1, 5), 32}},
+    };
+    const qint64 offByOne =
+        expectAsBefore(loopCases(), pictures, ImageRegion::shape(kv::RGN_ELLIPSE, QRect(-20, 31, 250, 300)));
+    // Ties are rare: a byte or two in the whole table (a mean of 36 pixels landing on a half), not a
+    // shifted rounding.
+    EXPECT_LT(offByOne, 20);
+    RecordProperty("bytes one level off", int(offByOne));
+}
+
+// The Laplacian with 8 in the middle is the sum of its kernel, clamped: a bright dot on a darker ground
+// stays bright and its ring goes dark. libvips' integer convolution gave 0 for the dot.
+TEST(ImagingOpsReference, TheLaplacianWithEightInTheMiddleGivesItsSum) {
+    struct Picture {
+        const char* name;
+        QImage::Format format;
+        int bits;
+    };
+    const ImageRegion box = ImageRegion::shape(kv::RGN_RECTANGLE, QRect(2, 2, 12, 8));
+    for (const Picture& p : {Picture{"24-bit", QImage::Format_RGB32, 24}, Picture{"32-bit", QImage::Format_ARGB32, 32},
+                             Picture{"grey", QImage::Format_Grayscale8, 8}})
+        for (const ImageRegion* region : {static_cast<const ImageRegion*>(nullptr), &box})
+            for (auto [dot, ground, centre] : {std::tuple{60, 50, 80}, {130, 100, 240}, {255, 0, 255}, {30, 10, 160}}) {
+                SCOPED_TRACE(testing::Message() << p.name << (region ? ", in a region" : "") << ", dot " << dot
+                                                << " on " << ground);
+                QImage img(16, 12, p.format);
+                img.fill(QColor(ground, ground, ground));
+                img.setPixelColor(7, 5, QColor(dot, dot, dot));
+                const QImage out = ops::spatialFilter({img, p.bits}, ops::FLT_LAPLACE_2, region).image;
+                EXPECT_EQ(qRed(out.pixel(7, 5)), centre);
+                EXPECT_EQ(qGreen(out.pixel(7, 5)), centre);
+                // The ring: 8 x ground - (7 x ground + dot) is below 0.
+                EXPECT_EQ(qRed(out.pixel(6, 4)), 0);
+                // Flat ground far from the dot: 0.
+                EXPECT_EQ(qBlue(out.pixel(12, 9)), 0);
             }
 }
