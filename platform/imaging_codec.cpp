@@ -1452,18 +1452,21 @@ bool takeDecodedInfo(const QByteArray& bytes, const QString& suffix, int page, I
 } // namespace
 
 Decoded decode(QIODevice& dev, const QString& suffix, int page, int count, int bits) {
-    initCodecs();
+    // The decoders are set up where they run (decodeHere): a picture for the helper needs none here.
+    initReaderLimit();
     const qint64 size = dev.size();
     const Sniffed s = sniff(dev.peek(4096), size, suffix);
     if (!runsOutOfProcess(s) || (bits != 0 && !validBits(bits)) || page < 1)
         return decodeHere(dev, suffix, page, count, bits);
     Decoded d;
     d.format = s.format;
+    // The helper starts while the file is read.
+    StartedHelper helper = startDecoderHelper();
     QByteArray bytes;
     if ((d.error = readAllBytes(dev, size, bytes)) != 0) return d;
-    // What the headers declare is refused here, without starting the helper.
+    // What the headers declare is refused here, before the helper has a byte of the file.
     if ((d.error = checkDeclaredSizes(bytes, s)) != 0) return d;
-    d = helperDecode(bytes, suffix, page, count, bits);
+    d = helperDecode(bytes, suffix, page, count, bits, std::move(helper));
     if (d.error == 0 && d.format == 0) d.format = s.format;
     if (s.codec == Codec::Magick && magickPingDecodes(s.coder)) rememberDecodedInfo(bytes, suffix, page, d);
     return d;
@@ -1509,7 +1512,7 @@ Info pingHere(QIODevice& dev, const QString& suffix, int page) {
 }
 
 Info ping(QIODevice& dev, const QString& suffix, int page) {
-    initCodecs();
+    initReaderLimit();
     const qint64 size = dev.size();
     const Sniffed s = sniff(dev.peek(4096), size, suffix);
     // A JBIG header is read here; no decoder is needed for it.

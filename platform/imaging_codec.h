@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <utility>
 #include <vector>
 
 namespace kv::imaging {
@@ -166,7 +167,30 @@ bool onWindowThread();
 bool runsOutOfProcess(const Sniffed& s);
 // Decode and file information through the helper. A crash, a limit or a time-out of the helper gives
 // 20009; memory running out inside it 20001. On the window's thread its events run while they wait.
-Decoded helperDecode(const QByteArray& bytes, const QString& suffix, int page, int count, int bits);
+// A helper started before its request is ready, so that its start overlaps the reading of the file. Ended
+// when dropped unused. Empty for the forked helper, which starts with its request.
+class StartedHelper {
+  public:
+    StartedHelper() = default;
+    StartedHelper(int pid, int fd) : m_pid(pid), m_fd(fd) {}
+    StartedHelper(StartedHelper&& o) noexcept : m_pid(std::exchange(o.m_pid, -1)), m_fd(std::exchange(o.m_fd, -1)) {}
+    StartedHelper& operator=(StartedHelper&&) = delete;
+    StartedHelper(const StartedHelper&) = delete;
+    ~StartedHelper();
+    // The process and its socket, now the caller's to end.
+    bool take(int& pid, int& fd) {
+        pid = std::exchange(m_pid, -1);
+        fd = std::exchange(m_fd, -1);
+        return pid > 0;
+    }
+
+  private:
+    int m_pid = -1;
+    int m_fd = -1;
+};
+StartedHelper startDecoderHelper();
+Decoded helperDecode(const QByteArray& bytes, const QString& suffix, int page, int count, int bits,
+                     StartedHelper started = {});
 Info helperPing(const QByteArray& bytes, const QString& suffix, int page);
 // The helper's side (its whole main): reads one request from fd 0, answers on fd 1. Result: the
 // process's exit code.

@@ -201,12 +201,27 @@ HelperRun waitForHelper(pid_t pid, int fd, const Request& request, const HelperL
     return run;
 }
 
-// Starts the helper (a fork of this process in a sandboxed tool) and waits for its answer.
-HelperRun runHelper(const Request& request) {
+// A started helper program gets its limits, then the request.
+HelperRun waitForStarted(pid_t pid, int fd, const Request& request, const HelperLimits& limits) {
+    // The limits are in place before the helper has a byte of the file: it reads the request first.
+    const rlimit as{rlim_t(addressSpaceFor(limits, request.size())), rlim_t(addressSpaceFor(limits, request.size()))};
+    const rlimit cpu{rlim_t(limits.cpuSeconds), rlim_t(limits.cpuSeconds + 1)};
+    const rlimit core{0, 0};
+    ::prlimit(pid, RLIMIT_AS, &as, nullptr);
+    ::prlimit(pid, RLIMIT_CPU, &cpu, nullptr);
+    ::prlimit(pid, RLIMIT_CORE, &core, nullptr);
+    return waitForHelper(pid, fd, request, limits);
+}
+
+// Starts the helper (a fork of this process in a sandboxed tool) unless it was started already, and waits
+// for its answer.
+HelperRun runHelper(const Request& request, StartedHelper started = {}) {
     HelperRun run;
     run.error = IMG_ERR_INVALID_FORMAT;
-    const QString path = decoderHelper();
     const HelperLimits limits = decoderLimits();
+    int startedPid = -1, startedFd = -1;
+    if (started.take(startedPid, startedFd)) return waitForStarted(startedPid, startedFd, request, limits);
+    const QString path = decoderHelper();
 
     int sv[2];
     const bool forked = g_forkHelper;
@@ -240,14 +255,7 @@ HelperRun runHelper(const Request& request) {
         ::close(fd);
         return run;
     }
-    // The limits are in place before the helper has a byte of the file: it reads the request first.
-    const rlimit as{rlim_t(addressSpaceFor(limits, request.size())), rlim_t(addressSpaceFor(limits, request.size()))};
-    const rlimit cpu{rlim_t(limits.cpuSeconds), rlim_t(limits.cpuSeconds + 1)};
-    const rlimit core{0, 0};
-    ::prlimit(pid, RLIMIT_AS, &as, nullptr);
-    ::prlimit(pid, RLIMIT_CPU, &cpu, nullptr);
-    ::prlimit(pid, RLIMIT_CORE, &core, nullptr);
-    return waitForHelper(pid, fd, request, limits);
+    return waitForStarted(pid, fd, request, limits);
 }
 
 Request makeRequest(Op op, const QByteArray& bytes, const QString& suffix, int page, int count, int bits) {
@@ -485,9 +493,33 @@ bool runsOutOfProcess(const Sniffed& s) {
     return !inProcess.contains(s.coder);
 }
 
-Decoded helperDecode(const QByteArray& bytes, const QString& suffix, int page, int count, int bits) {
+StartedHelper::~StartedHelper() {
+    if (m_fd >= 0) ::close(m_fd);
+    if (m_pid > 0) {
+        ::kill(m_pid, SIGKILL);
+        while (::waitpid(m_pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+}
+
+StartedHelper startDecoderHelper() {
+    if (g_forkHelper) return {};
+    const QString path = decoderHelper();
+    int sv[2];
+    if (path.isEmpty() || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return {};
+    const pid_t pid = helperio::spawnHelper(path, "--decode", sv[1]);
+    ::close(sv[1]);
+    if (pid < 0) {
+        ::close(sv[0]);
+        return {};
+    }
+    return {pid, sv[0]};
+}
+
+Decoded helperDecode(const QByteArray& bytes, const QString& suffix, int page, int count, int bits,
+                     StartedHelper started) {
     Decoded d;
-    const HelperRun run = runHelper(makeRequest(OpDecode, bytes, suffix, page, count, bits));
+    const HelperRun run = runHelper(makeRequest(OpDecode, bytes, suffix, page, count, bits), std::move(started));
     if (run.error != 0) {
         d.error = run.error;
         return d;

@@ -6,6 +6,7 @@
 #include <Magick++.h>
 #include <cstring>
 #include <list>
+#include <memory>
 #include <tiffio.h>
 
 namespace kv::imaging {
@@ -50,12 +51,26 @@ int dpi(double value, MagickCore::ResolutionType units) {
     return std::max(1, qRound(value));
 }
 
+// The layer's error for what ImageMagick reported while reading (0: the frames are usable), as the
+// exceptions Magick++ would throw for it are taken below.
+int readError(const MagickCore::ExceptionInfo& ex) {
+    const MagickCore::ExceptionType severity = ex.severity;
+    if (severity == MagickCore::UndefinedException) return 0;
+    const QByteArray what = (QByteArray(ex.reason) + ' ' + QByteArray(ex.description)).toLower();
+    const bool cutShort = what.contains("end-of-file") || what.contains("end of file") ||
+                          what.contains("insufficient image data");
+    if (severity < MagickCore::ErrorException)
+        return severity == MagickCore::CorruptImageWarning && cutShort ? IMG_ERR_READ : 0;
+    if (severity == MagickCore::ResourceLimitError || severity == MagickCore::ResourceLimitFatalError)
+        return IMG_ERR_NO_MEMORY;
+    return cutShort ? IMG_ERR_READ : IMG_ERR_INVALID_FORMAT;
+}
+
 std::list<Magick::Image> readFrames(const QByteArray& bytes, const QByteArray& coder, bool pingOnly,
                                     int& error) {
     std::list<Magick::Image> frames;
     error = 0;
     try {
-        Magick::Blob blob(bytes.constData(), static_cast<size_t>(bytes.size()));
         Magick::ReadOptions options;
         MagickCore::ImageInfo* info = options.imageInfo();
         forceCoder(info, coder);
@@ -68,8 +83,13 @@ std::list<Magick::Image> readFrames(const QByteArray& bytes, const QByteArray& c
             info->scene = 0;
             info->number_scenes = 1;
         }
-        Magick::readImages(&frames, blob, options);
-        if (!pingOnly && coder == "GIF" && frames.size() > 1) {
+        // Read straight from the bytes (a Magick::Blob would copy them first).
+        const std::unique_ptr<MagickCore::ExceptionInfo, MagickCore::ExceptionInfo* (*)(MagickCore::ExceptionInfo*)>
+            ex(MagickCore::AcquireExceptionInfo(), MagickCore::DestroyExceptionInfo);
+        Magick::insertImages(&frames, MagickCore::BlobToImage(info, bytes.constData(),
+                                                              static_cast<size_t>(bytes.size()), ex.get()));
+        error = readError(*ex);
+        if (error == 0 && !pingOnly && coder == "GIF" && frames.size() > 1) {
             // Later frames of an animation may cover only part of the picture: make each a whole picture.
             std::list<Magick::Image> whole;
             Magick::coalesceImages(&whole, frames.begin(), frames.end());

@@ -353,7 +353,11 @@ void PrintPanel::setImageRect(int i, const Rect& r) {
 
 void PrintPanel::setSlotRect(const Rect& r) {
     slotRect = r;
-    SSFrame3->setGeometry(previewPixels(r).translated(0, m_previewShift));
+    // Never above the first picture's place: a picture that could not be laid out has its slot at the page's
+    // very top, which would put the frame over the caption and the page title.
+    QRect frame = previewPixels(r).translated(0, m_previewShift);
+    frame.moveTop(std::max(frame.top(), previewPixels({0, printlayout::FIRST_SLOT_TOP, 0, 0}).y() + m_previewShift));
+    SSFrame3->setGeometry(frame);
     // The label preview keeps its place inside the frame.
     setLabelPlace(labelPlace.left, labelPlace.top, labelPlace.width);
 }

@@ -206,6 +206,8 @@ TEST_F(PrintTabTest, AFailedEntrySelectedLeavesTheCaptionFree) {
         EXPECT_FALSE(bar->geometry().intersects(caption)) << bar->objectName().toStdString();
         EXPECT_GE(bar->geometry().top(), frame.top()) << bar->objectName().toStdString();
     }
+    // Nor the frame of the entry's place on the page (inside the page frame).
+    EXPECT_FALSE(page().SSFrame3->geometry().translated(frame.topLeft()).intersects(caption));
 }
 
 TEST_F(PrintTabTest, SoundFileAndDamagedFilesAskTheQuestion) {
