@@ -38,8 +38,9 @@ int stage(const QString& file) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Runs without a display, as every benchmark does.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc == 3 && qstrcmp(argv[1], "--stage") == 0) {
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);
         return stage(QString::fromLocal8Bit(argv[2]));
     }
