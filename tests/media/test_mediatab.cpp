@@ -33,6 +33,16 @@ using namespace kv;
 
 namespace {
 
+// The button a user clicks for a tool of the main toolbar, on whichever bar it stands.
+QWidget* toolButton(Kolvanex1& w, const QString& id) {
+    QAction* a = w.ToolBarComp1->action(id);
+    if (!a) return nullptr;
+    for (int bar = 1; bar <= w.ToolBarComp1->barCount(); ++bar)
+        if (QToolBar* tb = w.ToolBarComp1->toolBar(bar))
+            if (QWidget* button = tb->widgetForAction(a)) return button;
+    return nullptr;
+}
+
 class MediaTabTest : public kvtest::MainWindowTest {
   protected:
     void SetUp() override {
@@ -65,11 +75,7 @@ class MediaTabTest : public kvtest::MainWindowTest {
     }
     // A click on a tool of the media tab's bar, as a user gives it.
     void clickTool(const QString& id) {
-        QAction* a = window->ToolBarComp1->action(id);
-        ASSERT_TRUE(a);
-        QWidget* button = nullptr;
-        for (int bar = 1; bar <= window->ToolBarComp1->barCount() && !button; ++bar)
-            if (QToolBar* tb = window->ToolBarComp1->toolBar(bar)) button = tb->widgetForAction(a);
+        QWidget* button = toolButton(*window, id);
         ASSERT_TRUE(button) << id.toStdString();
         QTest::mouseClick(button, Qt::LeftButton);
     }
@@ -708,11 +714,7 @@ TEST_F(MediaRealTest, PlayListGoesOnPastAMissingEntry) {
         if (state == MEDIA_PLAYING && (played.isEmpty() || played.back() != p->FileName())) played << p->FileName();
     });
     QSignalSpy ends(p, &MediaPlayer::endOfMedia);
-    QAction* play = w.ToolBarComp1->action("ID_MediaPlay");
-    ASSERT_TRUE(play);
-    QWidget* button = nullptr;
-    for (int bar = 1; bar <= w.ToolBarComp1->barCount() && !button; ++bar)
-        if (QToolBar* tb = w.ToolBarComp1->toolBar(bar)) button = tb->widgetForAction(play);
+    QWidget* button = toolButton(w, "ID_MediaPlay");
     ASSERT_TRUE(button);
     QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return played.contains(path("three.wav")) && ends.count() >= 2; }, 30000))
@@ -746,11 +748,7 @@ TEST_F(MediaRealTest, PlayListPlaysBothGoodEntriesAroundAMissingAndADamagedOne) 
     QObject::connect(p, &MediaPlayer::endOfMedia, p, [&] { played << playing; });
     QObject::connect(p, &MediaPlayer::mediaFailed, p, [&] { failed << p->FileName(); });
     QSignalSpy ends(p, &MediaPlayer::endOfMedia);
-    QAction* play = w.ToolBarComp1->action("ID_MediaPlay");
-    ASSERT_TRUE(play);
-    QWidget* button = nullptr;
-    for (int bar = 1; bar <= w.ToolBarComp1->barCount() && !button; ++bar)
-        if (QToolBar* tb = w.ToolBarComp1->toolBar(bar)) button = tb->widgetForAction(play);
+    QWidget* button = toolButton(w, "ID_MediaPlay");
     ASSERT_TRUE(button);
     QTest::mouseClick(button, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return ends.count() >= 2; }, 60000))
