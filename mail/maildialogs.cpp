@@ -82,7 +82,7 @@ void MailLogon1::load(const mail::LogonRequest& r) {
     Reason->setVisible(!r.reason.isEmpty());
     // Each server keeps its own password: the box says whose it is.
     const mail::ServerUrl server = mail::ServerUrl::parse(r.server);
-    const bool account = r.server.trimmed().isEmpty();
+    const bool account = r.wholeAccount();
     IncomingPassword->setVisible(account);
     IncomingPasswordLabel->setVisible(account);
     if (account) {

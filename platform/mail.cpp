@@ -466,7 +466,7 @@ bool Session::signOnFor(bool receive, const QString& reason) {
             return false;
         }
         // Without a server yet the dialog asked for the whole account, each server's password in its box.
-        storeAccount(m_account, r, receive, url.trimmed().isEmpty());
+        storeAccount(m_account, r, receive, r.wholeAccount());
     }
     m_id = ++s_lastId;
     return true;

@@ -88,6 +88,8 @@ struct LogonRequest {
     bool keyringAvailable = false;
     QString reason; // why it asks again ("" the first time)
     QString server; // the server the password is for; "" when the account itself is edited (both servers)
+    // The whole account is asked: each server's password has its own box.
+    bool wholeAccount() const { return server.trimmed().isEmpty(); }
 };
 
 struct OutgoingMessage {
