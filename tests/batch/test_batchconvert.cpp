@@ -2,6 +2,7 @@
 // anything is replaced, error lines, and a cancel that commits nothing more.
 #include "batchtest.h"
 #include "formatmagic.h"
+#include "pngfiles.h"
 
 #include "batch/distributepanel.h"
 #include "platform/imaging_codec.h"
@@ -239,6 +240,59 @@ TEST_F(BatchConvertTest, AJpegToJpegIsThePictureTheProgramsOwnSaveWrites) {
     }
     kv::ImagingBitmap dpi;
     dpi.Load(a + "/dpi.JPG");
+    EXPECT_EQ(dpi.InfoXRes, 300);
+    EXPECT_EQ(dpi.InfoYRes, 150);
+}
+
+namespace {
+
+// A PNG whose pHYs chunk is the given one (empty: none).
+QString pngWithPhys(const QString& path, const QByteArray& phys) {
+    QImage image(90, 60, QImage::Format_RGB32);
+    image.fill(qRgb(40, 120, 200));
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, "PNG"));
+    const QByteArray bytes = buffer.data();
+    QByteArray out = bytes.left(8);
+    for (qsizetype pos = 8; pos + 12 <= bytes.size();) {
+        const qsizetype length = qsizetype(quint8(bytes[pos])) << 24 | quint8(bytes[pos + 1]) << 16 |
+                                 quint8(bytes[pos + 2]) << 8 | quint8(bytes[pos + 3]);
+        const QByteArray type = bytes.mid(pos + 4, 4);
+        if (type == "IDAT" && !phys.isEmpty()) out += kvtest::png::chunk("pHYs", phys);
+        if (type != "pHYs") out += bytes.mid(pos, 12 + length);
+        pos += 12 + length;
+    }
+    writeFile(path, out);
+    return path;
+}
+
+} // namespace
+
+// A PNG converted to JPEG has the resolution the program's own decode and save give it: its pHYs where that
+// is in metres, else what a new picture has (a PNG without one is not 72 dpi).
+TEST_F(BatchConvertTest, APngToJpegHasTheResolutionTheProgramsOwnSaveGives) {
+    using kvtest::png::be32;
+    const QString a = folder("a"), old = folder("old");
+    const QByteArray metres = be32(11811) + be32(5906) + QByteArray(1, 1);
+    const QByteArray aspect = be32(3) + be32(2) + QByteArray(1, 0);
+    const QStringList names = {"metres", "aspect", "none"};
+    list({pngWithPhys(a + "/metres.png", metres), pngWithPhys(a + "/aspect.png", aspect),
+          pngWithPhys(a + "/none.png", {})});
+    choose("JPEG Format(JPG)", "24 Bits");
+    run();
+    ASSERT_EQ(status(), "      3 Files Copied/Converted - 01-02-2031   03:04:05   of    3 Total Files");
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        kv::ImagingBitmap b;
+        b.Load(a + "/" + name + ".png");
+        const QString reference = old + "/" + name + ".jpg";
+        ASSERT_EQ(b.Save(reference, 10, 24, G().JPEG_QUALITY, false), 0);
+        EXPECT_EQ(jpegHead(readFile(a + "/" + name + ".JPG")).jfif.toHex().toStdString(),
+                  jpegHead(readFile(reference)).jfif.toHex().toStdString());
+    }
+    kv::ImagingBitmap dpi;
+    dpi.Load(a + "/metres.JPG");
     EXPECT_EQ(dpi.InfoXRes, 300);
     EXPECT_EQ(dpi.InfoYRes, 150);
 }
