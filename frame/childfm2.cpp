@@ -230,7 +230,7 @@ void ChildFm2::OpenDocument(const QString& path) {
         if (QMdiSubWindow* sub = subWindow()) sub->resize(px(6500), px(4000));
         const DocumentView view = chooseDocumentView(path, FILE_EXT, G().TEXTSOURCE_FLG);
         for (QWidget* v : {static_cast<QWidget*>(Text1), static_cast<QWidget*>(RichText1)})
-            v->setGeometry(px(10), px(10), px(Width() - 160), px(Height() - 430));
+            placeTextView(v, px(10), px(10), px(Width() - 160), px(Height() - 430));
         if (view.rich) {
             WebBrowser1->hide();
             loadRichText(path);
@@ -467,7 +467,8 @@ void ChildFm2::Form_Activate() {
                 if (!SOURCEVIEW_FLG) WebBrowser1->show();
                 WebBrowser1->setOffline(true);
             } else {
-                textView()->resize(textView()->width(), px(Height() - (TOOLBAR_SPACE + 450)));
+                QWidget* v = textView();
+                placeTextView(v, v->x(), v->y(), v->width(), px(Height() - (TOOLBAR_SPACE + 450)));
             }
         });
     }
@@ -490,6 +491,17 @@ void ChildFm2::placePageView() {
         return;
     }
     WebBrowser1->resize(std::max(0, px(Width() - 160)), std::max(0, px(pageViewHeight())));
+}
+
+// The window's sizes are its outer ones, title bar and border included, and the view sits below the
+// window's toolbar: a view as big as they give would reach past the bottom, hiding the last line and the
+// scroll bar's end.
+void ChildFm2::placeTextView(QWidget* v, int x, int y, int width, int height) {
+    if (const QWidget* client = v->parentWidget()) {
+        width = std::min(width, client->width() - x);
+        height = std::min(height, client->height() - y);
+    }
+    v->setGeometry(x, y, std::max(0, width), std::max(0, height));
 }
 
 int ChildFm2::pageViewHeight() const {
@@ -515,7 +527,7 @@ void ChildFm2::Form_Resize() {
             return;
         }
         for (QWidget* v : {static_cast<QWidget*>(Text1), static_cast<QWidget*>(RichText1)})
-            v->resize(std::max(0, px(w - 170)), std::max(0, px(h - 450)));
+            placeTextView(v, v->x(), v->y(), px(w - 170), px(h - 450));
     });
 }
 

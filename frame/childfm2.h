@@ -109,6 +109,7 @@ class ChildFm2 : public FrameChild {
     void setPointerBusy(bool busy);
     void placeViews();
     int pageViewHeight() const; // twips
+    static void placeTextView(QWidget* v, int x, int y, int width, int height);
     void placePageView();
 
     QString m_filePath;

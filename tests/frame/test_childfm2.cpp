@@ -193,10 +193,19 @@ TEST_F(DocumentWindowTest, DocumentsOpenAtTheirFirstLineAndCtrlHomeEndMoveThroug
         QTextDocument* doc = qobject_cast<QTextEdit*>(view) ? qobject_cast<QTextEdit*>(view)->document()
                                                             : static_cast<QPlainTextEdit*>(view)->document();
         const int lastBlock = doc->blockCount() - 1;
+        // The whole view lies in the window's area below its toolbar: the last line and the bar's end
+        // are not cut off by the window's bottom edge.
+        const auto viewInside = [&] {
+            return view->parentWidget()->rect().contains(view->geometry()) && view->height() > 0;
+        };
+        EXPECT_TRUE(viewInside());
         view->setFocus();
         QTest::keyClick(view, Qt::Key_End, Qt::ControlModifier);
         EXPECT_EQ(cursorBlock(), lastBlock) << "Ctrl+End";
         EXPECT_TRUE(cursorShown());
+        w->subWindow()->resize(w->subWindow()->size() + QSize(40, 60));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(viewInside()) << "after a resize";
         EXPECT_GT(bar->value(), 0);
         QTest::keyClick(view, Qt::Key_Home, Qt::ControlModifier);
         EXPECT_EQ(cursorBlock(), 0) << "Ctrl+Home";
