@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -179,8 +180,12 @@ class QtResponder final : public Responder {
         if (!r.title.isEmpty()) dialog.setWindowTitle(r.title);
         // The set-up offers every output a print can go to, the PDF file among them: without it the dialog
         // shows no choice on a machine without printers, and its OK drops the PDF file chosen before.
-        if (r.setupOnly)
+        if (r.setupOnly) {
             dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+            // The set-up prints nothing: its button keeps the choice.
+            for (auto* box : dialog.findChildren<QDialogButtonBox*>())
+                if (QPushButton* ok = box->button(QDialogButtonBox::Ok)) ok->setText(QStringLiteral("OK"));
+        }
         return dialog.exec() == QDialog::Accepted;
     }
 

@@ -382,7 +382,7 @@ TEST_F(PrintPdfTest, ASecondPrintToTheSamePdfAsksBeforeReplacingIt) {
 }
 
 // Printer Setup in the File menu, answered in Qt's own dialog: it is titled for what it is, offers the PDF
-// file chosen before, and its OK keeps it.
+// file chosen before, and its OK (not "Print") keeps it.
 TEST_F(PrintPdfTest, PrinterSetupShowsAndKeepsThePdfFile) {
     dialogs::Responder* scripted = &dialogs::installedResponder();
     dialogs::setResponder(nullptr);
@@ -390,6 +390,7 @@ TEST_F(PrintPdfTest, PrinterSetupShowsAndKeepsThePdfFile) {
     QStringList outputs;
     int chosen = -1;
     bool pressed = false;
+    QString okText;
     QTimer::singleShot(0, qApp, [&] {
         auto* d = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
@@ -405,6 +406,7 @@ TEST_F(PrintPdfTest, PrinterSetupShowsAndKeepsThePdfFile) {
         for (auto* box : d->findChildren<QDialogButtonBox*>())
             if (!ok) ok = box->button(QDialogButtonBox::Ok);
         pressed = ok != nullptr;
+        if (ok) okText = ok->text();
         if (ok) ok->click();
         if (QApplication::activeModalWidget() == d) d->reject();
     });
@@ -412,6 +414,7 @@ TEST_F(PrintPdfTest, PrinterSetupShowsAndKeepsThePdfFile) {
     dialogs::setResponder(scripted);
     EXPECT_TRUE(pressed);
     EXPECT_EQ(title, "Printer Setup");
+    EXPECT_EQ(okText, "OK") << "the set-up prints nothing";
     ASSERT_TRUE(outputs.contains("Print to File (PDF)")) << outputs.join("|").toStdString();
     EXPECT_EQ(outputs.value(chosen), "Print to File (PDF)");
     EXPECT_EQ(fileShown, pdf());
