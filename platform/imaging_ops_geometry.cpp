@@ -121,7 +121,7 @@ QImage keepResolution(QImage out, const QImage& like) {
 // --- Nearest neighbour on bytes (the plain resize and every mask resize) ---
 
 QImage nearestResize(const QImage& src, int width, int height) {
-    QImage out(width, height, src.format());
+    QImage out = imaging::newLargePicture(QSize(width, height), src.format());
     if (out.isNull()) fail(IMG_ERR_NO_MEMORY);
     if (src.format() == QImage::Format_Indexed8) out.setColorTable(src.colorTable());
     const int bpp = src.depth() / 8;

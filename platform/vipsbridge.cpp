@@ -2,6 +2,8 @@
 // memory or onto a device through a custom target.
 #include "platform/vipsbridge.h"
 
+#include "platform/imaging_codec.h"
+
 #include <QBuffer>
 
 #include <algorithm>
@@ -223,12 +225,22 @@ vips::VImage wrapRaw(const QImage& image) {
     if (bits < 8 || bits % 8 != 0) throw vips::VError("picture format not taken by libvips");
     const int bytesPerPixel = bits / 8;
     const qsizetype stride = image.bytesPerLine();
-    vips::VImage in = vips::VImage::new_from_memory(
-        const_cast<uchar*>(image.constBits()), static_cast<size_t>(image.sizeInBytes()),
-        static_cast<int>(stride), image.height(), 1, VIPS_FORMAT_UCHAR);
-    const int rowBytes = image.width() * bytesPerPixel;
-    if (rowBytes != stride) in = in.extract_area(0, 0, rowBytes, image.height());
-    if (bytesPerPixel > 1) in = in.bandfold(vips::VImage::option()->set("factor", bytesPerPixel));
+    auto* bytes = const_cast<uchar*>(image.constBits());
+    const auto size = static_cast<size_t>(image.sizeInBytes());
+    vips::VImage in;
+    if (stride % bytesPerPixel == 0) {
+        // Rows of whole pixels: the memory read as pixels of that many bands, so no operation has to fold
+        // bytes into pixels (a copy of every region pulled).
+        in = vips::VImage::new_from_memory(bytes, size, static_cast<int>(stride / bytesPerPixel), image.height(),
+                                           bytesPerPixel, VIPS_FORMAT_UCHAR);
+        if (in.width() != image.width()) in = in.extract_area(0, 0, image.width(), image.height());
+    } else {
+        in = vips::VImage::new_from_memory(bytes, size, static_cast<int>(stride), image.height(), 1,
+                                           VIPS_FORMAT_UCHAR);
+        const int rowBytes = image.width() * bytesPerPixel;
+        if (rowBytes != stride) in = in.extract_area(0, 0, rowBytes, image.height());
+        if (bytesPerPixel > 1) in = in.bandfold(vips::VImage::option()->set("factor", bytesPerPixel));
+    }
     return in.copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_MULTIBAND));
 }
 
@@ -238,7 +250,8 @@ QImage fromRaw(const vips::VImage& source, const QImage& like) {
         const int bytesPerPixel = like.depth() / 8;
         if (bytesPerPixel < 1 || source.bands() != bytesPerPixel || source.format() != VIPS_FORMAT_UCHAR)
             return {};
-        QImage out(source.width(), source.height(), like.format());
+        // A big result's memory in large pages: written once, it would otherwise fault in 4 KB at a time.
+        QImage out = imaging::newLargePicture(QSize(source.width(), source.height()), like.format());
         if (out.isNull()) return {};
         if (like.format() == QImage::Format_Indexed8) out.setColorTable(like.colorTable());
         out.setDotsPerMeterX(like.dotsPerMeterX());

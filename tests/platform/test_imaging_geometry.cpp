@@ -4,6 +4,7 @@
 #include "platform/imaging_ops.h"
 
 #include <QImage>
+#include <QTransform>
 #include <gtest/gtest.h>
 
 using namespace kv;
@@ -210,6 +211,30 @@ TEST(ImagingGeometry, ResizeGivesExactlyTheAskedSize) {
     const QImage big = transformPage(page(one), GeometryOp::resize(7, 3, true)).image;
     EXPECT_EQ(at(big, 6, 2), qRgb(30, 60, 90));
     EXPECT_EQ(at(big, 0, 0), qRgb(30, 60, 90));
+}
+
+TEST(ImagingGeometry, ABigPictureComesBackExactAndIndependent) {
+    // 16 MB and more: results of this size get memory of their own kind.
+    QImage src(2048, 2050, QImage::Format_ARGB32);
+    for (int y = 0; y < src.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(src.scanLine(y));
+        for (int x = 0; x < src.width(); ++x)
+            line[x] = qRgba(x & 255, y & 255, (x ^ y) & 255, (x + 3 * y) & 255);
+    }
+    const QImage flipped = transformPage(page(src, 32), GeometryOp::flip()).image;
+    EXPECT_TRUE(sameBytes(flipped, src.mirrored(false, true)));
+    EXPECT_EQ(flipped.dotsPerMeterX(), src.dotsPerMeterX());
+    QImage turned = transformPage(page(src, 32), GeometryOp::rotate(9000, true, 0)).image;
+    EXPECT_TRUE(sameBytes(turned, src.transformed(QTransform().rotate(90))));
+    // The result is a picture of its own: changing it leaves the source alone.
+    const QRgb before = src.pixel(0, src.height() - 1);
+    turned.setPixel(0, 0, qRgba(1, 2, 3, 4));
+    EXPECT_EQ(turned.pixel(0, 0), qRgba(1, 2, 3, 4));
+    EXPECT_EQ(src.pixel(0, src.height() - 1), before);
+    const QImage copy = turned;
+    turned.fill(Qt::black);
+    // A copy made before keeps the turned pixels (all but the changed one, the source's bottom-left).
+    EXPECT_TRUE(sameBytes(copy.transformed(QTransform().rotate(-90)).copy(0, 0, 2048, 2049), src.copy(0, 0, 2048, 2049)));
 }
 
 TEST(ImagingGeometry, FailuresAreTheLayersNumbers) {

@@ -74,6 +74,58 @@ TEST(VipsBridge, WrappingCopiesNothing) {
     EXPECT_THROW(kv::vipsbridge::wrap(pattern(4, 4, QImage::Format_Indexed8)), vips::VError);
 }
 
+// The picture's bytes as one band folded into pixels: the plainest reading of its memory.
+vips::VImage foldedBytes(const QImage& img) {
+    const int bpp = img.depth() / 8;
+    vips::VImage v = vips::VImage::new_from_memory(const_cast<uchar*>(img.constBits()), size_t(img.sizeInBytes()),
+                                                   int(img.bytesPerLine()), img.height(), 1, VIPS_FORMAT_UCHAR);
+    v = v.extract_area(0, 0, img.width() * bpp, img.height());
+    if (bpp > 1) v = v.bandfold(vips::VImage::option()->set("factor", bpp));
+    return v.copy(vips::VImage::option()->set("interpretation", VIPS_INTERPRETATION_MULTIBAND));
+}
+
+QByteArray computed(const vips::VImage& v) {
+    size_t size = 0;
+    void* mem = v.write_to_memory(&size);
+    QByteArray bytes(static_cast<const char*>(mem), qsizetype(size));
+    g_free(mem);
+    return bytes;
+}
+
+TEST(VipsBridge, RawBytesAreEveryPixelsOwnAtEveryDepth) {
+    ASSERT_TRUE(kv::vipsbridge::start());
+    const QImage::Format formats[] = {QImage::Format_Grayscale8, QImage::Format_Indexed8, QImage::Format_RGB555,
+                                      QImage::Format_RGB888,     QImage::Format_RGB32,    QImage::Format_ARGB32};
+    // Odd widths pad the rows of the narrower depths (and give packed RGB rows no whole number of pixels).
+    for (const QImage::Format format : formats)
+        for (const int width : {13, 16}) {
+            SCOPED_TRACE(testing::Message() << format << " " << width);
+            const QImage in = format == QImage::Format_Indexed8
+                                  ? pattern(width, 7, QImage::Format_RGB32).convertToFormat(format, Qt::ThresholdDither)
+                                  : pattern(width, 7, format);
+            const vips::VImage raw = kv::vipsbridge::wrapRaw(in);
+            const vips::VImage plain = foldedBytes(in);
+            ASSERT_EQ(raw.width(), width);
+            ASSERT_EQ(raw.height(), 7);
+            ASSERT_EQ(raw.bands(), in.depth() / 8);
+            EXPECT_EQ(computed(raw), computed(plain));
+            // A computation on them gives the same bytes either way.
+            const auto turned = [](const vips::VImage& v) {
+                return v.affine({1, 0.3, 0, 1}, vips::VImage::option()->set(
+                                                    "interpolate", vips::VInterpolate::new_from_name("bilinear")));
+            };
+            EXPECT_EQ(computed(turned(raw)), computed(turned(plain)));
+            // Back into a picture: rows of whole pixels only (not packed RGB of an odd width).
+            if (in.bytesPerLine() % (in.depth() / 8) != 0) continue;
+            const QImage back = kv::vipsbridge::fromRaw(raw, in);
+            ASSERT_EQ(back.format(), in.format());
+            ASSERT_EQ(back.size(), in.size());
+            EXPECT_EQ(back.colorTable(), in.colorTable());
+            for (int y = 0; y < in.height(); ++y)
+                ASSERT_EQ(memcmp(back.constScanLine(y), in.constScanLine(y), size_t(width * in.depth() / 8)), 0) << y;
+        }
+}
+
 TEST(VipsWriter, JpegPngTiffOfTrueColourAndGreyThroughTheLayer) {
     struct Case {
         const char* what;
