@@ -1438,13 +1438,24 @@ void rememberDecodedInfo(const QByteArray& bytes, const QString& suffix, int pag
     g_decodedInfo = std::move(known);
 }
 
-bool takeDecodedInfo(const QByteArray& bytes, const QString& suffix, int page, Info& info) {
+// Compared with the device's bytes block by block, without reading the whole file into new memory again.
+bool takeDecodedInfo(QIODevice& dev, qint64 size, const QString& suffix, int page, Info& info) {
     DecodedInfo known;
     {
         const std::lock_guard lock(g_decodedInfoLock);
         std::swap(known, g_decodedInfo);
     }
-    if (known.bytes.isEmpty() || known.page != page || known.suffix != suffix || known.bytes != bytes) return false;
+    if (known.bytes.isEmpty() || known.page != page || known.suffix != suffix || known.bytes.size() != size)
+        return false;
+    char block[64 * 1024];
+    bool same = true;
+    for (qint64 at = 0; same && at < size;) {
+        const qint64 n = dev.read(block, std::min<qint64>(sizeof block, size - at));
+        same = n > 0 && std::memcmp(block, known.bytes.constData() + at, size_t(n)) == 0;
+        at += std::max<qint64>(n, 0);
+    }
+    // Read from the start again by whoever asks next.
+    if (!dev.seek(0) || !same) return false;
     info = known.info;
     return true;
 }
@@ -1518,13 +1529,14 @@ Info ping(QIODevice& dev, const QString& suffix, int page) {
     // A JBIG header is read here; no decoder is needed for it.
     if (!runsOutOfProcess(s) || s.coder == "JBIG") return pingHere(dev, suffix, page);
     Info info;
+    // The bytes of a file just decoded passed the checks below then.
+    if (s.codec == Codec::Magick && magickPingDecodes(s.coder) && takeDecodedInfo(dev, size, suffix, page, info))
+        return info;
     info.format = s.format;
     QByteArray bytes;
     if ((info.error = readAllBytes(dev, size, bytes)) != 0) return info;
     if ((info.error = checkDeclaredSizes(bytes, s)) == IMG_ERR_NO_MEMORY) info.error = 0;
     if (info.error != 0) return info;
-    if (s.codec == Codec::Magick && magickPingDecodes(s.coder) && takeDecodedInfo(bytes, suffix, page, info))
-        return info;
     info = helperPing(bytes, suffix, page);
     if (info.error == 0 && info.format == 0) info.format = s.format;
     return info;
