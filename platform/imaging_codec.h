@@ -115,6 +115,11 @@ int encode(const std::vector<ImagingPage>& pages, int format, int bits, int qfac
 int encodeToFile(const std::vector<ImagingPage>& pages, int format, int bits, int qfactor, bool multiPage,
                  const QString& path);
 
+// The page in the depth a writer's mask bit (DepthMask) stands for.
+ImagingPage toWriterDepth(const ImagingPage& page, int mask);
+// A page prepared at a mask's depth through Qt's writer of the format.
+int qtEncode(const ImagingPage& page, const FormatSpec& spec, int mask, int qfactor, QByteArray& out);
+
 // The encoder quality for a quality factor (0..99, lower is better): 100 - factor, clamped to 1..100.
 int qualityForFactor(int qfactor);
 
