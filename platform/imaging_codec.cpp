@@ -1254,8 +1254,23 @@ int readAllBytes(QIODevice& dev, qint64 size, QByteArray& bytes) {
     if (size > pixelBudget()) return IMG_ERR_NO_MEMORY;
     // Bytes already in memory (the helper's request) are shared, not copied.
     const auto* buffer = qobject_cast<const QBuffer*>(&dev);
-    bytes = buffer && dev.pos() == 0 ? buffer->data() : dev.readAll();
-    return bytes.size() == size ? IMG_SUCCESS : IMG_ERR_READ;
+    if (buffer && dev.pos() == 0) {
+        bytes = buffer->data();
+        return bytes.size() == size ? IMG_SUCCESS : IMG_ERR_READ;
+    }
+    if (dev.isSequential()) {
+        bytes = dev.readAll();
+        return bytes.size() == size ? IMG_SUCCESS : IMG_ERR_READ;
+    }
+    // Read into memory of the file's size, in large pages where it is big enough.
+    bytes = QByteArray(qsizetype(size), Qt::Uninitialized);
+    adviseLargePages(bytes.data(), size_t(size));
+    qint64 got = 0;
+    for (qint64 n; got < size && (n = dev.read(bytes.data() + got, size - got)) > 0;)
+        got += n;
+    // More bytes than the size taken (the file grew meanwhile) fail as a read to its end would.
+    if (got == size && !dev.atEnd()) return IMG_ERR_READ;
+    return got == size ? IMG_SUCCESS : IMG_ERR_READ;
 }
 
 // Pages converted to the asked depth.
@@ -1373,6 +1388,13 @@ QSize jpegSize(const QString& path) {
     QImageReader reader;
     if (!openJpegReader(path, file, reader)) return {};
     return reader.size();
+}
+
+void adviseLargePages(void* memory, size_t bytes) {
+    constexpr uintptr_t page = uintptr_t(2) << 20;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(memory) + page - 1) / page * page;
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(memory) + bytes) / page * page;
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
 QImage newLargePicture(const QSize& size, QImage::Format format) {

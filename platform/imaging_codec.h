@@ -77,6 +77,8 @@ QSize jpegSize(const QString& path);
 // writing a picture once into new memory otherwise spends much of its time in the kernel, faulting the pages
 // in 4 KB at a time. Null when memory runs out.
 QImage newLargePicture(const QSize& size, QImage::Format format);
+// Asks for the 2 MB pages inside a block of memory about to be written for the first time.
+void adviseLargePages(void* memory, size_t bytes);
 
 struct Decoded {
     int error = 0;

@@ -232,6 +232,7 @@ void AnswerReader::finishStep() {
         if (bytes > pixelBudget() || quint64(bytes) > m_expected - m_received) return fail(IMG_ERR_INVALID_FORMAT);
         m_image = newLargePicture(m_size, m_format);
         if (m_image.isNull()) return fail(IMG_ERR_NO_MEMORY);
+        adviseLargePages(m_image.bits(), size_t(m_image.sizeInBytes()));
         return expect(Step::Pixels, bytes);
     }
     case Step::Pixels: {
