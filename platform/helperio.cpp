@@ -2,8 +2,8 @@
 
 #include <QFile>
 #include <cerrno>
-#include <fcntl.h>
 #include <cstring>
+#include <fcntl.h>
 #include <spawn.h>
 #include <unistd.h>
 #include <vector>

@@ -676,8 +676,8 @@ TEST(ImagingFormats, TheInformationOfAPictureJustDecodedIsThePingsWithoutTheHelp
     }
 }
 
-// The helper sends each page's rows packed; pictures whose lines are padded (widths that are no whole number of
-// words) come back exactly as the same bytes decode in the program itself.
+// The helper sends each page's rows packed; pictures whose lines are padded (widths that are no whole number
+// of words) come back exactly as the same bytes decode in the program itself.
 TEST(ImagingFormats, PicturesWithPaddedLinesComeBackFromTheHelperAsDecodedHere) {
     namespace img = kv::imaging;
     const struct {
