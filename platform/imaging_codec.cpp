@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -829,9 +828,6 @@ int checkDeclaredSizes(const QByteArray& bytes, const Sniffed& s) {
     return IMG_SUCCESS;
 }
 
-namespace {
-
-// The page in the depth a writer's mask bit stands for.
 ImagingPage toWriterDepth(const ImagingPage& page, int mask) {
     switch (mask) {
     case D1:
@@ -856,6 +852,8 @@ ImagingPage toWriterDepth(const ImagingPage& page, int mask) {
         return convertBits(page, 24);
     }
 }
+
+namespace {
 
 int dpiOf(int dotsPerMeter) {
     return dotsPerMeter > 0 ? qRound(dotsPerMeter * 0.0254) : 96;
@@ -1226,6 +1224,8 @@ void markAsCursor(QByteArray& ico) {
     }
 }
 
+} // namespace
+
 int qtEncode(const ImagingPage& page, const FormatSpec& spec, int mask, int qfactor, QByteArray& out) {
     const QByteArray coder = spec.coder;
     if ((spec.number == 91 || spec.number == 92) && (page.image.width() > 256 || page.image.height() > 256))
@@ -1247,8 +1247,6 @@ int qtEncode(const ImagingPage& page, const FormatSpec& spec, int mask, int qfac
     return IMG_SUCCESS;
 }
 
-} // namespace
-
 namespace {
 
 // The whole file in memory for a back end that works on bytes; 0 or the error.
@@ -1256,8 +1254,23 @@ int readAllBytes(QIODevice& dev, qint64 size, QByteArray& bytes) {
     if (size > pixelBudget()) return IMG_ERR_NO_MEMORY;
     // Bytes already in memory (the helper's request) are shared, not copied.
     const auto* buffer = qobject_cast<const QBuffer*>(&dev);
-    bytes = buffer && dev.pos() == 0 ? buffer->data() : dev.readAll();
-    return bytes.size() == size ? IMG_SUCCESS : IMG_ERR_READ;
+    if (buffer && dev.pos() == 0) {
+        bytes = buffer->data();
+        return bytes.size() == size ? IMG_SUCCESS : IMG_ERR_READ;
+    }
+    if (dev.isSequential()) {
+        bytes = dev.readAll();
+        return bytes.size() == size ? IMG_SUCCESS : IMG_ERR_READ;
+    }
+    // Read into memory of the file's size, in large pages where it is big enough.
+    bytes = QByteArray(qsizetype(size), Qt::Uninitialized);
+    adviseLargePages(bytes.data(), size_t(size));
+    qint64 got = 0;
+    for (qint64 n; got < size && (n = dev.read(bytes.data() + got, size - got)) > 0;)
+        got += n;
+    // More bytes than the size taken (the file grew meanwhile) fail as a read to its end would.
+    if (got == size && !dev.atEnd()) return IMG_ERR_READ;
+    return got == size ? IMG_SUCCESS : IMG_ERR_READ;
 }
 
 // Pages converted to the asked depth.
@@ -1377,6 +1390,13 @@ QSize jpegSize(const QString& path) {
     return reader.size();
 }
 
+void adviseLargePages(void* memory, size_t bytes) {
+    constexpr uintptr_t page = uintptr_t(2) << 20;
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(memory) + page - 1) / page * page;
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(memory) + bytes) / page * page;
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
 QImage newLargePicture(const QSize& size, QImage::Format format) {
     constexpr size_t page = size_t(2) << 20;
     const int bits = QImage::toPixelFormat(format).bitsPerPixel();
@@ -1438,13 +1458,24 @@ void rememberDecodedInfo(const QByteArray& bytes, const QString& suffix, int pag
     g_decodedInfo = std::move(known);
 }
 
-bool takeDecodedInfo(const QByteArray& bytes, const QString& suffix, int page, Info& info) {
+// Compared with the device's bytes block by block, without reading the whole file into new memory again.
+bool takeDecodedInfo(QIODevice& dev, qint64 size, const QString& suffix, int page, Info& info) {
     DecodedInfo known;
     {
         const std::lock_guard lock(g_decodedInfoLock);
         std::swap(known, g_decodedInfo);
     }
-    if (known.bytes.isEmpty() || known.page != page || known.suffix != suffix || known.bytes != bytes) return false;
+    if (known.bytes.isEmpty() || known.page != page || known.suffix != suffix || known.bytes.size() != size)
+        return false;
+    char block[64 * 1024];
+    bool same = true;
+    for (qint64 at = 0; same && at < size;) {
+        const qint64 n = dev.read(block, std::min<qint64>(sizeof block, size - at));
+        same = n > 0 && std::memcmp(block, known.bytes.constData() + at, size_t(n)) == 0;
+        at += std::max<qint64>(n, 0);
+    }
+    // Read from the start again by whoever asks next.
+    if (!dev.seek(0) || !same) return false;
     info = known.info;
     return true;
 }
@@ -1518,115 +1549,17 @@ Info ping(QIODevice& dev, const QString& suffix, int page) {
     // A JBIG header is read here; no decoder is needed for it.
     if (!runsOutOfProcess(s) || s.coder == "JBIG") return pingHere(dev, suffix, page);
     Info info;
+    // The bytes of a file just decoded passed the checks below then.
+    if (s.codec == Codec::Magick && magickPingDecodes(s.coder) && takeDecodedInfo(dev, size, suffix, page, info))
+        return info;
     info.format = s.format;
     QByteArray bytes;
     if ((info.error = readAllBytes(dev, size, bytes)) != 0) return info;
     if ((info.error = checkDeclaredSizes(bytes, s)) == IMG_ERR_NO_MEMORY) info.error = 0;
     if (info.error != 0) return info;
-    if (s.codec == Codec::Magick && magickPingDecodes(s.coder) && takeDecodedInfo(bytes, suffix, page, info))
-        return info;
     info = helperPing(bytes, suffix, page);
     if (info.error == 0 && info.format == 0) info.format = s.format;
     return info;
-}
-
-namespace {
-
-// Pages in the depth the format's writer takes, or the error that stops the save.
-struct Prepared {
-    int error = 0;
-    const FormatSpec* spec = nullptr;
-    std::vector<ImagingPage> ready;
-    int mask = 0;
-};
-
-Prepared prepare(const std::vector<ImagingPage>& pages, int format, int bits, bool multiPage) {
-    Prepared p;
-    if (pages.empty() || pages.front().image.isNull()) {
-        p.error = IMG_ERR_INVALID_BITMAP;
-        return p;
-    }
-    if (bits != 0 && !validBits(bits)) {
-        p.error = IMG_ERR_INVALID_BITS;
-        return p;
-    }
-    p.spec = formatSpec(format);
-    if (!p.spec || p.spec->writer == Codec::None) {
-        p.error = IMG_ERR_INVALID_FORMAT;
-        return p;
-    }
-    const size_t count = multiPage && p.spec->multiPage ? pages.size() : 1;
-    p.ready.reserve(count);
-    for (size_t i = 0; i < count; ++i) {
-        ImagingPage page = convertBits(pages[i], bits);
-        if (page.image.isNull()) {
-            p.error = IMG_ERR_NO_MEMORY;
-            return p;
-        }
-        p.mask = depthForWriter(page, p.spec->depths);
-        page = toWriterDepth(page, p.mask);
-        if (page.image.isNull()) {
-            p.error = IMG_ERR_NO_MEMORY;
-            return p;
-        }
-        p.ready.push_back(std::move(page));
-    }
-    return p;
-}
-
-// Whether the libvips writer takes the prepared pages (one page of JPEG, PNG or TIFF).
-bool byVips(const Prepared& p, int format) {
-    return p.spec->writer == Codec::Qt && !(p.ready.size() > 1 && format == 3) &&
-           vipsWrites(format, static_cast<unsigned>(p.mask));
-}
-
-int encodePrepared(const Prepared& p, int format, int qfactor, QByteArray& out) {
-    const std::vector<ImagingPage>& ready = p.ready;
-    if (p.spec->writer == Codec::Eps) return epsEncode(ready.front(), out);
-    if (p.spec->writer == Codec::Own) return ownEncode(ready.front(), format, out);
-    if (p.spec->writer == Codec::Magick) {
-        QByteArray coder = p.spec->coder;
-        if (format == 1 && ready.size() > 1) coder = "DCX";
-        return magickEncode(ready, coder, 0, out);
-    }
-    if (ready.size() > 1 && format == 3) return magickEncode(ready, "TIFF", 0, out);
-    if (byVips(p, format)) return vipsEncode(ready.front(), format, qfactor, out);
-    return qtEncode(ready.front(), *p.spec, p.mask, qfactor, out);
-}
-
-} // namespace
-
-int encode(const std::vector<ImagingPage>& pages, int format, int bits, int qfactor, bool multiPage,
-           QByteArray& out) {
-    initCodecs();
-    out.clear();
-    const Prepared p = prepare(pages, format, bits, multiPage);
-    if (p.error != 0) return p.error;
-    return encodePrepared(p, format, qfactor, out);
-}
-
-int encodeToFile(const std::vector<ImagingPage>& pages, int format, int bits, int qfactor, bool multiPage,
-                 const QString& path) {
-    initCodecs();
-    const Prepared p = prepare(pages, format, bits, multiPage);
-    if (p.error != 0) return p.error;
-    const bool streamed = byVips(p, format);
-    QByteArray bytes;
-    if (!streamed) {
-        if (const int err = encodePrepared(p, format, qfactor, bytes)) return err;
-    }
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) return IMG_ERR_OPEN;
-    if (streamed) {
-        if (const int err = vipsEncode(p.ready.front(), format, qfactor, out)) {
-            out.cancelWriting();
-            return err;
-        }
-    } else if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
-        return IMG_ERR_WRITE;
-    }
-    return out.commit() ? IMG_SUCCESS : IMG_ERR_WRITE;
 }
 
 } // namespace kv::imaging

@@ -77,6 +77,8 @@ QSize jpegSize(const QString& path);
 // writing a picture once into new memory otherwise spends much of its time in the kernel, faulting the pages
 // in 4 KB at a time. Null when memory runs out.
 QImage newLargePicture(const QSize& size, QImage::Format format);
+// Asks for the 2 MB pages inside a block of memory about to be written for the first time.
+void adviseLargePages(void* memory, size_t bytes);
 
 struct Decoded {
     int error = 0;
@@ -114,6 +116,11 @@ int encode(const std::vector<ImagingPage>& pages, int format, int bits, int qfac
 // be written.
 int encodeToFile(const std::vector<ImagingPage>& pages, int format, int bits, int qfactor, bool multiPage,
                  const QString& path);
+
+// The page in the depth a writer's mask bit (DepthMask) stands for.
+ImagingPage toWriterDepth(const ImagingPage& page, int mask);
+// A page prepared at a mask's depth through Qt's writer of the format.
+int qtEncode(const ImagingPage& page, const FormatSpec& spec, int mask, int qfactor, QByteArray& out);
 
 // The encoder quality for a quality factor (0..99, lower is better): 100 - factor, clamped to 1..100.
 int qualityForFactor(int qfactor);

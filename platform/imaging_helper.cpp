@@ -47,27 +47,6 @@ template <class T> void put(QByteArray& out, T v) {
     out.append(reinterpret_cast<const char*>(&v), sizeof v);
 }
 
-class Reader {
-  public:
-    explicit Reader(const QByteArray& b) : m_b(b) {}
-    template <class T> bool get(T& v) {
-        if (m_pos + qsizetype(sizeof v) > m_b.size()) return false;
-        std::memcpy(&v, m_b.constData() + m_pos, sizeof v);
-        m_pos += sizeof v;
-        return true;
-    }
-    bool bytes(qsizetype n, const char** p) {
-        if (n < 0 || m_pos + n > m_b.size()) return false;
-        *p = m_b.constData() + m_pos;
-        m_pos += n;
-        return true;
-    }
-
-  private:
-    const QByteArray& m_b;
-    qsizetype m_pos = 0;
-};
-
 using helperio::readFully;
 using helperio::writeFully;
 
@@ -90,9 +69,196 @@ qint64 addressSpaceFor(const HelperLimits& limits, qint64 inputBytes) {
     return pixelBudget() + pixelBudget() / 2 + 2 * inputBytes + (qint64(1) << 30);
 }
 
+bool allowedFormat(qint32 f) {
+    switch (f) {
+    case QImage::Format_Mono:
+    case QImage::Format_Indexed8:
+    case QImage::Format_Grayscale8:
+    case QImage::Format_Grayscale16:
+    case QImage::Format_RGB555:
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+        return true;
+    default:
+        return false;
+    }
+}
+
+struct Parsed {
+    int error = 0;
+    int format = 0, totalPages = 0, xres = 96, yres = 96, width = 0, height = 0, bits = 0;
+    std::vector<ImagingPage> pages;
+};
+
+// Reads the helper's answer as it arrives: each page's pixels go straight into the picture that keeps them,
+// with no copy of the whole answer in between. Anything inconsistent is an invalid file, never trusted; no
+// picture is made larger than what the answer's length still holds.
+class AnswerReader {
+  public:
+    // Where the next bytes go and how many are wanted; nullptr once the answer is whole or broken.
+    char* next(size_t& n) {
+        if (m_step == Step::Done || m_step == Step::Broken) return nullptr;
+        if (m_step == Step::Pixels) {
+            n = size_t(m_want - m_filled);
+            return reinterpret_cast<char*>(m_image.bits()) + m_filled;
+        }
+        if (m_step == Step::Rest) {
+            m_scratch.resize(64 * 1024);
+            n = size_t(std::min<quint64>(m_scratch.size(), m_expected - m_received));
+            return m_scratch.data();
+        }
+        n = size_t(m_want - m_filled);
+        return m_small.data() + m_filled;
+    }
+    // n bytes arrived where next() said.
+    void arrived(size_t n) {
+        m_filled += qint64(n);
+        if (m_step != Step::Length) m_received += n;
+        if (m_step == Step::Rest) {
+            m_filled = 0;
+            if (m_received == m_expected) m_step = Step::Done;
+            return;
+        }
+        if (m_filled == m_want) finishStep();
+    }
+    bool whole() const { return m_step == Step::Done; }
+    bool broken() const { return m_step == Step::Broken; }
+    Parsed take() { return std::move(m_parsed); }
+
+  private:
+    enum class Step { Length, Head, PageRef, PageHead, Table, Pixels, Rest, Done, Broken };
+
+    template <class T> T field(int index) const {
+        T v;
+        std::memcpy(&v, m_small.constData() + index * 4, sizeof v);
+        return v;
+    }
+    void fail(int error) {
+        m_parsed.error = error;
+        m_parsed.pages.clear();
+        m_image = QImage();
+        m_step = Step::Broken;
+    }
+    // The next piece of the answer, which must fit in what its length still holds.
+    void expect(Step step, qint64 bytes) {
+        if (quint64(bytes) > m_expected - m_received) return fail(IMG_ERR_INVALID_FORMAT);
+        m_step = step;
+        m_want = bytes;
+        m_filled = 0;
+        if (step != Step::Pixels) m_small.resize(bytes);
+        if (bytes == 0) finishStep();
+    }
+    // What follows the last page: nothing, or bytes the reader does not need.
+    void endPages() {
+        m_step = m_received == m_expected ? Step::Done : Step::Rest;
+        m_filled = 0;
+    }
+    void nextPage() {
+        if (quint32(m_parsed.pages.size()) == m_count) return endPages();
+        expect(Step::PageRef, 8);
+    }
+    void finishStep();
+
+    Step m_step = Step::Length;
+    QByteArray m_small = QByteArray(8, Qt::Uninitialized);
+    qint64 m_want = 8, m_filled = 0;
+    quint64 m_expected = 0, m_received = 0;
+    quint32 m_count = 0;
+    Parsed m_parsed;
+    // The page being read.
+    qint32 m_delay = 0, m_bits = 0, m_dx = 0, m_dy = 0;
+    qint64 m_row = 0;
+    QImage::Format m_format = QImage::Format_Invalid;
+    QSize m_size;
+    QList<QRgb> m_table;
+    QImage m_image;
+    std::vector<char> m_scratch;
+};
+
+void AnswerReader::finishStep() {
+    switch (m_step) {
+    case Step::Length:
+        std::memcpy(&m_expected, m_small.constData(), 8);
+        // An answer can hold the budget's pixels and their palette tables, no more.
+        if (m_expected > quint64(pixelBudget()) + (quint64(1) << 24)) return fail(IMG_ERR_INVALID_FORMAT);
+        return expect(Step::Head, 40);
+    case Step::Head: {
+        if (field<quint32>(0) != kResponseMagic) return fail(IMG_ERR_INVALID_FORMAT);
+        Parsed& r = m_parsed;
+        r.error = field<qint32>(1);
+        r.format = field<qint32>(2);
+        r.totalPages = field<qint32>(3);
+        r.xres = field<qint32>(4);
+        r.yres = field<qint32>(5);
+        r.width = field<qint32>(6);
+        r.height = field<qint32>(7);
+        r.bits = field<qint32>(8);
+        m_count = field<quint32>(9);
+        if (r.error == 0 && m_count > 100000) return fail(IMG_ERR_INVALID_FORMAT);
+        if (r.error != 0) return endPages();
+        return nextPage();
+    }
+    case Step::PageRef: {
+        m_delay = field<qint32>(0);
+        const qint32 ref = field<qint32>(1);
+        const qint32 index = qint32(m_parsed.pages.size());
+        if (m_delay < 0 || ref < -1 || ref >= index) return fail(IMG_ERR_INVALID_FORMAT);
+        if (ref >= 0) {
+            ImagingPage shared = m_parsed.pages[size_t(ref)];
+            shared.delayMs = m_delay;
+            m_parsed.pages.push_back(std::move(shared));
+            return nextPage();
+        }
+        return expect(Step::PageHead, 28);
+    }
+    case Step::PageHead: {
+        m_bits = field<qint32>(0);
+        const qint32 fmt = field<qint32>(1), w = field<qint32>(2), h = field<qint32>(3);
+        m_dx = field<qint32>(4);
+        m_dy = field<qint32>(5);
+        const quint32 colours = field<quint32>(6);
+        if (!allowedFormat(fmt) || w <= 0 || h <= 0 || colours > 256 || !validBits(m_bits))
+            return fail(IMG_ERR_INVALID_FORMAT);
+        m_format = QImage::Format(fmt);
+        m_size = QSize(w, h);
+        m_row = (qint64(w) * QImage::toPixelFormat(m_format).bitsPerPixel() + 7) / 8;
+        return expect(Step::Table, 4 * qint64(colours));
+    }
+    case Step::Table: {
+        m_table.clear();
+        for (qint64 i = 0; i < m_want / 4; ++i)
+            m_table.push_back(field<quint32>(int(i)));
+        const qint64 bytes = m_row * m_size.height();
+        if (bytes > pixelBudget() || quint64(bytes) > m_expected - m_received) return fail(IMG_ERR_INVALID_FORMAT);
+        m_image = newLargePicture(m_size, m_format);
+        if (m_image.isNull()) return fail(IMG_ERR_NO_MEMORY);
+        adviseLargePages(m_image.bits(), size_t(m_image.sizeInBytes()));
+        return expect(Step::Pixels, bytes);
+    }
+    case Step::Pixels: {
+        // The rows came packed; spread them to the picture's line length, the last first, as each one only
+        // moves further on.
+        const qsizetype line = m_image.bytesPerLine();
+        if (line != m_row) {
+            uchar* bits = m_image.bits();
+            for (int y = m_size.height() - 1; y > 0; --y)
+                std::memmove(bits + line * y, bits + m_row * y, size_t(m_row));
+        }
+        if (!m_table.isEmpty()) m_image.setColorTable(m_table);
+        m_image.setDotsPerMeterX(m_dx);
+        m_image.setDotsPerMeterY(m_dy);
+        m_parsed.pages.push_back({std::move(m_image), m_bits, m_delay});
+        m_image = QImage();
+        return nextPage();
+    }
+    default:
+        return;
+    }
+}
+
 struct HelperRun {
     int error = 0;
-    QByteArray response;
+    Parsed answer;
 };
 
 // A request: its fields, then the file's bytes as they are (a picture's file is not copied into it).
@@ -102,7 +268,7 @@ struct Request {
     qsizetype size() const { return head.size() + bytes.size(); }
 };
 
-// Hands the request to a started helper and collects the whole response. The window's thread keeps
+// Hands the request to a started helper and reads its answer. The window's thread keeps
 // handling its events while it waits.
 HelperRun waitForHelper(pid_t pid, int fd, const Request& request, const HelperLimits& limits) {
     HelperRun run;
@@ -112,11 +278,9 @@ HelperRun waitForHelper(pid_t pid, int fd, const Request& request, const HelperL
     const bool pump = onWindowThread();
     QDeadlineTimer deadline(limits.wall);
     qsizetype sent = 0;
-    quint64 expected = 0;
-    bool haveLength = false;
-    QByteArray lengthBytes;
-    bool complete = false, timedOut = false, failed = false;
-    while (!complete && !failed) {
+    AnswerReader answer;
+    bool timedOut = false, failed = false;
+    while (!answer.whole() && !answer.broken() && !failed) {
         if (deadline.hasExpired()) {
             timedOut = true;
             break;
@@ -141,42 +305,21 @@ HelperRun waitForHelper(pid_t pid, int fd, const Request& request, const HelperL
             if (sent >= request.size()) ::shutdown(fd, SHUT_WR);
         }
         if (p.revents & (POLLIN | POLLHUP | POLLERR)) {
-            for (;;) {
-                char buf[64 * 1024];
-                size_t want = sizeof buf;
-                if (!haveLength) want = 8 - size_t(lengthBytes.size());
-                else want = std::min<quint64>(want, expected - quint64(run.response.size()));
-                const ssize_t r = ::recv(fd, buf, want, 0);
+            size_t want = 0;
+            while (char* to = answer.next(want)) {
+                const ssize_t r = ::recv(fd, to, want, 0);
                 if (r < 0 && (errno == EAGAIN || errno == EINTR)) break;
                 if (r <= 0) {
                     failed = true; // the helper ended before its answer was whole
                     break;
                 }
-                if (!haveLength) {
-                    lengthBytes.append(buf, r);
-                    if (lengthBytes.size() == 8) {
-                        std::memcpy(&expected, lengthBytes.constData(), 8);
-                        // An answer can hold the budget's pixels and their palette tables, no more.
-                        if (expected > quint64(pixelBudget()) + (quint64(1) << 24)) {
-                            failed = true;
-                            break;
-                        }
-                        haveLength = true;
-                        run.response.reserve(qsizetype(expected));
-                    }
-                } else {
-                    run.response.append(buf, r);
-                }
-                if (haveLength && quint64(run.response.size()) == expected) {
-                    complete = true;
-                    break;
-                }
+                answer.arrived(size_t(r));
             }
         }
     }
     ::close(fd);
     int status = 0;
-    if (complete || timedOut) {
+    if (answer.whole() || answer.broken() || timedOut) {
         ::kill(pid, SIGKILL);
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
@@ -191,10 +334,11 @@ HelperRun waitForHelper(pid_t pid, int fd, const Request& request, const HelperL
             ::waitpid(pid, &status, 0);
         }
     }
-    if (complete) {
+    if (answer.whole() || answer.broken()) {
+        // A whole answer, or one that makes no sense (its own error).
         run.error = 0;
+        run.answer = answer.take();
     } else {
-        run.response.clear();
         // A crash, a limit or a time-out. Only the helper itself can tell that memory ran out.
         run.error = IMG_ERR_INVALID_FORMAT;
     }
@@ -331,111 +475,6 @@ bool writeResponse(int fd, int error, int format, int totalPages, int xres, int 
     return head.isEmpty() || writeFully(fd, head.constData(), size_t(head.size()));
 }
 
-bool allowedFormat(qint32 f) {
-    switch (f) {
-    case QImage::Format_Mono:
-    case QImage::Format_Indexed8:
-    case QImage::Format_Grayscale8:
-    case QImage::Format_Grayscale16:
-    case QImage::Format_RGB555:
-    case QImage::Format_RGB32:
-    case QImage::Format_ARGB32:
-        return true;
-    default:
-        return false;
-    }
-}
-
-struct Parsed {
-    int error = 0;
-    int format = 0, totalPages = 0, xres = 96, yres = 96, width = 0, height = 0, bits = 0;
-    std::vector<ImagingPage> pages;
-};
-
-// Reads the helper's answer; anything inconsistent is an invalid file, never trusted.
-Parsed parseResponse(const QByteArray& b) {
-    Parsed r;
-    Reader in(b);
-    quint32 magic = 0, count = 0;
-    qint32 v[8];
-    if (!in.get(magic) || magic != kResponseMagic) {
-        r.error = IMG_ERR_INVALID_FORMAT;
-        return r;
-    }
-    for (qint32& x : v)
-        if (!in.get(x)) {
-            r.error = IMG_ERR_INVALID_FORMAT;
-            return r;
-        }
-    r.error = v[0];
-    r.format = v[1];
-    r.totalPages = v[2];
-    r.xres = v[3];
-    r.yres = v[4];
-    r.width = v[5];
-    r.height = v[6];
-    r.bits = v[7];
-    if (!in.get(count) || (r.error == 0 && count > 100000)) {
-        r.error = IMG_ERR_INVALID_FORMAT;
-        return r;
-    }
-    if (r.error != 0) return r;
-    for (quint32 i = 0; i < count; ++i) {
-        qint32 delay = 0, ref = 0;
-        if (!in.get(delay) || !in.get(ref) || delay < 0 || ref < -1 || ref >= qint32(i)) {
-            r.error = IMG_ERR_INVALID_FORMAT;
-            r.pages.clear();
-            return r;
-        }
-        if (ref >= 0) {
-            ImagingPage shared = r.pages[size_t(ref)];
-            shared.delayMs = delay;
-            r.pages.push_back(std::move(shared));
-            continue;
-        }
-        qint32 bits = 0, fmt = 0, w = 0, h = 0, dx = 0, dy = 0;
-        quint32 colours = 0;
-        if (!in.get(bits) || !in.get(fmt) || !in.get(w) || !in.get(h) || !in.get(dx) || !in.get(dy) ||
-            !in.get(colours) || !allowedFormat(fmt) || w <= 0 || h <= 0 || colours > 256 || !validBits(bits)) {
-            r.error = IMG_ERR_INVALID_FORMAT;
-            r.pages.clear();
-            return r;
-        }
-        QList<QRgb> table;
-        for (quint32 c = 0; c < colours; ++c) {
-            quint32 rgb = 0;
-            if (!in.get(rgb)) {
-                r.error = IMG_ERR_INVALID_FORMAT;
-                r.pages.clear();
-                return r;
-            }
-            table.push_back(rgb);
-        }
-        const QImage::Format format = QImage::Format(fmt);
-        const int depth = QImage::toPixelFormat(format).bitsPerPixel();
-        const qint64 row = (qint64(w) * depth + 7) / 8;
-        const char* data = nullptr;
-        if (row * h > pixelBudget() || !in.bytes(row * h, &data)) {
-            r.error = IMG_ERR_INVALID_FORMAT;
-            r.pages.clear();
-            return r;
-        }
-        QImage img(w, h, format);
-        if (img.isNull()) {
-            r.error = IMG_ERR_NO_MEMORY;
-            r.pages.clear();
-            return r;
-        }
-        if (!table.isEmpty()) img.setColorTable(table);
-        for (int y = 0; y < h; ++y)
-            std::memcpy(img.scanLine(y), data + row * y, size_t(row));
-        img.setDotsPerMeterX(dx);
-        img.setDotsPerMeterY(dy);
-        r.pages.push_back({std::move(img), bits, delay});
-    }
-    return r;
-}
-
 } // namespace
 
 bool onWindowThread() {
@@ -524,7 +563,7 @@ Decoded helperDecode(const QByteArray& bytes, const QString& suffix, int page, i
         d.error = run.error;
         return d;
     }
-    Parsed p = parseResponse(run.response);
+    Parsed p = std::move(run.answer);
     d.error = p.error;
     d.format = p.format;
     d.totalPages = p.totalPages;
@@ -543,7 +582,7 @@ Info helperPing(const QByteArray& bytes, const QString& suffix, int page) {
         info.error = run.error;
         return info;
     }
-    const Parsed p = parseResponse(run.response);
+    const Parsed& p = run.answer;
     info.error = p.error;
     if (info.error != 0) return info;
     info.format = p.format;

@@ -218,6 +218,23 @@ TEST_F(DecoderHelperLimits, ACrashOrNonsenseIsTheLayersError) {
     // A length claiming more than the budget allows is refused before anything is allocated.
     useScript("cat >/dev/null; printf '\\377\\377\\377\\377\\377\\377\\377\\177'");
     EXPECT_EQ(load(), IMG_ERR_INVALID_FORMAT);
+    // A page of 1000 x 1000 pixels in an answer that ends after the page's fields: refused, not waited for.
+    // Its length, the head (no error, one page), the page's reference (pixels of its own) and its fields
+    // (24 bits, RGB32, 1000 x 1000).
+    useScript("cat >/dev/null; printf '"
+              "\\114\\000\\000\\000\\000\\000\\000\\000\\113\\126\\122\\061\\000\\000\\000\\000"
+              "\\002\\000\\000\\000\\001\\000\\000\\000\\140\\000\\000\\000\\140\\000\\000\\000"
+              "\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\001\\000\\000\\000"
+              "\\000\\000\\000\\000\\377\\377\\377\\377\\030\\000\\000\\000\\004\\000\\000\\000"
+              "\\350\\003\\000\\000\\350\\003\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000"
+              "\\000\\000\\000\\000"
+              "'; sleep 60");
+    imaging::setDecoderLimits({std::chrono::milliseconds(20000), 30, 0});
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(load(), IMG_ERR_INVALID_FORMAT);
+    EXPECT_LT(t.elapsed(), 10000);
+    imaging::setDecoderLimits(m_limits);
     imaging::setDecoderHelper(m_dir.filePath("missing"));
     EXPECT_EQ(load(), IMG_ERR_INVALID_FORMAT);
 }

@@ -676,4 +676,46 @@ TEST(ImagingFormats, TheInformationOfAPictureJustDecodedIsThePingsWithoutTheHelp
     }
 }
 
+// The helper sends each page's rows packed; pictures whose lines are padded (widths that are no whole number
+// of words) come back exactly as the same bytes decode in the program itself.
+TEST(ImagingFormats, PicturesWithPaddedLinesComeBackFromTheHelperAsDecodedHere) {
+    namespace img = kv::imaging;
+    const struct {
+        const char* what;
+        int format;
+        const char* ext;
+        int bits;
+        bool grey;
+        QImage::Format decoded;
+    } cases[] = {
+        {"GIF 1 bit", 2, "gif", 1, false, QImage::Format_Mono},
+        {"GIF 256 colours", 2, "gif", 8, false, QImage::Format_Indexed8},
+        {"SGI grey", 142, "sgi", 8, true, QImage::Format_Grayscale8},
+        {"SGI true colour", 142, "sgi", 24, false, QImage::Format_RGB32},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        ImagingBitmap source;
+        source.setImage(sourcePicture(c.bits, c.grey).copy(0, 0, 13, 9), c.grey ? 0 : c.bits);
+        const QString path = dir.filePath(QStringLiteral("padded.") + QLatin1String(c.ext));
+        ASSERT_EQ(source.Save(path, c.format, c.bits, 0, false), 0) << c.what;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const img::Decoded helper = img::decode(file, QLatin1String(c.ext), 1, 1, 0);
+        QByteArray bytes = kvtest::readFile(path);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        const img::Decoded here = img::decodeHere(buffer, QLatin1String(c.ext), 1, 1, 0);
+        ASSERT_EQ(helper.error, 0) << c.what;
+        ASSERT_EQ(here.error, 0) << c.what;
+        ASSERT_EQ(helper.pages.size(), 1u) << c.what;
+        const QImage& got = helper.pages.front().image;
+        EXPECT_EQ(got.format(), c.decoded) << c.what;
+        EXPECT_EQ(got.size(), QSize(13, 9)) << c.what;
+        EXPECT_EQ(got.bytesPerLine(), here.pages.front().image.bytesPerLine()) << c.what;
+        EXPECT_TRUE(got == here.pages.front().image) << c.what;
+        EXPECT_EQ(helper.pages.front().bits, here.pages.front().bits) << c.what;
+    }
+}
+
 } // namespace
