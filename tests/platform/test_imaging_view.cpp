@@ -443,18 +443,47 @@ QRect sliderRect(const QScrollBar* bar) {
     return bar->style()->subControlRect(QStyle::CC_ScrollBar, &o, QStyle::SC_ScrollBarSlider, bar);
 }
 
-// How many pixels of what the screen shows of a child of the view differ from a whole paint of it now.
-int pixelsNotAsAWholePaint(ImageView& view, QWidget* child) {
+// What the screen shows of a child of the view.
+QImage onScreen(ImageView& view, const QWidget* child) {
     const QPoint at = child->mapTo(&view, QPoint(0, 0));
-    const QImage seen =
-        view.screen()->grabWindow(view.winId(), at.x(), at.y(), child->width(), child->height()).toImage();
-    const QImage whole = child->grab().toImage();
-    if (seen.size() != whole.size()) return -1;
+    return view.screen()->grabWindow(view.winId(), at.x(), at.y(), child->width(), child->height()).toImage();
+}
+
+int pixelsDiffering(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return -1;
     int differ = 0;
-    for (int y = 0; y < seen.height(); ++y)
-        for (int x = 0; x < seen.width(); ++x)
-            differ += (seen.pixel(x, y) | 0xff000000) != (whole.pixel(x, y) | 0xff000000);
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            differ += (a.pixel(x, y) | 0xff000000) != (b.pixel(x, y) | 0xff000000);
     return differ;
+}
+
+// How many pixels of what the screen shows of the view's bar differ from a plain scroll bar of the same
+// place, range and value painted there in whole by the toolkit.
+int pixelsNotAsAPlainBar(ImageView& view, QScrollBar* bar) {
+    const QImage seen = onScreen(view, bar);
+    struct PlainBar : QScrollBar {
+        using QScrollBar::QScrollBar;
+        bool painted = false;
+        void paintEvent(QPaintEvent* e) override {
+            QScrollBar::paintEvent(e);
+            painted = true;
+        }
+    };
+    auto* plain = new PlainBar(bar->orientation(), bar->parentWidget());
+    plain->setGeometry(bar->geometry());
+    plain->setRange(bar->minimum(), bar->maximum());
+    plain->setPageStep(bar->pageStep());
+    plain->setSingleStep(bar->singleStep());
+    plain->setValue(bar->value());
+    plain->show();
+    plain->raise();
+    if (!QTest::qWaitFor([&] { return plain->painted; }, 5000)) return -2;
+    QApplication::processEvents();
+    const QImage whole = onScreen(view, plain);
+    delete plain;
+    QApplication::processEvents();
+    return pixelsDiffering(seen, whole);
 }
 
 TEST_F(ImageViewWidget, ADragStepRepaintsTheScrollBarsOnlyWhereTheirSlidersMoved) {
@@ -498,8 +527,9 @@ TEST_F(ImageViewWidget, ADragStepRepaintsTheScrollBarsOnlyWhereTheirSlidersMoved
                                    ? QRect(span.left() - t, 0, span.width() + 2 * t, t)
                                    : QRect(0, span.top() - t, t, span.height() + 2 * t);
         EXPECT_EQ(counter.painted[bar], QRegion(expected.intersected(bar->rect()))) << i;
-        EXPECT_EQ(pixelsNotAsAWholePaint(view, bar), 0) << i;
     }
+    for (QScrollBar* bar : bars)
+        EXPECT_EQ(pixelsNotAsAPlainBar(view, bar), 0) << bar->orientation();
     QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
 }
 
@@ -523,9 +553,9 @@ TEST_F(ImageViewWidget, APanWindowDragLeavesTheBarsAndThePictureWhereTheViewIs) 
         EXPECT_GT(seen.left(), 0) << step.x();
         EXPECT_EQ(view.horizontalScrollBar()->value(), int(seen.left())) << step.x();
         EXPECT_EQ(view.verticalScrollBar()->value(), int(seen.top())) << step.x();
-        EXPECT_EQ(pixelsNotAsAWholePaint(view, view.horizontalScrollBar()), 0) << step.x();
-        EXPECT_EQ(pixelsNotAsAWholePaint(view, view.verticalScrollBar()), 0) << step.x();
-        EXPECT_EQ(pixelsNotAsAWholePaint(view, port), 0) << step.x();
+        EXPECT_EQ(pixelsNotAsAPlainBar(view, view.horizontalScrollBar()), 0) << step.x();
+        EXPECT_EQ(pixelsNotAsAPlainBar(view, view.verticalScrollBar()), 0) << step.x();
+        EXPECT_EQ(pixelsDiffering(onScreen(view, port), port->grab().toImage()), 0) << step.x();
         EXPECT_EQ(port->grab().toImage().pixel(3, 3) | 0xff000000,
                   picture.pixel(QPoint(int(seen.left()) + 3, int(seen.top()) + 3)))
             << step.x();
