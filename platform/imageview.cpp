@@ -631,6 +631,11 @@ void ImageView::paintPreview(QPainter& p, const QRect& clip, const ImageViewLayo
     p.drawImage(visible, m_preview, part);
 }
 
+bool ImageView::drawnUnscaled() const {
+    const ImageViewLayout l = layout();
+    return m_preview.isNull() && l.displayRect().size() == QSizeF(l.sourceRect().size());
+}
+
 void ImageView::paintEvent(QPaintEvent* event) {
     // A paint that comes before the gathered scroll (a repaint or grab called straight away) draws at the
     // new place; the pixels shown elsewhere are not moved then but painted again.
@@ -642,6 +647,16 @@ void ImageView::paintEvent(QPaintEvent* event) {
     if (!m_autoRepaint && !m_frozen.isNull()) {
         p.fillRect(event->rect(), toQColor(m_backColor, palette()));
         p.drawPixmap(0, 0, m_frozen);
+    } else if (event->region().rectCount() > 1 && drawnUnscaled()) {
+        // The strips a diagonal scroll uncovers, each drawn as a rectangle of its own: drawn through their
+        // bounding rectangle (the whole view) the engine clips every row of the picture to them.
+        for (const QRect& r : event->region()) {
+            p.save();
+            p.setClipRect(r);
+            paintPicture(p, r);
+            p.restore();
+        }
+        paintOverlays(p);
     } else {
         paintContent(p, event->rect());
     }
