@@ -94,11 +94,18 @@ class Bench {
         settle();
         QThread::msleep(150);
         settle();
-        for (int i = 0; i < 60; ++i)
+        for (int i = 0; i < m_steps; ++i) {
+            // Every 60 steps back to the corner, so that longer runs never reach the picture's edge.
+            if (i > 0 && i % 60 == 0) {
+                m_view.horizontalScrollBar()->setValue(0);
+                m_view.verticalScrollBar()->setValue(0);
+                settle();
+            }
             step(kind, [&] {
                 m_view.horizontalScrollBar()->setValue(m_view.horizontalScrollBar()->value() + 40);
                 m_view.verticalScrollBar()->setValue(m_view.verticalScrollBar()->value() + (i % 3 == 0 ? 40 : 0));
             });
+        }
     }
 
     void zoomSteps() {
@@ -155,7 +162,7 @@ class Bench {
             QApplication::sendEvent(pan, &e);
         };
         send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
-        for (int i = 0; i < 60; ++i) {
+        for (int i = 0; i < m_steps; ++i) {
             const QPointF at = start + QPointF((i % 30) * 3, (i % 20) * 2);
             step("pan-window drag", [&] { send(QEvent::MouseMove, at, Qt::NoButton, Qt::LeftButton); });
         }
@@ -195,6 +202,9 @@ class Bench {
                     percentile(m_floor, 0.95));
     }
 
+    // Steps per pan and pan-window run (more of them for a profile).
+    int m_steps = 60;
+
   private:
     QImage m_picture;
     vips::VImage m_vipsImage;
@@ -213,7 +223,9 @@ int main(int argc, char** argv) {
     const QImage picture = bench::photoImage(6000, 4000);
     std::printf("6000 x 4000 picture, 1920 x 1080 view, offscreen\n");
     Bench b(picture);
-    // --only pans,zoom,toggles,magnifier,panwindow: only those steps.
+    b.m_steps = std::max(1, bench::intOption(app.arguments(), QStringLiteral("--steps"), 60));
+    // --only pans,zoom,toggles,magnifier,panwindow: only those steps; --steps N: N pan and pan-window steps
+    // (60).
     const QString onlyText = bench::textOption(app.arguments(), QStringLiteral("--only"), QString());
     const QStringList only = onlyText.isEmpty() ? QStringList() : onlyText.split(QLatin1Char(','));
     auto wanted = [&](const char* steps) { return only.isEmpty() || only.contains(QLatin1String(steps)); };

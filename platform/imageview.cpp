@@ -15,6 +15,7 @@
 #include <QRegion>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
@@ -80,9 +81,59 @@ QRectF ImageViewLayout::displayRect() const {
 // ---------------------------------------------------------------------------------------------------
 // Widget
 
+namespace {
+
+// A scroll bar whose value change repaints only from where its slider was painted last to where it is now:
+// the rest of the bar looks the same, and a whole vertical bar repainted at every step of a pan costs more
+// than the pan's own scroll (each of the bar's long lines is filled through the paint engine's thread pool).
+class SliderScrollBar : public QScrollBar {
+  public:
+    using QScrollBar::QScrollBar;
+
+  protected:
+    void sliderChange(SliderChange change) override {
+        // Styles whose bars show themselves on a change need the base's handling, and a style may draw
+        // the arrows of a bar at its end otherwise.
+        if (change != SliderValueChange || m_painted.isNull() || m_paintedAtEnd || atEnd() ||
+            style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, this)) {
+            QScrollBar::sliderChange(change);
+            return;
+        }
+        const QRect now = slider();
+        if (now == m_painted) return;
+        // The bounding rectangle: the page areas between the old and the new place change hands too. Styles
+        // draw a slider's outline or shadow beyond its rectangle: a bar's thickness more at both ends, the
+        // whole thickness across.
+        const QRect span = now.united(m_painted);
+        if (orientation() == Qt::Horizontal)
+            update(span.left() - height(), 0, span.width() + 2 * height(), height());
+        else
+            update(0, span.top() - width(), width(), span.height() + 2 * width());
+    }
+    void paintEvent(QPaintEvent* event) override {
+        m_painted = slider();
+        m_paintedAtEnd = atEnd();
+        QScrollBar::paintEvent(event);
+    }
+
+  private:
+    bool atEnd() const { return value() == minimum() || value() == maximum(); }
+    QRect slider() const {
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        return style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
+    }
+    QRect m_painted; // where the last paint drew the slider
+    bool m_paintedAtEnd = false;
+};
+
+} // namespace
+
 ImageView::ImageView(QWidget* parent)
     : QAbstractScrollArea(parent), m_bitmap(new ImagingBitmap(this)), m_rescaleTimer(new QTimer(this)),
       m_rescaleWatcher(new QFutureWatcher<QImage>(this)) {
+    setHorizontalScrollBar(new SliderScrollBar(Qt::Horizontal, this));
+    setVerticalScrollBar(new SliderScrollBar(Qt::Vertical, this));
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
@@ -580,6 +631,11 @@ void ImageView::paintPreview(QPainter& p, const QRect& clip, const ImageViewLayo
     p.drawImage(visible, m_preview, part);
 }
 
+bool ImageView::drawnUnscaled() const {
+    const ImageViewLayout l = layout();
+    return m_preview.isNull() && l.displayRect().size() == QSizeF(l.sourceRect().size());
+}
+
 void ImageView::paintEvent(QPaintEvent* event) {
     // A paint that comes before the gathered scroll (a repaint or grab called straight away) draws at the
     // new place; the pixels shown elsewhere are not moved then but painted again.
@@ -591,6 +647,16 @@ void ImageView::paintEvent(QPaintEvent* event) {
     if (!m_autoRepaint && !m_frozen.isNull()) {
         p.fillRect(event->rect(), toQColor(m_backColor, palette()));
         p.drawPixmap(0, 0, m_frozen);
+    } else if (event->region().rectCount() > 1 && drawnUnscaled()) {
+        // The strips a diagonal scroll uncovers, each drawn as a rectangle of its own: drawn through their
+        // bounding rectangle (the whole view) the engine clips every row of the picture to them.
+        for (const QRect& r : event->region()) {
+            p.save();
+            p.setClipRect(r);
+            paintPicture(p, r);
+            p.restore();
+        }
+        paintOverlays(p);
     } else {
         paintContent(p, event->rect());
     }

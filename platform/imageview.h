@@ -284,6 +284,8 @@ class ImageView : public QAbstractScrollArea {
     void contentChanged();
     void updateScrollBars();
     void paintContent(QPainter& p, const QRect& clip);
+    // The picture's pixels land one to one on the view's (normal mode at 100 %, no preview standing in).
+    bool drawnUnscaled() const;
     void paintPicture(QPainter& p, const QRect& clip);
     void paintOverlays(QPainter& p);
     void paintRubberBand(QPainter& p);

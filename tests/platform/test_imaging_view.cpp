@@ -2,22 +2,26 @@
 // mouse and key reports.
 #include "platform/errors.h"
 #include "platform/imagescale.h"
-#include "platform/imaging_codec.h"
 #include "platform/imageview.h"
+#include "platform/imageview_tools.h"
+#include "platform/imaging_codec.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QTest>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
-#include <QElapsedTimer>
+#include <QTest>
 #include <QThread>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 
 using kv::ImageView;
 using kv::ImageViewLayout;
@@ -194,12 +198,30 @@ bool near(QRgb a, QRgb b, int tolerance = 8) {
            std::abs(qBlue(a) - qBlue(b)) <= tolerance;
 }
 
+// Every pixel of it tells where it is (to 256 pixels; the blue channel tells the block).
+QImage placedPattern(int width, int height) {
+    QImage picture(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(x % 256, y % 256, (x / 256) * 40 + (y / 256) * 20));
+    return picture;
+}
+
 class ImageViewWidget : public ::testing::Test {
   protected:
     void SetUp() override {
         view.setScrollBars(false);
         view.resize(200, 200);
         view.setBackColor(kv::rgbColor(10, 20, 30));
+    }
+    // Shows the picture at 100 % with scroll bars, on the screen.
+    void showScrolling(const QImage& picture) {
+        view.setScrollBars(true);
+        view.bitmap().setImage(picture);
+        view.setPaintSizeMode(kv::PAINTSIZE_NORMAL);
+        view.setPaintZoomFactor(100);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     }
     ImageView view;
 };
@@ -362,17 +384,9 @@ TEST_F(ImageViewWidget, NormalModeZoomsAndScrolls) {
 // is moved once per move of the view), only the uncovered strips are painted, and what the screen shows
 // is the picture at its new place.
 TEST_F(ImageViewWidget, ADiagonalDragStepScrollsOnceAndPaintsOnlyTheNewStrips) {
-    QImage picture(600, 500, QImage::Format_RGB32);
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            picture.setPixel(x, y, qRgb(x % 256, y % 256, (x / 256) * 100 + (y / 256) * 50));
-    view.setScrollBars(true);
+    const QImage picture = placedPattern(600, 500);
     view.setMouseInteraction(true);
-    view.bitmap().setImage(picture);
-    view.setPaintSizeMode(kv::PAINTSIZE_NORMAL);
-    view.setPaintZoomFactor(100);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    showScrolling(picture);
     QWidget* port = view.viewport();
     QWidget probe(port);
     // Where the move takes it out of the view, so it asks for no paint of its own.
@@ -411,6 +425,143 @@ TEST_F(ImageViewWidget, ADiagonalDragStepScrollsOnceAndPaintsOnlyTheNewStrips) {
                            QPoint(4, size.height() - 2), QPoint(size.width() - 2, size.height() - 2)})
         EXPECT_EQ(seen.pixel(p) | 0xff000000, picture.pixel(p + QPoint(30, 20))) << p.x() << "," << p.y();
     QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, to);
+}
+
+// Where the style draws a bar's slider for the bar's present position.
+QRect sliderRect(const QScrollBar* bar) {
+    QStyleOptionSlider o;
+    o.initFrom(bar);
+    o.orientation = bar->orientation();
+    o.minimum = bar->minimum();
+    o.maximum = bar->maximum();
+    o.sliderPosition = bar->sliderPosition();
+    o.sliderValue = bar->value();
+    o.singleStep = bar->singleStep();
+    o.pageStep = bar->pageStep();
+    o.upsideDown = bar->invertedAppearance();
+    if (bar->orientation() == Qt::Horizontal) o.state |= QStyle::State_Horizontal;
+    return bar->style()->subControlRect(QStyle::CC_ScrollBar, &o, QStyle::SC_ScrollBarSlider, bar);
+}
+
+// What the screen shows of a child of the view.
+QImage onScreen(ImageView& view, const QWidget* child) {
+    const QPoint at = child->mapTo(&view, QPoint(0, 0));
+    return view.screen()->grabWindow(view.winId(), at.x(), at.y(), child->width(), child->height()).toImage();
+}
+
+int pixelsDiffering(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return -1;
+    int differ = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            differ += (a.pixel(x, y) | 0xff000000) != (b.pixel(x, y) | 0xff000000);
+    return differ;
+}
+
+// How many pixels of what the screen shows of the view's bar differ from a plain scroll bar of the same
+// place, range and value painted there in whole by the toolkit.
+int pixelsNotAsAPlainBar(ImageView& view, QScrollBar* bar) {
+    const QImage seen = onScreen(view, bar);
+    struct PlainBar : QScrollBar {
+        using QScrollBar::QScrollBar;
+        bool painted = false;
+        void paintEvent(QPaintEvent* e) override {
+            QScrollBar::paintEvent(e);
+            painted = true;
+        }
+    };
+    auto* plain = new PlainBar(bar->orientation(), bar->parentWidget());
+    plain->setGeometry(bar->geometry());
+    plain->setRange(bar->minimum(), bar->maximum());
+    plain->setPageStep(bar->pageStep());
+    plain->setSingleStep(bar->singleStep());
+    plain->setValue(bar->value());
+    plain->show();
+    plain->raise();
+    if (!QTest::qWaitFor([&] { return plain->painted; }, 5000)) return -2;
+    QApplication::processEvents();
+    const QImage whole = onScreen(view, plain);
+    delete plain;
+    QApplication::processEvents();
+    return pixelsDiffering(seen, whole);
+}
+
+TEST_F(ImageViewWidget, ADragStepRepaintsTheScrollBarsOnlyWhereTheirSlidersMoved) {
+    view.setMouseInteraction(true);
+    showScrolling(placedPattern(1200, 1000));
+    QScrollBar* bars[] = {view.horizontalScrollBar(), view.verticalScrollBar()};
+    struct Counter : QObject {
+        std::map<QObject*, QRegion> painted;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (e->type() == QEvent::Paint) painted[o] += static_cast<QPaintEvent*>(e)->region();
+            return false;
+        }
+    } counter;
+    for (QScrollBar* bar : bars)
+        bar->installEventFilter(&counter);
+    QWidget* port = view.viewport();
+    auto paintedAll = [&] { return counter.painted.size() == 2; };
+
+    // The first step leaves the bars' ends (a style may draw the arrows there otherwise).
+    QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, QPoint(150, 150));
+    QTest::mouseMove(port, QPoint(120, 130));
+    ASSERT_TRUE(QTest::qWaitFor(paintedAll, 5000));
+    QApplication::processEvents();
+    counter.painted.clear();
+    const QRect before[] = {sliderRect(bars[0]), sliderRect(bars[1])};
+
+    QTest::mouseMove(port, QPoint(100, 100));
+    ASSERT_TRUE(QTest::qWaitFor(paintedAll, 5000));
+    QApplication::processEvents();
+    EXPECT_EQ(bars[0]->value(), 50);
+    EXPECT_EQ(bars[1]->value(), 50);
+    for (int i = 0; i < 2; ++i) {
+        QScrollBar* bar = bars[i];
+        const QRect now = sliderRect(bar);
+        ASSERT_NE(now, before[i]) << i;
+        // From the old slider to the new with a bar's thickness more at both ends (for the style's outline),
+        // not the whole bar.
+        const QRect span = now.united(before[i]);
+        const int t = bar->orientation() == Qt::Horizontal ? bar->height() : bar->width();
+        const QRect expected = bar->orientation() == Qt::Horizontal
+                                   ? QRect(span.left() - t, 0, span.width() + 2 * t, t)
+                                   : QRect(0, span.top() - t, t, span.height() + 2 * t);
+        EXPECT_EQ(counter.painted[bar], QRegion(expected.intersected(bar->rect()))) << i;
+    }
+    for (QScrollBar* bar : bars)
+        EXPECT_EQ(pixelsNotAsAPlainBar(view, bar), 0) << bar->orientation();
+    QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, QPoint(100, 100));
+}
+
+TEST_F(ImageViewWidget, APanWindowDragLeavesTheBarsAndThePictureWhereTheViewIs) {
+    const QImage picture = placedPattern(1200, 1000);
+    showScrolling(picture);
+    ASSERT_EQ(view.ShowPanWin(true), 0);
+    kv::PanWindow* pan = view.panWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pan));
+    const QPoint grip = pan->visibleFrame().center().toPoint();
+    QTest::mousePress(pan, Qt::LeftButton, Qt::NoModifier, grip);
+    QWidget* port = view.viewport();
+    // Steps that leave the corner, go on and come back part of the way: after each the bars stand where
+    // the view shows the picture, and the screen shows the bars and the picture as a whole paint does.
+    for (const QPoint step : {QPoint(12, 9), QPoint(20, 16), QPoint(15, 30), QPoint(6, 4)}) {
+        QTest::mouseMove(pan, grip + step);
+        // The gathered scroll, then the paint it asks for.
+        QCoreApplication::sendPostedEvents();
+        QApplication::processEvents();
+        const QRectF seen = view.visiblePicture();
+        EXPECT_GT(seen.left(), 0) << step.x();
+        EXPECT_EQ(view.horizontalScrollBar()->value(), int(seen.left())) << step.x();
+        EXPECT_EQ(view.verticalScrollBar()->value(), int(seen.top())) << step.x();
+        EXPECT_EQ(pixelsNotAsAPlainBar(view, view.horizontalScrollBar()), 0) << step.x();
+        EXPECT_EQ(pixelsNotAsAPlainBar(view, view.verticalScrollBar()), 0) << step.x();
+        EXPECT_EQ(pixelsDiffering(onScreen(view, port), port->grab().toImage()), 0) << step.x();
+        EXPECT_EQ(port->grab().toImage().pixel(3, 3) | 0xff000000,
+                  picture.pixel(QPoint(int(seen.left()) + 3, int(seen.top()) + 3)))
+            << step.x();
+    }
+    QTest::mouseRelease(pan, Qt::LeftButton, Qt::NoModifier, grip + QPoint(6, 4));
+    view.ShowPanWin(false);
 }
 
 TEST_F(ImageViewWidget, ScrollBarsOnlyWhenThePictureDoesNotFit) {
