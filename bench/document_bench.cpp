@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
@@ -130,6 +131,8 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     writeCorpus(dir.path());
+    // unrtf writes the RTF's pictures into the folder it runs in: that is the corpus's, not the caller's.
+    QDir::setCurrent(dir.path());
     const int runs = bench::runsOption(app.arguments(), 3);
     const QString unrtf = bench::findTool({QStringLiteral("unrtf")});
     // First paint, and for plain text the whole text in, per contender.
