@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <memory>
 #include <new>
-#include <optional>
 
 namespace kv::batch {
 
@@ -100,36 +99,16 @@ int writeBmp24(const vips::VImage& image, const QString& path) {
 bool vipsTakesSource(int format) { return format == 10 || format == 75 || format == 3; }
 bool vipsTakesTarget(int format) { return format == 10 || format == 75 || format == 3 || format == 6; }
 
-// A PNG's pHYs in dots per metre, where it has one in metres before its first IDAT (libvips gives 72 dpi
-// alike for such a chunk and for none).
-std::optional<QPoint> pngMetres(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !file.seek(8)) return std::nullopt;
-    const auto be32 = [](const char* p) {
-        return quint32(quint8(p[0])) << 24 | quint32(quint8(p[1])) << 16 | quint32(quint8(p[2])) << 8 | quint8(p[3]);
-    };
-    char head[8];
-    while (file.read(head, 8) == 8) {
-        const quint32 length = be32(head);
-        const QByteArray type(head + 4, 4);
-        if (type == "IDAT" || type == "IEND" || length > 0x7FFFFFFF) break;
-        if (type == "pHYs") {
-            char data[9];
-            if (length < 9 || file.read(data, 9) != 9 || data[8] != 1) return std::nullopt;
-            const quint32 x = be32(data), y = be32(data + 4);
-            if (x == 0 || y == 0 || x > 0x7FFFFFFF || y > 0x7FFFFFFF) return std::nullopt;
-            return QPoint(int(x), int(y));
-        }
-        if (!file.seek(file.pos() + qint64(length) + 4)) break;
-    }
-    return std::nullopt;
-}
-
 // The resolution of a picture libvips loaded, in dots per metre, as the program's own decode gives it: the
 // file's where it states one, else what a new picture has.
 QPoint dotsPerMeter(const vips::VImage& image, const QString& path, int sourceFormat) {
     if (sourceFormat == 75) {
-        if (const std::optional<QPoint> metres = pngMetres(path)) return *metres;
+        // libvips gives 72 dpi alike for a pHYs chunk saying so and for none.
+        const auto usable = [](quint32 v) { return v > 0 && v <= 0x7FFFFFFF; };
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            if (const auto metres = imaging::pngMetres(file); metres && usable(metres->first) && usable(metres->second))
+                return QPoint(int(metres->first), int(metres->second));
     } else if (vips_image_get_typeof(image.get_image(), "resolution-unit") != 0) {
         return {qRound(image.xres() * 1000), qRound(image.yres() * 1000)};
     }

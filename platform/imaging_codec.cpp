@@ -1067,20 +1067,41 @@ Decoded qtDecode(QIODevice& dev, const Sniffed& s, const QByteArray& head, int p
     return d;
 }
 
+} // namespace
+
+std::optional<std::pair<quint32, quint32>> pngMetres(QIODevice& dev) {
+    if (!dev.seek(8)) return std::nullopt;
+    char head[8];
+    // Each chunk: length, type, data, CRC; a whole chunk head is wanted before its data.
+    while (dev.read(head, 8) == 8) {
+        const QByteArray h = QByteArray::fromRawData(head, 8);
+        const quint32 length = be32(h, 0);
+        const QByteArray type = h.mid(4, 4);
+        if (type == "IDAT" || length > 0x7FFFFFFF) break;
+        if (type == "pHYs") {
+            char data[9];
+            if (length < 9 || dev.read(data, 9) != 9 || data[8] != 1) return std::nullopt;
+            const QByteArray d = QByteArray::fromRawData(data, 9);
+            return std::pair{be32(d, 0), be32(d, 4)};
+        }
+        const qint64 next = dev.pos() + qint64(length) + 4;
+        if (next > dev.size() || !dev.seek(next)) break;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
 // Resolution from the header of the common formats, so file information needs no decoding.
 void headerResolution(const QByteArray& h, const QByteArray& coder, Info& info) {
     auto be16 = [&](qsizetype i) { return i + 2 <= h.size() ? (byteAt(h, i) << 8 | byteAt(h, i + 1)) : 0; };
     if (coder == "png") {
-        for (qsizetype pos = 8; pos + 12 <= h.size();) {
-            const quint32 length = be32(h, pos);
-            const QByteArray type = h.mid(pos + 4, 4);
-            if (type == "IDAT" || length > 0x7FFFFFFF) break;
-            if (type == "pHYs" && length >= 9 && byteAt(h, pos + 16) == 1) {
-                info.xres = dpiOf(static_cast<int>(be32(h, pos + 8)));
-                info.yres = dpiOf(static_cast<int>(be32(h, pos + 12)));
-                return;
-            }
-            pos += 12 + qsizetype(length);
+        QBuffer buffer;
+        buffer.setData(h);
+        buffer.open(QIODevice::ReadOnly);
+        if (const auto metres = pngMetres(buffer)) {
+            info.xres = dpiOf(static_cast<int>(metres->first));
+            info.yres = dpiOf(static_cast<int>(metres->second));
         }
     } else if (coder == "jpeg") {
         // JFIF: units at 13 (1 dots per inch, 2 per centimetre), densities at 14 and 16.

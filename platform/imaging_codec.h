@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -79,6 +80,10 @@ QSize jpegSize(const QString& path);
 QImage newLargePicture(const QSize& size, QImage::Format format);
 // Asks for the 2 MB pages inside a block of memory about to be written for the first time.
 void adviseLargePages(void* memory, size_t bytes);
+
+// A PNG's pHYs densities (x, y) where its unit is the metre, from the chunks before the first IDAT; read
+// from the device's start (past the signature).
+std::optional<std::pair<quint32, quint32>> pngMetres(QIODevice& device);
 
 struct Decoded {
     int error = 0;
