@@ -4,9 +4,15 @@
 #include "platform/offthread.h"
 
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <QDir>
 #include <QFileInfo>
 #include <QFutureWatcher>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QSet>
 #include <QTemporaryDir>
@@ -209,8 +215,28 @@ void ZipArchiver::create(const QString& archive, const QStringList& files) const
     za.release();
 }
 
+ZipArchiver::Limits& ZipArchiver::defaultLimits() {
+    static Limits limits;
+    return limits;
+}
+
+namespace {
+
+// The consistency check refuses a whole archive that names a member twice; such an archive is read
+// without it, and extract() refuses the members of that name.
+ZipHandle openChecked(const QString& archive) {
+    try {
+        return openArchive(archive, ZIP_RDONLY | ZIP_CHECKCONS);
+    } catch (const KvError& e) {
+        if (e.number() != ZIP_ER_EXISTS) throw;
+        return openArchive(archive, ZIP_RDONLY);
+    }
+}
+
+} // namespace
+
 QList<ZipArchiver::Entry> ZipArchiver::list(const QString& archive) const {
-    ZipHandle za = openArchive(archive, ZIP_RDONLY | ZIP_CHECKCONS);
+    ZipHandle za = openChecked(archive);
     const zip_int64_t count = zip_get_num_entries(za.get(), 0);
     QList<Entry> entries;
     for (zip_int64_t i = 0; i < count; ++i) {
@@ -301,6 +327,9 @@ KvError systemError(int err, const QString& what) {
     return KvError(number, what + QStringLiteral(" - ") + QString::fromLocal8Bit(strerror(err)));
 }
 
+// Raised where a member's folder is a file (or a link): the member is refused, the run goes on.
+struct NotAFolder {};
+
 // Opens (and makes when missing) each folder of the path below the root, never following a link. The
 // folders it makes are noted (relative to the root) so that a failed run can take them away again.
 Fd openFolders(int root, const QStringList& folders, QStringList* made) {
@@ -316,7 +345,10 @@ Fd openFolders(int root, const QStringList& folders, QStringList* made) {
             throw systemError(errno, part);
         }
         Fd next(::openat(current.fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-        if (next.fd < 0) throw systemError(errno, part);
+        if (next.fd < 0) {
+            if (errno == ENOTDIR || errno == ELOOP) throw NotAFolder{};
+            throw systemError(errno, part);
+        }
         current = std::move(next);
     }
     return current;
@@ -382,11 +414,43 @@ bool publishPart(int dir, const QByteArray& part, const QByteArray& final) {
 
 } // namespace
 
-ZipArchiver::ExtractResult ZipArchiver::extract(const QString& archive, const QString& folder) const {
+namespace {
+
+// Opens each folder of a path made by this run, never following a link; invalid when one is gone.
+Fd openExisting(int root, const QStringList& folders) {
+    Fd current(::dup(root));
+    for (const QString& part : folders) {
+        Fd next(::openat(current.fd, QFile::encodeName(part).constData(),
+                         O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (next.fd < 0) return Fd();
+        current = std::move(next);
+    }
+    return current;
+}
+
+KvError damaged() {
+    zip_error_t error;
+    zip_error_init_with_code(&error, ZIP_ER_INCONS);
+    KvError e = zipError(&error);
+    zip_error_fini(&error);
+    return e;
+}
+
+QStringList memberParts(const QString& name) {
+    QString n = name;
+    n.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    QStringList parts = n.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    parts.removeAll(QStringLiteral("."));
+    return parts;
+}
+
+} // namespace
+
+ZipArchiver::ExtractResult ZipArchiver::extract(const QString& archive, const QString& folder, Progress* progress) const {
     const QList<Entry> entries = list(archive);
     if (entries.size() > limits.maxEntries)
         throw KvError(ERR_PATH_FILE_ACCESS, QStringLiteral("The zip file holds more than %1 entries").arg(limits.maxEntries));
-    ZipHandle za = openArchive(archive, ZIP_RDONLY);
+    ZipHandle za = openChecked(archive);
     Fd root(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (root.fd < 0) throw systemError(errno, folder);
     struct statvfs fs {};
@@ -395,30 +459,67 @@ ZipArchiver::ExtractResult ZipArchiver::extract(const QString& archive, const QS
         const qint64 space = qint64(fs.f_bavail) * qint64(fs.f_frsize) - limits.freeSpaceReserve;
         budget = qMin(budget, qMax<qint64>(space, 0));
     }
+    auto tooMuch = [&] {
+        return KvError(ERR_DISK_FULL, QStringLiteral("Unzipping would write more than %1 bytes").arg(budget));
+    };
 
     ExtractResult result;
+    // What the members declare is known before anything is written: a run that cannot fit stops here.
+    auto acceptable = [](const Entry& e) {
+        return refusalReason(e.name).isEmpty() && !e.encrypted && (e.kind == Kind::File || e.kind == Kind::Folder);
+    };
+    QHash<QString, int> named;
+    for (const Entry& e : entries)
+        if (acceptable(e) && e.kind == Kind::File) ++named[memberParts(e.name).join(QLatin1Char('/'))];
+    qint64 declared = 0;
+    for (const Entry& e : entries) {
+        if (!acceptable(e) || e.kind != Kind::File) continue;
+        const QString key = memberParts(e.name).join(QLatin1Char('/'));
+        if (named.value(key) > 1) {
+            if (!result.twice.contains(e.name)) result.twice << e.name;
+            continue;
+        }
+        declared += e.size;
+        if (e.size < 0 || declared > budget) throw tooMuch();
+    }
+    if (progress) {
+        progress->total = entries.size();
+        progress->done = 0;
+    }
+    auto cancelled = [&] { return progress && progress->cancel.load(); };
+
     QStringList madeFolders;
+    QList<QStringList> madeFiles; // the files this run published, as folder parts and name
     qint64 written = 0;
     std::vector<char> buffer(1 << 16);
     try {
         for (int i = 0; i < entries.size(); ++i) {
+            if (cancelled()) throw KvError(ERR_DIALOG_CANCEL, QStringLiteral("Unzipping Cancelled"));
+            if (progress) progress->done = i;
             const Entry& e = entries[i];
-            if (!refusalReason(e.name).isEmpty() || e.encrypted ||
-                (e.kind != Kind::File && e.kind != Kind::Folder)) {
+            if (!acceptable(e)) {
                 result.refused << e.name;
                 continue;
             }
-            QString n = e.name;
-            n.replace(QLatin1Char('\\'), QLatin1Char('/'));
-            QStringList parts = n.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-            parts.removeAll(QStringLiteral("."));
+            QStringList parts = memberParts(e.name);
             if (parts.isEmpty()) continue;
             if (e.kind == Kind::Folder) {
-                openFolders(root.fd, parts, &madeFolders);
+                try {
+                    openFolders(root.fd, parts, &madeFolders);
+                } catch (const NotAFolder&) {
+                    result.refused << e.name;
+                }
                 continue;
             }
+            if (named.value(parts.join(QLatin1Char('/'))) > 1) continue; // listed in twice
             const QString fileName = parts.takeLast();
-            Fd dir = openFolders(root.fd, parts, &madeFolders);
+            Fd dir;
+            try {
+                dir = openFolders(root.fd, parts, &madeFolders);
+            } catch (const NotAFolder&) {
+                result.refused << e.name;
+                continue;
+            }
             const QByteArray finalName = QFile::encodeName(fileName);
             // A file already there stays as it is: the member is refused, whoever put the file there,
             // unless the file holds just the member's bytes (the same archive unpacked again).
@@ -443,13 +544,17 @@ ZipArchiver::ExtractResult ZipArchiver::extract(const QString& archive, const QS
             }
             bool published = false;
             try {
+                qint64 member = 0;
                 for (;;) {
+                    if (cancelled()) throw KvError(ERR_DIALOG_CANCEL, QStringLiteral("Unzipping Cancelled"));
                     const zip_int64_t got = zip_fread(zf, buffer.data(), buffer.size());
                     if (got < 0) throw zipError(zip_file_get_error(zf));
                     if (got == 0) break;
+                    // A member is never let past the size it declares: the bound was checked on those.
+                    member += got;
+                    if (member > e.size) throw damaged();
                     written += got;
-                    if (written > budget)
-                        throw KvError(ERR_DISK_FULL, QStringLiteral("Unzipping would write more than %1 bytes").arg(budget));
+                    if (written > budget) throw tooMuch();
                     qint64 off = 0;
                     while (off < got) {
                         const ssize_t w = ::write(out.fd, buffer.data() + off, size_t(got - off));
@@ -462,7 +567,6 @@ ZipArchiver::ExtractResult ZipArchiver::extract(const QString& archive, const QS
                 }
                 zip_fclose(zf);
                 zf = nullptr;
-                if (::fsync(out.fd) < 0) throw systemError(errno, e.name);
                 published = publishPart(dir.fd, tmpName, finalName);
                 if (!published && errno != EEXIST) throw systemError(errno, e.name);
             } catch (...) {
@@ -475,10 +579,19 @@ ZipArchiver::ExtractResult ZipArchiver::extract(const QString& archive, const QS
                 result.refused << e.name;
                 continue;
             }
+            madeFiles << (parts + QStringList{fileName});
             result.written << QDir(folder).filePath((parts + QStringList{fileName}).join(QLatin1Char('/')));
         }
+        // One flush for the whole run rather than one per member.
+        if (::syncfs(root.fd) < 0) throw systemError(errno, folder);
+        if (progress) progress->done = entries.size();
     } catch (...) {
-        // The folders this run made and left empty go again, deepest first.
+        // Nothing of a run that failed or was cancelled stays: its files, then the folders it made,
+        // deepest first (a folder someone else filled meanwhile stays).
+        for (const QStringList& file : madeFiles) {
+            const Fd dir = openExisting(root.fd, file.mid(0, file.size() - 1));
+            if (dir.fd >= 0) ::unlinkat(dir.fd, QFile::encodeName(file.last()).constData(), 0);
+        }
         for (qsizetype k = madeFolders.size() - 1; k >= 0; --k)
             ::unlinkat(root.fd, QFile::encodeName(madeFolders[k]).constData(), AT_REMOVEDIR);
         throw;
@@ -517,6 +630,38 @@ void runWaiting(const std::function<void()>& work, QDialog& waitDialog, const st
 void runWaiting(const std::function<void()>& work) {
     const RunSlot slot;
     runHoldingInput(work);
+}
+
+ZipArchiver::ExtractResult unzipWaiting(const QString& archive, const QString& folder) {
+    ZipArchiver zipper;
+    ZipArchiver::Progress progress;
+    QDialog wait(dialogs::dialogParent());
+    wait.setObjectName(QStringLiteral("UnzipWait1"));
+    wait.setWindowTitle(dialogs::DEFAULT_TITLE);
+    auto* layout = new QVBoxLayout(&wait);
+    auto* label = new QLabel(&wait);
+    label->setObjectName(QStringLiteral("WaitLabel"));
+    label->setMinimumWidth(360);
+    const QString name = QFileInfo(archive).fileName();
+    auto show = [&] {
+        QString text = QStringLiteral("Unzipping File - ") + name;
+        if (const qint64 total = progress.total; total > 0)
+            text += QStringLiteral(" - %1 of %2 Files").arg(progress.done.load()).arg(total);
+        label->setText(text);
+    };
+    show();
+    layout->addWidget(label);
+    auto* buttons = new QDialogButtonBox(&wait);
+    QPushButton* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("CancelBtn"));
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &wait, &QDialog::reject);
+    layout->addWidget(buttons);
+    QTimer clock;
+    QObject::connect(&clock, &QTimer::timeout, &wait, show);
+    clock.start(200);
+    ZipArchiver::ExtractResult result;
+    runWaiting([&] { result = zipper.extract(archive, folder, &progress); }, wait, [&] { progress.cancel = true; });
+    return result;
 }
 
 } // namespace kv

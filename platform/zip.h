@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+#include <atomic>
 #include <functional>
 
 class QDialog;
@@ -31,13 +32,24 @@ class ZipArchiver {
     struct ExtractResult {
         QStringList written; // full paths, in archive order
         QStringList refused; // member names as stored
+        QStringList twice;   // names more than one member bears, once each: none of them is unpacked
     };
 
     // The bounds of one unpacking; tests lower them.
     struct Limits {
         qint64 maxEntries = 100000;
-        qint64 maxBytes = qint64(8) << 30;          // bytes actually written
+        qint64 maxBytes = qint64(8) << 30;          // bytes written, as declared and as actually written
         qint64 freeSpaceReserve = qint64(100) << 20; // never written into
+    };
+    // The bounds every new archiver starts with; tests lower them to reach the commands' unpacking.
+    static Limits& defaultLimits();
+
+    // Shared with the window while extract() runs on a worker: the members handled so far, all members,
+    // and the user's Cancel, polled between reads.
+    struct Progress {
+        std::atomic<qint64> done{0};
+        std::atomic<qint64> total{0};
+        std::atomic<bool> cancel{false};
     };
 
     // Packs the files into the archive, replacing it as a whole only when the new one is complete.
@@ -54,10 +66,12 @@ class ZipArchiver {
     QList<Entry> list(const QString& archive) const;
 
     // Unpacks every acceptable member below the folder (which must exist). A file already in the folder
-    // is never replaced: its member is refused. Throws KvError with libzip's code and text for a damaged
-    // archive, and when a bound is passed; a partly written file and the folders the run made empty are
-    // removed.
-    ExtractResult extract(const QString& archive, const QString& folder) const;
+    // is never replaced, nor a file taken for a folder: such a member is refused, and so are members of a
+    // name already unpacked. Throws KvError with libzip's code and text for a damaged archive (a member
+    // holding more bytes than it declares among them); KvError 61 at once when the declared sizes pass
+    // the bound or the free space; KvError 32755 when cancelled. A run that throws leaves nothing it
+    // wrote: its files and the folders it made go again.
+    ExtractResult extract(const QString& archive, const QString& folder, Progress* progress = nullptr) const;
 
     // Why a member name is refused ("" when it is acceptable); "\" counts as a separator.
     static QString refusalReason(const QString& name);
@@ -66,7 +80,7 @@ class ZipArchiver {
     static constexpr int MAX_MEMBER_NAME_BYTES = 2048;
     static constexpr int MAX_PART_BYTES = 255;
 
-    Limits limits;
+    Limits limits = defaultLimits();
     // How many files create() packs at once (0: one per core).
     int workers = 0;
 };
@@ -79,5 +93,9 @@ void runWaiting(const std::function<void()>& work);
 // work runs, and its Cancel calls `cancel`, after which the work must end soon; the call returns when it
 // has. The same refusal of a second run.
 void runWaiting(const std::function<void()>& work, QDialog& waitDialog, const std::function<void()>& cancel);
+
+// The commands' unpacking: extract() off the window thread while a wait dialog shows how far it is, with
+// a Cancel that ends it (KvError 32755, nothing left behind).
+ZipArchiver::ExtractResult unzipWaiting(const QString& archive, const QString& folder);
 
 } // namespace kv

@@ -2,6 +2,7 @@
 
 #include "platform/designform.h"
 #include "platform/dialogs.h"
+#include "platform/replacequestion.h"
 #include "platform/errors.h"
 #include "platform/printer.h"
 #include "print/chooseimage.h"
@@ -1048,9 +1049,7 @@ void PrintPanel::restoreAfterPrint() {
 }
 
 QString PrintPanel::replacePrintFileText(const QString& file) {
-    return QStringLiteral("File - ") + file +
-           QStringLiteral(" already Exists. Do you want to Replace the File? Answer No to choose another File or "
-                          "Printer.");
+    return dialogs::replaceFileText(file) + QStringLiteral(" Answer No to choose another File or Printer.");
 }
 
 void PrintPanel::PrintPictsBtn_Click() {

@@ -145,7 +145,9 @@ void Kolvanex1::DisplayImage(const QString& wrkFileName) {
                 ShowFrameWindow();
             return;
         case browse::OpenRoute::Unzip:
-            // The unzip command works on the current file as the caller left it.
+            // The unzip command works on the current file: this one, wherever it came from (the
+            // command line sets no current file), by its full path so the folder goes beside it.
+            g.CURFILE_PATH = QFileInfo(path).absoluteFilePath();
             UnzipFile();
             return;
         case browse::OpenRoute::Ask:

@@ -9,6 +9,7 @@
 #include "mail/maildialogs.h"
 #include "platform/designform.h"
 #include "platform/dialogs.h"
+#include "platform/replacequestion.h"
 #include "platform/errors.h"
 #include "platform/help.h"
 #include "browse/select1.h"
@@ -47,6 +48,13 @@ const QString STATUS_TOOL = QStringLiteral("ID_EMailStatus");
 
 QString errorText(const KvError& e) {
     return QStringLiteral("Error - %1 - %2").arg(e.number()).arg(e.description());
+}
+
+// The members an unpacking left out, a name borne by several members said as such.
+QStringList notUnzipped(const ZipArchiver::ExtractResult& result) {
+    QStringList names = result.refused;
+    for (const QString& name : result.twice) names << name + QStringLiteral(" (named twice in the Zip File)");
+    return names;
 }
 
 // Sets tool states and texts without their clicks reaching the dispatch.
@@ -318,6 +326,11 @@ QString Kolvanex1::CreateZipFile() {
     if (files.isEmpty()) throw KvError(ERR_PATH_FILE_ACCESS, QStringLiteral("No files to zip"));
     if (email->ZipFilePath.trimmed().isEmpty()) email->ZipFilePath = mailrules::zipBesideFile(files.first());
     const QString archive = email->ZipFilePath;
+    // A file of that name is replaced only when the user says so; No keeps it as it is.
+    const QFileInfo existing(archive);
+    if ((existing.exists() || existing.isSymLink()) &&
+        MsgBox(dialogs::replaceFileText(archive), dialogs::YesNo) != dialogs::AnswerYes)
+        return {};
     ZipArchiver zipper;
     // The old archive is replaced only by a complete new one.
     runWaiting([&] { zipper.create(archive, files); });
@@ -358,15 +371,23 @@ void Kolvanex1::OpenReceivedAttachment() {
         if (ext == QLatin1String("ZIP")) {
             if (!z.contains(QLatin1Char('/'))) throw KvError(ERR_BAD_FILE_NAME, errorDescription(ERR_BAD_FILE_NAME));
             const QString target = mailrules::zipExtractFolder(z);
-            if (!QFileInfo(target).isDir() && !QDir().mkpath(target))
+            const bool made = !QFileInfo(target).isDir();
+            if (made && !QDir().mkpath(target))
                 throw KvError(ERR_PATH_FILE_ACCESS, errorDescription(ERR_PATH_FILE_ACCESS));
-            ZipArchiver zipper;
             ZipArchiver::ExtractResult result;
-            runWaiting([&] { result = zipper.extract(email->ReceivedAttachmentPath, target); });
+            try {
+                result = unzipWaiting(email->ReceivedAttachmentPath, target);
+            } catch (const KvError& e) {
+                // The unpacking took back what it wrote; the folder made for it goes too.
+                if (made) QDir().rmdir(target);
+                if (e.number() == ERR_DIALOG_CANCEL) return;
+                throw;
+            }
             email->List5->clear();
             QStringList names = QDir(target).entryList(QDir::Files | QDir::Hidden, QDir::Name);
             for (const QString& name : names) email->List5->addItem(target + QLatin1Char('/') + name);
-            if (!result.refused.isEmpty()) MsgBox(mailrules::refusedMembersText(result.refused));
+            if (const QStringList refused = notUnzipped(result); !refused.isEmpty())
+                MsgBox(mailrules::refusedMembersText(refused));
             return;
         }
         if (ext == QLatin1String("EML") || ext == QLatin1String("DAT") || ext == QLatin1String("MME")) {
@@ -444,7 +465,11 @@ void Kolvanex1::SendEMail() {
         for (int i = 0; i < email->List5->count(); ++i) distribute->List9->addItem(email->List5->item(i)->text());
         if (!email->CHKOMITZIP->isChecked()) {
             try {
-                CreateZipFile();
+                // Kept at the user's word, the old archive must not go out in place of these files.
+                if (CreateZipFile().isEmpty()) {
+                    MsgBox(QStringLiteral("EMail and Files Did Not Send Successfully to E-Mail Program"));
+                    return;
+                }
             } catch (const KvError& e) {
                 // A stale or missing archive must not go out in place of the files.
                 MsgBox(errorText(e));
@@ -654,19 +679,17 @@ bool Kolvanex1::ExtractZipFile() {
         if (!QDir().mkdir(target))
             throw KvError(ERR_PATH_FILE_ACCESS, errorDescription(ERR_PATH_FILE_ACCESS) + QStringLiteral(" - ") + target);
         made = true;
-        ZipArchiver zipper;
-        ZipArchiver::ExtractResult result;
-        runWaiting([&] { result = zipper.extract(path, target); });
-        m_lastRefused = result.refused;
+        const ZipArchiver::ExtractResult result = unzipWaiting(path, target);
+        m_lastRefused = notUnzipped(result);
         guarded([&] {
             // The caption and the recent box follow as they do for a folder chosen in the tree.
             if (explorer->setCurrentFolder(target)) PTxShTree1_SelectionChange();
         });
         return true;
     } catch (const KvError& e) {
-        // A folder made for an archive that could not be read goes again when nothing is in it.
+        // The unpacking took back what it wrote: the folder made for it is empty and goes again.
         if (made) QDir().rmdir(target);
-        MsgBox(errorText(e));
+        if (e.number() != ERR_DIALOG_CANCEL) MsgBox(errorText(e));
         return false;
     }
 }

@@ -7,13 +7,36 @@
 #include "platform/zip.h"
 
 #include <QComboBox>
+#include <QDirIterator>
+#include <QLabel>
+#include <QTabWidget>
 #include <QTest>
 
 using namespace kvtest;
 
 namespace {
 
-class Unzip : public MailTabTest {};
+class Unzip : public MailTabTest {
+  protected:
+    void TearDown() override {
+        kv::ZipArchiver::defaultLimits() = {};
+        MailTabTest::TearDown();
+    }
+    // Every entry below the folder, made or not by the test.
+    static QStringList entriesBelow(const QString& folder) {
+        QStringList found;
+        QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext()) found << QDir(folder).relativeFilePath(it.next());
+        found.sort();
+        return found;
+    }
+    // Ten members of a million zeros each, beside a small file.
+    static void zeros(const QString& zip) {
+        pythonZip(zip, QStringLiteral("with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                                      "    z.writestr('small.txt', b'ok')\n"
+                                      "    for i in range(10):\n        z.writestr('z/part%d.bin' % i, bytes(1000000))\n"));
+    }
+};
 
 TEST_F(Unzip, YesUnpacksBesideTheArchiveOnceAndNoOnlyRefreshes) {
     const QString d = path("d");
@@ -79,6 +102,129 @@ TEST_F(Unzip, ZipMenuPacksTheSelectionIntoATypedZipName) {
     dialogs->answerFile(path("out"));
     window->CreateZipFromSelection();
     EXPECT_FALSE(QFileInfo::exists(path("out")));
+}
+
+// The zip menu never replaces an archive unasked: No keeps it byte for byte, Yes writes the new one.
+TEST_F(Unzip, ZipMenuAsksBeforeReplacingAnArchive) {
+    writeFile(path("s/a.txt"), "a");
+    writeFile(path("old.txt"), "old");
+    const QString keep = path("keep.zip");
+    kv::ZipArchiver().create(keep, {path("old.txt")});
+    const QByteArray before = readFile(keep);
+    for (const int answer : {kv::dialogs::AnswerNo, kv::dialogs::AnswerYes}) {
+        dialogs->clear();
+        dialogs->answerModal([&](QDialog& d) {
+            auto& select = dynamic_cast<kv::Select1&>(d);
+            select.List1->addItems({path("s/a.txt")});
+            select.SelectBtn_Click();
+            return int(QDialog::Accepted);
+        });
+        dialogs->answerFile(keep);
+        dialogs->answerMessage(answer);
+        window->ToolBarComp1->click(QStringLiteral("ID_mnuCreateZipFile"));
+        EXPECT_EQ(dialogs->messageTexts(),
+                  QStringList{"File - " + keep + " already Exists. Do you want to Replace the File?"});
+        if (answer == kv::dialogs::AnswerNo) {
+            EXPECT_EQ(readFile(keep), before);
+        }
+    }
+    QStringList names;
+    for (const auto& e : kv::ZipArchiver().list(keep)) names << e.name;
+    EXPECT_EQ(names, QStringList{"s/a.txt"});
+}
+
+// An archive whose members declare more than the bound is refused before anything is written, on the
+// explorer's road and from the command line; neither leaves a folder.
+TEST_F(Unzip, ABombIsRefusedAtOnceAndLeavesNothing) {
+    kv::ZipArchiver::defaultLimits().maxBytes = 5000000;
+    const QString zip = path("bomb.zip");
+    zeros(zip);
+    const QString refusal = QStringLiteral("Error - 61 - Unzipping would write more than 5000000 bytes");
+    dialogs->answerMessage(kv::dialogs::AnswerYes);
+    window->DisplayImage(zip);
+    EXPECT_EQ(dialogs->messageTexts(), (QStringList{"Do You want to Un Zip File - " + zip + "? ", refusal}));
+    EXPECT_FALSE(QFileInfo::exists(path("BOMB")));
+
+    // From the command line, named as the user typed it in the program's folder.
+    window.reset();
+    dialogs->clear();
+    dialogs->answerMessage(kv::dialogs::AnswerYes);
+    launch({QStringLiteral("bomb.zip")});
+    EXPECT_EQ(dialogs->messageTexts(), (QStringList{"Do You want to Un Zip File - " + zip + "? ", refusal}));
+    EXPECT_FALSE(QFileInfo::exists(path("BOMB")));
+    EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/UNZIPPED")));
+}
+
+// A zip given on the command line is named in the question and unpacked beside itself.
+TEST_F(Unzip, ACommandLineZipIsNamedAndUnpackedBesideIt) {
+    QDir().mkpath(path("in"));
+    const QString zip = path("in/Trip.zip");
+    pythonZipMembers(zip, QStringLiteral("[('one.txt', b'1')]"));
+    window.reset();
+    dialogs->clear();
+    dialogs->answerMessage(kv::dialogs::AnswerYes);
+    launch({QStringLiteral("in/Trip.zip")});
+    EXPECT_EQ(dialogs->messageTexts().value(0), "Do You want to Un Zip File - " + zip + "? ");
+    EXPECT_EQ(dialogs->messageTexts().value(1), "Zip File - " + zip + " was Unzipped");
+    EXPECT_EQ(readFile(path("in/TRIP/one.txt")), QByteArray("1"));
+}
+
+// A member in conflict with another, or bearing another's name, is left out and named; the rest comes.
+TEST_F(Unzip, ConflictingMembersAreNamedAndTheRestUnpacked) {
+    const QString zip = path("mixed.zip");
+    pythonZip(zip, QStringLiteral("import warnings\nwarnings.simplefilter('ignore')\n"
+                                  "with zipfile.ZipFile(path, 'w') as z:\n"
+                                  "    for n, b in [('a', b'file'), ('a/b.txt', b'b'), ('d.txt', b'1'), ('d.txt', b'2'),"
+                                  " ('ok.txt', b'ok')]:\n        z.writestr(n, b)\n"));
+    dialogs->answerMessage(kv::dialogs::AnswerYes);
+    window->DisplayImage(zip);
+    EXPECT_EQ(dialogs->messageTexts(),
+              (QStringList{"Do You want to Un Zip File - " + zip + "? ", "Zip File - " + zip + " was Unzipped",
+                           "Some Files were not Unzipped - a/b.txt, d.txt (named twice in the Zip File)"}));
+    EXPECT_EQ(entriesBelow(path("MIXED")), (QStringList{"a", "ok.txt"}));
+}
+
+// A long unpacking shows how far it is in a wait with Cancel; Cancel ends it and leaves no folder.
+TEST_F(Unzip, CancelEndsALongUnpackingAndLeavesNothing) {
+    const QString zip = path("many.zip");
+    pythonZip(zip, QStringLiteral("with zipfile.ZipFile(path, 'w') as z:\n"
+                                  "    for i in range(20000):\n        z.writestr('f%d.txt' % i, b'x')\n"));
+    QString shown;
+    dialogs->answerMessage(kv::dialogs::AnswerYes);
+    dialogs->answerWait([&](QDialog& wait) {
+        auto* label = wait.findChild<QLabel*>(QStringLiteral("WaitLabel"));
+        auto* cancel = wait.findChild<QPushButton*>(QStringLiteral("CancelBtn"));
+        if (!label || !cancel) return int(QDialog::Accepted);
+        // Waits for the count to move, then presses Cancel as a user does.
+        QDeadlineTimer bound(60000);
+        while (!label->text().contains(QStringLiteral(" of 20000 Files")) ||
+               label->text().contains(QStringLiteral(" - 0 of "))) {
+            if (bound.hasExpired()) break;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        shown = label->text();
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        return int(QDialog::Accepted);
+    });
+    window->DisplayImage(zip);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Unzipping File - many.zip - "))) << shown.toStdString();
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{"Do You want to Un Zip File - " + zip + "? "});
+    EXPECT_FALSE(QFileInfo::exists(path("MANY")));
+}
+
+// The received attachment's road: a bomb leaves no folder and no file.
+TEST_F(Unzip, AReceivedBombLeavesNothingInAttachments) {
+    kv::ZipArchiver::defaultLimits().maxBytes = 5000000;
+    window->TabStrip1->selectTab(QStringLiteral("EMail"));
+    const QString received = path("Attachments/bomb.zip");
+    QDir().mkpath(path("Attachments"));
+    zeros(received);
+    email->ReceivedAttachmentPath = received;
+    email->setZipBox(received);
+    dialogs->answerMessage(kv::dialogs::AnswerYes);
+    QTest::mouseClick(email->OpenRecvZipBtn, Qt::LeftButton);
+    EXPECT_EQ(dialogs->messageTexts().value(1), "Error - 61 - Unzipping would write more than 5000000 bytes");
+    EXPECT_EQ(entriesBelow(path("Attachments")), QStringList{"bomb.zip"});
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
+#include <QStorageInfo>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -80,9 +82,133 @@ TEST_F(ZipLayer, DoesNotFollowLinksInTheFolder) {
     QDir().mkpath(p(QStringLiteral("elsewhere")));
     ASSERT_TRUE(QFile::link(p(QStringLiteral("elsewhere")), out() + QStringLiteral("/sub")));
     const QString zip = p(QStringLiteral("l.zip"));
-    pythonZipMembers(zip, QStringLiteral("[('sub/x.txt', b'x')]"));
-    EXPECT_THROW(ZipArchiver().extract(zip, out()), kv::KvError);
+    pythonZipMembers(zip, QStringLiteral("[('sub/x.txt', b'x'), ('y.txt', b'y')]"));
+    const auto result = ZipArchiver().extract(zip, out());
+    EXPECT_EQ(result.refused, QStringList{"sub/x.txt"});
+    EXPECT_EQ(readFile(out() + QStringLiteral("/y.txt")), QByteArray("y"));
     EXPECT_FALSE(QFileInfo::exists(p(QStringLiteral("elsewhere/x.txt"))));
+}
+
+// A member that needs a file as its folder, or a folder where a file is, is refused; the others are
+// unpacked. Members bearing one name are all left out and named as such.
+TEST_F(ZipLayer, ConflictingAndDoubledMembersAreLeftOutAndTheRestUnpacked) {
+    const struct {
+        const char* members; // Python list of (name, bytes)
+        QStringList refused;
+        QStringList twice;
+        QStringList files; // what the folder then holds, below it
+    } cases[] = {
+        {"[('a', b'file'), ('a/b.txt', b'b'), ('c.txt', b'c')]", {"a/b.txt"}, {}, {"a", "c.txt"}},
+        {"[('a/b.txt', b'b'), ('a', b'file'), ('c.txt', b'c')]", {"a"}, {}, {"a/b.txt", "c.txt"}},
+        {"[('a', b'file'), ('a/', b''), ('c.txt', b'c')]", {"a/"}, {}, {"a", "c.txt"}},
+        {"[('d.txt', b'first'), ('x.txt', b'x'), ('d.txt', b'second'), ('./d.txt', b'third')]",
+         {}, {"d.txt", "./d.txt"}, {"x.txt"}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.members);
+        const QString zip = p(QStringLiteral("c%1.zip").arg(n));
+        const QString folder = p(QStringLiteral("c%1").arg(n++));
+        QDir().mkpath(folder);
+        pythonZip(zip, QStringLiteral("import warnings\nwarnings.simplefilter('ignore')\n"
+                                      "with zipfile.ZipFile(path, 'w') as z:\n"
+                                      "    for n, b in %1:\n        z.writestr(n, b)\n")
+                           .arg(QLatin1String(c.members)));
+        const auto result = ZipArchiver().extract(zip, folder);
+        EXPECT_EQ(result.refused, c.refused);
+        EXPECT_EQ(result.twice, c.twice);
+        QStringList files;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) files << QDir(folder).relativeFilePath(it.next());
+        files.sort();
+        EXPECT_EQ(files, c.files);
+    }
+}
+
+// The declared sizes are summed before anything is written: past the bound or the free space the run is
+// refused at once and leaves nothing.
+TEST_F(ZipLayer, RefusesAtOnceWhenTheDeclaredSizesDoNotFit) {
+    const QString zip = p(QStringLiteral("zeros.zip"));
+    pythonZip(zip, QStringLiteral("with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                                  "    for i in range(10):\n        z.writestr('part%d.bin' % i, bytes(1000000))\n"));
+    QStorageInfo volume(out());
+    const struct {
+        const char* why;
+        qint64 maxBytes;
+        qint64 reserve;
+    } cases[] = {
+        {"the bound", 3500000, 0},
+        {"the free space", qint64(1) << 40, volume.bytesAvailable() - 3500000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        ZipArchiver z;
+        z.limits.maxBytes = c.maxBytes;
+        z.limits.freeSpaceReserve = c.reserve;
+        try {
+            z.extract(zip, out());
+            ADD_FAILURE() << "unpacked";
+        } catch (const kv::KvError& e) {
+            EXPECT_EQ(e.number(), 61);
+            EXPECT_TRUE(e.description().startsWith(QStringLiteral("Unzipping would write more than")));
+        }
+        EXPECT_TRUE(QDir(out()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    }
+    ZipArchiver z;
+    z.limits.maxBytes = 10000000;
+    EXPECT_EQ(z.extract(zip, out()).written.size(), 10);
+}
+
+// A member that holds more than it declares is stopped at its declared size, and what the run had
+// written before it goes again.
+TEST_F(ZipLayer, AMemberHoldingMoreThanItDeclaresIsStoppedThere) {
+    const QString zip = p(QStringLiteral("liar.zip"));
+    pythonZip(zip, QStringLiteral("with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                                  "    z.writestr('first.txt', b'first')\n"
+                                  "    z.writestr('sub/liar.bin', bytes(5000000))\n"));
+    // Both headers of the second member made to declare 1000 bytes.
+    QByteArray bytes = readFile(zip);
+    const QByteArray declared("\xe8\x03\x00\x00", 4);
+    const qsizetype local = bytes.indexOf("PK\x03\x04", 1);
+    ASSERT_GT(local, 0);
+    bytes.replace(local + 22, 4, declared);
+    const qsizetype central = bytes.lastIndexOf("PK\x01\x02");
+    ASSERT_GT(central, 0);
+    bytes.replace(central + 24, 4, declared);
+    writeFile(zip, bytes);
+    ASSERT_EQ(ZipArchiver().list(zip).value(1).size, 1000);
+    ZipArchiver z;
+    z.limits.maxBytes = 100000; // far above what the members declare, far below what the liar holds
+    try {
+        z.extract(zip, out());
+        FAIL() << "unpacked";
+    } catch (const kv::KvError& e) {
+        EXPECT_EQ(e.number(), 21) << e.description().toStdString(); // libzip's inconsistent archive
+    }
+    EXPECT_TRUE(QDir(out()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// Cancel, polled while members are written, ends the run and takes back what it wrote.
+TEST_F(ZipLayer, CancelEndsTheRunAndLeavesNothing) {
+    const QString zip = p(QStringLiteral("many.zip"));
+    pythonZip(zip, QStringLiteral("with zipfile.ZipFile(path, 'w') as z:\n"
+                                  "    for i in range(3000):\n        z.writestr('d%d/f%d.txt' % (i % 7, i), b'x')\n"));
+    ZipArchiver::Progress progress;
+    std::thread canceller([&] {
+        QDeadlineTimer bound(30000);
+        while (progress.done < 100 && !bound.hasExpired()) QThread::yieldCurrentThread();
+        progress.cancel = true;
+    });
+    try {
+        ZipArchiver().extract(zip, out(), &progress);
+        ADD_FAILURE() << "not cancelled";
+    } catch (const kv::KvError& e) {
+        EXPECT_EQ(e.number(), 32755);
+    }
+    canceller.join();
+    EXPECT_EQ(progress.total, 3000);
+    EXPECT_GE(progress.done, 100);
+    EXPECT_TRUE(QDir(out()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 
 TEST_F(ZipLayer, StopsABombAtTheCapAndRemovesThePart) {
@@ -91,8 +217,7 @@ TEST_F(ZipLayer, StopsABombAtTheCapAndRemovesThePart) {
     ZipArchiver z;
     z.limits.maxBytes = 1000000;
     EXPECT_THROW(z.extract(zip, out()), kv::KvError);
-    EXPECT_FALSE(QFileInfo::exists(out() + QStringLiteral("/big.bin")));
-    EXPECT_TRUE(QDir(out()).entryList({QStringLiteral("*.kvpart")}, QDir::Files | QDir::Hidden).isEmpty());
+    EXPECT_TRUE(QDir(out()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
     z.limits = {};
     z.limits.maxEntries = 1;
     EXPECT_THROW(z.extract(zip, out()), kv::KvError);
@@ -130,14 +255,6 @@ TEST_F(ZipLayer, KeepsAnExistingFile) {
     EXPECT_EQ(result.refused, (QStringList{"a.txt", "link.txt"}));
     EXPECT_EQ(result.written, (QStringList{out() + QStringLiteral("/same.txt"), out() + QStringLiteral("/fresh.txt")}));
     EXPECT_FALSE(QFileInfo::exists(p(QStringLiteral("elsewhere/target.txt"))));
-    // An archive naming a member twice is refused whole by libzip.
-    const QString twice = p(QStringLiteral("twice.zip"));
-    pythonZip(twice, QStringLiteral("import warnings\nwarnings.simplefilter('ignore')\n"
-                                    "with zipfile.ZipFile(path, 'w') as z:\n"
-                                    "    z.writestr('d.txt', b'first')\n    z.writestr('d.txt', b'second')\n"));
-    EXPECT_THROW(ZipArchiver().extract(twice, out()), kv::KvError);
-    EXPECT_FALSE(QFileInfo::exists(out() + QStringLiteral("/d.txt")));
-    EXPECT_TRUE(QDir(out()).entryList({QStringLiteral("*.kvpart")}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 // Members named like the temporary files of others are written and stay.
