@@ -149,4 +149,55 @@ TEST_F(ShortPictures, AResolutionNoPictureCanHaveIsNoResolution) {
     }
 }
 
+// Four one-pixel frames on a 2 x 1 screen: red at the left (kept), blue at the right (then the picture
+// before it again), blue at the left (then cleared), red at the right.
+TEST_F(ShortPictures, AnAnimationsFramesAreComposedWithTheirDisposals) {
+    const QRgb red = qRgb(255, 0, 0), blue = qRgb(0, 0, 255);
+    const QString path = write(QStringLiteral("frames.gif"),
+                               gifOfPixels(2, 1, red, blue,
+                                           {{{0, 0}, 0, 1}, {{1, 0}, 1, 3}, {{0, 0}, 1, 2}, {{1, 0}, 0, 1}}));
+    const std::pair<QRgb, QRgb> expected[] = {{red, 0}, {red, blue}, {blue, 0}, {0, red}};
+    for (int page = 1; page <= 4; ++page) {
+        ImagingBitmap b;
+        ASSERT_EQ(errorOf([&] { b.Load(path, 0, page, 1); }), 0) << page;
+        EXPECT_EQ(b.InfoTotalPages, 4);
+        ASSERT_EQ(b.image().size(), QSize(2, 1)) << page;
+        const QRgb got[] = {b.image().pixel(0, 0), b.image().pixel(1, 0)};
+        for (int x = 0; x < 2; ++x) {
+            const QRgb want = x == 0 ? expected[page - 1].first : expected[page - 1].second;
+            if (want == 0)
+                EXPECT_EQ(qAlpha(got[x]), 0) << "page " << page << " pixel " << x;
+            else
+                EXPECT_EQ(got[x] | 0xFF000000, want) << "page " << page << " pixel " << x;
+        }
+    }
+}
+
+// 10,000 one-pixel frames on a 4000 x 4000 screen (230 KB): a whole picture per frame would be 10,000
+// pictures of 64 MB. The helper gets 1 GB: the first frame and the last one both come back.
+TEST_F(ShortPictures, AFrameOfALongAnimationCostsOneScreenNotOnePerFrame) {
+    QList<GifFrame> frames;
+    for (int i = 0; i < 10000; ++i)
+        frames.push_back({{i % 4000, i / 4000}, i % 2, 1});
+    const QByteArray gif = gifOfPixels(4000, 4000, qRgb(255, 0, 0), qRgb(0, 0, 255), frames);
+    ASSERT_LT(gif.size(), 240 * 1024);
+    const QString path = write(QStringLiteral("long.gif"), gif);
+    const imaging::HelperLimits saved = imaging::decoderLimits();
+    imaging::HelperLimits limits = saved;
+    limits.addressSpace = qint64(1) << 30;
+    imaging::setDecoderLimits(limits);
+    ImagingBitmap first;
+    EXPECT_EQ(errorOf([&] { first.Load(path, 0, 1, 1); }), 0);
+    EXPECT_EQ(first.InfoTotalPages, 10000);
+    EXPECT_EQ(first.image().size(), QSize(4000, 4000));
+    ImagingBitmap last;
+    EXPECT_EQ(errorOf([&] { last.Load(path, 0, 10000, 1); }), 0);
+    if (!last.image().isNull()) {
+        EXPECT_EQ(last.image().pixel(0, 0) | 0xFF000000, qRgb(255, 0, 0));
+        EXPECT_EQ(last.image().pixel(1999, 2) | 0xFF000000, qRgb(0, 0, 255));
+        EXPECT_EQ(qAlpha(last.image().pixel(3999, 3999)), 0);
+    }
+    imaging::setDecoderLimits(saved);
+}
+
 } // namespace
