@@ -94,6 +94,13 @@ std::list<Magick::Image> readFrames(const QByteArray& bytes, const QByteArray& c
         Magick::insertImages(&frames, MagickCore::BlobToImage(info, bytes.constData(),
                                                               static_cast<size_t>(bytes.size()), ex.get()));
         error = readError(*ex);
+        if (error == 0 && !pingOnly && upTo == 0 && coder == "GIF" && frames.size() > 1) {
+            // An animation whose blocks could not be walked (gifDecode lays the others): later frames may
+            // cover only part of the picture, so each is made a whole picture.
+            std::list<Magick::Image> whole;
+            Magick::coalesceImages(&whole, frames.begin(), frames.end());
+            frames.swap(whole);
+        }
     } catch (const Magick::WarningCorruptImage& e) {
         error = errorFor(e) == IMG_ERR_READ ? IMG_ERR_READ : 0;
     } catch (const Magick::Warning&) {

@@ -156,10 +156,16 @@ TEST_F(ShortPictures, AnAnimationsFramesAreComposedWithTheirDisposals) {
     const QString path = write(QStringLiteral("frames.gif"),
                                gifOfPixels(2, 1, red, blue,
                                            {{{0, 0}, 0, 1}, {{1, 0}, 1, 3}, {{0, 0}, 1, 2}, {{1, 0}, 0, 1}}));
+    // The same without its trailer: its blocks do not end as they should, and ImageMagick's own
+    // composition makes the pictures instead.
+    QByteArray untrailed = kvtest::readFile(path);
+    untrailed.chop(1);
+    const QString cut = write(QStringLiteral("untrailed.gif"), untrailed);
     const std::pair<QRgb, QRgb> expected[] = {{red, 0}, {red, blue}, {blue, 0}, {0, red}};
-    for (int page = 1; page <= 4; ++page) {
+    for (int n = 0; n < 8; ++n) {
+        const int page = n % 4 + 1;
         ImagingBitmap b;
-        ASSERT_EQ(errorOf([&] { b.Load(path, 0, page, 1); }), 0) << page;
+        ASSERT_EQ(errorOf([&] { b.Load(n < 4 ? path : cut, 0, page, 1); }), 0) << page;
         EXPECT_EQ(b.InfoTotalPages, 4);
         ASSERT_EQ(b.image().size(), QSize(2, 1)) << page;
         const QRgb got[] = {b.image().pixel(0, 0), b.image().pixel(1, 0)};
