@@ -160,17 +160,6 @@ void releaseBigBuffer() {
     if (b.capacity() > (qint64(64) << 20)) b = QByteArray();
 }
 
-int readerStatus(const QImageReader& r) {
-    switch (r.error()) {
-    case QImageReader::DeviceError:
-        return IMG_ERR_READ;
-    case QImageReader::UnsupportedFormatError:
-        return IMG_ERR_INVALID_FORMAT;
-    default:
-        return IMG_ERR_READ;
-    }
-}
-
 // The thumbnail at the grid's colour depth. A picture with transparency is laid on white first when the
 // depth keeps no alpha.
 QImage toDepth(QImage img, int bits) {
@@ -258,10 +247,7 @@ ThumbnailSource decodeThumbnailSource(const QString& path, const std::function<Q
     const bool inProcess = (!imaging::runsOutOfProcess(s) || s.coder == "GIF") && !bmpOwnRoad;
     if (inProcess) {
         const QByteArray coder = s.coder == "GIF" ? QByteArray("gif") : s.coder;
-        if (coder == "bmp" && imaging::bmpLooksTruncated(bytes.left(4096), size)) {
-            r.status = IMG_ERR_READ;
-            return r;
-        }
+        if (coder == "bmp" && (r.status = imaging::bmpCheck(device)) != 0) return r;
         QImageReader reader(&device, coder);
         if (!coder.isEmpty()) reader.setAutoDetectImageFormat(false);
         const QSize full = reader.size();
@@ -291,7 +277,7 @@ ThumbnailSource decodeThumbnailSource(const QString& path, const std::function<Q
         r.full = full;
         r.format = s.format;
         if (!reader.read(&img) || img.isNull()) {
-            r.status = readerStatus(reader);
+            r.status = imaging::readerError(reader, full.isValid());
             return r;
         }
     } else {

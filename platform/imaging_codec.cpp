@@ -697,12 +697,86 @@ bool bmpUsesRle(const QByteArray& head) {
     return bmpIsRle(bmpHeader(head));
 }
 
+namespace {
+
+// Rows an early end of a run-length picture may leave blank. Past this the file's data cannot fill the rows
+// it declares: such a picture is refused like one cut short, before its memory is taken, rather than
+// decoded into gigabytes of colour 0 from a few bytes.
+constexpr qint64 kRleBlankPixels = qint64(64) << 20;
+
+// Walks an RLE4 or RLE8 stream, handing each pixel that lies inside the picture to put (x, row from the
+// bottom, colour index). Result: 0, or 20007 when the stream runs past the end of the file or skips more
+// of the picture than kRleBlankPixels.
+template <class Put>
+int walkBmpRle(const QByteArray& bytes, const BmpHeader& b, Put&& put) {
+    const bool four = b.compression == 2;
+    const auto* d = reinterpret_cast<const uchar*>(bytes.constData());
+    const qint64 n = bytes.size(), w = b.width, h = b.height;
+    qint64 p = b.offset;
+    qint64 x = 0, y = 0; // y counts from the bottom row
+    // Rows skipped by a move or left by an early end: no byte of the file paid for them.
+    qint64 skipped = 0;
+    const qint64 mostSkipped = kRleBlankPixels / w;
+    auto pixel = [&](int index) {
+        if (x < w && y < h) put(x, y, index);
+        ++x;
+    };
+    while (y < h) {
+        if (p + 2 > n) return IMG_ERR_READ; // the rows run short
+        const int first = d[p], second = d[p + 1];
+        p += 2;
+        if (first > 0) { // a run of one value (two alternating nibbles in RLE4)
+            for (int i = 0; i < first; ++i)
+                pixel(four ? ((i & 1) ? second & 15 : second >> 4) : second);
+            continue;
+        }
+        if (second == 0) { // end of line
+            x = 0;
+            ++y;
+        } else if (second == 1) { // end of picture: the rows above this one stay blank
+            if (skipped + (h - y - 1) > mostSkipped) return IMG_ERR_READ;
+            break;
+        } else if (second == 2) { // move right and up
+            if (p + 2 > n) return IMG_ERR_READ;
+            x += d[p];
+            y += d[p + 1];
+            skipped += d[p + 1];
+            p += 2;
+            if (skipped > mostSkipped) return IMG_ERR_READ;
+        } else { // literal pixels, padded to a 16-bit boundary
+            const qint64 length = four ? (second + 1) / 2 : second;
+            if (p + length > n) return IMG_ERR_READ;
+            for (int i = 0; i < second; ++i)
+                pixel(four ? ((i & 1) ? d[p + i / 2] & 15 : d[p + i / 2] >> 4) : d[p + i]);
+            p += length + (length & 1);
+        }
+    }
+    return IMG_SUCCESS;
+}
+
+} // namespace
+
+int bmpCheck(QIODevice& dev) {
+    const QByteArray head = dev.peek(4096);
+    if (bmpRefused(head)) return IMG_ERR_INVALID_FORMAT;
+    if (bmpLooksTruncated(head, dev.size())) return IMG_ERR_READ;
+    const BmpHeader b = bmpHeader(head);
+    if (!bmpIsRle(b) || b.width <= 0 || b.height <= 0 || b.bpp != (b.compression == 2 ? 4 : 8)) return IMG_SUCCESS;
+    if (b.offset < 14 + b.dib || b.offset > dev.size()) return IMG_ERR_READ;
+    if (dev.size() > pixelBudget()) return IMG_ERR_NO_MEMORY;
+    // The stream is walked once without the picture: where it runs short, or leaves most of the picture
+    // blank, is known from the file's bytes alone.
+    return walkBmpRle(dev.peek(dev.size()), b, [](qint64, qint64, int) {});
+}
+
 int bmpDecodeRle(const QByteArray& bytes, QImage& out) {
     const BmpHeader b = bmpHeader(bytes);
     const bool four = b.compression == 2;
     if (!bmpIsRle(b) || b.bpp != (four ? 4 : 8) || b.width <= 0 || b.height <= 0) return IMG_ERR_INVALID_FORMAT;
     if (pageCharge(b.width, b.height, 8) > pixelBudget()) return IMG_ERR_NO_MEMORY;
     if (b.offset < 14 + b.dib || b.offset > bytes.size()) return IMG_ERR_READ;
+    // A stream that runs short or fills too little is refused before the picture's memory is taken.
+    if (const int error = walkBmpRle(bytes, b, [](qint64, qint64, int) {}); error != 0) return error;
     // The colour table lies between the header and the pixels.
     const qint64 tableAt = 14 + b.dib;
     const qint64 maxColours = four ? 16 : 256;
@@ -726,41 +800,10 @@ int bmpDecodeRle(const QByteArray& bytes, QImage& out) {
         return IMG_ERR_NO_MEMORY;
     }
     img.setColorTable(table);
-    const auto* d = reinterpret_cast<const uchar*>(bytes.constData());
-    const qint64 n = bytes.size();
-    qint64 p = b.offset;
-    qint64 x = 0, y = 0; // y counts from the bottom row
-    auto put = [&](int index) {
-        if (x < w && y < h) img.scanLine(h - 1 - static_cast<int>(y))[x] = uchar(index);
-        ++x;
-    };
-    while (y < h) {
-        if (p + 2 > n) return IMG_ERR_READ; // the rows run short
-        const int first = d[p], second = d[p + 1];
-        p += 2;
-        if (first > 0) { // a run of one value (two alternating nibbles in RLE4)
-            for (int i = 0; i < first; ++i)
-                put(four ? ((i & 1) ? second & 15 : second >> 4) : second);
-            continue;
-        }
-        if (second == 0) { // end of line
-            x = 0;
-            ++y;
-        } else if (second == 1) { // end of picture
-            break;
-        } else if (second == 2) { // move right and up
-            if (p + 2 > n) return IMG_ERR_READ;
-            x += d[p];
-            y += d[p + 1];
-            p += 2;
-        } else { // literal pixels, padded to a 16-bit boundary
-            const qint64 length = four ? (second + 1) / 2 : second;
-            if (p + length > n) return IMG_ERR_READ;
-            for (int i = 0; i < second; ++i)
-                put(four ? ((i & 1) ? d[p + i / 2] & 15 : d[p + i / 2] >> 4) : d[p + i]);
-            p += length + (length & 1);
-        }
-    }
+    const int error = walkBmpRle(bytes, b, [&](qint64 x, qint64 y, int index) {
+        img.scanLine(h - 1 - static_cast<int>(y))[x] = uchar(index);
+    });
+    if (error != 0) return error;
     const qint32 dx = static_cast<qint32>(le32(bytes, 38)), dy = static_cast<qint32>(le32(bytes, 42));
     if (dx > 0) img.setDotsPerMeterX(dx);
     if (dy > 0) img.setDotsPerMeterY(dy);
@@ -808,9 +851,26 @@ int checkMng(const QByteArray& b) {
 } // namespace
 
 // SGI: magic 474, then storage, bytes per sample, dimension, and width, height and channels (big-endian).
+// The pixels follow the 512-byte header: plain, or run-length rows found through a table of each row's
+// offset and length. Rows that lie past the end of the file are a file cut short, whatever the decoder
+// would make of them (ImageMagick fills missing run-length rows with black).
 int checkSgi(const QByteArray& b) {
+    if (b.size() < 12) return IMG_SUCCESS;
     const qint64 w = byteAt(b, 6) << 8 | byteAt(b, 7), h = byteAt(b, 8) << 8 | byteAt(b, 9);
-    return b.size() >= 12 && pageCharge(w, h, 32) > pixelBudget() ? IMG_ERR_NO_MEMORY : IMG_SUCCESS;
+    if (pageCharge(w, h, 32) > pixelBudget()) return IMG_ERR_NO_MEMORY;
+    const int storage = byteAt(b, 2), sample = byteAt(b, 3), dimension = byteAt(b, 5);
+    const qint64 channels = byteAt(b, 10) << 8 | byteAt(b, 11);
+    if ((storage != 0 && storage != 1) || (sample != 1 && sample != 2)) return IMG_SUCCESS; // the decoder's call
+    const qint64 rows = (dimension == 1 ? 1 : h) * (dimension < 3 ? 1 : channels);
+    const qint64 size = b.size();
+    if (storage == 0) return 512 + w * rows * sample > size ? IMG_ERR_READ : IMG_SUCCESS;
+    // Every row's start, then every row's length.
+    if (512 + rows * 8 > size) return IMG_ERR_READ;
+    for (qint64 i = 0; i < rows; ++i) {
+        const qint64 start = be32(b, 512 + i * 4), length = be32(b, 512 + (rows + i) * 4);
+        if (start + length > size) return IMG_ERR_READ;
+    }
+    return IMG_SUCCESS;
 }
 
 // PICT: after the 512-byte file header, the picture's size word and its frame (top, left, bottom, right).
@@ -855,8 +915,13 @@ ImagingPage toWriterDepth(const ImagingPage& page, int mask) {
 
 namespace {
 
-int dpiOf(int dotsPerMeter) {
-    return dotsPerMeter > 0 ? qRound(dotsPerMeter * 0.0254) : 96;
+// Dots per inch from a file's dots per metre. A pair with a side under 1 or past 65535 dots per inch
+// (zero, or a damaged chunk's 0x7FFFFFFF) states no usable resolution, and is taken as none: 96 x 96.
+void resolutionOf(qint64 dotsPerMeterX, qint64 dotsPerMeterY, int& xres, int& yres) {
+    const qint64 x = qRound64(double(dotsPerMeterX) * 0.0254), y = qRound64(double(dotsPerMeterY) * 0.0254);
+    const bool usable = x >= 1 && x <= 65535 && y >= 1 && y <= 65535;
+    xres = usable ? int(x) : 96;
+    yres = usable ? int(y) : 96;
 }
 
 // Reads a device in blocks, for the marker walk below.
@@ -942,17 +1007,6 @@ bool jpegLooksTruncated(QIODevice& dev) {
     return truncated;
 }
 
-int readerError(const QImageReader& r, bool headerRead) {
-    switch (r.error()) {
-    case QImageReader::UnsupportedFormatError:
-        return IMG_ERR_INVALID_FORMAT;
-    case QImageReader::DeviceError:
-        return IMG_ERR_READ;
-    default:
-        return headerRead ? IMG_ERR_READ : IMG_ERR_INVALID_FORMAT;
-    }
-}
-
 int formatBits(QImage::Format f) {
     return f == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(f).bitsPerPixel();
 }
@@ -972,20 +1026,9 @@ Decoded qtDecode(QIODevice& dev, const Sniffed& s, const QByteArray& head, int p
         return d;
     }
     if (s.coder == "bmp") {
-        if (bmpRefused(head)) {
-            d.error = IMG_ERR_INVALID_FORMAT;
-            return d;
-        }
-        if (bmpLooksTruncated(head, dev.size())) {
-            d.error = IMG_ERR_READ;
-            return d;
-        }
+        if ((d.error = bmpCheck(dev)) != 0) return d;
         if (bmpUsesRle(head)) {
             // Run-length pictures are decoded here: every pixel filled, a stream cut short refused.
-            if (dev.size() > pixelBudget()) {
-                d.error = IMG_ERR_NO_MEMORY;
-                return d;
-            }
             QImage img;
             d.error = bmpDecodeRle(dev.peek(dev.size()), img);
             if (d.error != 0) return d;
@@ -994,8 +1037,7 @@ Decoded qtDecode(QIODevice& dev, const Sniffed& s, const QByteArray& head, int p
                 d.error = IMG_ERR_INVALID_PARAMETER;
                 return d;
             }
-            d.xres = dpiOf(img.dotsPerMeterX());
-            d.yres = dpiOf(img.dotsPerMeterY());
+            resolutionOf(img.dotsPerMeterX(), img.dotsPerMeterY(), d.xres, d.yres);
             ImagingPage np = convertBits(normalize(std::move(img)), bits);
             if (np.image.isNull()) {
                 d.error = IMG_ERR_NO_MEMORY;
@@ -1053,8 +1095,7 @@ Decoded qtDecode(QIODevice& dev, const Sniffed& s, const QByteArray& head, int p
             break;
         }
         if (p == page) {
-            d.xres = dpiOf(img.dotsPerMeterX());
-            d.yres = dpiOf(img.dotsPerMeterY());
+            resolutionOf(img.dotsPerMeterX(), img.dotsPerMeterY(), d.xres, d.yres);
         }
         ImagingPage np = convertBits(normalize(std::move(img)), bits);
         if (np.image.isNull()) {
@@ -1068,6 +1109,17 @@ Decoded qtDecode(QIODevice& dev, const Sniffed& s, const QByteArray& head, int p
 }
 
 } // namespace
+
+int readerError(const QImageReader& r, bool headerRead) {
+    switch (r.error()) {
+    case QImageReader::UnsupportedFormatError:
+        return IMG_ERR_INVALID_FORMAT;
+    case QImageReader::DeviceError:
+        return IMG_ERR_READ;
+    default:
+        return headerRead ? IMG_ERR_READ : IMG_ERR_INVALID_FORMAT;
+    }
+}
 
 std::optional<std::pair<quint32, quint32>> pngMetres(QIODevice& dev) {
     if (!dev.seek(8)) return std::nullopt;
@@ -1100,8 +1152,7 @@ void headerResolution(const QByteArray& h, const QByteArray& coder, Info& info) 
         buffer.setData(h);
         buffer.open(QIODevice::ReadOnly);
         if (const auto metres = pngMetres(buffer)) {
-            info.xres = dpiOf(static_cast<int>(metres->first));
-            info.yres = dpiOf(static_cast<int>(metres->second));
+            resolutionOf(metres->first, metres->second, info.xres, info.yres);
         }
     } else if (coder == "jpeg") {
         // JFIF: units at 13 (1 dots per inch, 2 per centimetre), densities at 14 and 16.
@@ -1116,14 +1167,15 @@ void headerResolution(const QByteArray& h, const QByteArray& coder, Info& info) 
             }
         }
     } else if (coder == "bmp" && le32(h, 14) >= 40) {
-        info.xres = dpiOf(static_cast<int>(le32(h, 38)));
-        info.yres = dpiOf(static_cast<int>(le32(h, 42)));
+        resolutionOf(static_cast<int>(le32(h, 38)), static_cast<int>(le32(h, 42)), info.xres, info.yres);
     }
 }
 
 Info qtPing(QIODevice& dev, const Sniffed& s, int page) {
     Info info;
     info.format = s.format;
+    // A BMP gets the answer its decode would give.
+    if (s.coder == "bmp" && (info.error = bmpCheck(dev)) != 0) return info;
     headerResolution(dev.peek(64 * 1024), s.coder, info);
     QImageReader r(&dev, s.coder);
     if (!s.coder.isEmpty()) r.setAutoDetectImageFormat(false);
@@ -1148,8 +1200,7 @@ Info qtPing(QIODevice& dev, const Sniffed& s, int page) {
         }
         size = img.size();
         fmt = img.format();
-        info.xres = dpiOf(img.dotsPerMeterX());
-        info.yres = dpiOf(img.dotsPerMeterY());
+        resolutionOf(img.dotsPerMeterX(), img.dotsPerMeterY(), info.xres, info.yres);
     }
     info.width = size.width();
     info.height = size.height();

@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QIODevice>
+#include <QImageReader>
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -84,6 +85,10 @@ void adviseLargePages(void* memory, size_t bytes);
 // A PNG's pHYs densities (x, y) where its unit is the metre, from the chunks before the first IDAT; read
 // from the device's start (past the signature).
 std::optional<std::pair<quint32, quint32>> pngMetres(QIODevice& device);
+
+// The layer's error for a Qt reader that failed: 20007 once its header was read (the rest is damaged or cut
+// short), 20009 before.
+int readerError(const QImageReader& reader, bool headerRead);
 
 struct Decoded {
     int error = 0;
@@ -217,7 +222,7 @@ Info pingHere(QIODevice& device, const QString& suffix, int page);
 qint64 pageCharge(qint64 width, qint64 height, int decodedBits);
 // Declared sizes of every picture inside a file that the decoder will make, read from the headers
 // before any decoding: error 0, 20001 when one is over the budget, 20009 when the header is broken or
-// declares a side past 31 bits. Formats it knows nothing of pass (their decoders are bounded otherwise).
+// declares a side past 31 bits, 20007 when the rows it places lie past the end of the file (SGI). Formats it knows nothing of pass (their decoders are bounded otherwise).
 int checkDeclaredSizes(const QByteArray& bytes, const Sniffed& s);
 // Whether a BMP's uncompressed rows reach past the end of the file (64-bit arithmetic throughout).
 // Covers every header kind (OS/2 1.x and 2.x, Windows 3 and later) and uncompressed or bit-field rows.
@@ -227,6 +232,11 @@ bool bmpRefused(const QByteArray& head);
 // RLE4 and RLE8 BMPs are decoded by bmpDecodeRle (whole file in bytes): skipped pixels are colour 0, and a
 // stream that ends before the last row is 20007.
 bool bmpUsesRle(const QByteArray& head);
+// What a BMP is answered from its header and bytes before any pixel memory is taken, the same for a
+// decode, the file information and a thumbnail: 0; 20009 for a compression it refuses (bmpRefused); 20007
+// when its rows run past the end of the file, or a run-length stream runs short or skips far more of the
+// picture than any byte of it fills.
+int bmpCheck(QIODevice& device);
 int bmpDecodeRle(const QByteArray& bytes, QImage& out);
 
 // Sets up the decoders once (reader allocation cap, ImageMagick); safe to call from any thread.

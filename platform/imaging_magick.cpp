@@ -4,6 +4,7 @@
 #include "platform/imaging_codec.h"
 
 #include <Magick++.h>
+#include <QPainter>
 #include <cstring>
 #include <list>
 #include <memory>
@@ -66,8 +67,9 @@ int readError(const MagickCore::ExceptionInfo& ex) {
     return cutShort ? IMG_ERR_READ : IMG_ERR_INVALID_FORMAT;
 }
 
+// upTo > 0 reads only the first that many frames.
 std::list<Magick::Image> readFrames(const QByteArray& bytes, const QByteArray& coder, bool pingOnly,
-                                    int& error) {
+                                    int& error, size_t upTo = 0) {
     std::list<Magick::Image> frames;
     error = 0;
     try {
@@ -82,6 +84,9 @@ std::list<Magick::Image> readFrames(const QByteArray& bytes, const QByteArray& c
             // The merged picture, not the layers.
             info->scene = 0;
             info->number_scenes = 1;
+        } else if (upTo > 0) {
+            info->scene = 0;
+            info->number_scenes = upTo;
         }
         // Read straight from the bytes (a Magick::Blob would copy them first).
         const std::unique_ptr<MagickCore::ExceptionInfo, MagickCore::ExceptionInfo* (*)(MagickCore::ExceptionInfo*)>
@@ -89,8 +94,9 @@ std::list<Magick::Image> readFrames(const QByteArray& bytes, const QByteArray& c
         Magick::insertImages(&frames, MagickCore::BlobToImage(info, bytes.constData(),
                                                               static_cast<size_t>(bytes.size()), ex.get()));
         error = readError(*ex);
-        if (error == 0 && !pingOnly && coder == "GIF" && frames.size() > 1) {
-            // Later frames of an animation may cover only part of the picture: make each a whole picture.
+        if (error == 0 && !pingOnly && upTo == 0 && coder == "GIF" && frames.size() > 1) {
+            // An animation whose blocks could not be walked (gifDecode lays the others): later frames may
+            // cover only part of the picture, so each is made a whole picture.
             std::list<Magick::Image> whole;
             Magick::coalesceImages(&whole, frames.begin(), frames.end());
             frames.swap(whole);
@@ -203,6 +209,145 @@ Magick::Image toMagick(const ImagingPage& page) {
     return m;
 }
 
+// A GIF's block structure, walked without decoding: its screen, how many frames it has and the largest
+// extent a frame reaches on it. False where the blocks do not follow one another as they should.
+struct GifLayout {
+    qint64 width = 0, height = 0;
+    int frames = 0;
+};
+
+bool gifLayout(const QByteArray& b, GifLayout& out) {
+    const auto* d = reinterpret_cast<const uchar*>(b.constData());
+    const qint64 n = b.size();
+    auto le16 = [&](qint64 i) { return qint64(d[i]) | qint64(d[i + 1]) << 8; };
+    if (n < 13) return false;
+    out.width = le16(6);
+    out.height = le16(8);
+    qint64 p = 13 + ((d[10] & 0x80) ? 3 * (qint64(2) << (d[10] & 7)) : 0);
+    auto skipBlocks = [&] {
+        while (p < n && d[p] != 0)
+            p += 1 + d[p];
+        ++p;
+        return p <= n;
+    };
+    while (p < n) {
+        const uchar kind = d[p++];
+        if (kind == 0x3B) return out.frames > 0;
+        if (kind == 0x21) {
+            ++p; // the label
+            if (!skipBlocks()) return false;
+        } else if (kind == 0x2C) {
+            if (p + 9 > n) return false;
+            out.width = std::max(out.width, le16(p) + le16(p + 4));
+            out.height = std::max(out.height, le16(p + 2) + le16(p + 6));
+            const uchar packed = d[p + 8];
+            p += 9 + ((packed & 0x80) ? 3 * (qint64(2) << (packed & 7)) : 0);
+            ++p; // the code size
+            if (!skipBlocks()) return false;
+            ++out.frames;
+        } else {
+            return false;
+        }
+    }
+    return false;
+}
+
+// An animation's frames laid one after another on one picture of the screen's size, each frame's
+// disposal saying what the next one is laid on. Each frame costs its own size, never the screen's
+// (only a "previous" disposal copies the picture); a frame is dropped once laid. The pictures of frames
+// first to last (from 0) are handed to take, with the frame itself.
+template <class Take>
+int composeGif(std::list<Magick::Image>& frames, QSize screen, size_t first, size_t last, Take&& take) {
+    QImage canvas(screen, QImage::Format_ARGB32);
+    if (canvas.isNull()) return IMG_ERR_NO_MEMORY;
+    canvas.fill(Qt::transparent);
+    for (size_t i = 0; i <= last && !frames.empty(); ++i) {
+        Magick::Image frame = std::move(frames.front());
+        frames.pop_front();
+        const MagickCore::Image* raw = frame.constImage();
+        const QPoint at(int(raw->page.x), int(raw->page.y));
+        QImage pixels(int(frame.columns()), int(frame.rows()), QImage::Format_ARGB32);
+        if (pixels.isNull()) return IMG_ERR_NO_MEMORY;
+        frame.write(0, 0, frame.columns(), frame.rows(), "BGRA", Magick::CharPixel, pixels.bits());
+        const QImage before = raw->dispose == MagickCore::PreviousDispose ? canvas.copy() : QImage();
+        {
+            QPainter painter(&canvas);
+            painter.drawImage(at, pixels);
+        }
+        if (i >= first) {
+            // No transparent pixel left: true colour, as a frame of its own would be.
+            bool opaque = true;
+            for (int y = 0; opaque && y < canvas.height(); ++y) {
+                const auto* line = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
+                for (int x = 0; x < canvas.width(); ++x)
+                    if (qAlpha(line[x]) != 255) {
+                        opaque = false;
+                        break;
+                    }
+            }
+            QImage whole = opaque ? canvas.convertToFormat(QImage::Format_RGB32) : canvas.copy();
+            if (whole.isNull()) return IMG_ERR_NO_MEMORY;
+            const int xres = dpi(frame.density().width(), frame.resolutionUnits());
+            const int yres = dpi(frame.density().height(), frame.resolutionUnits());
+            whole.setDotsPerMeterX(qRound(xres / 0.0254));
+            whole.setDotsPerMeterY(qRound(yres / 0.0254));
+            take(i, ImagingPage{whole, opaque ? 24 : 32}, xres, yres);
+        }
+        if (raw->dispose == MagickCore::BackgroundDispose) {
+            QPainter painter(&canvas);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.fillRect(QRect(at, pixels.size()), Qt::transparent);
+        } else if (raw->dispose == MagickCore::PreviousDispose) {
+            canvas = before;
+        }
+    }
+    return IMG_SUCCESS;
+}
+
+// A GIF of several frames: only the frames up to the last one asked for are read, and laid one by one.
+Decoded gifDecode(const QByteArray& bytes, const GifLayout& layout, int page, int count) {
+    Decoded d;
+    d.totalPages = layout.frames;
+    if (pageCharge(layout.width, layout.height, 32) > pixelBudget() || layout.width > 65535 ||
+        layout.height > 65535) {
+        d.error = IMG_ERR_NO_MEMORY;
+        return d;
+    }
+    if (page < 1 || page > d.totalPages) {
+        d.error = IMG_ERR_INVALID_PARAMETER;
+        return d;
+    }
+    const int last = count == ALL_PAGES ? d.totalPages : std::min(d.totalPages, page + std::max(count, 1) - 1);
+    int error = 0;
+    std::list<Magick::Image> frames = readFrames(bytes, "GIF", false, error, size_t(last));
+    if (error == 0 && frames.size() < size_t(last)) error = IMG_ERR_READ;
+    if (error == 0) {
+        const MagickCore::Image* head = frames.front().constImage();
+        const QSize screen(int(std::max<size_t>(head->page.width, head->columns)),
+                           int(std::max<size_t>(head->page.height, head->rows)));
+        try {
+            error = composeGif(frames, screen, size_t(page - 1), size_t(last - 1),
+                               [&](size_t i, ImagingPage p, int xres, int yres) {
+                                   if (i == size_t(page - 1)) {
+                                       d.xres = xres;
+                                       d.yres = yres;
+                                       d.headerBits = p.bits;
+                                   }
+                                   d.pages.push_back(std::move(p));
+                               });
+        } catch (const Magick::Exception& e) {
+            error = errorFor(e);
+        } catch (const std::bad_alloc&) {
+            error = IMG_ERR_NO_MEMORY;
+        }
+    }
+    if (error != 0) {
+        d.pages.clear();
+        d.error = error;
+    }
+    return d;
+}
+
 } // namespace
 
 bool magickPingDecodes(const QByteArray& coder) {
@@ -214,6 +359,8 @@ bool magickPingDecodes(const QByteArray& coder) {
 Decoded magickDecode(const QByteArray& bytes, const QByteArray& coder, int page, int count) {
     Decoded d;
     int error = 0;
+    GifLayout layout;
+    if (coder == "GIF" && gifLayout(bytes, layout) && layout.frames > 1) return gifDecode(bytes, layout, page, count);
     // The header first: a picture too big for memory is refused before any pixel is allocated. Every
     // frame counts. The headers of the coders whose ping decodes were read by checkDeclaredSizes instead.
     if (!magickPingDecodes(coder)) {
@@ -264,12 +411,20 @@ Info magickPing(const QByteArray& bytes, const QByteArray& coder, int page) {
     // Raw fax has no header: a ping answers the coder's default page size whatever the file holds, so the
     // page is decoded to learn its height (the width is the fax line's 2592 pixels).
     const bool headerless = coder == "FAX";
-    std::list<Magick::Image> frames = readFrames(bytes, coder, !headerless, error);
+    // An animation's frames are counted from its blocks: only the headers up to the page are read.
+    GifLayout layout;
+    const bool counted = coder == "GIF" && gifLayout(bytes, layout) && layout.frames > 1 && page >= 1 &&
+                         page <= layout.frames;
+    std::list<Magick::Image> frames = readFrames(bytes, coder, !headerless, error, counted ? size_t(page) : 0);
     if (error != 0) {
         info.error = error;
         return info;
     }
-    info.totalPages = static_cast<int>(frames.size());
+    info.totalPages = counted ? layout.frames : static_cast<int>(frames.size());
+    if (counted && frames.size() < size_t(page)) {
+        info.error = IMG_ERR_READ;
+        return info;
+    }
     if (page < 1 || page > info.totalPages) {
         info.error = IMG_ERR_INVALID_PARAMETER;
         return info;

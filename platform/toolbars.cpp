@@ -318,6 +318,8 @@ QAction* ToolBarComp::placeAction(Tool& t, QObject* container) {
 QWidget* ToolBarComp::placeLabel(Tool& t, QObject* container, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setObjectName(t.def.id);
+    // Captions come from files and pages (a page's title): never read as markup.
+    label->setTextFormat(Qt::PlainText);
     t.appearances.push_back({nullptr, label, label, qobject_cast<QWidget*>(container), nullptr});
     return label;
 }
@@ -411,6 +413,7 @@ void ToolBarComp::buildBar(Bar& b) {
                 wa->setObjectName(t->def.id);
                 auto* label = new QLabel;
                 label->setObjectName(t->def.id);
+                label->setTextFormat(Qt::PlainText);
                 wa->setDefaultWidget(label);
                 b.toolBar->addAction(wa);
                 t->appearances.push_back({wa, label, nullptr, b.toolBar, nullptr});

@@ -2,9 +2,11 @@
 // formats decoded in the helper) still give their thumbnails; a big picture of few bits is reduced
 // without a full-size conversion.
 #include "bmpfiles.h"
+#include "shortfiles.h"
 #include "testenv.h"
 
 #include "browse/thumbnails.h"
+#include "platform/errors.h"
 #include "platform/imaging.h"
 
 #include <QElapsedTimer>
@@ -103,6 +105,47 @@ TEST(HostileThumbnails, ShortBmpsOfEveryKindAndRunLengthSkips) {
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(QColor(r.image.pixel(20, 5)), QColor(Qt::black));
     EXPECT_EQ(QColor(r.image.pixel(20, 35)), QColor(Qt::white));
+}
+
+// One damaged file, one number: the thumbnail gives the error Load gives, and the file information too
+// where it fails. A BMP of 16 x 67 million pixels in 194 bytes gets its answer from its bytes, in a
+// process that could not hold the picture it declares.
+TEST(HostileThumbnails, TheThumbnailGivesTheNumberLoadGives) {
+    using namespace kvtest::shortfiles;
+    QTemporaryDir dir;
+    QByteArray stream("\x06\x12\x00\x02\x00\x05", 6);
+    while (stream.size() < 74)
+        stream += QByteArray("\x00\x00", 2);
+    stream += QByteArray("\x00\x01", 2);
+    QByteArray badHeader = pngWithMetres(0x7FFFFFFF, 1);
+    badHeader[29] = char(badHeader[29] ^ 0x55); // the header's check sum
+    const QByteArray sgi = sgiFile(8, 6, 3, true);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        int status;
+        bool infoFails;
+    } cases[] = {
+        {"tiny.bmp", kvtest::bmp::bmpFile(40, 16, 67108936, 4, 2, stream), IMG_ERR_READ, true},
+        {"rows.bmp", kvtest::bmp::bmpFile(40, 16, 16777216, 8, 0, QByteArray(90, '\1')), IMG_ERR_READ, true},
+        {"rle.sgi", sgi.left(512 + 6 * 3 * 8), IMG_ERR_READ, true},
+        {"plain.sgi", sgiFile(8, 6, 3, false).left(600), IMG_ERR_READ, true},
+        {"header.png", badHeader, IMG_ERR_INVALID_FORMAT, true},
+        {"cut.png", pngWithMetres(2835, 2835).chopped(20), IMG_ERR_READ, false},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(c.name);
+        kvtest::writeFile(path, c.bytes);
+        kvtest::shortfiles::AddressSpaceLimit limit(qint64(512) << 20);
+        ImagingBitmap load, info;
+        EXPECT_EQ(kvtest::errorOf([&] { load.Load(path); }), c.status) << c.name;
+        if (c.infoFails) {
+            EXPECT_EQ(kvtest::errorOf([&] { info.GetFileInfo(path); }), c.status) << c.name;
+        }
+        const browse::ThumbnailResult r = browse::makeThumbnail(path, QSize(96, 96), 24);
+        EXPECT_EQ(r.status, c.status) << c.name;
+        EXPECT_TRUE(r.image.isNull()) << c.name;
+    }
 }
 
 } // namespace

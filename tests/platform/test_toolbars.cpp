@@ -143,6 +143,15 @@ TEST_F(ToolBarTest, BarsAreBuiltOnTheHost) {
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), QStringLiteral("MFLabel"));
     EXPECT_EQ(label->toolTip(), QStringLiteral("Current Multimedia File"));
+    // A caption from outside (a page's title) is shown as the characters it has, never read as markup.
+    const QString markup = QStringLiteral("<h1>Big</h1><img src=x> &amp; more");
+    comp->setCaption(QStringLiteral("ID_MediaFileLabel"), markup);
+    QLabel literal;
+    literal.setFont(label->font());
+    literal.setTextFormat(Qt::PlainText);
+    literal.setText(markup);
+    EXPECT_EQ(label->text(), markup);
+    EXPECT_EQ(label->sizeHint(), literal.sizeHint());
     EXPECT_TRUE(comp->action("ID_LIcons")->isCheckable());
     EXPECT_EQ(comp->action("ID_Print")->toolTip(), QStringLiteral("Print Picture"));
 }
