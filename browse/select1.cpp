@@ -335,7 +335,12 @@ void Select1::connectControls() {
     List1->onMove = [this] { List1_MouseMove(); };
     List1->onRelease = [this] { List1_MouseUp(); };
     List1->onDoubleClick = [this] { List1_DblClick(); };
-    List1->onEscape = [this] { List1_KeyDown(Qt::Key_Escape); };
+    List1->onEscape = [this] {
+        // Esc ends a pending drag; otherwise it leaves the window as its Exit button does.
+        const bool dragging = DRAGPENDING_FLG;
+        List1_KeyDown(Qt::Key_Escape);
+        if (!dragging) ExitBtn_Click();
+    };
     List1->onDragEnter = [this] {
         raise();
         activateWindow();
@@ -764,9 +769,10 @@ void Select1::done(int r) {
 }
 
 void Select1::keyPressEvent(QKeyEvent* e) {
-    // Esc does not close the window; it only ends a pending drag of the list.
+    // Esc leaves the window as its Exit button does (through its unload, which keeps a list not written).
     if (e->key() == Qt::Key_Escape) {
         e->accept();
+        ExitBtn_Click();
         return;
     }
     // F1 that no control took: the help of the focused control.

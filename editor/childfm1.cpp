@@ -253,6 +253,7 @@ void ChildFm1::LoadPictureFile() {
     // A big JPEG shows at once from a reduced decode while the whole picture decodes on a worker; the
     // window answers meanwhile, and commands wait for the whole picture (readyForCommands).
     const bool quick = !animated && g.LOAD_PAGE == 1 && ImageView::opensWithPreview(path);
+    m_filePage = animated ? 0 : g.LOAD_PAGE;
 
     const std::function<void()> steps[] = {
         [&] {

@@ -214,6 +214,9 @@ class ChildFm1 : public FrameChild {
     void SetSelectionKind(int kind);
     // The window's undo folder, count and names (UNDO_FILE, UNDO_FOLDER, UNDO_COUNT, UNDO_NAMES).
     UndoFileStack undo;
+    // The snapshot that holds the picture as its file has it (0: none), so that an undo tells whether the
+    // picture shown differs from the file.
+    int m_fileSnapshot = 0;
 
     // Mouse on Image1 (button 1 left, 2 right; shift bit 1 Shift, bit 2 Ctrl; x, y in twips).
     void Image1_MouseDown(int button, int shift, double x, double y);
@@ -438,6 +441,11 @@ class ChildFm1 : public FrameChild {
     void connectView();
 
     QString m_filePath;
+    // The page of its file the picture is (from 1), 0 when it stands for the whole file.
+    int m_filePage = 1;
+    // Writes the picture for Save As: over its own file of several pages, every page is written again with
+    // the picture in the place of its page. Result 0 or the imaging error number.
+    int writePicture(const QString& path, int format, int quality);
     AnimationPlayer* m_animation = nullptr;
 
     // Colour, effect and filter commands: the shared command shapes.

@@ -99,6 +99,18 @@ void ChildFm1::ScreenCapture() {
         return;
     }
 
+    // Hiding this window activates another, which would come up over the rest: the frame's windows keep
+    // the order they had, for the picture and afterwards.
+    QList<QPointer<QMdiSubWindow>> stacking;
+    for (QMdiSubWindow* w : f.mdiArea->subWindowList(QMdiArea::StackingOrder))
+        if (w != sub) stacking << w;
+    const auto restack = [&stacking] {
+        for (const QPointer<QMdiSubWindow>& w : stacking)
+            if (w && w->isVisible()) guarded([&] { w->raise(); });
+    };
+    const QMetaObject::Connection keepOrder =
+        connect(f.mdiArea, &QMdiArea::subWindowActivated, this, [&restack] { restack(); });
+
     int result = IMG_ERR_GENERAL;
     {
         HiddenWindows hidden;
@@ -108,6 +120,7 @@ void ChildFm1::ScreenCapture() {
             hidden.hide(sub ? static_cast<QWidget*>(sub.data()) : this);
             if (!G().CAPTUREWIN_FLG) hidden.hide(&f);
             hidden.hide(Kolvanex1::instance());
+            restack();
 
             // The desktop repaints what the windows covered while events run.
             QEventLoop wait;
@@ -124,6 +137,7 @@ void ChildFm1::ScreenCapture() {
         } catch (...) {
             result = IMG_ERR_GENERAL;
         }
+        disconnect(keepOrder);
         QGuiApplication::restoreOverrideCursor();
         if (self) guarded([&] { Image1->setMousePointer(POINTER_DEFAULT); });
         hidden.showAgain();

@@ -57,10 +57,16 @@ QString addressFileName(const QString& address) {
     return name;
 }
 
-// The working folder a name without a folder belongs to.
+// The working folder a name without a folder belongs to: the last one chosen, else the explorer's (the
+// process itself works in the program's hidden data folder).
 QString currentFolder() {
     const QString folder = G().CURRENT_FOLDER;
-    return folder.isEmpty() ? QDir::currentPath() : folder;
+    if (!folder.isEmpty()) return folder;
+    if (const Kolvanex1* main = Kolvanex1::instance()) {
+        const QString shown = main->explorer->currentFolder();
+        if (!shown.isEmpty() && QFileInfo(shown).isDir()) return shown;
+    }
+    return QDir::currentPath();
 }
 
 QString folderOf(const QString& path) {
@@ -198,7 +204,7 @@ ChildFm1::SaveOutcome ChildFm1::SavePictureAs(SaveStart start) {
         if (format == 0) format = GetImageFileFormat(FILE_EXT);
         int result = IMG_ERR_GENERAL;
         try {
-            result = Image1->bitmap().Save(chosen, format, 0, quality, false);
+            result = writePicture(chosen, format, quality);
         } catch (...) {
             result = IMG_ERR_GENERAL;
         }
@@ -207,6 +213,8 @@ ChildFm1::SaveOutcome ChildFm1::SavePictureAs(SaveStart start) {
             CURFILE_NAME = chosen;
             guarded([&] { takeSavedName(chosen); });
             MODIFIED_FLG = false;
+            // No snapshot holds the picture just written until the next edit takes one.
+            m_fileSnapshot = 0;
         } else {
             MsgBox(QStringLiteral("Error Saving File - ") + chosen);
             outcome = SaveOutcome::Failed;
@@ -233,6 +241,48 @@ ChildFm1::SaveOutcome ChildFm1::SavePictureAs(SaveStart start) {
     }
     MsgBox(QStringLiteral("Error Copying File - ") + chosen);
     return SaveOutcome::Failed;
+}
+
+int ChildFm1::writePicture(const QString& path, int format, int quality) {
+    ImagingBitmap& picture = Image1->bitmap();
+    const imaging::FormatSpec* spec = imaging::formatSpec(format);
+    const bool ownFile = m_filePage >= 1 && picture.PageCount() == 1 && spec && spec->multiPage &&
+                         QFileInfo(path).isFile() && sameFile(path, CURFILE_NAME);
+    int total = 0;
+    if (ownFile) {
+        ImagingBitmap file;
+        try {
+            file.GetFileInfo(path, 1);
+            total = file.InfoTotalPages;
+        } catch (...) {
+            total = 0;
+        }
+        if (total > 1) {
+            // The other pages are not given up for the one shown: a file whose pages cannot be read
+            // again, or that lost the picture's page meanwhile, is kept as it is.
+            try {
+                file.Load(path, 0, 1, ALL_PAGES);
+            } catch (const KvError& e) {
+                return e.number() != 0 ? e.number() : IMG_ERR_GENERAL;
+            } catch (...) {
+                return IMG_ERR_GENERAL;
+            }
+            if (file.PageCount() < m_filePage) return IMG_ERR_INVALID_PARAMETER;
+            std::vector<ImagingPage> pages;
+            pages.reserve(static_cast<size_t>(file.PageCount()));
+            for (int i = 0; i < file.PageCount(); ++i)
+                pages.push_back(file.page(i));
+            ImagingPage& shown = pages[static_cast<size_t>(m_filePage - 1)];
+            const int delay = shown.delayMs;
+            shown = picture.currentPage();
+            shown.delayMs = delay;
+            return imaging::encodeToFile(pages, format, 0, quality, true, path);
+        }
+    }
+    const int result = picture.Save(path, format, 0, quality, false);
+    // The file now holds the picture alone.
+    if (result == IMG_SUCCESS) m_filePage = 1;
+    return result;
 }
 
 bool ChildFm1::confirmTargetOfOtherWindow(const QString& target) const {

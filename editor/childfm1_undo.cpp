@@ -13,6 +13,7 @@ namespace kv {
 
 void ChildFm1::CreateUndoFolder() {
     guarded([&] { undo.create(G().PROGRAM_PATH, m_filePath, G().UNDOOFF_FLG); });
+    m_fileSnapshot = 0;
 }
 
 void ChildFm1::ClearUndoNames() {
@@ -59,7 +60,14 @@ void ChildFm1::SaveUndoSnapshot() {
     if (undo.UNDO_COUNT >= cap) return; // the stack is full; the request stays
     SAVEUNDO_FLG = 0;
     // A snapshot that cannot be written changes neither the count nor the names.
-    guarded([&] { undo.push(Image1->bitmap().currentPage()); });
+    bool pushed = false;
+    guarded([&] { pushed = undo.push(Image1->bitmap().currentPage()); });
+    if (!pushed) return;
+    // An unchanged picture is the file's; another picture written under that number replaces it.
+    if (!MODIFIED_FLG)
+        m_fileSnapshot = undo.UNDO_COUNT;
+    else if (m_fileSnapshot == undo.UNDO_COUNT)
+        m_fileSnapshot = 0;
 }
 
 void ChildFm1::mnuEditUndo_Click() {
@@ -75,6 +83,8 @@ void ChildFm1::mnuEditUndo_Click() {
         Image1->setBitmap(Image4->Bitmap());
         Image1->ForceRepaint();
     });
+    // The picture shown differs from its file unless it is the snapshot taken of the file's picture.
+    MODIFIED_FLG = undo.UNDO_COUNT != m_fileSnapshot;
     guarded([&] { Image2->setBitmap(0); });
     undo.UNDO_COUNT = std::max(0, undo.UNDO_COUNT - 1);
     refreshLabelsIfChanged(sizeBefore, bitsBefore);

@@ -9,6 +9,7 @@
 #include "shell/kolvanex1.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLayout>
 #include <QMdiArea>
@@ -60,7 +61,9 @@ void FrameChild::setClientSize(const QSize& pixels) {
     }
     // The sub-window's frame and title bar around the client area.
     const QMargins m = sub->contentsMargins();
-    const QSize outer = pixels + QSize(m.left() + m.right(), m.top() + m.bottom());
+    QSize outer = pixels + QSize(m.left() + m.right(), m.top() + m.bottom());
+    // A tiny picture still gets a title bar that holds its buttons and the start of its caption.
+    outer.setWidth(std::max(outer.width(), minimumOuterWidth()));
     const QSize area = m_frame.childAreaSize();
     if (area.isEmpty()) {
         sub->resize(outer);
@@ -75,6 +78,13 @@ void FrameChild::setClientSize(const QSize& pixels) {
     }
     if (sub->layout()) sub->layout()->activate();
     resize(sub->contentsRect().size());
+}
+
+int FrameChild::minimumOuterWidth() const {
+    const QMdiSubWindow* sub = subWindow();
+    if (!sub) return 0;
+    constexpr int CAPTION_CHARACTERS = 12;
+    return sub->minimumSizeHint().width() + QFontMetrics(sub->font()).averageCharWidth() * CAPTION_CHARACTERS;
 }
 
 namespace {

@@ -55,6 +55,8 @@ class FrameChild : public QWidget {
     // window never grows past the frame's room for child windows: from its place to the far edges, or,
     // where that leaves less than a usable window, the whole room, moved back to stay inside it.
     void setClientSize(const QSize& pixels);
+    // The narrowest the window is made: its title bar's buttons and the first characters of its caption.
+    int minimumOuterWidth() const;
 
     // The caption this window was entered in the window list with (its Windows-menu tool's id).
     QString listCaption() const { return m_listCaption; }

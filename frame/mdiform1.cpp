@@ -2,6 +2,7 @@
 // window with a unique caption and entering it in the Windows menu.
 #include "frame/mdiform1.h"
 
+#include "platform/screenfit.h"
 #include "platform/help.h"
 #include "browse/openfile.h"
 #include "editor/childfm1.h"
@@ -199,6 +200,8 @@ void MDIForm1::SetMDIWinSize() {
     guarded([&] { move(px(g.FRAMEWIN_LEFT), px(g.FRAMEWIN_TOP)); });
     guarded([&] { resize(px(g.FRAMEWIN_WIDTH), height()); });
     guarded([&] { resize(width(), px(g.FRAMEWIN_HEIGHT)); });
+    // A stored place from a larger screen, or of a frame that was closed maximised, is not left off it.
+    guarded([&] { keepOnScreen(this); });
 }
 
 void MDIForm1::MDIForm_Activate() {

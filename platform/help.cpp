@@ -71,10 +71,7 @@ HelpWindow& windowFor(const QString& helpFile) {
         g_window->setAttribute(Qt::WA_DeleteOnClose);
     }
     g_window->setHelpFile(helpFile);
-    g_window->show();
-    keepOnScreen(g_window);
-    g_window->raise();
-    g_window->activateWindow();
+    g_window->bringUp();
     return *g_window;
 }
 
@@ -178,6 +175,28 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
             [this](QListWidgetItem* item) { openIndexEntry(m_index->row(item)); });
     connect(m_index, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { openIndexEntry(m_index->row(item)); });
+}
+
+void HelpWindow::bringUp() {
+    // A minimised window would take the new page unseen.
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    keepOnScreen(this);
+    // Shown before the window manager framed it, the fit above knew nothing of the title bar.
+    m_fitWhenFramed = frameGeometry().size() == size();
+    raise();
+    activateWindow();
+}
+
+bool HelpWindow::event(QEvent* e) {
+    const bool handled = QWidget::event(e);
+    const QEvent::Type t = e->type();
+    if (m_fitWhenFramed && (t == QEvent::Move || t == QEvent::Resize || t == QEvent::WindowActivate) &&
+        frameGeometry().size() != size()) {
+        m_fitWhenFramed = false;
+        keepOnScreen(this);
+    }
+    return handled;
 }
 
 void HelpWindow::setHelpFile(const QString& helpFile) {

@@ -58,9 +58,15 @@ class HelpWindow : public QWidget {
     QStringList indexTexts() const;
     const QList<Page>& pages() const { return m_pages; }
 
+    // Shows the window normal (also from minimised), raised and active, its frame within the screen.
+    void bringUp();
+
     QTextBrowser* browser() const { return m_browser; }
     QLineEdit* keywordBox() const { return m_keyword; }
     QListWidget* indexList() const { return m_index; }
+
+  protected:
+    bool event(QEvent* e) override;
 
   private:
     void fillIndex(const QString& typed);
@@ -71,6 +77,8 @@ class HelpWindow : public QWidget {
     QTextBrowser* m_browser;
     QLineEdit* m_keyword;
     QListWidget* m_index;
+    // The window's frame is fitted to the screen again once the window manager has framed it.
+    bool m_fitWhenFramed = false;
 };
 
 // The one help window of the program, like the system's help viewer. Each call shows the window

@@ -45,6 +45,8 @@ Prepared prepare(const std::vector<ImagingPage>& pages, int format, int bits, bo
             p.error = IMG_ERR_NO_MEMORY;
             return p;
         }
+        // An animation's frame keeps its time through the depth change.
+        page.delayMs = pages[i].delayMs;
         p.ready.push_back(std::move(page));
     }
     return p;

@@ -398,6 +398,8 @@ Decoded magickDecode(const QByteArray& bytes, const QByteArray& coder, int page,
                 d.yres = dpi(f.density().height(), f.resolutionUnits());
                 d.headerBits = headerBits(f);
             }
+            // An animation's frames keep their times (hundredths of a second), so a rewrite keeps them.
+            if (coder == "GIF" && d.totalPages > 1) p.delayMs = static_cast<int>(f.animationDelay()) * 10;
             d.pages.push_back(std::move(p));
         }
         ++index;
@@ -447,6 +449,7 @@ int magickEncode(const std::vector<ImagingPage>& pages, const QByteArray& coder,
         for (const ImagingPage& p : pages) {
             Magick::Image m = toMagick(p);
             m.magick(coder.toStdString());
+            if (coder == "GIF" && pages.size() > 1) m.animationDelay(static_cast<size_t>((p.delayMs + 5) / 10));
             canvasWidth = std::max(canvasWidth, m.columns());
             canvasHeight = std::max(canvasHeight, m.rows());
             frames.push_back(std::move(m));

@@ -58,7 +58,12 @@ void Kolvanex1::UnloadFrameActiveWindow() {
 void Kolvanex1::SetFrameSizeVariables() {
     const MDIForm1* frame = MDIForm1::instance();
     if (!G().FRAMEOPEN_FLG || !frame) return;
-    const QRect t = pixelsToTwips(QRect(frame->pos(), frame->size()));
+    // A maximised or minimised frame keeps its normal place: the next frame opens there, not over the
+    // whole screen without being maximised.
+    const bool normal = !(frame->windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
+    const QRect place = normal ? QRect(frame->pos(), frame->size()) : frame->normalGeometry();
+    if (place.isEmpty()) return;
+    const QRect t = pixelsToTwips(place);
     G().FRAMEWIN_LEFT = t.x();
     G().FRAMEWIN_TOP = t.y();
     G().FRAMEWIN_HEIGHT = t.height();

@@ -444,5 +444,29 @@ TEST_F(SelectTest, ExitClosesWithoutHandingOver) {
     EXPECT_TRUE(G().SELECTFOLDER_PATH.isEmpty());
 }
 
+// Esc leaves the window as Exit does, wherever the focus is in it: the list (with no drag pending), the
+// shell list, the Exit button itself.
+TEST_F(SelectTest, EscapeClosesLikeExit) {
+    const struct {
+        const char* what;
+        QWidget* (*focus)(Select1&);
+    } rows[] = {
+        {"the selection list", [](Select1& s) -> QWidget* { return s.List1; }},
+        {"the file list", [](Select1& s) -> QWidget* { return s.PTxShList1->currentView(); }},
+        {"the Exit button", [](Select1& s) -> QWidget* { return s.ExitBtn; }},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        Select1& s = openSelect();
+        s.List1->addItem(picture(path("esc/a.png")));
+        G().SELECT_MODE = "E";
+        QWidget* target = r.focus(s);
+        ASSERT_NE(target, nullptr);
+        QTest::keyClick(target, Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([] { return Select1::openWindow() == nullptr; }, 3000));
+        EXPECT_EQ(window->email->List5->count(), 0) << "nothing handed over";
+    }
+}
+
 } // namespace
 } // namespace kvtest

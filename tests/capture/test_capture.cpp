@@ -116,6 +116,36 @@ TEST_F(CaptureTest, WithTheOptionOnTheFrameIsInThePicture) {
     expectAllVisible(w);
 }
 
+// Hiding the new window activates another picture window: the frame's windows still keep their order, in
+// the picture and afterwards.
+TEST_F(CaptureTest, WithTheOptionOnTheFramesWindowsKeepTheirOrder) {
+    G().CAPTUREWIN_FLG = true;
+    const auto plain = [this](const QString& name, const QColor& colour) {
+        QImage img(300, 220, QImage::Format_RGB32);
+        img.fill(colour);
+        const QString file = path(name);
+        EXPECT_TRUE(img.save(file));
+        return qobject_cast<ChildFm1*>(open(file));
+    };
+    ChildFm1* under = plain("under.png", QColor(255, 0, 0));
+    ChildFm1* over = plain("over.png", QColor(0, 0, 255));
+    ASSERT_TRUE(under && over);
+    settle();
+    const QList<QMdiSubWindow*> before = frame().mdiArea->subWindowList(QMdiArea::StackingOrder);
+    ASSERT_EQ(before, (QList<QMdiSubWindow*>{under->subWindow(), over->subWindow()}));
+    // A point of the upper picture that the lower window's picture lies under as well.
+    const QPoint both = over->Image1->viewport()->mapToGlobal(QPoint(12, 12));
+    const QWidget* lower = under->Image1->viewport();
+    ASSERT_TRUE(QRect(lower->mapToGlobal(QPoint(0, 0)), lower->size()).contains(both));
+
+    ChildFm1* w = capture();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(at(w, both), QColor(0, 0, 255)) << "the upper window stayed on top in the picture";
+    const QList<QMdiSubWindow*> after = frame().mdiArea->subWindowList(QMdiArea::StackingOrder);
+    EXPECT_EQ(after, (QList<QMdiSubWindow*>{under->subWindow(), over->subWindow(), w->subWindow()}));
+    expectAllVisible(w);
+}
+
 TEST_F(CaptureTest, AFailureIsReportedWithEveryWindowBack) {
     ChildFm1::injectCaptureError(20001);
     ChildFm1* w = capture();

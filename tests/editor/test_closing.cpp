@@ -6,12 +6,14 @@
 #include "atthescreen.h"
 #include "editingtest.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 using namespace kv;
 
@@ -114,6 +116,79 @@ TEST_F(ClosingTest, AnUnchangedDrawModeWindowAsksNothing) {
     w->mnuFileClose_Click();
     EXPECT_TRUE(dialogs->messageTexts().isEmpty());
     EXPECT_TRUE(w->DRAWMODE_FLG) << "draw mode is left only before the question";
+}
+
+// After an undo the close asks exactly when the picture shown is not what its file holds; an undo that
+// brings back the snapshot taken of the saved or loaded picture asks nothing.
+TEST_F(ClosingTest, AfterAnUndoTheCloseAsksWhenThePictureDiffersFromItsFile) {
+    enum Step { Change, Save, Undo };
+    const struct {
+        const char* what;
+        std::vector<Step> steps;
+        bool asks;
+    } rows[] = {
+        {"undo after a save", {Change, Save, Undo}, true},
+        {"undo back to the saved picture", {Change, Save, Change, Undo}, false},
+        {"undo below the saved picture", {Change, Save, Change, Undo, Undo}, true},
+        {"undo back to the loaded picture", {Change, Undo}, false},
+        {"undo below the loaded picture's snapshot", {Change, Undo, Undo}, false},
+        {"a change after undoing to the saved picture", {Change, Save, Change, Undo, Change}, true},
+        {"the saved picture's snapshot written over",
+         {Change, Save, Change, Undo, Undo, Change, Change, Undo},
+         true},
+    };
+    int n = 0;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        ++n;
+        const QString file = patterned(QStringLiteral("undo%1.png").arg(n));
+        ChildFm1* w = openPicture(file);
+        ASSERT_NE(w, nullptr);
+        int changes = 0;
+        for (Step s : r.steps) {
+            if (s == Change) {
+                ++changes;
+                change(w, qRgb(40 * changes, 255 - 30 * changes, 90));
+            }
+            if (s == Undo) w->mnuEditUndo_Click();
+            if (s == Save) {
+                dialogs->answerFile(path(QStringLiteral("saved%1.png").arg(n)));
+                ASSERT_EQ(w->SavePictureAs(), ChildFm1::SaveOutcome::Saved);
+            }
+        }
+        const qsizetype before = dialogs->messages().size();
+        dialogs->answerMessage(dialogs::AnswerNo);
+        EXPECT_TRUE(w->unloadSelf());
+        EXPECT_EQ(dialogs->messages().size() - before, r.asks ? 1 : 0);
+        if (!r.asks) dialogs->clear();
+    }
+}
+
+// The same road as a user takes it: Flip by its key, Save, Undo, and Ctrl F4 in the picture's window.
+TEST_F(ClosingTest, FlipSaveUndoAndCtrlF4AskBeforeClosing) {
+    const QString file = patterned("road.png");
+    QPointer<ChildFm1> w = openPicture(file);
+    frame().show();
+    frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame()));
+    w->Image1->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier);
+    ASSERT_TRUE(w->MODIFIED_FLG) << "Ctrl Q flipped the picture";
+    const QImage flipped = pixels(w).copy();
+    const QString saved = path("u1.png");
+    dialogs->answerFile(saved);
+    tools().click(QStringLiteral("ID_Save"));
+    ASSERT_FALSE(w->MODIFIED_FLG);
+    tools().click(QStringLiteral("ID_mnuUndo"));
+    EXPECT_FALSE(samePixels(pixels(w), flipped)) << "the screen shows the picture before the flip";
+    dialogs->answerMessage(dialogs::AnswerNo);
+    w->Image1->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F4, Qt::ControlModifier);
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{"Do You want to Save Changes to the Picture - " + saved + "?"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w || w->isUnloaded(); }, 5000));
+    QImage onDisk(saved);
+    EXPECT_TRUE(samePixels(onDisk, flipped)) << "the file keeps the flipped picture";
+    frame().hide();
 }
 
 // --- the real boxes and dialogs, as a user answers them -------------------------------------------------

@@ -2,6 +2,7 @@
 // found again afterwards, addresses, odd names, failures that keep the old file, another window's file, the
 // copy road), Convert (titles, filter entries, cancels, failures, the first-activation run) and the
 // commands that hand the window's path to the main window.
+#include "browse/explorerpanel.h"
 #include "mail/emailpanel.h"
 #include "platform/tabstrip.h"
 #include "frame/frametest.h"
@@ -28,6 +29,10 @@ using namespace kv;
 
 namespace kvtest {
 namespace {
+
+bool samePictures(const QImage& a, const QImage& b) {
+    return a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
+}
 
 QByteArray formatOf(const QString& file) {
     QImageReader r(file);
@@ -220,6 +225,21 @@ TEST_F(FileCommandsTest, ANewPictureIsOfferedInTheWorkingFolder) {
     EXPECT_EQ(formatOf(path("elsewhere/New Picture.JPG")), "jpeg");
 }
 
+// Before any folder was chosen, a new picture is offered in the explorer's folder, never in the program's
+// own data folder the process works in.
+TEST_F(FileCommandsTest, ANewPictureBeforeAnyChoiceIsOfferedInTheExplorersFolder) {
+    ChildFm1* w = openPicture(picture("blank.png"));
+    QDir().mkpath(path("shown"));
+    ASSERT_TRUE(window->explorer->setCurrentFolder(path("shown")));
+    ASSERT_NE(QDir::currentPath(), path("shown"));
+    G().CURRENT_FOLDER.clear();
+    frame().LASTSAVE_FOLDER.clear();
+    w->CURFILE_NAME = "New Picture.JPG";
+    dialogs->cancelFile();
+    EXPECT_EQ(w->SavePictureAs(), ChildFm1::SaveOutcome::Cancelled);
+    EXPECT_EQ(lastSaveRequest().initDir, path("shown"));
+}
+
 TEST_F(FileCommandsTest, CancelChangesNothing) {
     const QString file = jpeg("keep.jpg");
     ChildFm1* w = openPicture(file);
@@ -260,6 +280,66 @@ TEST_F(FileCommandsTest, NamesAreWrittenAsTyped) {
         EXPECT_EQ(w->CURFILE_NAME, target);
     }
     EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+}
+
+// A picture shown from a file of several pages, changed and saved over its own file at the close: the file
+// keeps every page, the changed one in its place (an animation's frames with their times); No leaves it
+// byte for byte.
+TEST_F(FileCommandsTest, SavingOverAFileOfSeveralPagesKeepsEveryPage) {
+    // Pages of two colours each, top and bottom, so that a flip shows and a palette holds them exactly.
+    const auto page = [](int i) {
+        QImage img(40, 30, QImage::Format_RGB32);
+        img.fill(QColor(60 * i, 200 - 50 * i, 90));
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 40; ++x)
+                img.setPixel(x, y, qRgb(250, 250 - 70 * i, 30 * i));
+        return ImagingPage{img, 24, 100 * (i + 1)};
+    };
+    const struct {
+        const char* what;
+        const char* name;
+        int format;
+        int shown; // from 1
+        int answer;
+        bool timed;
+    } rows[] = {
+        {"TIFF, Yes", "pages.tif", 3, 2, dialogs::AnswerYes, false},
+        {"GIF, Yes", "frames.gif", 2, 1, dialogs::AnswerYes, true},
+        {"TIFF, No", "kept.tif", 3, 3, dialogs::AnswerNo, false},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        const QString file = path(r.name);
+        std::vector<ImagingPage> pages{page(0), page(1), page(2)};
+        ASSERT_EQ(imaging::encodeToFile(pages, r.format, 0, 0, true, file), 0);
+        const QByteArray before = readFile(file);
+        G().LOAD_PAGE = r.shown;
+        ChildFm1* w = openPicture(file);
+        G().LOAD_PAGE = 1;
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(samePictures(w->Image1->bitmap().image(), pages[size_t(r.shown - 1)].image));
+        w->mnuImageFlip_Click();
+        const QImage flipped = w->Image1->bitmap().image().copy();
+        ASSERT_FALSE(samePictures(flipped, pages[size_t(r.shown - 1)].image));
+        dialogs->answerMessage(r.answer);
+        dialogs->answerFile(file);
+        EXPECT_TRUE(w->unloadSelf());
+        if (r.answer == dialogs::AnswerNo) {
+            EXPECT_EQ(readFile(file), before);
+            continue;
+        }
+        ImagingBitmap back;
+        back.Load(file, 0, 1, ALL_PAGES);
+        ASSERT_EQ(back.PageCount(), 3);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            const QImage& expected = i == r.shown - 1 ? flipped : pages[size_t(i)].image;
+            EXPECT_TRUE(samePictures(back.page(i).image, expected));
+            if (r.timed) {
+                EXPECT_EQ(back.page(i).delayMs, pages[size_t(i)].delayMs);
+            }
+        }
+    }
 }
 
 TEST_F(FileCommandsTest, ATargetThatCannotBeWrittenKeepsTheOldFile) {

@@ -49,9 +49,16 @@ void expectPictureFitsItsView(ChildFm1* w, QSize picture) {
     ImageView* view = w->Image1;
     const int border = 2 * view->frameWidth();
     EXPECT_GT(border, 0) << "the sunken border";
-    EXPECT_EQ(w->size(), picture + QSize(border, border)) << "the client area";
+    // A picture narrower than the title bar's buttons and the start of its caption gets that width.
+    const QMdiSubWindow* sub = w->subWindow();
+    ASSERT_NE(sub, nullptr);
+    const QMargins m = sub->contentsMargins();
+    const int narrowest = w->minimumOuterWidth() - m.left() - m.right();
+    EXPECT_GT(w->minimumOuterWidth(), sub->minimumSizeHint().width()) << "the title bar's buttons and more";
+    const QSize client(std::max(picture.width() + border, narrowest), picture.height() + border);
+    EXPECT_EQ(w->size(), client) << "the client area";
     EXPECT_EQ(view->geometry(), QRect(QPoint(0, 0), w->size()));
-    EXPECT_EQ(view->viewport()->size(), picture) << "the view area";
+    EXPECT_EQ(view->viewport()->size(), client - QSize(border, border)) << "the view area";
     EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
     EXPECT_FALSE(view->verticalScrollBar()->isVisible());
 }

@@ -45,7 +45,7 @@ TEST_F(UndoTest, ThreeChangesUndoStepByStepAndAFourthUndoStaysAtTheOldest) {
     w->mnuEditUndo_Click();
     EXPECT_EQ(pixels(w), original);
     EXPECT_EQ(w->undo.UNDO_COUNT, 0);
-    EXPECT_TRUE(w->MODIFIED_FLG) << "undo leaves the modified flag";
+    EXPECT_FALSE(w->MODIFIED_FLG) << "the picture is its file's again";
 }
 
 TEST_F(UndoTest, ChangeUndoChangeRewritesTheFirstSnapshot) {

@@ -7,8 +7,11 @@
 #include "platform/toolbars.h"
 #include "platform/units.h"
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QScreen>
+#include <QTest>
 
 using namespace kv;
 
@@ -212,6 +215,30 @@ TEST_F(FrameTest, FrameLoadRepairsTheSavedGeometryAndStartsEmpty) {
     f.MDIForm_Activate();
     EXPECT_TRUE(G().FRAMEOPEN_FLG);
     EXPECT_EQ(f.windowTitle(), "Kolvane 3.6");
+}
+
+// A stored place larger than the screen is fitted to it; a frame closed maximised stores its normal place.
+TEST_F(FrameTest, TheFrameStaysOnTheScreenAndAMaximisedOneStoresItsNormalPlace) {
+    const QRect avail = QGuiApplication::primaryScreen()->availableGeometry();
+    G().FRAMEWIN_LEFT = 600;
+    G().FRAMEWIN_TOP = 600;
+    G().FRAMEWIN_WIDTH = (avail.width() + 300) * 15;
+    G().FRAMEWIN_HEIGHT = (avail.height() + 200) * 15;
+    MDIForm1& f = frame();
+    EXPECT_TRUE(avail.contains(f.frameGeometry()));
+    f.MDIForm_Activate();
+    ASSERT_TRUE(G().FRAMEOPEN_FLG);
+
+    f.show();
+    f.move(30, 40);
+    f.resize(300, 200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.size() == QSize(300, 200); }, 3000));
+    f.showMaximized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.isMaximized() && f.width() > 300; }, 3000));
+    window->SetWinSizeVariables();
+    EXPECT_EQ(G().FRAMEWIN_WIDTH, 300 * 15);
+    EXPECT_EQ(G().FRAMEWIN_HEIGHT, 200 * 15);
+    f.hide();
 }
 
 TEST_F(FrameTest, ActivationOpensAWaitingFileAndTheMainWindowStoresTheFrameGeometry) {

@@ -11,7 +11,9 @@
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QSet>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextBrowser>
 #include <gtest/gtest.h>
 #include <memory>
@@ -134,6 +136,26 @@ TEST_F(HelpTest, OneViewerForTheProgram) {
     EXPECT_FALSE(w.isVisible());
     delete help::openWindow();
     EXPECT_EQ(help::openWindow(), nullptr);
+}
+
+// A minimised help window comes back normal and active with the page asked for, inside the screen's free
+// area even when it was left larger than the screen.
+TEST_F(HelpTest, AMinimisedViewerComesBackNormalWithinTheScreen) {
+    help::HelpWindow& w = help::showContents(file("index.html"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.showMinimized();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.isMinimized(); }, 3000));
+    EXPECT_EQ(&help::showTopic(file("index.html"), 35), &w);
+    EXPECT_EQ(w.currentPage(), file("b.html"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.isMinimized() && w.isVisible(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+
+    const QRect avail = w.screen()->availableGeometry();
+    w.setGeometry(avail.adjusted(100, 100, 300, 300));
+    help::showTopic(file("index.html"), 34);
+    EXPECT_TRUE(avail.contains(w.frameGeometry())) << "frame " << w.frameGeometry().width() << "x"
+                                                   << w.frameGeometry().height();
+    delete help::openWindow();
 }
 
 TEST_F(HelpTest, MissingHelpFile) {
