@@ -104,7 +104,7 @@ QString entryCaption(const QList<DrawingListEntry>& entries, qsizetype index) {
     if (name.endsWith(QLatin1String("_MAX")))
         for (const DrawingListEntry& twin : entries)
             if (twin.code == e.code && !QLatin1String(twin.name).endsWith(QLatin1String("_MAX")))
-                return nameInWords(QLatin1String(twin.name));
+                return nameInWords(QLatin1String(twin.name)) + QStringLiteral(" (last)");
     return nameInWords(name);
 }
 

@@ -163,7 +163,8 @@ TEST(DrawingShapes, TheListHas91EntriesFor80CodesAndTwinsDrawAlike) {
     EXPECT_EQ(table.first().code, 11003);
 }
 
-// The lists show each entry's name in words; an end-of-kind entry shows the entry it draws like.
+// The lists show each entry's name in words; an end-of-kind entry shows the entry it draws like, marked
+// as the last, so a user can tell every entry from every other.
 TEST(DrawingShapes, ListsShowCaptionsNotConstantNames) {
     struct Case {
         const char* name;
@@ -171,12 +172,13 @@ TEST(DrawingShapes, ListsShowCaptionsNotConstantNames) {
     };
     const Case shapes[] = {
         {"ARROW_B", "Arrow Bottom"},
-        {"ARROW_MAX", "Four-Way Arrow Left, Top, Right and Bottom"},
+        {"ARROW_MAX", "Four-Way Arrow Left, Top, Right and Bottom (last)"},
+        {"ARROW4_L_AND_T_AND_R_AND_B", "Four-Way Arrow Left, Top, Right and Bottom"},
         {"ARROW2_L_AND_B", "Two-Way Arrow Left and Bottom"},
         {"ARROW3_L_AND_T_AND_R", "Three-Way Arrow Left, Top and Right"},
         {"CIRCLE_90_LB", "Circle 90\u00B0 Left Bottom"},
         {"CROSS_LARGE", "Large Cross"},
-        {"OTHER_MAX", "Region"},
+        {"OTHER_MAX", "Region (last)"},
         {"RECTANGLE_ROUNDED", "Rounded Rectangle"},
         {"STAR16", "Star 16"},
         {"TRIANGLE_RIGHT_LB", "Right Triangle Left Bottom"},
@@ -193,7 +195,8 @@ TEST(DrawingShapes, ListsShowCaptionsNotConstantNames) {
     const Case styles[] = {
         {"TEXTSTYLE_BLOCKSHADOW", "Block Shadow"},
         {"TEXTSTYLE_INSETEXTRALIGHT", "Inset Extra Light"},
-        {"TEXTSTYLE_MAX", "Raised Extra Heavy"},
+        {"TEXTSTYLE_MAX", "Raised Extra Heavy (last)"},
+        {"TEXTSTYLE_RAISEDEXTRAHEAVY", "Raised Extra Heavy"},
         {"TEXTSTYLE_NORMAL", "Normal"},
         {"TEXTSTYLE_OUTLINEBLOCK", "Outline Block"},
     };
@@ -205,13 +208,18 @@ TEST(DrawingShapes, ListsShowCaptionsNotConstantNames) {
         ASSERT_GE(at, 0) << c.name;
         EXPECT_EQ(entryCaption(textStyles, at), QString::fromUtf8(c.caption)) << c.name;
     }
-    // No entry of either list shows a constant's spelling.
-    for (const auto* list : {&table, &textStyles})
+    // No entry of either list shows a constant's spelling, and no two entries of a list read the same.
+    for (const auto* list : {&table, &textStyles}) {
+        std::map<QString, QString> seen;
         for (qsizetype i = 0; i < list->size(); ++i) {
             const QString caption = entryCaption(*list, i);
             EXPECT_FALSE(caption.contains(QLatin1Char('_'))) << caption.toStdString();
             EXPECT_NE(caption, caption.toUpper()) << caption.toStdString();
+            const auto [where, fresh] = seen.emplace(caption, QLatin1String((*list)[i].name));
+            EXPECT_TRUE(fresh) << caption.toStdString() << " twice: " << where->second.toStdString() << " and "
+                               << (*list)[i].name;
         }
+    }
 }
 
 TEST(DrawingShapes, RaisedAndIndentedBandsSwapLightAndDark) {
