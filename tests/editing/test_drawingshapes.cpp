@@ -2,9 +2,11 @@
 // shape list, the bands, the text styles, the text lines and drawing on pictures of every depth.
 #include "editing/addshape1.h"
 #include "editing/addtext1.h"
+#include "shownwhole.h"
 #include "platform/imaging_draw.h"
 
 #include <QApplication>
+#include <QListWidget>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -219,6 +221,41 @@ TEST(DrawingShapes, ListsShowCaptionsNotConstantNames) {
             EXPECT_TRUE(fresh) << caption.toStdString() << " twice: " << where->second.toStdString() << " and "
                                << (*list)[i].name;
         }
+    }
+}
+
+// Each entry of the dialogs' lists, as the list paints it in its designed width, reads unlike every other.
+TEST(DrawingShapes, EveryListEntryShowsUnlikeTheOthers) {
+    auto fields = std::make_shared<QVariantMap>();
+    DrawingWindow window;
+    window.field = [fields](const char* name) { return fields->value(QLatin1String(name)); };
+    window.setField = [fields](const char* name, const QVariant& v) {
+        fields->insert(QLatin1String(name), v);
+        return true;
+    };
+    window.call = [](const char*) { return true; };
+    window.setPicturePointer = [](int) {};
+    AddShape1 shapes(window);
+    AddText1 styles(window);
+    for (auto [dialog, list] : {std::pair<QDialog*, QListWidget*>{&shapes, shapes.List1}, {&styles, styles.List1}}) {
+        SCOPED_TRACE(dialog->objectName().toStdString());
+        dialog->show();
+        QApplication::processEvents();
+        std::map<QString, int> seen;
+        for (int row = 0; row < list->count(); ++row) {
+            QListWidgetItem* item = list->item(row);
+            list->scrollToItem(item);
+            const QRect cell = list->visualItemRect(item);
+            const kvtest::PaintedText painted(*list->viewport());
+            QString shown;
+            for (const kvtest::PaintedRun& run : painted.runs())
+                if (cell.contains(run.box.center().toPoint())) shown += run.text;
+            EXPECT_FALSE(shown.isEmpty()) << row;
+            const auto [where, fresh] = seen.emplace(shown, row);
+            EXPECT_TRUE(fresh) << "rows " << where->second << " and " << row << " both show "
+                               << shown.toStdString();
+        }
+        dialog->hide();
     }
 }
 
