@@ -104,7 +104,7 @@ QString entryCaption(const QList<DrawingListEntry>& entries, qsizetype index) {
     if (name.endsWith(QLatin1String("_MAX")))
         for (const DrawingListEntry& twin : entries)
             if (twin.code == e.code && !QLatin1String(twin.name).endsWith(QLatin1String("_MAX")))
-                return nameInWords(QLatin1String(twin.name));
+                return nameInWords(QLatin1String(twin.name)) + QStringLiteral(" (last)");
     return nameInWords(name);
 }
 
@@ -150,6 +150,8 @@ void DrawingDialog::connectCommon() {
 void DrawingDialog::fillList(QListWidget* list, const QList<DrawingListEntry>& entries,
                              const char* indexField) {
     list->clear();
+    // A caption too long for the list loses its middle: the ends are where entries of a kind differ.
+    list->setTextElideMode(Qt::ElideMiddle);
     for (qsizetype i = 0; i < entries.size(); ++i) {
         auto* item = new QListWidgetItem(entryCaption(entries, i), list);
         item->setData(Qt::UserRole, entries[i].code);

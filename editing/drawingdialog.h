@@ -31,7 +31,7 @@ struct DrawingListEntry {
 // The caption a list shows for an entry: its name in words ("TEXTSTYLE_RAISEDEXTRAHEAVY" "Raised Extra
 // Heavy", "ARROW2_L_AND_B" "Two-Way Arrow Left and Bottom", "TRIANGLE_RIGHT_LB" "Right Triangle Left
 // Bottom"). An entry that only marks the last code of a kind ("..._MAX") shows the caption of the entry it
-// draws like.
+// draws like with " (last)" after it, so no two entries of a list read the same.
 QString entryCaption(const QList<DrawingListEntry>& entries, qsizetype index);
 
 class DrawingDialog : public QDialog {

@@ -5,11 +5,13 @@
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QMenuBar>
 #include <QTabBar>
 #include <QToolBar>
 #include <algorithm>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -140,7 +142,10 @@ int captionOverflow(const QWidget* w) {
     if (auto* b = qobject_cast<const QPushButton*>(w)) {
         if (b->text().isEmpty()) return 0;
         const int icon = b->icon().isNull() ? 0 : b->iconSize().width() + 4;
-        const int text = b->fontMetrics().horizontalAdvance(shownCaption(b->text())) + 2 * reliefOf(w);
+        // The advance in fractions, rounded up: a caption a fraction wider than its room wraps.
+        const QString shown = shownCaption(b->text());
+        const int text =
+            static_cast<int>(std::ceil(QFontMetricsF(b->font(), b).horizontalAdvance(shown))) + 2 * reliefOf(w);
         // The face keeps 4 pixels either side of its caption.
         return std::max(0, icon + text + 8 - b->width());
     }

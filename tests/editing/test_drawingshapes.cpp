@@ -2,9 +2,11 @@
 // shape list, the bands, the text styles, the text lines and drawing on pictures of every depth.
 #include "editing/addshape1.h"
 #include "editing/addtext1.h"
+#include "shownwhole.h"
 #include "platform/imaging_draw.h"
 
 #include <QApplication>
+#include <QListWidget>
 #include <QPainter>
 #include <gtest/gtest.h>
 
@@ -163,7 +165,8 @@ TEST(DrawingShapes, TheListHas91EntriesFor80CodesAndTwinsDrawAlike) {
     EXPECT_EQ(table.first().code, 11003);
 }
 
-// The lists show each entry's name in words; an end-of-kind entry shows the entry it draws like.
+// The lists show each entry's name in words; an end-of-kind entry shows the entry it draws like, marked
+// as the last, so a user can tell every entry from every other.
 TEST(DrawingShapes, ListsShowCaptionsNotConstantNames) {
     struct Case {
         const char* name;
@@ -171,12 +174,13 @@ TEST(DrawingShapes, ListsShowCaptionsNotConstantNames) {
     };
     const Case shapes[] = {
         {"ARROW_B", "Arrow Bottom"},
-        {"ARROW_MAX", "Four-Way Arrow Left, Top, Right and Bottom"},
+        {"ARROW_MAX", "Four-Way Arrow Left, Top, Right and Bottom (last)"},
+        {"ARROW4_L_AND_T_AND_R_AND_B", "Four-Way Arrow Left, Top, Right and Bottom"},
         {"ARROW2_L_AND_B", "Two-Way Arrow Left and Bottom"},
         {"ARROW3_L_AND_T_AND_R", "Three-Way Arrow Left, Top and Right"},
         {"CIRCLE_90_LB", "Circle 90\u00B0 Left Bottom"},
         {"CROSS_LARGE", "Large Cross"},
-        {"OTHER_MAX", "Region"},
+        {"OTHER_MAX", "Region (last)"},
         {"RECTANGLE_ROUNDED", "Rounded Rectangle"},
         {"STAR16", "Star 16"},
         {"TRIANGLE_RIGHT_LB", "Right Triangle Left Bottom"},
@@ -193,7 +197,8 @@ TEST(DrawingShapes, ListsShowCaptionsNotConstantNames) {
     const Case styles[] = {
         {"TEXTSTYLE_BLOCKSHADOW", "Block Shadow"},
         {"TEXTSTYLE_INSETEXTRALIGHT", "Inset Extra Light"},
-        {"TEXTSTYLE_MAX", "Raised Extra Heavy"},
+        {"TEXTSTYLE_MAX", "Raised Extra Heavy (last)"},
+        {"TEXTSTYLE_RAISEDEXTRAHEAVY", "Raised Extra Heavy"},
         {"TEXTSTYLE_NORMAL", "Normal"},
         {"TEXTSTYLE_OUTLINEBLOCK", "Outline Block"},
     };
@@ -205,13 +210,53 @@ TEST(DrawingShapes, ListsShowCaptionsNotConstantNames) {
         ASSERT_GE(at, 0) << c.name;
         EXPECT_EQ(entryCaption(textStyles, at), QString::fromUtf8(c.caption)) << c.name;
     }
-    // No entry of either list shows a constant's spelling.
-    for (const auto* list : {&table, &textStyles})
+    // No entry of either list shows a constant's spelling, and no two entries of a list read the same.
+    for (const auto* list : {&table, &textStyles}) {
+        std::map<QString, QString> seen;
         for (qsizetype i = 0; i < list->size(); ++i) {
             const QString caption = entryCaption(*list, i);
             EXPECT_FALSE(caption.contains(QLatin1Char('_'))) << caption.toStdString();
             EXPECT_NE(caption, caption.toUpper()) << caption.toStdString();
+            const auto [where, fresh] = seen.emplace(caption, QLatin1String((*list)[i].name));
+            EXPECT_TRUE(fresh) << caption.toStdString() << " twice: " << where->second.toStdString() << " and "
+                               << (*list)[i].name;
         }
+    }
+}
+
+// Each entry of the dialogs' lists, as the list paints it in its designed width, reads unlike every other.
+TEST(DrawingShapes, EveryListEntryShowsUnlikeTheOthers) {
+    auto fields = std::make_shared<QVariantMap>();
+    DrawingWindow window;
+    window.field = [fields](const char* name) { return fields->value(QLatin1String(name)); };
+    window.setField = [fields](const char* name, const QVariant& v) {
+        fields->insert(QLatin1String(name), v);
+        return true;
+    };
+    window.call = [](const char*) { return true; };
+    window.setPicturePointer = [](int) {};
+    AddShape1 shapes(window);
+    AddText1 styles(window);
+    for (auto [dialog, list] : {std::pair<QDialog*, QListWidget*>{&shapes, shapes.List1}, {&styles, styles.List1}}) {
+        SCOPED_TRACE(dialog->objectName().toStdString());
+        dialog->show();
+        QApplication::processEvents();
+        std::map<QString, int> seen;
+        for (int row = 0; row < list->count(); ++row) {
+            QListWidgetItem* item = list->item(row);
+            list->scrollToItem(item);
+            const QRect cell = list->visualItemRect(item);
+            const kvtest::PaintedText painted(*list->viewport());
+            QString shown;
+            for (const kvtest::PaintedRun& run : painted.runs())
+                if (cell.contains(run.box.center().toPoint())) shown += run.text;
+            EXPECT_FALSE(shown.isEmpty()) << row;
+            const auto [where, fresh] = seen.emplace(shown, row);
+            EXPECT_TRUE(fresh) << "rows " << where->second << " and " << row << " both show "
+                               << shown.toStdString();
+        }
+        dialog->hide();
+    }
 }
 
 TEST(DrawingShapes, RaisedAndIndentedBandsSwapLightAndDark) {

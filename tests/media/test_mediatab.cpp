@@ -2,6 +2,7 @@
 // recording decoder and drive; then real playback through the open request.
 #include "mainwindowtest.h"
 #include "mediasupport.h"
+#include "shownwhole.h"
 
 #include "browse/explorerpanel.h"
 #include "browse/setfavnew1.h"
@@ -13,7 +14,6 @@
 #include "platform/shellviews.h"
 #include "platform/tabstrip.h"
 #include "platform/styledwidgets.h"
-#include "platform/titleroom.h"
 #include "platform/toolbars.h"
 #include "platform/units.h"
 
@@ -397,12 +397,12 @@ TEST_F(MediaTabTest, CdaPlaysTheTrackItsHeaderOrNameGivesOrTheExplorersPosition)
 // The new-list window is as wide as its title needs, its controls inside it and clear of each other.
 TEST_F(MediaTabTest, TheNewListWindowShowsItsWholeTitle) {
     start();
-    int width = 0, room = 0;
+    int width = 0, cutOff = -1;
     QStringList outside;
     dialogs->answerModal([&](QDialog& d) {
         auto& f = static_cast<SetFavNew1&>(d);
         width = d.width();
-        room = titleRoom(d);
+        cutOff = kvtest::titleCutOff(d);
         for (QWidget* w : std::initializer_list<QWidget*>{f.Frame1, f.Label1, f.Text1, f.OKBtn, f.CancelBtn})
             if (!d.rect().contains(w->mapTo(&d, w->rect().bottomRight())) || w->mapTo(&d, QPoint(0, 0)).x() < 0)
                 outside << w->objectName();
@@ -410,8 +410,7 @@ TEST_F(MediaTabTest, TheNewListWindowShowsItsWholeTitle) {
         return int(QDialog::Rejected);
     });
     tab().AddVideoListBtn_Click();
-    EXPECT_GT(room, 0);
-    EXPECT_GE(width, room);
+    EXPECT_EQ(cutOff, 0) << width;
     EXPECT_TRUE(outside.isEmpty()) << outside.join(' ').toStdString();
 }
 

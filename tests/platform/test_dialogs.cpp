@@ -1,6 +1,7 @@
 // Message boxes and common dialogs: the scripted responder, the common-dialog control, the filter
 // conversion and the Qt responder's real dialogs driven from a timer inside their event loop.
 #include "atthescreen.h"
+#include "shownwhole.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
 #include "platform/scripteddialogs.h"
@@ -637,7 +638,7 @@ TEST(TitleRoom, BoxesAndDesignedDialogsShowTheirWholeTitle) {
     kv::makeRoomForTitle(box);
     box.show();
     QApplication::processEvents();
-    EXPECT_GE(box.width(), kv::titleRoom(box));
+    EXPECT_EQ(kvtest::titleCutOff(box), 0) << box.width();
     box.hide();
 
     // A panel across the dialog, a button centred on it.
@@ -648,8 +649,9 @@ TEST(TitleRoom, BoxesAndDesignedDialogsShowTheirWholeTitle) {
     auto* button = new QPushButton(QStringLiteral("OK"), panel);
     button->setGeometry(35, 40, 50, 24);
     designed.setFixedSize(120, 80);
+    ASSERT_GT(kvtest::titleCutOff(designed), 0) << "the title is wider than the design";
     kv::makeRoomForTitle(designed);
-    EXPECT_GE(designed.width(), kv::titleRoom(designed));
+    EXPECT_EQ(kvtest::titleCutOff(designed), 0) << designed.width();
     EXPECT_EQ(designed.minimumWidth(), designed.maximumWidth()) << "a fixed dialog stays fixed";
     EXPECT_EQ(panel->geometry(), QRect(0, 0, designed.width(), 80)) << "the panel goes across";
     EXPECT_NEAR(button->geometry().center().x(), designed.width() / 2, 1) << "the button stays centred";

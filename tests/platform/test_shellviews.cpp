@@ -1,4 +1,5 @@
 // The shell views: the file list over a real folder, the folder tree's node collection and the device box.
+#include "shownwhole.h"
 #include "testenv.h"
 
 #include "platform/shellviews.h"
@@ -13,7 +14,6 @@
 #include <QListView>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QTextLayout>
 
 using namespace kv;
 
@@ -97,20 +97,11 @@ TEST_F(ShellViewsTest, ListSelectionAndExecute) {
 TEST(NameInLines, NamesOfASeriesKeepTheirEnds) {
     const QFont font = QApplication::font();
     const int width = 84, lines = 3;
-    auto linesOf = [&](const QString& text) {
-        QTextLayout layout(text, font);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WordWrap);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        int n = 0;
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(width);
-            EXPECT_LE(line.naturalTextWidth(), width) << text.toStdString();
-            ++n;
-        }
-        layout.endLayout();
-        return n;
+    // The room the text takes when the painter wraps it into the width.
+    const QFontMetrics metrics(font);
+    auto fitsTheLines = [&](const QString& text) {
+        const QRect taken = metrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap, text);
+        return taken.width() <= width && taken.height() <= lines * metrics.lineSpacing();
     };
     const QString longStart = QStringLiteral("photograph_of_the_long_summer_holiday_by_the_sea_");
     const QString emoji = QString::fromUtf8("\xF0\x9F\x8C\x8A"); // a surrogate pair
@@ -132,7 +123,7 @@ TEST(NameInLines, NamesOfASeriesKeepTheirEnds) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name.toStdString());
         const QString text = nameInLines(r.name, font, width, lines);
-        EXPECT_LE(linesOf(text), lines);
+        EXPECT_TRUE(fitsTheLines(text)) << text.toStdString();
         const QString plain = QString(text).remove(QChar(0x200B));
         EXPECT_TRUE(plain.endsWith(r.shownEnd)) << plain.toStdString();
         EXPECT_EQ(plain == r.name, r.whole) << plain.toStdString();
@@ -141,6 +132,76 @@ TEST(NameInLines, NamesOfASeriesKeepTheirEnds) {
             EXPECT_FALSE(text[i + 1].isLowSurrogate() || text[i + 1].isMark()) << "a character split";
         }
         shown << plain;
+    }
+    EXPECT_NE(shown[2], shown[3]) << "two names of a series look alike";
+}
+
+// The large icons as the view paints them: each name shows its end, inside its cell, and the view cuts
+// nothing more off it (an ellipsis of its own, a clipped line).
+TEST(NameInLines, TheLargeIconsPaintEachNameWithItsEnd) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString longStart = QStringLiteral("photograph_of_the_long_summer_holiday_by_the_sea_");
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x8C\x8A");
+    struct Row {
+        QString name;
+        QString shownEnd;
+        bool whole;
+    };
+    const Row rows[] = {
+        {"a.jpg", "a.jpg", true},
+        {"holiday_by_the_sea_10.jpg", "sea_10.jpg", true},
+        {longStart + "10.jpg", "sea_10.jpg", false},
+        {longStart + "20.jpg", "sea_20.jpg", false},
+        {longStart.repeated(3) + "30.jpg", "sea_30.jpg", false},
+        {emoji.repeated(40) + "_1.png", emoji + "_1.png", false},
+    };
+    for (const Row& r : rows)
+        kvtest::writeFile(dir.filePath(r.name), "x");
+    ShellList list;
+    list.resize(800, 600);
+    list.setViewMode(ShellList::LargeIcons);
+    ASSERT_TRUE(list.setFolderPath(dir.path()));
+    list.show();
+    ASSERT_TRUE(waitUntil([&] { return list.itemCount() == int(std::size(rows)); }));
+    QListView* view = list.iconView();
+    QApplication::processEvents();
+    const kvtest::PaintedText painted(*view->viewport());
+    const QChar ellipsis(0x2026);
+    QStringList shown;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name.toStdString());
+        QModelIndex index;
+        for (int i = 0; i < view->model()->rowCount(view->rootIndex()); ++i) {
+            const QModelIndex at = view->model()->index(i, 0, view->rootIndex());
+            if (at.data().toString() == r.name) index = at;
+        }
+        ASSERT_TRUE(index.isValid());
+        const QRect cell = view->visualRect(index);
+        ASSERT_TRUE(cell.isValid());
+        std::vector<kvtest::PaintedRun> runs;
+        for (const kvtest::PaintedRun& run : painted.runs())
+            if (cell.contains(run.box.center().toPoint())) runs.push_back(run);
+        ASSERT_FALSE(runs.empty());
+        // In reading order: line by line, each from the left.
+        std::sort(runs.begin(), runs.end(), [](const kvtest::PaintedRun& a, const kvtest::PaintedRun& b) {
+            if (std::abs(a.box.top() - b.box.top()) > 1) return a.box.top() < b.box.top();
+            return a.box.left() < b.box.left();
+        });
+        QString text;
+        for (const kvtest::PaintedRun& run : runs) {
+            text += run.text;
+            EXPECT_FALSE(run.clipped()) << run.text.toStdString();
+            EXPECT_TRUE(QRectF(cell).adjusted(-0.5, -0.5, 0.5, 0.5).contains(run.box))
+                << run.text.toStdString() << " outside its cell";
+        }
+        text.remove(QChar(0x200B));
+        EXPECT_TRUE(text.endsWith(r.shownEnd)) << text.toStdString();
+        EXPECT_EQ(text.count(ellipsis), r.whole ? 0 : 1) << text.toStdString();
+        if (r.whole) {
+            EXPECT_EQ(text, r.name);
+        }
+        shown << text;
     }
     EXPECT_NE(shown[2], shown[3]) << "two names of a series look alike";
 }

@@ -3,6 +3,7 @@
 // check box, option button or button is wider than its control, and no two visible controls lie over each
 // other.
 #include "mainwindowtest.h"
+#include "shownwhole.h"
 
 #include "batch/htmloptions.h"
 #include "browse/findfle1.h"
@@ -27,6 +28,7 @@
 #include "mail/maildialogs.h"
 #include "media/effectdialogs.h"
 #include "platform/imagingdialogs.h"
+#include "platform/captionfit.h"
 #include "platform/styledwidgets.h"
 #include "platform/tabstrip.h"
 #include "shell/about1.h"
@@ -66,34 +68,19 @@ bool insideCompound(const QWidget* w, const QWidget* root) {
     return false;
 }
 
-QString plain(const QString& caption) {
-    QString out = caption;
-    out.replace(QLatin1String("&&"), QLatin1String("\x01"));
-    out.remove(QLatin1Char('&'));
-    out.replace(QLatin1Char('\x01'), QLatin1Char('&'));
-    return out;
-}
-
-// How much wider the caption is than the room its control gives it; 0 when it fits.
-int overflow(const QWidget* w) {
-    if (auto* label = qobject_cast<const QLabel*>(w)) {
+// How many pixels of a control's caption do not show, 0 when it shows whole: a label on one line, a check
+// box, an option button, a button, painted as the window paints it.
+int overflow(QWidget* w) {
+    if (auto* label = qobject_cast<QLabel*>(w)) {
         if (label->text().trimmed().isEmpty() || label->wordWrap() || label->textFormat() == Qt::RichText ||
             Qt::mightBeRichText(label->text()))
             return 0;
-        return std::max(0, label->sizeHint().width() - label->width());
+    } else if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w) || qobject_cast<QPushButton*>(w)) {
+        if (static_cast<QAbstractButton*>(w)->text().isEmpty()) return 0;
+    } else {
+        return 0;
     }
-    if (qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w)) {
-        auto* b = static_cast<const QAbstractButton*>(w);
-        if (b->text().isEmpty()) return 0;
-        return std::max(0, b->sizeHint().width() - b->width());
-    }
-    if (auto* b = qobject_cast<const QPushButton*>(w)) {
-        if (b->text().isEmpty()) return 0;
-        const int icon = b->icon().isNull() ? 0 : b->iconSize().width() + 4;
-        const int text = b->fontMetrics().horizontalAdvance(plain(b->text()));
-        return std::max(0, icon + text + 4 - b->width());
-    }
-    return 0;
+    return PaintedText(*w).cutOff();
 }
 
 std::string nameOf(const QWidget* w) {
@@ -189,6 +176,62 @@ DrawingWindow drawingWindow() {
     w.call = [](const char*) { return true; };
     w.setPicturePointer = [](int) {};
     return w;
+}
+
+// The measure sees what the painting cuts off (a caption clipped, or wrapped onto more lines than its
+// control holds) in every kind the windows check, and nothing once the control is wide enough.
+TEST(DesignFitMeasure, ACaptionTooWideForItsControlIsSeen) {
+    QWidget panel;
+    panel.resize(600, 100);
+    const QString caption = QStringLiteral("Maintain Ratio of Height to Width");
+    std::vector<QWidget*> controls{new StyledLabel(caption, &panel), new QLabel(caption, &panel),
+                                   new StyledCheckBox(caption, &panel), new QCheckBox(caption, &panel),
+                                   new StyledOptionButton(caption, &panel), new TextButton(caption, &panel),
+                                   new QPushButton(caption, &panel)};
+    panel.show();
+    for (QWidget* w : controls) {
+        SCOPED_TRACE(nameOf(w));
+        const int needed = QFontMetrics(w->font()).horizontalAdvance(caption);
+        w->setGeometry(0, 0, needed / 2, 25);
+        EXPECT_GT(overflow(w), 0);
+        w->setGeometry(0, 0, needed + 60, 25);
+        EXPECT_EQ(overflow(w), 0);
+    }
+}
+
+// Controls designed too narrow for their captions: each takes the free room beside it, or narrower type
+// where a neighbour leaves none, until the painting shows its caption whole.
+TEST(DesignFitMeasure, FittedCaptionsShowWhole) {
+    QWidget panel;
+    panel.resize(700, 300);
+    const QString caption = QStringLiteral("Maintain Ratio of Height to Width");
+    std::vector<QWidget*> controls{new StyledLabel(caption, &panel), new StyledCheckBox(caption, &panel),
+                                   new StyledOptionButton(caption, &panel), new TextButton(caption, &panel)};
+    auto* boxed = new TextButton(QStringLiteral("Cancel All"), &panel);
+    controls.push_back(boxed);
+    int top = 0;
+    for (QWidget* w : controls) {
+        QFont bold = w->font();
+        bold.setBold(true);
+        w->setFont(bold);
+        const int needed = QFontMetrics(bold).horizontalAdvance(w == boxed ? boxed->text() : caption);
+        // The boxed-in one a little short: narrower type can make that up.
+        w->setGeometry(w == boxed ? 100 : 0, top, needed - (w == boxed ? 4 : 12), 25);
+        top += 30;
+    }
+    // Neighbours on both sides of the last button leave it no room.
+    auto* left = new QLabel(&panel);
+    left->setGeometry(0, boxed->y(), 100, 25);
+    auto* right = new QLabel(&panel);
+    right->setGeometry(boxed->geometry().right() + 1, boxed->y(), 100, 25);
+    panel.show();
+    for (QWidget* w : controls)
+        ASSERT_GT(overflow(w), 0) << nameOf(w);
+    design::fitCaptions(&panel);
+    for (QWidget* w : controls)
+        EXPECT_EQ(overflow(w), 0) << nameOf(w) << " " << w->width();
+    EXPECT_LT(boxed->font().stretch(), 100) << "the boxed-in button narrows its type";
+    EXPECT_EQ(boxed->x(), 100);
 }
 
 TEST_P(DesignFitTest, EveryDialogAtItsDesignSize) {
