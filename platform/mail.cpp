@@ -498,23 +498,29 @@ bool Session::signOnFor(bool receive, const QString& reason) {
     if (why.isEmpty() && !url.trimmed().isEmpty() && !server.valid)
         why = (receive ? QStringLiteral("Invalid Incoming Mail Server - ") : QStringLiteral("Invalid Outgoing Mail Server - ")) +
               url;
-    if (needsSignOn(receive) || !reason.isEmpty()) {
+    bool ask = needsSignOn(receive) || !reason.isEmpty();
+    while (ask) {
         LogonRequest r;
         r.address = fromAddress();
         r.outgoing = m_account.outgoing;
         r.incoming = m_account.incoming;
         r.user = m_account.user;
-        r.password = password;
+        r.password = receive ? m_password : m_sendPassword;
         r.keyringAvailable = store.available();
         r.rememberPassword = m_account.rememberPassword && r.keyringAvailable;
         r.reason = why;
-        r.server = url;
+        r.server = receive ? m_account.incoming : m_account.outgoing;
         if (!askLogon || !askLogon(r)) {
             signOff();
             return false;
         }
         // Without a server yet the dialog asked for the whole account, each server's password in its box.
         storeAccount(m_account, r, receive, r.wholeAccount());
+        // An answer that leaves a login without its password is no sign-on: an empty password would only
+        // be refused, so the dialog comes back saying what it needs.
+        const QString now = receive ? m_account.incoming : m_account.outgoing;
+        ask = ServerUrl::parse(now).valid && !m_account.user.isEmpty() && (receive ? m_password : m_sendPassword).isEmpty();
+        why = QStringLiteral("Enter the Password for the Mail Server - ") + now;
     }
     m_id = ++s_lastId;
     return true;
