@@ -6,6 +6,7 @@
 #include "platform/enterkey.h"
 #include "platform/errors.h"
 #include "platform/help.h"
+#include "platform/mail.h"
 #include "platform/styledwidgets.h"
 #include "platform/textfile.h"
 #include "platform/units.h"
@@ -279,8 +280,19 @@ void MailAddr1::SaveAddressList() {
 
 void MailAddr1::AddBtn_Click() {
     if (Text1[0]->text().isEmpty() || Text1[1]->text().isEmpty()) return;
+    // The address box holds one address alone; a name goes in the name box.
+    QString name;
+    if (!mail::parseRecipient(Text1[1]->text().trimmed(), &name) || !name.isEmpty()) {
+        dialogs::messageBox(QStringLiteral("Invalid E-Mail Address - ") + Text1[1]->text());
+        return;
+    }
+    const QString entry = Text1[0]->text() + SEPARATOR + Text1[1]->text();
+    if (entries().contains(entry)) {
+        dialogs::messageBox(QStringLiteral("Name and E-Mail Address are already in the List - ") + entry);
+        return;
+    }
     QSignalBlocker block(List1);
-    insertEntry(Text1[0]->text() + SEPARATOR + Text1[1]->text());
+    insertEntry(entry);
     ListChanged = true;
 }
 
@@ -311,8 +323,9 @@ void MailAddr1::entryClicked() {
     QListWidgetItem* item = List1->currentItem();
     if (!item) return;
     const QString entry = item->text();
-    const qsizetype at = entry.indexOf(SEPARATOR);
-    // An entry without " - " is all name.
+    // The address holds no " - ", so the last one ends the name (which may hold one); an entry without
+    // " - " is all name.
+    const qsizetype at = entry.lastIndexOf(SEPARATOR);
     Text1[0]->setText(at < 0 ? entry : entry.left(at));
     Text1[1]->setText(at < 0 ? QString() : entry.mid(at + SEPARATOR.size()));
 }
@@ -322,7 +335,7 @@ void MailAddr1::boxChanged(int index) {
     QListWidgetItem* item = List1->currentItem();
     if (!item || !item->isSelected()) return;
     const QString entry = item->text();
-    const qsizetype at = entry.indexOf(SEPARATOR);
+    const qsizetype at = entry.lastIndexOf(SEPARATOR);
     const QString part = index == 0 ? (at < 0 ? entry : entry.left(at)) : (at < 0 ? QString() : entry.mid(at + SEPARATOR.size()));
     if (Text1[size_t(index)]->text() != part) ListChanged = true;
     if (ListChanged) {

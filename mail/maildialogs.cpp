@@ -206,8 +206,13 @@ void MailWait1::showTime() {
     QString text = QStringLiteral("Waiting for the Mail Server - %1 ...").arg(m_what);
     if (m_seconds > 0) text += QStringLiteral(" %1 s").arg(m_seconds);
     const mail::UploadProgress p = mail::uploadProgress();
-    if (p.total > 0) text += QStringLiteral(" - %1 of %2 KB sent").arg(p.done / 1024).arg(std::max<qint64>(1, p.total / 1024));
-    if (WaitLabel->text() != text) WaitLabel->setText(text);
+    // The upload has a line of its own, so a long server name does not push it out of the box.
+    if (p.total > 0) text += QStringLiteral("\n%1 of %2 KB sent").arg(p.done / 1024).arg(std::max<qint64>(1, p.total / 1024));
+    if (WaitLabel->text() == text) return;
+    WaitLabel->setText(text);
+    // The box grows with its text: nothing of it is cut.
+    if (WaitLabel->sizeHint().width() > WaitLabel->width() || WaitLabel->sizeHint().height() > WaitLabel->height())
+        adjustSize();
 }
 
 } // namespace kv

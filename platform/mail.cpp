@@ -158,6 +158,35 @@ vmime::mailbox mailboxOf(const QString& line) {
     return vmime::mailbox(vmime::text(utf8(name), vmime::charsets::UTF_8), vmime::emailAddress(utf8(address)));
 }
 
+// A message file in the form an enclosed message travels without a transfer encoding: lines ending in
+// LF or CR LF go out ending in CR LF. False when it cannot go so (a NUL, a CR alone, a line longer than
+// 998 bytes); `eightBit` tells whether bytes above 127 occur.
+bool unencodedMessage(const QByteArray& raw, QByteArray& out, bool& eightBit) {
+    out.clear();
+    out.reserve(raw.size() + raw.size() / 40);
+    eightBit = false;
+    qsizetype lineLength = 0;
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (c == '\0') return false;
+        if (c == '\r') {
+            if (i + 1 >= raw.size() || raw[i + 1] != '\n') return false;
+            continue; // the CR of CR LF: written with its LF
+        }
+        if (c == '\n') {
+            out += "\r\n";
+            lineLength = 0;
+            continue;
+        }
+        if (++lineLength > 998) return false;
+        if (static_cast<unsigned char>(c) > 127) eightBit = true;
+        out += c;
+    }
+    // The part ends with a whole line.
+    if (lineLength > 0) out += "\r\n";
+    return true;
+}
+
 vmime::shared_ptr<vmime::message> build(const OutgoingMessage& m) {
     vmime::messageBuilder mb;
     mb.setExpeditor(mailboxOf(m.from));
@@ -172,7 +201,26 @@ vmime::shared_ptr<vmime::message> build(const OutgoingMessage& m) {
         const QFileInfo info(path);
         if (!info.isFile() || !info.isReadable())
             throw KvError(ERR_FILE_NOT_FOUND, QStringLiteral("Cannot read the attachment - ") + path);
-        const QString type = types.mimeTypeForFile(info).name();
+        QString type = types.mimeTypeForFile(info).name();
+        if (type == QLatin1String("message/rfc822")) {
+            // An enclosed message may only travel unencoded: as it is when its lines allow, else as plain
+            // bytes, which any reader can still save and open.
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                throw KvError(ERR_FILE_NOT_FOUND, QStringLiteral("Cannot read the attachment - ") + path);
+            QByteArray bytes;
+            bool eightBit = false;
+            if (unencodedMessage(file.readAll(), bytes, eightBit)) {
+                auto att = vmime::make_shared<vmime::defaultAttachment>(
+                    vmime::make_shared<vmime::stringContentHandler>(bytes.toStdString()),
+                    vmime::encoding(eightBit ? vmime::encodingTypes::EIGHT_BIT : vmime::encodingTypes::SEVEN_BIT),
+                    vmime::mediaType(utf8(type)), vmime::text(),
+                    vmime::word(utf8(info.fileName()), vmime::charsets::UTF_8));
+                mb.appendAttachment(att);
+                continue;
+            }
+            type = QStringLiteral("application/octet-stream");
+        }
         auto att = vmime::make_shared<vmime::fileAttachment>(QFile::encodeName(path).toStdString(),
                                                              vmime::mediaType(utf8(type)));
         att->getFileInfo().setFilename(vmime::word(utf8(info.fileName()), vmime::charsets::UTF_8));
@@ -450,23 +498,29 @@ bool Session::signOnFor(bool receive, const QString& reason) {
     if (why.isEmpty() && !url.trimmed().isEmpty() && !server.valid)
         why = (receive ? QStringLiteral("Invalid Incoming Mail Server - ") : QStringLiteral("Invalid Outgoing Mail Server - ")) +
               url;
-    if (needsSignOn(receive) || !reason.isEmpty()) {
+    bool ask = needsSignOn(receive) || !reason.isEmpty();
+    while (ask) {
         LogonRequest r;
         r.address = fromAddress();
         r.outgoing = m_account.outgoing;
         r.incoming = m_account.incoming;
         r.user = m_account.user;
-        r.password = password;
+        r.password = receive ? m_password : m_sendPassword;
         r.keyringAvailable = store.available();
         r.rememberPassword = m_account.rememberPassword && r.keyringAvailable;
         r.reason = why;
-        r.server = url;
+        r.server = receive ? m_account.incoming : m_account.outgoing;
         if (!askLogon || !askLogon(r)) {
             signOff();
             return false;
         }
         // Without a server yet the dialog asked for the whole account, each server's password in its box.
         storeAccount(m_account, r, receive, r.wholeAccount());
+        // An answer that leaves a login without its password is no sign-on: an empty password would only
+        // be refused, so the dialog comes back saying what it needs.
+        const QString now = receive ? m_account.incoming : m_account.outgoing;
+        ask = ServerUrl::parse(now).valid && !m_account.user.isEmpty() && (receive ? m_password : m_sendPassword).isEmpty();
+        why = QStringLiteral("Enter the Password for the Mail Server - ") + now;
     }
     m_id = ++s_lastId;
     return true;

@@ -193,6 +193,8 @@ public:
     // commands stay off until it ends, and its Cancel ends the work at its next network step.
     void runMailWaiting(const QString& server, const std::function<void()>& work);
     // A failed mail step's box, left out once the main window was closed during the wait.
+    // A listed message that cannot be read since a sign-off: says why and offers to sign on and list again.
+    void offerSignOnAgain(const QString& why);
     void mailFailure(const QString& text);
     // The options' account button: the sign-on dialog with the saved account, to change it.
     void MailAccount_Click();
@@ -221,6 +223,11 @@ public:
     void OpenZipBtn_Click();
     void OpenRecvZipBtn_Click();
     void OpenReceivedAttachment();
+    // The received attachment a command works on: the row chosen in the attachment list when it is one of
+    // the shown message's files, else the message's first.
+    QString chosenReceivedAttachment();
+    // The shown message's saved attachments into the attachment list.
+    void listReceivedAttachments();
     void OpenTxtBtn_Click();
     bool AppendTextFileToMessage(const QString& path);
     bool SendMAPIMessage();
@@ -463,6 +470,7 @@ private:
     std::unique_ptr<mail::SendReport> m_lastSendReport;
     std::unique_ptr<mail::Session> m_mailSession;
     bool m_mailWaiting = false;
+    bool m_sendModeApplied = false; // the e-mail tab stands in send mode as SetEMailMode left it
     bool m_mailClosing = false; // the main window was closed while mail work waited
     QStringList m_lastRefused;
     bool m_extractFolderExisted = false;

@@ -124,7 +124,10 @@ void Kolvanex1::SendEMailBtn_Click() {
 void Kolvanex1::SetEMailMode() {
     TOOLBARBUSY_FLG = true;
     const bool receive = ToolBarComp1->state(STATUS_TOOL);
+    // A shown message sets the mode "R" without the tool: its addresses are not the user's.
+    const QString modeBefore = WKSENTRECVD;
     if (receive) {
+        m_sendModeApplied = false;
         guarded([&] { WKSENTRECVD = QStringLiteral("R"); });
         guarded([&] { ToolBarComp1->setCaption(STATUS_TOOL, QStringLiteral(" - Receive Mode -")); });
         for (const char* id : {"ID_Send", "ID_EMailSelect", "ID_ThroughOutlookExp"})
@@ -150,8 +153,13 @@ void Kolvanex1::SetEMailMode() {
         guarded([&] { email->Label1[8]->hide(); });
         guarded([&] { email->setZipLabel(QStringLiteral("Attachment Path:")); });
         guarded([&] { email->Text3_0->setText(G().FROM_ADDRESS); });
-        guarded([&] { email->Text3_1->clear(); });
-        guarded([&] { LoadEMailAddressFields(); });
+        // The favourites come into the To box when the tab enters send mode; a visit in send mode keeps
+        // what the user typed there.
+        if (!m_sendModeApplied || modeBefore != QLatin1String("S")) {
+            guarded([&] { email->Text3_1->clear(); });
+            guarded([&] { LoadEMailAddressFields(); });
+        }
+        m_sendModeApplied = true;
         guarded([&] {
             if (email->isVisible()) email->Text3_1->setFocus();
         });
@@ -269,6 +277,16 @@ void Kolvanex1::OpenFileAttBtn_Click() {
     dialog.Filter = QStringLiteral("All Files | *.*");
     const QString chosen = chosenOpenFile(dialog);
     if (chosen.trimmed().isEmpty()) return;
+    // A file the send could not read is refused now, while the user can still choose another.
+    const QFileInfo info(chosen);
+    if (!info.exists()) {
+        MsgBox(errorText(KvError(ERR_FILE_NOT_FOUND, errorDescription(ERR_FILE_NOT_FOUND) + QStringLiteral(" - ") + chosen)));
+        return;
+    }
+    if (!info.isFile() || !info.isReadable()) {
+        MsgBox(QStringLiteral("Invalid File Selection"));
+        return;
+    }
     try {
         email->List5->addItem(chosen);
         if (email->List5->count() == 1) SetDefaultZipName();
@@ -355,9 +373,36 @@ void Kolvanex1::OpenZipBtn_Click() {
     }
 }
 
+QString Kolvanex1::chosenReceivedAttachment() {
+    if (QListWidgetItem* item = email->List5->currentItem(); item && item->isSelected() && !email->SendHistoryShown) {
+        const QString path = item->text();
+        if (!path.isEmpty() && mailSession().receivedAttachments().contains(path)) return path;
+    }
+    return email->ReceivedAttachmentPath;
+}
+
+void Kolvanex1::listReceivedAttachments() {
+    mail::Session& session = mailSession();
+    // The receive half fetches the message's attachments again when the first one is gone.
+    if (!QFileInfo::exists(email->ReceivedAttachmentPath)) session.fetchAttachments();
+    const QStringList paths = session.receivedAttachments();
+    if (!paths.isEmpty()) {
+        email->List5->clear();
+        email->List5->addItems(paths);
+    }
+}
+
 void Kolvanex1::OpenRecvZipBtn_Click() {
-    const QString ext = GetFileExt(email->ReceivedAttachmentPath);
-    if (ext == QLatin1String("EML") || ext == QLatin1String("DAT") || ext == QLatin1String("MME")) return;
+    const QString ext = GetFileExt(chosenReceivedAttachment());
+    if (ext == QLatin1String("EML") || ext == QLatin1String("DAT") || ext == QLatin1String("MME")) {
+        // Nothing to unpack, so no question; the message's files are listed, whatever comes first.
+        try {
+            listReceivedAttachments();
+        } catch (const KvError& e) {
+            MsgBox(errorText(e));
+        }
+        return;
+    }
     if (MsgBox(QStringLiteral("Attachments Present. Do you want to Open Zip File? (You can always Scan Zip File for "
                               "Computer Virus with your Anti-Virus Program and Open Zip File Later.)"),
                dialogs::YesNo) == dialogs::AnswerYes)
@@ -370,13 +415,14 @@ void Kolvanex1::OpenReceivedAttachment() {
         const QString ext = GetFileExt(z);
         if (ext == QLatin1String("ZIP")) {
             if (!z.contains(QLatin1Char('/'))) throw KvError(ERR_BAD_FILE_NAME, errorDescription(ERR_BAD_FILE_NAME));
+            const QString archive = chosenReceivedAttachment();
             const QString target = mailrules::zipExtractFolder(z);
             const bool made = !QFileInfo(target).isDir();
             if (made && !QDir().mkpath(target))
                 throw KvError(ERR_PATH_FILE_ACCESS, errorDescription(ERR_PATH_FILE_ACCESS));
             ZipArchiver::ExtractResult result;
             try {
-                result = unzipWaiting(email->ReceivedAttachmentPath, target);
+                result = unzipWaiting(archive, target);
             } catch (const KvError& e) {
                 // The unpacking took back what it wrote; the folder made for it goes too.
                 if (made) QDir().rmdir(target);
@@ -394,14 +440,7 @@ void Kolvanex1::OpenReceivedAttachment() {
             MsgBox(QStringLiteral("Cannot Open this File Type - Only Zip Files"));
             return;
         }
-        mail::Session& session = mailSession();
-        // The receive half fetches the message's attachments again when the first one is gone.
-        if (!QFileInfo::exists(email->ReceivedAttachmentPath)) session.fetchAttachments();
-        const QStringList paths = session.receivedAttachments();
-        if (!paths.isEmpty()) {
-            email->List5->clear();
-            email->List5->addItems(paths);
-        }
+        listReceivedAttachments();
     } catch (const KvError& e) {
         MsgBox(errorText(e));
     }
@@ -495,18 +534,22 @@ bool Kolvanex1::SendMAPIMessage() {
     *m_lastSendReport = {};
     mail::Session& session = mailSession();
     const QStringList lines = mailrules::recipientLines(email->toText());
-    // What the send dialog held when it closed last: a send that does not go writes it back into the
-    // tab's boxes, so nothing typed there is lost.
+    // What the send dialogs held: each dialog starts from the one before it, and a send that does not go
+    // writes every line's address and the last subject and text back into the tab's boxes, so nothing
+    // typed in any of them is lost.
     struct Edited {
         bool shown = false;
-        QString to, subject, text;
-    } edited;
+        QStringList to;
+        QString subject, text;
+    } edited{false, {}, email->Text3_2->text(), email->Text3_3->toPlainText()};
+    for (const QString& line : lines) edited.to << line.trimmed();
     auto fail = [&](const QString& reason) {
         session.signOff();
         email->MailSessionID = -1;
         if (!reason.isEmpty()) m_lastSendReport->reason = reason;
         if (edited.shown) {
-            if (lines.size() == 1) email->Text3_1->setPlainText(edited.to);
+            if (edited.to.size() == 1) email->Text3_1->setPlainText(edited.to.first());
+            else email->Text3_1->setPlainText(edited.to.join(QLatin1Char('\n')));
             email->Text3_2->setText(edited.subject);
             email->Text3_3->setPlainText(edited.text);
         }
@@ -523,7 +566,8 @@ bool Kolvanex1::SendMAPIMessage() {
     QStringList files;
     for (int i = 0; i < email->List5->count(); ++i) files << email->List5->item(i)->text();
     QList<mail::OutgoingMessage> messages;
-    for (const QString& line : lines) {
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        const QString& line = lines[n];
         mail::OutgoingMessage m;
         m.from = session.fromAddress();
         m.to = line.trimmed();
@@ -540,13 +584,16 @@ bool Kolvanex1::SendMAPIMessage() {
         if (email->SendWithClientDialog) {
             MailSend1 dialog(this);
             dialog.ToBox->setText(m.to);
-            dialog.SubjectBox->setText(m.subject);
-            dialog.MessageBox->setPlainText(email->Text3_3->toPlainText());
+            dialog.SubjectBox->setText(edited.subject);
+            dialog.MessageBox->setPlainText(edited.text);
             for (const QString& a : m.attachments) dialog.Attachments->addItem(QFileInfo(a).fileName());
             // The dialog comes back with what was typed until its address can be used or it is cancelled.
             for (;;) {
                 const int answer = dialogs::execModal(dialog);
-                edited = {true, dialog.ToBox->text(), dialog.SubjectBox->text(), dialog.MessageBox->toPlainText()};
+                edited.shown = true;
+                edited.to[n] = dialog.ToBox->text();
+                edited.subject = dialog.SubjectBox->text();
+                edited.text = dialog.MessageBox->toPlainText();
                 if (answer != QDialog::Accepted) return fail(QStringLiteral("Send Cancelled"));
                 if (mail::parseRecipient(dialog.ToBox->text().trimmed())) break;
                 MsgBox(QStringLiteral("Invalid E-Mail Address - ") + dialog.ToBox->text());

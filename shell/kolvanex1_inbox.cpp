@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
+#include <QMenu>
 #include <QTextEdit>
 #include <QScrollBar>
 #include <QPointer>
@@ -154,6 +155,12 @@ void Kolvanex1::runMailWaiting(const QString& server, const std::function<void()
     hold(email->CHKOMITZIP);
     // The account's OK would sign the session off under the run.
     hold(options->OptnMailAccountBtn);
+    // The menu's mail commands would set the tab's buttons going again under the run.
+    QPointer<QAction> mailMenu;
+    if (QMenu* menu = ToolBarComp1->menu(QStringLiteral("ID_mnuE-Mail")); menu && menu->menuAction()->isEnabled()) {
+        mailMenu = menu->menuAction();
+        mailMenu->setEnabled(false);
+    }
     // A listing holds the tab's painting back; the wait lets it paint what the user types.
     const bool painting = email->updatesEnabled();
     email->setUpdatesEnabled(true);
@@ -162,10 +169,12 @@ void Kolvanex1::runMailWaiting(const QString& server, const std::function<void()
     struct Restore {
         Kolvanex1& w;
         std::vector<QPointer<QWidget>>& held;
+        QPointer<QAction>& menu;
         bool painting;
         ~Restore() {
             for (const QPointer<QWidget>& h : held)
                 if (h) h->setEnabled(true);
+            if (menu) menu->setEnabled(true);
             w.email->setUpdatesEnabled(painting);
             w.m_mailWaiting = false;
             mail::resetCancel();
@@ -175,7 +184,7 @@ void Kolvanex1::runMailWaiting(const QString& server, const std::function<void()
                 QTimer::singleShot(0, window, [window] { window->close(); });
             }
         }
-    } restore{*this, held, painting};
+    } restore{*this, held, mailMenu, painting};
     runWaiting(work, wait, [] { mail::cancelRunning(); });
 }
 
@@ -345,8 +354,10 @@ void Kolvanex1::ShowCurrentMessage() {
         email->ReceivedAttachmentPath = m.attachments.first().trimmed();
         email->setZipBox(email->ReceivedAttachmentPath);
         EnableAttachmentButtons();
-        email->setZipBox(G().PROGRAM_PATH + QStringLiteral("/Attachments/") +
-                         QFileInfo(email->ReceivedAttachmentPath).fileName());
+        // A zip's box names the folder it unpacks into; any other file's box names the file as saved.
+        if (GetFileExt(email->ReceivedAttachmentPath) == QLatin1String("ZIP"))
+            email->setZipBox(G().PROGRAM_PATH + QStringLiteral("/Attachments/") +
+                             QFileInfo(email->ReceivedAttachmentPath).fileName());
         email->Label1[8]->show();
         email->setZipLabel(QStringLiteral("Path:"));
         email->OpenRecvZipBtn->setEnabled(true);
@@ -364,15 +375,19 @@ void Kolvanex1::ShowCurrentMessage() {
             email->List5->clear();
             email->ReceivedAttachmentPath.clear();
             email->setZipBox(QString());
-            if (!m_mailClosing &&
-                MsgBox(e.description() + QStringLiteral(".\nDo You want to Sign On again and Receive the E-Mail Messages?"),
-                       dialogs::YesNo) == dialogs::AnswerYes)
-                QTimer::singleShot(0, this, [this] { ReceiveFirst(); });
+            offerSignOnAgain(e.description());
             return;
         }
         // The fields shown so far stay; a message that cannot be read says so.
         if (e.number() != ERR_INVALID_PROPERTY) mailFailure(errorLine(e));
     }
+}
+
+void Kolvanex1::offerSignOnAgain(const QString& why) {
+    if (!m_mailClosing &&
+        MsgBox(why + QStringLiteral(".\nDo You want to Sign On again and Receive the E-Mail Messages?"), dialogs::YesNo) ==
+            dialogs::AnswerYes)
+        QTimer::singleShot(0, this, [this] { ReceiveFirst(); });
 }
 
 void Kolvanex1::mailFailure(const QString& text) {
@@ -473,7 +488,8 @@ void Kolvanex1::answerMessage(bool reply) {
             break;
         } catch (const KvError& e) {
             if (e.number() == ERR_NO_CURRENT_MESSAGE && attempt == 0) continue;
-            mailFailure(errorLine(e));
+            if (e.number() == mail::Session::ERR_SIGNED_OFF) offerSignOnAgain(e.description());
+            else mailFailure(errorLine(e));
             return;
         }
     }

@@ -111,8 +111,12 @@ void Kolvanex1::TabStrip1_TabClick(int index) {
     guarded([&] {
         if (const int bar = barOfTab(key)) ToolBarComp1->setBarVisible(bar, true);
     });
-    if (key == QLatin1String("EMail")) guarded([&] { SetEMailMode(); });
-    guarded([&] { setToolBarCompEnabled(*this, true); });
+    // While a mail run waits, its tab keeps the mode it started in and its commands stay off.
+    if (key == QLatin1String("EMail") && !m_mailWaiting) guarded([&] { SetEMailMode(); });
+    guarded([&] {
+        if (m_mailWaiting) menuBar()->setEnabled(true);
+        else setToolBarCompEnabled(*this, true);
+    });
     guarded([&] { TOOLBARBUSY_FLG = false; });
     // A list that cannot be written says so; the change of tab goes on.
     guarded([&] { media->saveChangedPlayList(); });

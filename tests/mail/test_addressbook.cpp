@@ -83,12 +83,13 @@ TEST_F(AddressBook, ClickFillsTheBoxesAndEditingRewritesTheEntry) {
     ASSERT_EQ(book.List1->count(), 2);
     EXPECT_EQ(book.List1->item(0)->text(), QStringLiteral("bo - bo@z.test"));
     clickEntry(book, 1);
-    EXPECT_EQ(book.Text1[0]->text(), QStringLiteral("Jo"));
-    EXPECT_EQ(book.Text1[1]->text(), QStringLiteral("Anne - ja@x.test"));
+    // A name may hold " - "; the address never does.
+    EXPECT_EQ(book.Text1[0]->text(), QStringLiteral("Jo - Anne"));
+    EXPECT_EQ(book.Text1[1]->text(), QStringLiteral("ja@x.test"));
     EXPECT_FALSE(book.ListChanged);
     type(book.Text1[1], QStringLiteral("jo@x.test"));
     EXPECT_TRUE(book.ListChanged);
-    EXPECT_EQ(book.List1->item(1)->text(), QStringLiteral("Jo - jo@x.test"));
+    EXPECT_EQ(book.List1->item(1)->text(), QStringLiteral("Jo - Anne - jo@x.test"));
 
     // Closing with changes asks; No discards them.
     dialogs->answerMessage(kv::dialogs::AnswerNo);
@@ -110,6 +111,49 @@ TEST_F(AddressBook, SelectTwiceAppendsBothAddresses) {
     QTest::mouseClick(book.SelectBtn, Qt::LeftButton);
     EXPECT_EQ(email->toText(), QStringLiteral("ann@x.test\r\nbo@z.test\r\n"));
     EXPECT_FALSE(book.isHidden());
+}
+
+// Select puts the entry's address in the To box also when its name holds " - ".
+TEST_F(AddressBook, SelectTakesTheAddressOfANameWithADash) {
+    writeFile(path(QStringLiteral("MailAddr.MLS")), "Pat - Two - pat2@x.test\r\n");
+    window->TabStrip1->selectTab(QStringLiteral("EMail"));
+    setTo(QString());
+    kv::MailAddr1& book = open();
+    clickEntry(book, 0);
+    QTest::mouseClick(book.SelectBtn, Qt::LeftButton);
+    EXPECT_EQ(email->toText(), QStringLiteral("pat2@x.test\r\n"));
+}
+
+// Add says why it adds nothing: an address that is none, an entry already listed.
+TEST_F(AddressBook, AddRefusesAnInvalidAddressAndADouble) {
+    writeFile(path(QStringLiteral("MailAddr.MLS")), "ann - ann@x.test\r\n");
+    kv::MailAddr1& book = open();
+    struct Case {
+        const char* name;
+        const char* address;
+        const char* said; // the start of the box; "" adds the entry
+    } cases[] = {
+        {"bo", "not an address", "Invalid E-Mail Address - not an address"},
+        {"bo", "Bo <bo@z.test>", "Invalid E-Mail Address - "},
+        {"ann", "ann@x.test", "Name and E-Mail Address are already in the List - ann - ann@x.test"},
+        {"Ann", "ann@x.test", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        dialogs->clear();
+        const int before = book.List1->count();
+        type(book.Text1[0], QString::fromUtf8(c.name));
+        type(book.Text1[1], QString::fromUtf8(c.address));
+        QTest::mouseClick(book.AddBtn, Qt::LeftButton);
+        if (*c.said) {
+            ASSERT_EQ(dialogs->messageTexts().size(), 1);
+            EXPECT_TRUE(dialogs->messageTexts()[0].startsWith(QString::fromUtf8(c.said))) << dialogs->messageTexts()[0].toStdString();
+            EXPECT_EQ(book.List1->count(), before);
+        } else {
+            EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+            EXPECT_EQ(book.List1->count(), before + 1);
+        }
+    }
 }
 
 TEST_F(AddressBook, SenderFillsTheBoxesAndLeavesTheSelectedEntry) {

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMimeData>
+#include <QTabBar>
 #include <QTest>
 #include <QUrl>
 
@@ -111,6 +112,28 @@ TEST_F(EMailTab, ModesSwitchToolsAndKeepTheMessageInReceiveMode) {
     EXPECT_TRUE(bar.state(QStringLiteral("ID_EMailStatus")));
 }
 
+// What the user typed into the To box stays while he visits other tabs; a change of mode brings the
+// favourites back.
+TEST_F(EMailTab, TypedAddressesStayWhenAnotherTabIsVisited) {
+    kv::G().FAVORITE_ADDRESS[0] = QStringLiteral("fav@x.test");
+    QTabBar* bar = window->TabStrip1->tabBar();
+    auto clickTab = [&](const QString& key) {
+        const int i = window->TabStrip1->indexOfKey(key) - 1;
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+        ASSERT_EQ(window->TabStrip1->selectedKey(), key);
+    };
+    clickTab(QStringLiteral("EMail"));
+    EXPECT_EQ(email->toText(), QStringLiteral("fav@x.test\r\n"));
+    email->Text3_1->clear();
+    QTest::keyClicks(email->Text3_1, QStringLiteral("typed@y.test"));
+    clickTab(QStringLiteral("Print"));
+    clickTab(QStringLiteral("EMail"));
+    EXPECT_EQ(email->toText(), QStringLiteral("typed@y.test"));
+    window->ToolBarComp1->click(QStringLiteral("ID_EMailStatus"));
+    window->ToolBarComp1->click(QStringLiteral("ID_EMailStatus"));
+    EXPECT_EQ(email->toText(), QStringLiteral("fav@x.test\r\n"));
+}
+
 // Ten long favourites: only whole addresses go into the To box, within its 100 characters.
 TEST_F(EMailTab, FavouritesFillTheToBoxWithWholeAddresses) {
     for (int i = 0; i < 10; ++i)
@@ -207,6 +230,24 @@ TEST_F(Attachments, FirstAttachmentNamesTheZip) {
     QTest::mouseClick(email->OpenFileAttBtn, Qt::LeftButton);
     EXPECT_EQ(email->List5->count(), 2);
     EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+}
+
+// "+" says at once when the chosen name is no file the send could read; nothing is listed.
+TEST_F(Attachments, AMissingFileOrAFolderIsRefusedWhenAdded) {
+    QDir().mkpath(path("folder"));
+    const struct {
+        QString chosen;
+        QString said;
+    } cases[] = {{path("gone.jpg"), QStringLiteral("Error - 53 - ")}, {path("folder"), QStringLiteral("Invalid File Selection")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen.toStdString());
+        dialogs->clear();
+        dialogs->answerFile(c.chosen);
+        QTest::mouseClick(email->OpenFileAttBtn, Qt::LeftButton);
+        EXPECT_EQ(email->List5->count(), 0);
+        ASSERT_EQ(dialogs->messageTexts().size(), 1);
+        EXPECT_TRUE(dialogs->messageTexts()[0].startsWith(c.said)) << dialogs->messageTexts()[0].toStdString();
+    }
 }
 
 TEST_F(Attachments, DefaultZipNames) {

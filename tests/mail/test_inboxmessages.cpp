@@ -88,7 +88,8 @@ TEST_F(InboxMessages, HostileAttachmentNamesStayInsideThePrivateFolder) {
     EXPECT_FALSE(QFileInfo::exists(programDir() + QStringLiteral("/x.sh")));
     // The boxes use the cleaned name.
     EXPECT_EQ(email->ReceivedAttachmentPath, privateFolder() + QStringLiteral("/x.sh"));
-    EXPECT_EQ(email->Text3_4->text(), programDir() + QStringLiteral("/Attachments/x.sh"));
+    // A file that is no zip: the path box names it where it was saved.
+    EXPECT_EQ(email->Text3_4->text(), privateFolder() + QStringLiteral("/x.sh"));
     // The folder is emptied when the program ends.
     window->Form_Unload();
     EXPECT_TRUE(QDir(privateFolder()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
@@ -245,6 +246,78 @@ TEST_F(InboxMessages, EnclosedMessagesInlinePicturesAndLinksAreReachable) {
     EXPECT_TRUE(saved.contains("Subject: Minutes")) << saved.constData();
     EXPECT_TRUE(saved.contains("Inner text"));
     EXPECT_EQ(QMimeDatabase().mimeTypeForFile(email->List5->item(2)->text()).name(), QStringLiteral("message/rfc822"));
+}
+
+// An enclosed message in first place: no zip question, the files are listed at once and again by "U",
+// and the path box names the file as it was saved.
+TEST_F(InboxMessages, AnEnclosedMessageInFirstPlaceIsOpened) {
+    const QByteArray inner = eml(QStringLiteral("cy@z.test"), QStringLiteral("Minutes"), QStringLiteral("Inner text"), 3);
+    const QByteArray body = "--OUT\r\nContent-Type: text/plain\r\n\r\nSee both\r\n"
+                            "--OUT\r\nContent-Type: message/rfc822\r\nContent-Disposition: attachment\r\n\r\n" +
+                            inner +
+                            "\r\n--OUT\r\nContent-Type: image/png\r\nContent-Disposition: attachment; "
+                            "filename=\"pic.png\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+                            pngBytes().toBase64() + "\r\n--OUT--\r\n";
+    QByteArray m = eml(QStringLiteral("ada@y.test"), QStringLiteral("Fwd"), QString(), 1,
+                       "Content-Type: multipart/mixed; boundary=\"OUT\"\r\n");
+    m.chop(2);
+    Dovecot dv;
+    dv.deliver(m + body);
+    useStore(dv);
+    receive();
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join('|').toStdString();
+    auto names = [&] {
+        QStringList n;
+        for (int i = 0; i < email->List5->count(); ++i) n << QFileInfo(email->List5->item(i)->text()).fileName();
+        return n;
+    };
+    EXPECT_EQ(names(), (QStringList{"Minutes.eml", "pic.png"}));
+    EXPECT_TRUE(QFileInfo(email->Text3_4->text()).isFile()) << email->Text3_4->text().toStdString();
+    email->List5->clear();
+    QTest::mouseClick(email->OpenRecvZipBtn, Qt::LeftButton);
+    EXPECT_EQ(names(), (QStringList{"Minutes.eml", "pic.png"}));
+    ASSERT_EQ(email->List5->count(), 2);
+    EXPECT_TRUE(readFile(email->List5->item(0)->text()).contains("Inner text"));
+    EXPECT_EQ(readFile(email->List5->item(1)->text()), pngBytes());
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join('|').toStdString();
+}
+
+// "Z" unpacks the attachment chosen in the list; an attachment that is no archive leaves no folder.
+TEST_F(InboxMessages, ZUnpacksTheChosenAttachment) {
+    const QString zip = path(QStringLiteral("src/holiday.zip"));
+    QDir().mkpath(path(QStringLiteral("src")));
+    pythonZipMembers(zip, QStringLiteral("[('b.txt', b'two'), ('a.txt', b'one')]"));
+    Dovecot dv;
+    dv.deliver(emlWithFiles(QStringLiteral("ada@y.test"), QStringLiteral("Trip"), QStringLiteral("See"), 1,
+                            {{"filename=\"one.png\"", pngBytes()}, {"filename=\"holiday.zip\"", readFile(zip)}}));
+    useStore(dv);
+    dialogs->answerMessage(kv::dialogs::AnswerYes);
+    receive();
+    ASSERT_EQ(email->List5->count(), 2);
+    const QString attachments = programDir() + QStringLiteral("/Attachments/");
+    auto pressZ = [&](int row, const QString& name) {
+        dialogs->clear();
+        email->List5->scrollToItem(email->List5->item(row));
+        QTest::mouseClick(email->List5->viewport(), Qt::LeftButton, {},
+                          email->List5->visualItemRect(email->List5->item(row)).center());
+        ASSERT_EQ(email->List5->currentRow(), row);
+        dialogs->answerFile(attachments + name);
+        dialogs->answerMessage(kv::dialogs::AnswerYes);
+        QTest::mouseClick(email->OpenZipBtn, Qt::LeftButton);
+    };
+    // The picture is no archive: it says so and no folder is left.
+    pressZ(0, QStringLiteral("pic.zip"));
+    ASSERT_EQ(dialogs->messageTexts().size(), 2) << dialogs->messageTexts().join('|').toStdString();
+    EXPECT_TRUE(dialogs->messageTexts()[1].startsWith(QStringLiteral("Error - "))) << dialogs->messageTexts()[1].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(attachments + QStringLiteral("PIC")));
+    ASSERT_EQ(email->List5->count(), 2);
+    // The archive in second place is the one unpacked.
+    pressZ(1, QStringLiteral("holiday.zip"));
+    EXPECT_EQ(dialogs->messageTexts().size(), 1) << dialogs->messageTexts().join('|').toStdString();
+    const QString folder = attachments + QStringLiteral("HOLIDAY");
+    ASSERT_EQ(email->List5->count(), 2);
+    EXPECT_EQ(email->List5->item(0)->text(), folder + QStringLiteral("/a.txt"));
+    EXPECT_EQ(readFile(folder + QStringLiteral("/b.txt")), QByteArray("two"));
 }
 
 TEST_F(InboxMessages, AForwardNamesTheMessageAndASentAnswerSaysSo) {

@@ -1,5 +1,5 @@
 // The remembered password in a real desktop keyring: a private D-Bus and gnome-keyring-daemon started here.
-#include "mailtest.h"
+#include "inboxtest.h"
 
 #include "mail/maildialogs.h"
 
@@ -56,18 +56,35 @@ class EnvironmentScope {
 class PrivateKeyring {
   public:
     static PrivateKeyring& instance() {
-        static PrivateKeyring* keyring = new PrivateKeyring; // never destroyed: see above
+        static PrivateKeyring* keyring = new PrivateKeyring(true); // never destroyed: see above
         return *keyring;
+    }
+    // The same bus with no keyring on it, as on a desktop that runs none.
+    static PrivateKeyring& withoutKeyring() {
+        static PrivateKeyring* bus = new PrivateKeyring(false);
+        return *bus;
     }
     bool ok() const { return !m_address.isEmpty(); }
     QByteArray runtimeDir() const { return QFile::encodeName(m_run.path()); }
     QByteArray busAddress() const { return m_address; }
 
   private:
-    PrivateKeyring() {
+    explicit PrivateKeyring(bool withKeyring) {
         m_run.setAutoRemove(false);
         QFile::setPermissions(m_run.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        const QByteArray script = "dbus-daemon --session --nofork --print-address=1 --address=\"unix:path=$1/bus\" &\n"
+        // Without a keyring the bus may start none on demand either: its configuration names no services.
+        const QByteArray config =
+            "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+            "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+            "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
+            "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+            "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
+        if (!withKeyring) {
+            QFile file(m_run.filePath(QStringLiteral("bus.conf")));
+            if (file.open(QIODevice::WriteOnly)) file.write(config);
+        }
+        const QByteArray bus = withKeyring ? "dbus-daemon --session" : "dbus-daemon --config-file=\"$1/bus.conf\"";
+        const QByteArray script = bus + " --nofork --print-address=1 --address=\"unix:path=$1/bus\" &\n"
                                   "bus=$!\n"
                                   "cat >/dev/null\n"
                                   "kill $bus; wait $bus; rm -rf \"$1\" 2>/dev/null\n";
@@ -77,6 +94,10 @@ class PrivateKeyring {
         while (!address.contains('\n') && m_bus.waitForReadyRead(10000)) address += m_bus.readAllStandardOutput();
         if (address.trimmed().isEmpty()) {
             ADD_FAILURE() << "no private D-Bus";
+            return;
+        }
+        if (!withKeyring) {
+            m_address = address.trimmed();
             return;
         }
         const EnvironmentScope scope(runtimeDir(), address.trimmed());
@@ -153,6 +174,73 @@ TEST_F(KeyringTest, RememberedPasswordSignsOnWithoutTheDialogAndStaysOutOfFiles)
             EXPECT_FALSE(readFile(f).contains(secret)) << f.toStdString();
         }
     }
+}
+
+// No keyring runs: the first Receive asks for the password, a refused one says so and asks again, and
+// the password typed then serves the program's run.
+class NoKeyringTest : public MailTabTest {
+  protected:
+    void SetUp() override {
+        PrivateKeyring& bus = PrivateKeyring::withoutKeyring();
+        environment.emplace(bus.runtimeDir(), bus.busAddress());
+        MailTabTest::SetUp();
+        ASSERT_TRUE(bus.ok());
+        window->mailSession().passwords = &kv::mail::keyringStore();
+        window->TabStrip1->selectTab(QStringLiteral("EMail"));
+    }
+    void TearDown() override {
+        MailTabTest::TearDown();
+        environment.reset();
+    }
+    std::optional<EnvironmentScope> environment;
+};
+
+TEST_F(NoKeyringTest, ReceiveAsksAtOnceAndAgainAfterARefusedLogin) {
+    ASSERT_FALSE(kv::mail::keyringStore().available());
+    Dovecot dv;
+    ASSERT_TRUE(dv.ok());
+    dv.deliver(eml(QStringLiteral("ada@y.test"), QStringLiteral("Hello"), QStringLiteral("Text")));
+    qputenv("SSL_CERT_FILE", QFile::encodeName(dv.caFile()));
+    // Left by an earlier run that had a keyring.
+    kv::mail::Account a;
+    a.incoming = dv.imapUrl();
+    a.user = QString::fromLatin1(Dovecot::USER);
+    a.rememberPassword = true;
+    a.save();
+    auto logons = [&] {
+        int n = 0;
+        for (const auto& e : dialogs->events()) n += e.kind == QLatin1String("modal") && e.text == QLatin1String("MailLogon1");
+        return n;
+    };
+    QStringList reasons;
+    auto type = [&](const QString& password) {
+        dialogs->answerModal([&reasons, password](QDialog& d) {
+            auto& logon = dynamic_cast<kv::MailLogon1&>(d);
+            EXPECT_FALSE(logon.CHKREMEMBER->isEnabled());
+            reasons << (logon.Reason->isHidden() ? QString() : logon.Reason->text());
+            logon.Text1[4]->clear();
+            QTest::keyClicks(logon.Text1[4], password);
+            return int(QDialog::Accepted);
+        });
+    };
+    // OK with an empty box, a wrong password, the right one.
+    type(QString());
+    type(QStringLiteral("wrong"));
+    type(QString::fromLatin1(Dovecot::PASSWORD));
+    window->ToolBarComp1->click(QStringLiteral("ID_ReceiveFirst"));
+    EXPECT_EQ(logons(), 3);
+    ASSERT_EQ(reasons.size(), 3);
+    EXPECT_TRUE(reasons[0].isEmpty()) << reasons[0].toStdString();
+    EXPECT_TRUE(reasons[1].startsWith(QStringLiteral("Enter the Password for the Mail Server - imap"))) << reasons[1].toStdString();
+    EXPECT_TRUE(reasons[2].contains(QStringLiteral("refused the Login"))) << reasons[2].toStdString();
+    EXPECT_EQ(email->MailMsgCount, 1);
+    EXPECT_EQ(email->Text3_2->text(), QStringLiteral("Hello"));
+    // Signed off and received again: the password typed serves the run.
+    QTest::mouseClick(email->ExitEMailBtn, Qt::LeftButton);
+    window->ToolBarComp1->click(QStringLiteral("ID_ReceiveFirst"));
+    EXPECT_EQ(logons(), 3);
+    EXPECT_EQ(email->MailMsgCount, 1);
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(QLatin1Char('|')).toStdString();
 }
 
 } // namespace

@@ -5,9 +5,12 @@
 #include "platform/styledwidgets.h"
 #include "shell/optionspanel.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTcpServer>
 #include <QToolBar>
 
@@ -251,6 +254,42 @@ TEST_F(MailRoads, ASilentServerCanBeCancelledWhileTheTabTakesInput) {
         EXPECT_TRUE(email->ExitEMailBtn->isEnabled());
         EXPECT_FALSE(kv::mail::runCancelled()) << "the next run starts afresh";
     }
+}
+
+// During a receive's wait the E-Mail menu is off too, and a visit of another tab brings no mail command
+// back; all of them return when the wait ends.
+TEST_F(MailRoads, TheMailCommandsStayOffForTheWholeWait) {
+    SilentServer silent;
+    kv::mail::Account a;
+    a.incoming = QStringLiteral("imap://127.0.0.1:%1").arg(silent.port());
+    a.user = QStringLiteral("dana");
+    a.rememberPassword = true;
+    a.save();
+    passwords.stored[kv::mail::passwordKey(a.user, a.incoming)] = QStringLiteral("pw");
+    window->TabStrip1->selectTab(QStringLiteral("EMail"));
+    QAction* mailMenu = window->ToolBarComp1->menu(QStringLiteral("ID_mnuE-Mail"))->menuAction();
+    QTabBar* tabs = window->TabStrip1->tabBar();
+    auto clickTab = [&](const QString& key) {
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(window->TabStrip1->indexOfKey(key) - 1).center());
+    };
+    bool menuOff = false, deleteOff = false, barsOff = false;
+    dialogs->answerWait([&](QDialog& d) {
+        EXPECT_TRUE(silent.reached());
+        clickTab(QStringLiteral("Print"));
+        clickTab(QStringLiteral("EMail"));
+        menuOff = !mailMenu->isEnabled();
+        deleteOff = !email->DeleteMsgBtn->isEnabled();
+        barsOff = true;
+        for (QToolBar* bar : window->findChildren<QToolBar*>()) barsOff = barsOff && !bar->isEnabled();
+        QTest::mouseClick(dynamic_cast<kv::MailWait1&>(d).CancelBtn, Qt::LeftButton);
+        return int(QDialog::Rejected);
+    });
+    window->ToolBarComp1->click(QStringLiteral("ID_ReceiveFirst"));
+    EXPECT_TRUE(menuOff);
+    EXPECT_TRUE(deleteOff);
+    EXPECT_TRUE(barsOff);
+    EXPECT_TRUE(mailMenu->isEnabled());
+    EXPECT_TRUE(window->findChildren<QToolBar*>().first()->isEnabled());
 }
 
 TEST_F(MailRoads, SendModeTakesTheReceivedAttachmentLabelsAway) {

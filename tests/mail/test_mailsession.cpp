@@ -150,6 +150,50 @@ TEST_F(MailSession, SendDialogTextComesBackWhenTheSendDoesNotGo) {
     }
 }
 
+// Two recipients, two send dialogs: the second starts from what was typed in the first, and a send that
+// does not go brings every dialog's edits back into the tab.
+TEST_F(MailSession, TwoRecipientSendDialogsKeepEveryDialogsEdits) {
+    struct Case {
+        const char* name;
+        int secondAnswer;
+    } cases[] = {{"second dialog cancelled", QDialog::Rejected}, {"server down", QDialog::Accepted}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs->clear();
+        kv::mail::Account a;
+        a.outgoing = QStringLiteral("smtp://127.0.0.1:%1").arg(closedPort());
+        a.save();
+        sendModeWithDialog(QStringLiteral("ann@x.test\nbo@y.test"));
+        dialogs->answerModal([](QDialog& d) {
+            auto& s = dynamic_cast<kv::MailSend1&>(d);
+            s.ToBox->selectAll();
+            QTest::keyClicks(s.ToBox, QStringLiteral("ann2@x.test"));
+            s.SubjectBox->selectAll();
+            QTest::keyClicks(s.SubjectBox, QStringLiteral("First subject"));
+            s.MessageBox->moveCursor(QTextCursor::End);
+            QTest::keyClicks(s.MessageBox, QStringLiteral(" and one"));
+            return int(QDialog::Accepted);
+        });
+        QString secondStart;
+        dialogs->answerModal([&](QDialog& d) {
+            auto& s = dynamic_cast<kv::MailSend1&>(d);
+            secondStart = s.ToBox->text() + QLatin1Char('|') + s.SubjectBox->text() + QLatin1Char('|') +
+                          s.MessageBox->toPlainText();
+            s.ToBox->selectAll();
+            QTest::keyClicks(s.ToBox, QStringLiteral("bo2@y.test"));
+            s.MessageBox->moveCursor(QTextCursor::End);
+            QTest::keyClicks(s.MessageBox, QStringLiteral(" and two"));
+            return c.secondAnswer;
+        });
+        send();
+        EXPECT_EQ(secondStart, QStringLiteral("bo@y.test|First subject|Old text and one"));
+        EXPECT_EQ(email->Text3_1->toPlainText(), QStringLiteral("ann2@x.test\nbo2@y.test"));
+        EXPECT_EQ(email->Text3_2->text(), QStringLiteral("First subject"));
+        EXPECT_EQ(email->Text3_3->toPlainText(), QStringLiteral("Old text and one and two"));
+        window->ToolBarComp1->click(QStringLiteral("ID_ThroughOutlookExp"));
+    }
+}
+
 TEST_F(MailSession, TheAccountEditorKeepsEachServersOwnPassword) {
     Dovecot dv;
     dv.deliver(eml(QStringLiteral("ada@y.test"), QStringLiteral("Hello"), QStringLiteral("Text")));
@@ -392,11 +436,16 @@ TEST_F(MailSession, AClickAfterASignOffSaysWhyAndOffersToSignOnAgain) {
     EXPECT_TRUE(email->Text3_0->text().isEmpty());
     EXPECT_TRUE(email->Text3_2->text().isEmpty());
     EXPECT_TRUE(email->Text3_3->toPlainText().isEmpty());
+    // Reply says why and offers the sign-on as the click does.
     dialogs->clear();
+    dialogs->answerMessage(kv::dialogs::AnswerNo);
     window->ToolBarComp1->click(QStringLiteral("ID_Reply"));
     EXPECT_EQ(logons(), 0);
     ASSERT_EQ(dialogs->messageTexts().size(), 1);
     EXPECT_TRUE(dialogs->messageTexts()[0].contains(QStringLiteral("Signed Off"))) << dialogs->messageTexts()[0].toStdString();
+    EXPECT_TRUE(dialogs->messageTexts()[0].endsWith(QStringLiteral("Do You want to Sign On again and Receive the E-Mail Messages?")))
+        << dialogs->messageTexts()[0].toStdString();
+    EXPECT_EQ(dialogs->messages()[0].style & 0xF, int(kv::dialogs::YesNo));
     for (const auto& e : dialogs->events()) EXPECT_NE(e.text, QStringLiteral("MailSend1")) << "nothing quoted";
 
     // Yes: the inbox is listed again, and a click shows the message.
@@ -425,18 +474,22 @@ TEST_F(MailSession, TheWaitShowsHowFarAnUploadHasCome) {
     QString shown;
     dialogs->answerWait([&](QDialog& d) {
         auto& wait = dynamic_cast<kv::MailWait1&>(d);
+        wait.show();
         // The whole message is up; the relay keeps its answer back.
         EXPECT_TRUE(QTest::qWaitFor([&] { return relay.received > 800 * 1024; }, 20000));
         // The label follows on its own tick: wait until it has caught up with the whole message.
-        static const QRegularExpression whole(QStringLiteral(" - (\\d+) of \\1 KB sent$"));
+        static const QRegularExpression whole(QStringLiteral("\n(\\d+) of \\1 KB sent$"));
         EXPECT_TRUE(QTest::qWaitFor([&] { return whole.match(wait.WaitLabel->text()).hasMatch(); }, 10000))
             << wait.WaitLabel->text().toStdString();
         shown = wait.WaitLabel->text();
+        // Nothing of the text is cut.
+        EXPECT_GE(wait.WaitLabel->width(), wait.WaitLabel->sizeHint().width());
+        EXPECT_GE(wait.WaitLabel->height(), wait.WaitLabel->sizeHint().height());
         QTest::mouseClick(wait.CancelBtn, Qt::LeftButton);
         return int(QDialog::Rejected);
     });
     send();
-    static const QRegularExpression sent(QStringLiteral(" - (\\d+) of (\\d+) KB sent$"));
+    static const QRegularExpression sent(QStringLiteral("\n(\\d+) of (\\d+) KB sent$"));
     const auto m = sent.match(shown);
     ASSERT_TRUE(m.hasMatch()) << shown.toStdString();
     EXPECT_EQ(m.captured(1), m.captured(2));

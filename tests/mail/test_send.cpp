@@ -97,6 +97,55 @@ TEST_F(SendTest, OmitZipSendsTheFilesThemselves) {
     EXPECT_FALSE(QFileInfo::exists(email->ZipFilePath));
 }
 
+// A message file goes out as an enclosed message only unencoded; one that cannot travel so goes as plain
+// bytes. Either way the recipient's standard parser reads back what was attached.
+TEST_F(SendTest, AnAttachedMessageIsReadBackWhole) {
+    const QByteArray head = "From: cy@z.test\nTo: me@home.test\nSubject: Minutes\nMIME-Version: 1.0\n"
+                            "Content-Type: text/plain; charset=utf-8\n\n";
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        const char* type;
+        bool crlf; // read back with its lines ending in CR LF
+    } cases[] = {
+        {"plain.eml", head + "Inner text\nline two\n", "message/rfc822", true},
+        {"crlf.eml", QByteArray(head + "Inner text\n").replace("\n", "\r\n"), "message/rfc822", true},
+        {"accents.eml", head + "Gr\xc3\xbc\xc3\x9f" "e\n", "message/rfc822", true},
+        {"longline.eml", head + QByteArray(1200, 'x') + "\n", "application/octet-stream", false},
+        {"nul.eml", head + QByteArray("a\0b\n", 4), "application/octet-stream", false},
+        {"lonecr.eml", head + "a\rb\n", "application/octet-stream", false},
+    };
+    SmtpSink sink;
+    useSink(sink);
+    QTest::mouseClick(email->CHKOMITZIP, Qt::LeftButton, {}, QPoint(5, email->CHKOMITZIP->height() / 2));
+    ASSERT_TRUE(email->CHKOMITZIP->isChecked());
+    for (const Case& c : cases) {
+        writeFile(path(QStringLiteral("m/") + QLatin1String(c.name)), c.bytes);
+        attach(path(QStringLiteral("m/") + QLatin1String(c.name)));
+    }
+    setTo(QStringLiteral("ann@x.test"));
+    send();
+    ASSERT_EQ(sink.messages().size(), 1);
+    const QJsonArray att = sink.messages()[0]["attachments"].toArray();
+    ASSERT_EQ(att.size(), int(std::size(cases)));
+    for (int i = 0; i < att.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        const QJsonObject a = att[i].toObject();
+        EXPECT_EQ(a["name"].toString(), QLatin1String(c.name));
+        EXPECT_EQ(a["type"].toString(), QLatin1String(c.type));
+        QByteArray expected = c.bytes;
+        if (c.crlf) expected = QByteArray(c.bytes).replace("\r\n", "\n").replace("\n", "\r\n");
+        EXPECT_EQ(a["sha256"].toString(), sha256(expected));
+    }
+    // No enclosed message travels in base64.
+    const QByteArray raw = sink.raw(1);
+    for (qsizetype at = raw.indexOf("message/rfc822"); at >= 0; at = raw.indexOf("message/rfc822", at + 1)) {
+        const QByteArray part = raw.mid(at, raw.indexOf("\r\n\r\n", at) - at);
+        EXPECT_FALSE(part.contains("base64")) << part.constData();
+    }
+}
+
 struct RecipientCase {
     const char* to;
     QStringList expectedRcpts;

@@ -40,6 +40,15 @@ def make_certs(folder):
     return crt, key
 
 
+def payload_bytes(part):
+    """What a reader gets from an attachment: its decoded bytes, or for an enclosed message (which has no
+    transfer encoding of its own) the message as the parser read it, lines ending in CR LF."""
+    if part.get_content_maintype() == "message" and part.is_multipart():
+        inner = part.get_payload(0)
+        return inner.as_bytes(policy=inner.policy.clone(linesep="\r\n", max_line_length=0))
+    return part.get_payload(decode=True) or b""
+
+
 class Sink:
     def __init__(self, out, refuse):
         self.out, self.refuse, self.rcpts, self.count = out, refuse, 0, 0
@@ -83,7 +92,7 @@ class Sink:
             "text": text.get_content() if text is not None else "",
             "attachments": [
                 {"name": part.get_filename(), "type": part.get_content_type(),
-                 "sha256": hashlib.sha256(part.get_payload(decode=True) or b"").hexdigest()}
+                 "sha256": hashlib.sha256(payload_bytes(part)).hexdigest()}
                 for part in msg.iter_attachments()],
             "tls": 1 if session.ssl else 0,
         }
