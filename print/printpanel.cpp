@@ -1148,13 +1148,18 @@ bool PrintPanel::ChoosePrintFile() {
     try {
         dialogs::CommonDialog dialog;
         const bool open = PRTFILE_MODE == QLatin1String("O");
-        dialog.DialogTitle = open ? QStringLiteral("Open Print File") : QStringLiteral("Save Print File");
+        // Only the name is used, always in the print-files folder: the title says which folder that is.
+        dialog.DialogTitle =
+            (open ? QStringLiteral("Open Print File from ") : QStringLiteral("Save Print File in ")) +
+            printFilesFolder();
         dialog.DefaultExt = QStringLiteral("PRT");
         dialog.Filter = QStringLiteral("Print File (*.PRT)| *.PRT");
         dialog.FileName = PRTFILE_NAME;
         dialog.InitDir = printFilesFolder();
         dialog.FileMustExist = open;
-        dialog.OverwritePrompt = !open;
+        // The dialog's own question would be about the file it shows, which is not the one written when
+        // the user browsed elsewhere: the file really replaced is asked about below.
+        dialog.OverwritePrompt = false;
         dialog.CancelError = true;
         if (open)
             dialog.ShowOpen();
@@ -1163,11 +1168,20 @@ bool PrintPanel::ChoosePrintFile() {
         const QString chosen = dialog.FileName.trimmed();
         if (chosen.isEmpty()) return false;
         const QString name = QFileInfo(chosen).fileName();
+        QString target;
         try {
-            printfile::pathInFolder(printFilesFolder(), name.isEmpty() ? chosen : name);
+            target = printfile::pathInFolder(printFilesFolder(), name.isEmpty() ? chosen : name);
         } catch (const KvError& e) {
             printFileFailure(e, chosen);
             return false;
+        }
+        if (!open) {
+            const QFileInfo existing(target);
+            if ((existing.exists() || existing.isSymLink()) &&
+                MsgBox(QStringLiteral("File - ") + target +
+                           QStringLiteral(" already Exists. Do you want to Replace the File?"),
+                       dialogs::YesNo | dialogs::Exclamation) != dialogs::AnswerYes)
+                return false;
         }
         PRTFILE_NAME = name;
         return true;
