@@ -213,6 +213,12 @@ namespace {
     throw KvError(n, text);
 }
 
+// QSaveFile writes into the file a link points to: a link in the way is refused instead.
+void refuseLink(const QString& path) {
+    if (QFileInfo(path).isSymLink())
+        throw KvError(ERR_PATH_FILE_ACCESS, errorDescription(ERR_PATH_FILE_ACCESS));
+}
+
 } // namespace
 
 void PageSet::WriteHTMLPage(const QString& page, const QString& next, const QString& previous,
@@ -223,6 +229,7 @@ void PageSet::WriteHTMLPage(const QString& page, const QString& next, const QStr
         bytes += line.toLatin1(); // every character is ASCII by now
         bytes += "\r\n";
     }
+    refuseLink(page);
     QSaveFile file(page);
     if (!file.open(QIODevice::WriteOnly)) throwFileError(file);
     if (file.write(bytes) != bytes.size() || !file.commit()) throwFileError(file);
@@ -301,6 +308,7 @@ Thumbnail makeThumbnail(const QString& path, double width, double height, bool a
 }
 
 void saveThumbnail(const QByteArray& bytes, const QString& target) {
+    refuseLink(target);
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly)) throwFileError(file);
     if (file.write(bytes) != bytes.size() || !file.commit()) throwFileError(file);

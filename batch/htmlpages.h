@@ -96,7 +96,8 @@ class PageSet {
     // The lines of the current page (HTML_CURPAGE) and the range step to the next page; each thumbnail
     // path of the page that exists on disk is appended to zipList (when given).
     QStringList pageLines(const QString& next, const QString& previous, QStringList* zipList);
-    // Writes the current page: the lines each ended by CR LF, replacing the file as a whole. Throws KvError.
+    // Writes the current page: the lines each ended by CR LF, replacing the file as a whole; never through a
+    // symbolic link (refused with 75). Throws KvError.
     void WriteHTMLPage(const QString& page, const QString& next, const QString& previous, QStringList* zipList);
 };
 
@@ -114,7 +115,8 @@ Thumbnail makeThumbnail(const QString& path, double width, double height, bool a
 // rule the picture's shape as large as the set size holds it; whole pixels, at least 1.
 QSize thumbnailSize(double width, double height, bool aspect, int pw, int ph);
 
-// Writes a thumbnail's bytes straight to its final name, complete or not at all. Throws KvError.
+// Writes a thumbnail's bytes straight to its final name, complete or not at all; never through a symbolic
+// link (refused with 75). Throws KvError.
 void saveThumbnail(const QByteArray& bytes, const QString& target);
 
 } // namespace kv::htmlpages
