@@ -41,9 +41,14 @@ QString numberPrefix(int pageCount);
 // Text for a page: "&", "<", ">" and the double quote as entities, every character outside ASCII (and
 // every control character) as a numeric reference, so the page is plain ASCII in any encoding.
 QString escapeText(const QString& text);
-// A path or name as a link's or picture's address: "%", "#", "?" and every byte outside printable ASCII
-// (UTF-8) percent-encoded, then escaped as text. "/" stays a separator.
+// A path or name as a link's or picture's address: "%", "#", "?", "\" and every byte outside printable
+// ASCII (UTF-8) percent-encoded, then escaped as text. "/" stays a separator.
 QString encodeUrl(const QString& path);
+
+// A file name as an address relative to the page, naming that very file: encoded, with the blanks at its
+// ends percent-encoded (a browser trims them off an address), and "./" in front where the name would
+// otherwise start a scheme ("javascript:", "data:").
+QString relativeAddress(const QString& name);
 
 // The file name of a picture's thumbnail: "_" and the picture's name, with ".png" added when browsers do not
 // show pictures of the name's type ("_" alone for "").

@@ -23,6 +23,7 @@
 #include <QMap>
 #include <QMdiSubWindow>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -765,6 +766,43 @@ TEST_F(HtmlRunTest, PagesAskBeforeReplacingAndNeverWriteThroughALink) {
         // The other page is written whatever the answer.
         EXPECT_TRUE(readFile(w + (r.page == 1 ? "/Coast2.HTML" : "/Coast.HTML")).startsWith("<TITLE>"));
     }
+}
+
+// Web-site pages link every picture by a path relative to the page, also when its name starts like a scheme
+// (in any letter case) or with a blank: no address starts a scheme, and the page view follows each link to
+// the very file and shows every thumbnail.
+TEST_F(HtmlRunTest, WebSiteLinksFromNamesNeverStartAScheme) {
+    const QString p = folder("p"), w = folder("w");
+    const QStringList names{"javascript:document.body.innerHTML='x'+[].jpg",
+                            "JavaScript:alert(1).png",
+                            "DATA:text,x.png",
+                            "vbScript:msgbox(1).jpg",
+                            " lead.jpg",
+                            "\\\\host\\share.jpg",
+                            "plain.jpg"};
+    QStringList files;
+    for (const QString& name : names)
+        files << picture(p + "/" + name, name.endsWith(".png") ? "PNG" : "JPEG", 64, 48);
+    list(files);
+    destination(w);
+    tab().HTMLUSE_FLG = false;
+    run();
+    ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join('|').toStdString();
+    const QString page = QString::fromLatin1(readFile(w + "/Coast.HTML"));
+    const QRegularExpression address(R"re((?:href|src)="([^"]*)")re");
+    const QRegularExpression scheme(R"(^[\s]*[A-Za-z][A-Za-z0-9+.\-]*:)");
+    int addresses = 0;
+    for (auto it = address.globalMatch(page); it.hasNext(); ++addresses) {
+        const QString a = it.next().captured(1);
+        EXPECT_FALSE(scheme.match(a).hasMatch()) << a.toStdString();
+    }
+    EXPECT_EQ(addresses, 7 * 3 + 2);
+
+    const Shown shown = shownPage(w + "/Coast.HTML");
+    EXPECT_EQ(shown.widths, QList<int>(7, 100));
+    ASSERT_EQ(shown.linkFiles.size(), 7 * 2 + 2);
+    for (int i = 0; i < 14; ++i)
+        EXPECT_EQ(shown.linkFiles[i], w + "/" + names[i / 2]) << i;
 }
 
 TEST(HtmlColors, TableAndTexts) {
