@@ -235,13 +235,15 @@ bool DistributePanel::RenameFiles() {
     };
     auto fail = [&](const QString& line) {
         addLogLine(line);
+        // The run is taken back, newest first; the log tells these lines from the run's own renames.
         for (auto it = journal.rbegin(); it != journal.rend(); ++it) {
-            const batch::FileError e = batch::moveNoReplace(it->to, it->from);
+            batch::FileError e = batch::moveNoReplace(it->to, it->from);
             if (e) {
-                addLogLine(failure("Error for Rename - ", e));
+                e.description += QStringLiteral(" - ") + batch::logPath(it->to);
+                addLogLine(failure("Error for Undoing Rename - ", e));
             } else if (!it->setAside) {
-                addLogLine(QStringLiteral("Renaming File - ") + batch::logPath(it->to) + QStringLiteral(" To ") +
-                           batch::logPath(it->from) + stamp());
+                addLogLine(QStringLiteral("Undoing Rename - ") + batch::logPath(it->to) +
+                           QStringLiteral(" To ") + batch::logPath(it->from) + stamp());
             }
         }
         setStatus(line);
@@ -263,7 +265,9 @@ bool DistributePanel::RenameFiles() {
             } else {
                 for (qsizetype j = 0; j < files.size(); ++j)
                     if (j != i && batch::sameFile(files[j], target))
-                        return fail(failure("Error for Rename - ", {58, QStringLiteral("File already exists")}));
+                        return fail(
+                            failure("Error for Rename - ",
+                                    {58, QStringLiteral("File already exists - ") + batch::logPath(target)}));
                 if (!askReplace(target)) {
                     logKept(target, old, "Renamed");
                     continue; // the next file is offered the same name

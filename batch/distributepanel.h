@@ -162,6 +162,7 @@ class DistributePanel : public GradientPanel {
     bool m_running = false;
     bool m_logWritten = false;
     bool m_htmlPageWritten = false;
+    bool m_firstPageAgreed = false; // the run's first page was asked about and may be replaced
     QString m_htmlFirstPage;
     QWidget* m_focusAfterRun = nullptr;
     QPointer<QWidget> m_focusBeforeRun;

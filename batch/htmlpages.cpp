@@ -75,7 +75,8 @@ QString encodeUrl(const QString& path) {
     static const char hex[] = "0123456789ABCDEF";
     QString out;
     for (const unsigned char b : path.toUtf8()) {
-        if (b == '%' || b == '#' || b == '?' || b < 0x20 || b >= 0x7f) {
+        // A browser reads "\" as "/" in an address; in a name here it is a character of the name.
+        if (b == '%' || b == '#' || b == '?' || b == '\\' || b < 0x20 || b >= 0x7f) {
             out += QLatin1Char('%');
             out += QLatin1Char(hex[b >> 4]);
             out += QLatin1Char(hex[b & 15]);
@@ -84,6 +85,21 @@ QString encodeUrl(const QString& path) {
         }
     }
     return escapeText(out);
+}
+
+QString relativeAddress(const QString& name) {
+    QString out = encodeUrl(name);
+    qsizetype lead = 0;
+    while (lead < out.size() && out[lead] == QLatin1Char(' '))
+        ++lead;
+    qsizetype trail = 0;
+    while (trail < out.size() - lead && out[out.size() - 1 - trail] == QLatin1Char(' '))
+        ++trail;
+    out = QStringLiteral("%20").repeated(lead) + out.mid(lead, out.size() - lead - trail) +
+          QStringLiteral("%20").repeated(trail);
+    // A file name holds no "/", so any ":" in it would end a scheme.
+    if (out.contains(QLatin1Char(':'))) out.prepend(QStringLiteral("./"));
+    return out;
 }
 
 QString PageNames::page(int k, int pageCount) const {
@@ -153,7 +169,8 @@ QStringList PageSet::pageLines(const QString& next, const QString& previous, QSt
             link = QStringLiteral("File://") + encodeUrl(entry);
             caption = escapeText(entry);
         } else if (!t.isEmpty()) {
-            link = encodeUrl(t.trimmed());
+            // The name as it stands: trimmed, it would name a file that is not there.
+            link = relativeAddress(t);
             caption = escapeText(t.trimmed());
         }
         if (!t.isEmpty() && entry.contains(t)) {
@@ -213,6 +230,12 @@ namespace {
     throw KvError(n, text);
 }
 
+// QSaveFile writes into the file a link points to: a link in the way is refused instead.
+void refuseLink(const QString& path) {
+    if (QFileInfo(path).isSymLink())
+        throw KvError(ERR_PATH_FILE_ACCESS, errorDescription(ERR_PATH_FILE_ACCESS));
+}
+
 } // namespace
 
 void PageSet::WriteHTMLPage(const QString& page, const QString& next, const QString& previous,
@@ -223,6 +246,7 @@ void PageSet::WriteHTMLPage(const QString& page, const QString& next, const QStr
         bytes += line.toLatin1(); // every character is ASCII by now
         bytes += "\r\n";
     }
+    refuseLink(page);
     QSaveFile file(page);
     if (!file.open(QIODevice::WriteOnly)) throwFileError(file);
     if (file.write(bytes) != bytes.size() || !file.commit()) throwFileError(file);
@@ -301,6 +325,7 @@ Thumbnail makeThumbnail(const QString& path, double width, double height, bool a
 }
 
 void saveThumbnail(const QByteArray& bytes, const QString& target) {
+    refuseLink(target);
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly)) throwFileError(file);
     if (file.write(bytes) != bytes.size() || !file.commit()) throwFileError(file);

@@ -41,9 +41,14 @@ QString numberPrefix(int pageCount);
 // Text for a page: "&", "<", ">" and the double quote as entities, every character outside ASCII (and
 // every control character) as a numeric reference, so the page is plain ASCII in any encoding.
 QString escapeText(const QString& text);
-// A path or name as a link's or picture's address: "%", "#", "?" and every byte outside printable ASCII
-// (UTF-8) percent-encoded, then escaped as text. "/" stays a separator.
+// A path or name as a link's or picture's address: "%", "#", "?", "\" and every byte outside printable
+// ASCII (UTF-8) percent-encoded, then escaped as text. "/" stays a separator.
 QString encodeUrl(const QString& path);
+
+// A file name as an address relative to the page, naming that very file: encoded, with the blanks at its
+// ends percent-encoded (a browser trims them off an address), and "./" in front where the name would
+// otherwise start a scheme ("javascript:", "data:").
+QString relativeAddress(const QString& name);
 
 // The file name of a picture's thumbnail: "_" and the picture's name, with ".png" added when browsers do not
 // show pictures of the name's type ("_" alone for "").
@@ -96,7 +101,8 @@ class PageSet {
     // The lines of the current page (HTML_CURPAGE) and the range step to the next page; each thumbnail
     // path of the page that exists on disk is appended to zipList (when given).
     QStringList pageLines(const QString& next, const QString& previous, QStringList* zipList);
-    // Writes the current page: the lines each ended by CR LF, replacing the file as a whole. Throws KvError.
+    // Writes the current page: the lines each ended by CR LF, replacing the file as a whole; never through a
+    // symbolic link (refused with 75). Throws KvError.
     void WriteHTMLPage(const QString& page, const QString& next, const QString& previous, QStringList* zipList);
 };
 
@@ -114,7 +120,8 @@ Thumbnail makeThumbnail(const QString& path, double width, double height, bool a
 // rule the picture's shape as large as the set size holds it; whole pixels, at least 1.
 QSize thumbnailSize(double width, double height, bool aspect, int pw, int ph);
 
-// Writes a thumbnail's bytes straight to its final name, complete or not at all. Throws KvError.
+// Writes a thumbnail's bytes straight to its final name, complete or not at all; never through a symbolic
+// link (refused with 75). Throws KvError.
 void saveThumbnail(const QByteArray& bytes, const QString& target);
 
 } // namespace kv::htmlpages

@@ -22,7 +22,6 @@
 #include <cerrno>
 #include <optional>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace kv {
 
@@ -44,9 +43,10 @@ KvError fromErrno(int err) {
     return KvError(e.number, e.description);
 }
 
-// Empties the thumbnail folder of the run, or makes it. Only regular files directly inside it are
-// deleted, by full path; a folder inside stays. A thumbnail folder that is a link, or no folder, stops
-// the run before anything is deleted, and so does a listed picture inside it (the index is set to it).
+// Makes the thumbnail folder of the run when it is missing. What it holds stays: an earlier run's pages
+// into the same folder still show their thumbnails, and a thumbnail this run makes over one is asked about
+// picture by picture. A thumbnail folder that is a link, or no folder, stops the run, and so does a listed
+// picture inside it (the index is set to it).
 void prepareThumbFolder(const QString& folder, const QStringList& files, int& index) {
     struct stat st {};
     const QByteArray native = QFile::encodeName(folder);
@@ -64,14 +64,16 @@ void prepareThumbFolder(const QString& folder, const QStringList& files, int& in
             throw KvError(ERR_PATH_FILE_ACCESS, errorDescription(ERR_PATH_FILE_ACCESS));
         }
     }
-    const QStringList names =
-        QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& name : names) {
-        const QString p = folder + QLatin1Char('/') + name;
-        struct stat fst {};
-        if (::lstat(QFile::encodeName(p).constData(), &fst) != 0 || !S_ISREG(fst.st_mode)) continue;
-        if (::unlink(QFile::encodeName(p).constData()) != 0) throw fromErrno(errno);
-    }
+}
+
+// Whether something stands at a path, a link to nothing included.
+bool occupied(const QString& path) {
+    const QFileInfo there(path);
+    return there.exists() || there.isSymLink();
+}
+
+QString replacePageText(const QString& page) {
+    return QStringLiteral("Do you want to Replace HTML File - ") + page;
 }
 
 } // namespace
@@ -111,12 +113,13 @@ void DistributePanel::BatchCreateHTML() {
     const htmlpages::PageNames names = htmlpages::pageNames(Text4_0->text());
     const QString firstPage = names.page(1, 1);
     const QString fileName = batch::afterLastSlash(firstPage).trimmed();
+    m_firstPageAgreed = false;
     if (!fileName.isEmpty() && QFileInfo::exists(firstPage)) {
-        if (dialogs::messageBox(QStringLiteral("Do you want to Replace HTML File - ") + firstPage, dialogs::YesNo) !=
-            dialogs::AnswerYes) {
+        if (dialogs::messageBox(replacePageText(firstPage), dialogs::YesNo) != dialogs::AnswerYes) {
             Text4_0->setFocus();
             return;
         }
+        m_firstPageAgreed = true; // asked once: the run does not ask again
     }
     {
         WaitCursor wait;
@@ -253,6 +256,18 @@ bool DistributePanel::CreateHTMLPages() {
         const QString previous = names.page(std::max(1, k - 1), HTML.HTML_PAGECOUNT);
         const QString next = names.page(std::min(HTML.HTML_PAGECOUNT, k + 1), HTML.HTML_PAGECOUNT);
         try {
+            // A file the run did not write is replaced only after a Yes, asked once; a link in the way is
+            // replaced itself, never the file it points to.
+            if (occupied(page)) {
+                const bool agreed = k == 1 && m_firstPageAgreed;
+                if (!agreed &&
+                    dialogs::messageBox(replacePageText(page), dialogs::YesNo) != dialogs::AnswerYes) {
+                    HTML.pageLines(next, previous, nullptr); // the next page's range all the same
+                    continue;
+                }
+                if (QFileInfo(page).isSymLink() && !QFile::remove(page))
+                    throw KvError(ERR_PATH_FILE_ACCESS, errorDescription(ERR_PATH_FILE_ACCESS));
+            }
             HTML.WriteHTMLPage(page, next, previous, &zip);
             if (k == 1) m_htmlPageWritten = true;
             if (HTMLZIP_FLG) zip << page;

@@ -90,7 +90,9 @@ PictureLayout layoutPicture(const Rect& slot, int bitmapWidth, int bitmapHeight,
     p.height = down(H);
     p.width = down(W);
     p.top = down((p.availHeight - H) / 2);
-    if (count != 1 && count != 0) p.top += p.labelShare / count;
+    // With several pictures the top takes a share of the label room; the field shows whole twips, as the
+    // other fields do (a share of 73 twips over 8 pictures left "9.125" in it).
+    if (count != 1 && count != 0) p.top = down(p.top + p.labelShare / count);
     p.left = down((slot.width - W) / 2);
     p.pictTop = static_cast<double>(near(p.top));
     p.pictLeft = p.left;

@@ -93,8 +93,9 @@ TEST_F(BatchTabTest, AFailedRenameUndoesTheRun) {
     ASSERT_EQ(log.size(), 5);
     EXPECT_EQ(log[0], "Renaming File - " + in + "/a.jpg To " + out + "/S1.JPG" + STAMP);
     EXPECT_EQ(log[2], QString("Error for Rename -  53 - File not found") + STAMP);
-    EXPECT_EQ(log[3], "Renaming File - " + out + "/S2.JPG To " + in + "/b.jpg" + STAMP);
-    EXPECT_EQ(log[4], "Renaming File - " + out + "/S1.JPG To " + in + "/a.jpg" + STAMP);
+    // Taking the run back is logged as such, not as two more renames.
+    EXPECT_EQ(log[3], "Undoing Rename - " + out + "/S2.JPG To " + in + "/b.jpg" + STAMP);
+    EXPECT_EQ(log[4], "Undoing Rename - " + out + "/S1.JPG To " + in + "/a.jpg" + STAMP);
     EXPECT_EQ(status(), log[2]);
     EXPECT_EQ(fileEntries(), files);
     EXPECT_EQ(kv::textfile::readLines(path("RenLog.Txt")), log);
@@ -109,7 +110,9 @@ TEST_F(BatchTabTest, ATargetThatIsAnotherListedFileStopsTheRun) {
     EXPECT_EQ(dialogs->messageTexts().size(), 1); // no replace question
     EXPECT_EQ(names(in), (QStringList{"P1.JPG", "a.jpg"}));
     EXPECT_EQ(readFile(in + "/P1.JPG"), "p");
-    EXPECT_EQ(logLines(), QStringList{QString("Error for Rename -  58 - File already exists") + STAMP});
+    EXPECT_EQ(logLines(),
+              QStringList{"Error for Rename -  58 - File already exists - " + in + "/P1.JPG" + STAMP});
+    EXPECT_EQ(status(), logLines()[0]) << "the status names the file too";
 }
 
 TEST_F(BatchTabTest, AReplacedFileComesBackWhenTheRunFails) {

@@ -56,6 +56,7 @@ TEST(HtmlTexts, TextsAreEscapedAndAddressesEncoded) {
         {"what?.jpg", "what?.jpg", "what%3F.jpg"},
         {"caf\xc3\xa9.jpg", "caf&#233;.jpg", "caf%C3%A9.jpg"},
         {"it's.png", "it's.png", "it's.png"},
+        {"/p/a\\b.jpg", "/p/a\\b.jpg", "/p/a%5Cb.jpg"},
         {"\xf0\x9f\x8c\x8a.jpg", "&#127754;.jpg", "%F0%9F%8C%8A.jpg"},
     };
     for (const auto& r : rows) {
@@ -63,6 +64,30 @@ TEST(HtmlTexts, TextsAreEscapedAndAddressesEncoded) {
         EXPECT_EQ(escapeText(in), QLatin1String(r.text)) << r.in;
         EXPECT_EQ(encodeUrl(in), QLatin1String(r.url)) << r.in;
     }
+}
+
+// An address made from a file name is a path relative to the page that names that file: never a scheme,
+// and blanks at its ends kept.
+TEST(HtmlTexts, RelativeAddressesNeverStartASchemeOrARoot) {
+    const struct {
+        const char* name;
+        const char* address;
+    } rows[] = {
+        {"sea.jpg", "sea.jpg"},
+        {"javascript:document.body.innerHTML='x'+[].jpg", "./javascript:document.body.innerHTML='x'+[].jpg"},
+        {"JavaScript:alert(1).jpg", "./JavaScript:alert(1).jpg"},
+        {"DATA:text/html,x.png", "./DATA:text/html,x.png"},
+        {"vbscript:msgbox.jpg", "./vbscript:msgbox.jpg"},
+        {"java\tscript:x.jpg", "./java%09script:x.jpg"},
+        {" javascript:x.jpg", "./%20javascript:x.jpg"},
+        {"  lead.jpg", "%20%20lead.jpg"},
+        {"trail.jpg ", "trail.jpg%20"},
+        {"a b.jpg", "a b.jpg"},
+        {"\\\\host\\share.jpg", "%5C%5Chost%5Cshare.jpg"},
+        {"<b>:1.png", "./&lt;b&gt;:1.png"},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(relativeAddress(QString::fromUtf8(r.name)), QLatin1String(r.address)) << r.name;
 }
 
 TEST(HtmlTexts, DecimalReading) {

@@ -14,14 +14,16 @@
 #include "platform/webview.h"
 
 #include <QCheckBox>
-#include <QImageReader>
 #include <QElapsedTimer>
 #include <QFontMetrics>
+#include <QImageReader>
 #include <QJsonArray>
-#include <QMdiSubWindow>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
+#include <QMdiSubWindow>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -341,16 +343,17 @@ TEST_F(HtmlRunTest, DuplicatesTextFilesAndCancel) {
     QObject::connect(&tab(), &kv::DistributePanel::logLineAdded, &tab(),
                      [this] { QTest::mouseClick(tab().DstCancelBtn, Qt::LeftButton); });
     tab().Text4_0->setText(w + "/Coast.HTML");
-    dialogs->answerMessage(AnswerYes);
+    dialogs->answerMessage(AnswerYes); // the page
+    dialogs->answerMessage(AnswerYes); // z's thumbnail of the first run
     run();
     const QString page2 = QString::fromLatin1(readFile(w + "/Coast.HTML"));
     EXPECT_EQ(page2.count("<td><center>"), 1);
-    EXPECT_EQ(names(w + "/KOLV_ThumbNails"), QStringList{"_z.jpg"});
+    EXPECT_EQ(names(w + "/KOLV_ThumbNails"), (QStringList{"_a.jpg", "_z.jpg"})) << "the first run's a stays";
     EXPECT_EQ(logLines().last(),
               "      1 Pictures Added - 01-02-2031   03:04:05   of    3 Total Files to  1 HTML Pages");
 }
 
-TEST_F(HtmlRunTest, TheThumbnailFolderIsEmptiedSafely) {
+TEST_F(HtmlRunTest, TheThumbnailFolderKeepsWhatItHolds) {
     const QString p = folder("p"), w = folder("w"), other = folder("other");
     const QString sea = picture(p + "/sea.jpg", "JPEG", 40, 30);
     file(w + "/KOLV_ThumbNails/old.jpg", "old");
@@ -359,7 +362,8 @@ TEST_F(HtmlRunTest, TheThumbnailFolderIsEmptiedSafely) {
     destination(w);
     run();
     EXPECT_EQ(openedWindows(), 1);
-    EXPECT_EQ(names(w + "/KOLV_ThumbNails"), QStringList{"_sea.jpg"});
+    EXPECT_EQ(names(w + "/KOLV_ThumbNails"), (QStringList{"_sea.jpg", "old.jpg"}));
+    EXPECT_EQ(readFile(w + "/KOLV_ThumbNails/old.jpg"), "old");
     EXPECT_EQ(readFile(w + "/KOLV_ThumbNails/sub/keep.txt"), "keep");
 
     // A link in its place stops the run; nothing is deleted where it points.
@@ -663,6 +667,142 @@ TEST_F(HtmlRunTest, CaptionsStandUnderTheirThumbnails) {
             EXPECT_LT(c[4].toDouble(), 2 * QFontMetrics(view->font()).height() + 8) << i << ": on one line";
         }
     }
+}
+
+// A second run into a folder, under another title, deletes nothing of the first: every thumbnail it would
+// make over one of the first run's is asked about, and No keeps it, so the first pages keep their pictures.
+TEST_F(HtmlRunTest, ASecondRunKeepsTheFirstRunsPagesAndThumbnails) {
+    const QString p = folder("p"), w = folder("w");
+    const QStringList files = pictures(p, 31);
+    list(files);
+    destination(w);
+    run();
+    ASSERT_EQ(names(w), (QStringList{"Coast.HTML", "Coast2.HTML"}));
+    const auto contents = [&] {
+        QMap<QString, QByteArray> all;
+        for (const QString& dir : {w, w + "/KOLV_ThumbNails"})
+            for (const QString& n : QDir(dir).entryList(QDir::Files))
+                all[dir + "/" + n] = readFile(dir + "/" + n);
+        return all;
+    };
+    const QMap<QString, QByteArray> first = contents();
+    ASSERT_EQ(first.size(), 33);
+
+    tab().RenClearBtn_Click();
+    list({files[0], files[1]});
+    destination(w, "Beach");
+    dialogs->clear();
+    dialogs->answerMessage(AnswerNo);
+    dialogs->answerMessage(AnswerNo);
+    run();
+    QStringList asked;
+    for (int i = 0; i < 2; ++i)
+        asked << "File - " + w + "/KOLV_ThumbNails/_p00" + QString::number(i) +
+                     ".png already Exists in this Destination Location. Do you want to Replace the File?";
+    EXPECT_EQ(dialogs->messageTexts(), asked);
+    QMap<QString, QByteArray> now = contents();
+    EXPECT_TRUE(now.contains(w + "/Beach.HTML"));
+    now.remove(w + "/Beach.HTML");
+    EXPECT_EQ(now, first) << "the first run's files byte for byte";
+}
+
+// Page 2 and on replace nothing that was there without asking once; a link in a page's place is replaced
+// itself when the answer is Yes, and the file it points to is never written.
+TEST_F(HtmlRunTest, PagesAskBeforeReplacingAndNeverWriteThroughALink) {
+    const QString p = folder("p"), other = folder("other");
+    // One picture a page: two pictures make Coast.HTML and Coast2.HTML.
+    tab().HPWIDTH = "600";
+    tab().HPHEIGHT = "600";
+    list({picture(p + "/a.png", "PNG", 12, 10), picture(p + "/b.png", "PNG", 12, 10)});
+    enum Kind { OwnFile, Link, LinkToNothing };
+    const struct Row {
+        const char* name;
+        int page;
+        Kind kind;
+        int answer;
+    } rows[] = {
+        {"own page 2, No", 2, OwnFile, AnswerNo},
+        {"own page 2, Yes", 2, OwnFile, AnswerYes},
+        {"page 2 a link, No", 2, Link, AnswerNo},
+        {"page 2 a link, Yes", 2, Link, AnswerYes},
+        {"page 2 a link to nothing, Yes", 2, LinkToNothing, AnswerYes},
+        {"page 1 a link, Yes", 1, Link, AnswerYes},
+        {"page 1 a link to nothing, No", 1, LinkToNothing, AnswerNo},
+    };
+    int n = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const QString w = folder(QString("w%1").arg(++n));
+        const QString target = other + QString("/target%1.html").arg(n);
+        const QString there = w + (r.page == 1 ? "/Coast.HTML" : "/Coast2.HTML");
+        if (r.kind == OwnFile) {
+            file(there, "mine");
+        } else {
+            ASSERT_TRUE(QFile::link(target, there));
+        }
+        if (r.kind == Link) file(target, "theirs");
+        destination(w);
+        dialogs->clear();
+        dialogs->answerMessage(r.answer);
+        run();
+        EXPECT_EQ(dialogs->messageTexts(), QStringList{"Do you want to Replace HTML File - " + there})
+            << dialogs->messageTexts().join('|').toStdString();
+        const QFileInfo after(there);
+        if (r.answer == AnswerNo) {
+            EXPECT_EQ(after.isSymLink(), r.kind != OwnFile);
+            if (r.kind == OwnFile) {
+                EXPECT_EQ(readFile(there), "mine");
+            }
+        } else {
+            EXPECT_FALSE(after.isSymLink());
+            EXPECT_TRUE(readFile(there).startsWith("<TITLE>Coast ("))
+                << readFile(there).left(40).toStdString();
+        }
+        if (r.kind == Link) {
+            EXPECT_EQ(readFile(target), "theirs");
+        } else if (r.kind == LinkToNothing) {
+            EXPECT_FALSE(QFileInfo::exists(target)) << "nothing made where a link pointed";
+        }
+        // The other page is written whatever the answer.
+        EXPECT_TRUE(readFile(w + (r.page == 1 ? "/Coast2.HTML" : "/Coast.HTML")).startsWith("<TITLE>"));
+    }
+}
+
+// Web-site pages link every picture by a path relative to the page, also when its name starts like a scheme
+// (in any letter case) or with a blank: no address starts a scheme, and the page view follows each link to
+// the very file and shows every thumbnail.
+TEST_F(HtmlRunTest, WebSiteLinksFromNamesNeverStartAScheme) {
+    const QString p = folder("p"), w = folder("w");
+    const QStringList names{"javascript:document.body.innerHTML='x'+[].jpg",
+                            "JavaScript:alert(1).png",
+                            "DATA:text,x.png",
+                            "vbScript:msgbox(1).jpg",
+                            " lead.jpg",
+                            "\\\\host\\share.jpg",
+                            "plain.jpg"};
+    QStringList files;
+    for (const QString& name : names)
+        files << picture(p + "/" + name, name.endsWith(".png") ? "PNG" : "JPEG", 64, 48);
+    list(files);
+    destination(w);
+    tab().HTMLUSE_FLG = false;
+    run();
+    ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join('|').toStdString();
+    const QString page = QString::fromLatin1(readFile(w + "/Coast.HTML"));
+    const QRegularExpression address(R"re((?:href|src)="([^"]*)")re");
+    const QRegularExpression scheme(R"(^[\s]*[A-Za-z][A-Za-z0-9+.\-]*:)");
+    int addresses = 0;
+    for (auto it = address.globalMatch(page); it.hasNext(); ++addresses) {
+        const QString a = it.next().captured(1);
+        EXPECT_FALSE(scheme.match(a).hasMatch()) << a.toStdString();
+    }
+    EXPECT_EQ(addresses, 7 * 3 + 2);
+
+    const Shown shown = shownPage(w + "/Coast.HTML");
+    EXPECT_EQ(shown.widths, QList<int>(7, 100));
+    ASSERT_EQ(shown.linkFiles.size(), 7 * 2 + 2);
+    for (int i = 0; i < 14; ++i)
+        EXPECT_EQ(shown.linkFiles[i], w + "/" + names[i / 2]) << i;
 }
 
 TEST(HtmlColors, TableAndTexts) {

@@ -122,8 +122,9 @@ TEST_F(PrintFileButtonsTest, SaveWritesTheExampleFile) {
     const auto& request = dialogs->fileRequests.back();
     EXPECT_EQ(request.kind, dialogs::FileRequest::Save);
     EXPECT_EQ(request.defaultExt, "PRT");
-    EXPECT_TRUE(request.overwritePrompt);
+    EXPECT_FALSE(request.overwritePrompt) << "the program asks about the file it really writes";
     EXPECT_EQ(QDir(request.initDir), QDir(folder()));
+    EXPECT_EQ(request.title, "Save Print File in " + folder()) << "the title names the folder written into";
 }
 
 TEST_F(PrintFileButtonsTest, OpenBringsThePageBack) {
@@ -208,6 +209,38 @@ TEST_F(PrintFileButtonsTest, NamesFromElsewhereLandInPrintFiles) {
     ASSERT_EQ(dialogs->messageTexts().size(), 1);
     EXPECT_TRUE(dialogs->messageTexts()[0].startsWith("Error: 52 - ")) << dialogs->messageTexts()[0].toStdString();
     EXPECT_EQ(page().PRTFILE_NAME, "mine.PRT");
+}
+
+// A name chosen in another folder is written into PrintFiles: a layout of that name there is the file
+// replaced, so that is the one asked about; No keeps it byte for byte, and the other folder stays untouched.
+TEST_F(PrintFileButtonsTest, SavingElsewhereAsksBeforeReplacingThePrintFilesLayout) {
+    putOnPage({picture("a.png", 300, 200)});
+    const QByteArray earlier = " -1 \r\nearlier layout\r\n";
+    kvtest::writeFile(saved("mine.PRT"), earlier);
+    QDir().mkpath(path("elsewhere"));
+    const QString question =
+        "File - " + saved("mine.PRT") + " already Exists. Do you want to Replace the File?";
+    for (const int answer : {dialogs::AnswerNo, dialogs::AnswerYes}) {
+        SCOPED_TRACE(answer);
+        dialogs->clear();
+        dialogs->answerMessage(answer);
+        save(path("elsewhere/mine.PRT"));
+        EXPECT_EQ(dialogs->messageTexts(), QStringList{question});
+        EXPECT_FALSE(QFileInfo::exists(path("elsewhere/mine.PRT")));
+        if (answer == dialogs::AnswerNo) {
+            EXPECT_EQ(kvtest::readFile(saved("mine.PRT")), earlier);
+        } else {
+            EXPECT_TRUE(kvtest::readFile(saved("mine.PRT")).startsWith(" 0 \r\n"));
+            EXPECT_EQ(page().PRTFILE_NAME, "mine.PRT");
+        }
+    }
+    // A name not yet in PrintFiles is written without a question, whatever stands in the other folder.
+    kvtest::writeFile(path("elsewhere/new.PRT"), "theirs");
+    dialogs->clear();
+    save(path("elsewhere/new.PRT"));
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(saved("new.PRT")));
+    EXPECT_EQ(kvtest::readFile(path("elsewhere/new.PRT")), "theirs");
 }
 
 TEST_F(PrintFileButtonsTest, SaveMakesAMissingFolderAgain) {

@@ -79,11 +79,16 @@ TEST(PrintLayout, RowsAndSlots) {
 }
 
 TEST(PrintLayout, SeveralPicturesShareTheLabelRoom) {
-    const Rect slot = slotFor(2, 1, 300, 0);
-    const PictureLayout l = layoutPicture(slot, 800, 600, 24, 2);
-    // The top takes a fraction: a share of the label room.
-    EXPECT_DOUBLE_EQ(l.top, down((l.availHeight - l.fit.height) / 2) + l.labelShare / 2);
-    EXPECT_DOUBLE_EQ(l.pictTop, static_cast<double>(near(l.top)));
+    // The top takes a share of the label room, in whole twips as the other fields: with eight pictures
+    // the share of 73 twips is 9.125.
+    for (const int count : {2, 3, 8}) {
+        const Rect slot = slotFor(count, 1, 300, 0);
+        const PictureLayout l = layoutPicture(slot, 800, 600, 24, count);
+        EXPECT_DOUBLE_EQ(l.top, down(down((l.availHeight - l.fit.height) / 2) + l.labelShare / count))
+            << count;
+        EXPECT_EQ(number(l.top), QString::number(static_cast<qint64>(l.top))) << count;
+        EXPECT_DOUBLE_EQ(l.pictTop, l.top) << count;
+    }
 }
 
 TEST(PrintLayout, NumbersAndFieldValues) {

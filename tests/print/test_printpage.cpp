@@ -116,6 +116,9 @@ TEST_F(PrintTabTest, EightPicturesInOneColumn) {
         expected = static_cast<int>(printlayout::near(expected + 292.078125));
     }
     EXPECT_EQ(page().PRTCUR_INDEX, 7);
+    // "Image Top" in whole twips like the other measures, though the label room's share is 9.125.
+    EXPECT_EQ(field(2), "9");
+    EXPECT_EQ(page().PRT_TOP[7], 9);
 }
 
 TEST_F(PrintTabTest, EmptyListChangesNothingAndAFullPageTakesNoMore) {

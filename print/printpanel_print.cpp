@@ -1,0 +1,138 @@
+// The print tab's Print button: the page printed on the chosen printer.
+#include "print/printpanel.h"
+#include "print/printpanel_parts.h"
+
+#include "platform/designform.h"
+#include "platform/dialogs.h"
+#include "platform/replacequestion.h"
+#include "platform/errors.h"
+#include "platform/printer.h"
+#include "print/chooseimage.h"
+#include "print/printpreviews.h"
+#include "core/globals.h"
+#include "core/guard.h"
+#include "core/msgbox.h"
+
+#include "browse/thumbnails.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QToolButton>
+#include <cmath>
+
+namespace kv {
+
+using design::captioned;
+using design::iconButton;
+using design::make;
+using printlayout::down;
+using printlayout::fieldValue;
+using printlayout::near;
+using printlayout::number;
+using printlayout::Rect;
+using namespace printpanelparts;
+
+// ---------------------------------------------------------------------------------------------------
+// Printing the page
+
+void PrintPanel::restoreAfterPrint() {
+    while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    PrintPictsBtn->setEnabled(true);
+    G().SUPPRESSEVENTS_FLG = false;
+}
+
+QString PrintPanel::replacePrintFileText(const QString& file) {
+    return dialogs::replaceFileText(file) + QStringLiteral(" Answer No to choose another File or Printer.");
+}
+
+void PrintPanel::PrintPictsBtn_Click() {
+    if (List3->count() == 0) {
+        MsgBox(QStringLiteral("No Pictures Selected to Print"));
+        return;
+    }
+    QPrinter& printer = dialogs::setupPrinter();
+    bool choose = !PagePrinter::hasTarget(printer); // no printer at all: the user picks one or a PDF file
+    if (const QString file = PagePrinter::outputFile(printer); !choose && !file.isEmpty() && QFileInfo::exists(file) && !QFileInfo(file).isDir()) {
+        // A print to a file never replaces an earlier one unasked; No lets the user pick another name.
+        const int answer = MsgBox(replacePrintFileText(file), dialogs::YesNoCancel);
+        if (answer == dialogs::AnswerCancel) return;
+        choose = answer != dialogs::AnswerYes;
+    }
+    if (choose && !dialogs::responder().printer({QStringLiteral("Print Pictures"), false})) return;
+    StorePrintPictureSettings(PRTCUR_INDEX);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    PrintPictsBtn->setEnabled(false);
+    G().SUPPRESSEVENTS_FLG = true;
+    Label4[0]->hide();
+    Label4[11]->setText(QStringLiteral("Printing Pictures"));
+    Label4[11]->show();
+    try {
+        PagePrinter out(printer);
+        out.begin();
+        const double W = out.pageWidth();
+        const double H = out.pageHeight();
+        // One factor for both directions: separate ones would stretch every picture to the paper's shape.
+        const printlayout::PaperMapping paper = printlayout::paperMapping(W, H);
+        PRTSCALE_X = paper.twipsPerPixel;
+        PRTSCALE_Y = paper.twipsPerPixel;
+
+        const QFont titleFont = Text1[7]->font();
+        out.setFont(titleFont.family(), titleFont.pointSizeF(), titleFont.bold(), titleFont.italic());
+        out.setTextColor(fromQColor(style::textColor(Text1[7])));
+        const QString title = Text1[7]->text().trimmed();
+        out.CurrentX = static_cast<double>(near((W - static_cast<double>(near(out.textWidth(title)))) / 2));
+        out.CurrentY = paper.offsetY + 1.5;
+        out.printLine(title);
+
+        const double C = 200 / PRTSCALE_Y;
+        const int n = std::min(PRT_COUNT, List3->count());
+        for (int i = 0; i < n; ++i) {
+            const auto k = static_cast<size_t>(i);
+            if (!PRT_PLACED[k]) continue; // no picture was laid out for this entry
+            const double T = paper.offsetY + PRT_TOP[k] / PRTSCALE_Y + PRT_SLOTTOP[k] / PRTSCALE_Y - C;
+            const double LT = paper.offsetY + PRT_LABELTOP[k] / PRTSCALE_Y + PRT_SLOTTOP[k] / PRTSCALE_Y - C;
+            // Lefts are kept from the slot's inner edge: the slot's margin puts them where the preview has them.
+            const double margin = paper.offsetX + printlayout::SLOT_MARGIN / 2 / PRTSCALE_X;
+            double L = margin + PRT_LEFT[k] / PRTSCALE_X;
+            double LL = margin + PRT_LABELLEFT[k] / PRTSCALE_X;
+            if (PRTACROSS_FLG && PRT_COLUMN[k] == 1) {
+                L += PRTCOL2_LEFT / PRTSCALE_X;
+                LL += PRTCOL2_LEFT / PRTSCALE_X;
+            }
+            const int HH = static_cast<int>(std::floor(PRT_HEIGHT[k] / PRTSCALE_Y));
+            const int WW = static_cast<int>(std::floor(PRT_WIDTH[k] / PRTSCALE_X));
+            const QRect target(static_cast<int>(std::floor(L)), static_cast<int>(std::floor(T)), WW, HH);
+            if (WW > 0 && HH > 0) {
+                // One picture at a time, decoded at the size it is printed.
+                const browse::ThumbnailResult picture =
+                    browse::makeThumbnail(List3->item(i)->text().trimmed(), target.size(), 24);
+                if (picture.status != 0) throwImagingError(picture.status);
+                out.drawImage(target, picture.image);
+            }
+            out.CurrentX = LL;
+            out.CurrentY = LT;
+            out.setFont(PRT_LABELFONT[k], PRT_LABELSIZE[k], PRT_LABELBOLD[k], PRT_LABELITALIC[k]);
+            out.setTextColor(PRT_LABELCOLOR[k]);
+            out.printLine(PRT_LABEL[k]);
+        }
+        out.endDoc();
+    } catch (...) {
+        restoreAfterPrint();
+        MsgBox(QStringLiteral("Error when Printing Image - Check Image Size and Aspect Ratio"));
+        Label4[0]->show();
+        Label4[11]->hide();
+        return;
+    }
+    restoreAfterPrint();
+    Label4[11]->setText(QStringLiteral("Printing Complete"));
+}
+
+} // namespace kv
