@@ -124,6 +124,11 @@ void Kolvanex1::closeEvent(QCloseEvent* e) {
         return;
     }
     m_mailClosing = false;
+    // So is a scan: the pages it delivered are then asked about like any changed picture.
+    if (CancelScanToClose()) {
+        e->ignore();
+        return;
+    }
     // A running slide show ends first, with its music and its tools.
     if (SLSRun1* show = SLSRun1::instance()) show->EndShow();
     if (Form_Unload()) {

@@ -378,6 +378,9 @@ public:
     // One scanned page: a new picture window in the frame, named after TWAINPAGE_NUM.
     void Image1_TwainPage(const QImage& page);
     int TWAINPAGE_NUM = 1;
+    // The main window's close during a scan: cancels the scan and closes the window once it has ended;
+    // false when no scan runs.
+    bool CancelScanToClose();
     // The scanner chosen with TwainSelectSource for this run ("" until then: the first one).
     QString TWAIN_SOURCE;
     // --- Disk search (kolvanex1_search.cpp) ---
@@ -472,6 +475,7 @@ private:
     bool m_mailWaiting = false;
     bool m_sendModeApplied = false; // the e-mail tab stands in send mode as SetEMailMode left it
     bool m_mailClosing = false; // the main window was closed while mail work waited
+    bool m_scanClosing = false; // the main window was closed during a scan
     QStringList m_lastRefused;
     bool m_extractFolderExisted = false;
     bool m_listingRow = false; // the inbox listing fills a grid row from the envelope

@@ -17,16 +17,19 @@
 #include "core/msgbox.h"
 
 #include <QComboBox>
-#include <QEventLoop>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTimer>
 
 namespace kv {
 
 namespace {
 
 bool g_scanning = false; // one scan at a time, also when a click arrives during one
+QPointer<ScanProgress1> g_progress; // the box of the scan that runs
 
 QString twainPagePath(int number) {
     return G().PROGRAM_PATH + QStringLiteral("/Temp/Twain") + QString::number(number) + QStringLiteral(".JPG");
@@ -106,25 +109,48 @@ void Kolvanex1::TwainAcquire() {
         }
 
         scanner::ScanSession session(std::move(source));
-        QPointer<ScanProgress1> progress = new ScanProgress1(this);
-        progress->setAttribute(Qt::WA_DeleteOnClose);
-        QEventLoop loop;
+        ScanProgress1 progress(this);
+        // The box's Cancel, its close button and Escape, and the main window's close all end the box
+        // unanswered; that cancels the scan, which ends its helper at once.
+        bool cancelled = false;
+        connect(progress.CancelBtn, &QPushButton::clicked, &progress, &QDialog::reject);
+        connect(&progress, &QDialog::rejected, &session, [&] {
+            cancelled = true;
+            session.cancel();
+        });
         int pages = 0;
-        connect(progress->CancelBtn, &QPushButton::clicked, &session, [&session] { session.cancel(); });
-        connect(&session, &scanner::ScanSession::page, this, [this, &pages, progress](const QImage& image) {
+        connect(&session, &scanner::ScanSession::page, &progress, [this, &pages, &progress](const QImage& image) {
             ++pages;
-            if (progress) progress->setPages(pages);
+            progress.setPages(pages);
             Image1_TwainPage(image);
         });
         // Failures and a cancel end the scan without a message; the pages delivered keep their windows.
-        connect(&session, &scanner::ScanSession::finished, &loop, [&loop](int) { loop.quit(); });
+        connect(&session, &scanner::ScanSession::finished, &progress, [&](int) {
+            if (!cancelled) progress.accept();
+        });
+        g_progress = &progress;
+        const auto scanEnded = qScopeGuard([] { g_progress = nullptr; });
         session.start(device, options);
-        progress->show();
-        loop.exec();
+        // The wait also ends when the program quits under it.
+        if (dialogs::execWaiting(progress) != QDialog::Accepted) session.cancel();
         session.wait();
-        if (progress) progress->close();
+        // The pages that came before the cancel took hold open like the others.
+        QCoreApplication::sendPostedEvents(&progress, QEvent::MetaCall);
     } catch (...) {
     }
+    g_scanning = false;
+    if (m_scanClosing) {
+        // The main window was closed during the scan: it closes now, asking about every page.
+        m_scanClosing = false;
+        QTimer::singleShot(0, this, [this] { close(); });
+    }
+}
+
+bool Kolvanex1::CancelScanToClose() {
+    if (!g_progress) return false;
+    m_scanClosing = true;
+    g_progress->reject();
+    return true;
     g_scanning = false;
 }
 

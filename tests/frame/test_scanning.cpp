@@ -8,9 +8,13 @@
 #include "platform/imaging.h"
 #include "platform/scanner.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QListWidget>
 #include <QSpinBox>
+#include <QTest>
+
+#include <functional>
 
 using namespace kv;
 using namespace kv::scanner;
@@ -67,6 +71,21 @@ class ScanningTest : public FrameTest {
         return out;
     }
     QString twain(int n) { return programDir() + "/Temp/Twain" + QString::number(n) + ".JPG"; }
+    static int windowCount() { return MDIForm1::instance() ? MDIForm1::instance()->NUM_CHILDWINDOWS : 0; }
+    // Answers the scan's box: once `pages` windows are open (the helper then reads the next page), `end`
+    // ends the scan; `helperEnded` tells whether its helper was gone within a second.
+    void endScanAfter(int pages, std::function<void(QDialog&)> end, bool& helperEnded) {
+        dialogs->answerWait([this, pages, end, &helperEnded](QDialog& box) {
+            EXPECT_EQ(box.windowTitle(), "Scanning");
+            if (!QTest::qWaitFor([&] { return windowCount() == pages; }, 60000)) {
+                ADD_FAILURE() << "the pages did not come";
+                return int(QDialog::Rejected);
+            }
+            end(box);
+            helperEnded = QTest::qWaitFor([] { return scanHelpers().isEmpty(); }, 1000);
+            return int(QDialog::Accepted);
+        });
+    }
 };
 
 TEST_F(ScanningTest, SelectSourceReportsEveryResultButAPick) {
@@ -152,6 +171,88 @@ TEST_F(ScanningTest, AJammedScannerGivesNoWindowAndNoMessage) {
     dialogs->answerModal([](QDialog&) { return int(QDialog::Rejected); });
     window->TwainAcquire();
     EXPECT_EQ(MDIForm1::instance() ? MDIForm1::instance()->NUM_CHILDWINDOWS : 0, 0);
+}
+
+// Ending the box during a page (Escape, its close button, its Cancel) ends the scan and its helper at once;
+// the page delivered before keeps its window and the next scan runs.
+TEST_F(ScanningTest, EndingTheScanningBoxDuringAPageCancelsTheScan) {
+    const std::pair<const char*, std::function<void(QDialog&)>> ways[] = {
+        {"Escape",
+         [](QDialog& box) {
+             box.show();
+             QApplication::setActiveWindow(&box);
+             EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
+             QWidget* focused = QApplication::focusWidget();
+             QTest::keyClick(focused && box.isAncestorOf(focused) ? focused : &box, Qt::Key_Escape);
+         }},
+        {"close button", [](QDialog& box) {
+             box.show();
+             box.close();
+         }},
+        {"Cancel", [](QDialog& box) {
+             box.show();
+             auto* cancel = box.findChild<QAbstractButton*>("CancelBtn");
+             ASSERT_NE(cancel, nullptr);
+             QTest::mouseClick(cancel, Qt::LeftButton);
+         }},
+    };
+    for (const auto& [way, end] : ways) {
+        SCOPED_TRACE(way);
+        const int before = windowCount();
+        useSlowFeeder();
+        answerScan("Automatic Document Feeder", "Gray", 25);
+        bool helperEnded = false;
+        endScanAfter(before + 1, end, helperEnded);
+        window->TwainAcquire();
+        EXPECT_TRUE(helperEnded);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(windowCount(), before + 1) << "the page delivered keeps its window, no page comes after";
+
+        useSaneTestBackend();
+        answerScan("Flatbed", "Gray", 25);
+        window->TwainAcquire();
+        EXPECT_EQ(windowCount(), before + 2) << "the next scan runs";
+    }
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+}
+
+// Closing the program during a scan cancels the scan first; then every page it delivered is asked about like
+// any changed picture, a kept one keeps the program, and the next scan runs.
+TEST_F(ScanningTest, ClosingTheProgramDuringAScanAsksAboutEveryPage) {
+    useSlowFeeder();
+    answerScan("Automatic Document Feeder", "Gray", 25);
+    const bool shown = window->isVisible();
+    bool helperEnded = false;
+    QStringList askedDuringTheScan{"not reached"};
+    endScanAfter(
+        2,
+        [&](QDialog&) {
+            window->close();
+            askedDuringTheScan = dialogs->messageTexts();
+        },
+        helperEnded);
+    window->TwainAcquire();
+    EXPECT_TRUE(helperEnded);
+    EXPECT_TRUE(askedDuringTheScan.isEmpty()) << "the questions wait for the scan to end";
+    ASSERT_EQ(windowPaths(), (QStringList{twain(1), twain(2)}));
+    QStringList questions;
+    for (const QString& caption : windowCaptions())
+        questions << "Do You want to Save Changes to the Picture - " + caption + "?";
+
+    // The first let go; the second answered Yes and its save dialog cancelled keeps it and the program.
+    dialogs->answerMessage(dialogs::AnswerNo);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs->messages().size() >= 2; }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs->messageTexts(), questions);
+    EXPECT_EQ(windowPaths(), QStringList{twain(2)});
+    EXPECT_EQ(window->isVisible(), shown);
+
+    dialogs->clear();
+    useSaneTestBackend();
+    answerScan("Flatbed", "Gray", 25);
+    window->TwainAcquire();
+    EXPECT_EQ(windowCount(), 2) << "the next scan runs";
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
 }
 
 } // namespace

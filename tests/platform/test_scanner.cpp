@@ -5,7 +5,9 @@
 #include "platform/scanner.h"
 
 #include <QEventLoop>
+#include <QTest>
 #include <QTimer>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -197,32 +199,35 @@ TEST_F(ScannerTest, ThreePassHandScannerAndJammedReads) {
     EXPECT_TRUE(jammed.pages.isEmpty());
 }
 
-// A slow page: every read of 256 bytes takes 0.2 s, so the page (100 dpi grey) takes minutes.
-void useSlowPage() {
-    kvtest::useSaneTestBackend({{"read-limit", "true"}, {"read-limit-size", "256"}, {"read-delay", "true"},
-                                {"read-delay-duration", "200000"}});
-}
-const ScanOptions SLOW_PAGE{"Flatbed", "Gray", 8, 100};
-
-// Cancel while the page is read ends the scan at once with the cancel result; the device scans again.
-TEST_F(ScannerTest, CancelWhileAPageIsReadEndsTheScan) {
-    useSlowPage();
-    ScanSession session(makeScanSource());
-    QEventLoop loop;
+// Counts a session's pages and keeps its result as this thread receives them.
+struct Received {
+    QObject here;
     int pages = 0;
     int result = -100;
-    QObject::connect(&session, &ScanSession::page, &loop, [&](const QImage&) { ++pages; });
-    QObject::connect(&session, &ScanSession::finished, &loop, [&](int r) {
-        result = r;
-        loop.quit();
-    });
-    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-    session.start("test:0", SLOW_PAGE);
-    ASSERT_TRUE(session.isRunning());
+    explicit Received(ScanSession& session) {
+        QObject::connect(&session, &ScanSession::page, &here, [this](const QImage&) { ++pages; });
+        QObject::connect(&session, &ScanSession::finished, &here, [this](int r) { result = r; });
+    }
+};
+const ScanOptions SLOW_FEEDER{"Automatic Document Feeder", "Gray", 8, 25};
+
+// Cancel while a page is read ends the helper and the scan at once with the cancel result, keeping the pages
+// delivered before; the device scans again.
+TEST_F(ScannerTest, CancelWhileAPageIsReadEndsTheScan) {
+    kvtest::useSlowFeeder();
+    ScanSession session(makeScanSource());
+    Received got(session);
+    session.start("test:0", SLOW_FEEDER);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return got.pages == 1; }, 30000));
+    ASSERT_EQ(kvtest::scanHelpers().size(), 1) << "the helper reads the second page";
     session.cancel();
-    loop.exec();
-    EXPECT_EQ(result, SCAN_CANCELLED);
-    EXPECT_EQ(pages, 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return got.result != -100; }, 1000)) << "the scan ends at once";
+    EXPECT_TRUE(kvtest::scanHelpers().isEmpty()) << "the helper was ended";
+    session.wait();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(got.result, SCAN_CANCELLED);
+    EXPECT_EQ(got.pages, 1);
+
     kvtest::useSaneTestBackend();
     const ScanOutcome again = scan("test:0", {"Flatbed", "Gray", 8, 25});
     EXPECT_EQ(again.result, SCAN_OK);
@@ -242,18 +247,24 @@ void returnsSoon(const char* what, const std::function<void()>& work) {
     watchdog.join();
 }
 
-// Closing a scan that is still reading (the scan window closed, the program ending) returns soon, and so does
-// closing a device that was opened and never read.
+// Closing a scan while a page is read (the scan window closed, the program ending) ends its helper and
+// returns without the page, and closing a device that was opened and never read returns soon.
 TEST_F(ScannerTest, ClosingInTheMiddleOfAScanNeverHangs) {
-    useSlowPage();
+    kvtest::useSlowFeeder();
     auto session = std::make_unique<ScanSession>(makeScanSource());
-    session->start("test:0", SLOW_PAGE);
-    ASSERT_TRUE(session->isRunning());
+    Received got(*session);
+    std::atomic<int> emitted{0};
+    QObject::connect(session.get(), &ScanSession::page, [&emitted](const QImage&) { ++emitted; });
+    session->start("test:0", SLOW_FEEDER);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return got.pages == 1; }, 30000));
+    ASSERT_EQ(kvtest::scanHelpers().size(), 1) << "the helper reads the second page";
     returnsSoon("closing a running scan", [&] { session.reset(); });
+    EXPECT_EQ(emitted, 1) << "the page being read was not waited for";
+    EXPECT_TRUE(kvtest::scanHelpers().isEmpty()) << "the helper was ended";
 
     auto source = makeScanSource();
     ASSERT_EQ(source->open("test:0"), SCAN_OK);
-    ASSERT_EQ(source->setOptions(SLOW_PAGE), SCAN_OK);
+    ASSERT_EQ(source->setOptions(SLOW_FEEDER), SCAN_OK);
     returnsSoon("closing an open device", [&] {
         source->close();
         source.reset();

@@ -7,7 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QMap>
+#include <QList>
 #include <QString>
+
+#include <unistd.h>
 
 namespace kvtest {
 
@@ -42,6 +45,36 @@ inline void useSaneTestBackend(const QMap<QString, QString>& settings = {}) {
     for (auto it = values.begin(); it != values.end(); ++it)
         conf += it.key().toUtf8() + ' ' + it.value().toUtf8() + '\n';
     writeFile(dir + QStringLiteral("/test.conf"), conf);
+}
+
+// Slow feeder pages (25 dpi grey, read in small pieces 0.4 s apart): a scan ended after its first page is
+// ended while its helper reads the second.
+inline void useSlowFeeder() {
+    useSaneTestBackend({{"read-limit", "true"},
+                        {"read-limit-size", "256"},
+                        {"read-delay", "true"},
+                        {"read-delay-duration", "400000"}});
+}
+
+// The scanner helpers this process started that still run (an ended one shows no command line).
+inline QList<int> scanHelpers() {
+    QList<int> out;
+    const QByteArray self = QByteArray::number(::getpid());
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& name : entries) {
+        bool isNumber = false;
+        const int pid = name.toInt(&isNumber);
+        if (!isNumber) continue;
+        QFile stat(QStringLiteral("/proc/") + name + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly)) continue;
+        // "pid (name) state parent ...": the name may hold blanks, so the fields count from its end.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() < 2 || fields[1] != self) continue;
+        QFile cmdline(QStringLiteral("/proc/") + name + QStringLiteral("/cmdline"));
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().split('\0').value(1) == "--scan") out << pid;
+    }
+    return out;
 }
 
 } // namespace kvtest
