@@ -147,6 +147,8 @@ MediaPanel::MediaPanel(QWidget* parent) : GradientPanel(parent) {
     List4_0->setProperty("HelpContextID", HELP_TOPIC_NAMES);
     List4_1 = make<QListWidget>(Frame3, QStringLiteral("List4(1)"), 225, 1350, 3270, 2595);
     List4_1->setProperty("HelpContextID", HELP_TOPIC_ENTRIES);
+    // One line of text each: a list of many thousands is laid out without measuring every entry.
+    List4_1->setUniformItemSizes(true);
     AddVideoListBtn = iconButton(Frame3, QStringLiteral("AddVideoListBtn"), 240, 4200, 405, 405,
                                  QStringLiteral("Create a New Play List"), QStringLiteral("+"));
     AddToVideoListBtn = iconButton(Frame3, QStringLiteral("AddToVideoListBtn"), 645, 4200, 405, 405,
