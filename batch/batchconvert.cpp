@@ -3,6 +3,7 @@
 #include "browse/thumbnails.h"
 #include "platform/imaging.h"
 #include "platform/imaging_codec.h"
+#include "platform/userfile.h"
 #include "platform/vipsbridge.h"
 
 #include <QFile>
@@ -216,9 +217,9 @@ ConvertResult convertWithVips(const ConvertJob& job, int sourceFormat) {
 
 ConvertResult convertFile(const ConvertJob& job) {
     ConvertResult r;
-    QFile file(job.source);
-    if (!file.open(QIODevice::ReadOnly)) {
-        r.error = file.exists() ? IMG_ERR_OPEN : IMG_ERR_FILE_NOT_FOUND;
+    QFile file;
+    if (const userfile::Opened o = userfile::openForReading(file, job.source); o != userfile::Opened::Ok) {
+        r.error = o == userfile::Opened::Missing ? IMG_ERR_FILE_NOT_FOUND : IMG_ERR_OPEN;
         return r;
     }
     const QString suffix = suffixOf(job.source);

@@ -1,6 +1,7 @@
 #include "batch/batchfiles.h"
 
 #include "platform/errors.h"
+#include "platform/userfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -112,13 +113,14 @@ FileError checkEnds(const QString& from, const QString& to) {
 
 // Copies the bytes of `from` into a new file `temp`; removes it again on failure.
 FileError copyBytes(const QString& from, const QString& temp) {
-    const int in = ::open(native(from).constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return errorFromErrno(errno);
+    // Only a regular file is opened: a FIFO would hold the run until some writer appeared.
+    const int in = userfile::openDescriptor(from);
+    if (in < 0) return errorFromErrno(errno == EISDIR ? EACCES : errno);
     struct stat st {};
-    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int e = errno ? errno : EISDIR;
+    if (::fstat(in, &st) != 0) {
+        const int e = errno;
         ::close(in);
-        return errorFromErrno(e == EISDIR ? EACCES : e);
+        return errorFromErrno(e);
     }
     const int out = ::open(native(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777);
     if (out < 0) {

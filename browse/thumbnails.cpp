@@ -5,6 +5,7 @@
 #include "platform/imagescale.h"
 #include "platform/imaging.h"
 #include "platform/imaging_codec.h"
+#include "platform/userfile.h"
 #include "core/filetypes.h"
 
 #include <QAbstractEventDispatcher>
@@ -204,9 +205,9 @@ QImage cutCentre(const QImage& img, QSize box) {
 ThumbnailSource decodeThumbnailSource(const QString& path, const std::function<QSize(QSize)>& targetFor) {
     imaging::initCodecs();
     ThumbnailSource r;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        r.status = file.exists() ? IMG_ERR_OPEN : IMG_ERR_FILE_NOT_FOUND;
+    QFile file;
+    if (const userfile::Opened o = userfile::openForReading(file, path); o != userfile::Opened::Ok) {
+        r.status = o == userfile::Opened::Missing ? IMG_ERR_FILE_NOT_FOUND : IMG_ERR_OPEN;
         return r;
     }
     const qint64 size = file.size();

@@ -13,6 +13,7 @@
 #include "platform/toolbars.h"
 #include "platform/units.h"
 #include "platform/webview.h"
+#include "platform/userfile.h"
 #include "core/globals.h"
 #include "core/guard.h"
 #include "shell/kolvanex1.h"
@@ -104,10 +105,16 @@ void openDocumentFile(const QString& path, QFile& file) {
     if (path.isEmpty() || !fi.exists()) throw KvError(ERR_FILE_NOT_FOUND, errorDescription(ERR_FILE_NOT_FOUND), path);
     if (fi.isDir()) throw KvError(ERR_PATH_FILE_ACCESS, errorDescription(ERR_PATH_FILE_ACCESS), path);
     if (fi.size() > MAX_DOCUMENT_BYTES) throw KvError(ERR_OUT_OF_MEMORY, errorDescription(ERR_OUT_OF_MEMORY), path);
-    file.setFileName(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (file.error() == QFileDevice::PermissionsError || !fi.isReadable())
-            throw KvError(ERR_PERMISSION_DENIED, errorDescription(ERR_PERMISSION_DENIED), path);
+    // Only a regular file: a FIFO would hold the window until some writer appeared.
+    switch (userfile::openForReading(file, path)) {
+    case userfile::Opened::Ok:
+        return;
+    case userfile::Opened::Missing:
+        throw KvError(ERR_FILE_NOT_FOUND, errorDescription(ERR_FILE_NOT_FOUND), path);
+    case userfile::Opened::Denied:
+        throw KvError(ERR_PERMISSION_DENIED, errorDescription(ERR_PERMISSION_DENIED), path);
+    default:
+        if (!fi.isReadable()) throw KvError(ERR_PERMISSION_DENIED, errorDescription(ERR_PERMISSION_DENIED), path);
         throw KvError(ERR_PATH_FILE_ACCESS, errorDescription(ERR_PATH_FILE_ACCESS), path);
     }
 }

@@ -10,4 +10,13 @@ bool IsMediaFile(const QString& path) {
     return (cls >= EXT_MEDIA_FIRST && cls <= EXT_MEDIA_LAST) || (cls >= EXT_CD_FIRST && cls <= EXT_CD_LAST);
 }
 
+ShowEntry slideShowEntry(const QString& path) {
+    const QString ext = browse::GetFileExt(path);
+    if (ext.isEmpty()) return ShowEntry::None;
+    const int i = fileExtIndex(ext);
+    if (i >= EXT_PICTURE_FIRST && i <= EXT_PICTURE_LAST) return ShowEntry::Picture;
+    if (i >= EXT_MEDIA_FIRST && i <= EXT_MEDIA_LAST) return ShowEntry::Music;
+    return ShowEntry::None;
+}
+
 } // namespace kv

@@ -33,6 +33,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace kv {
 
 using design::captioned;
@@ -42,10 +44,11 @@ using design::make;
 namespace media {
 
 int sortedInsertRow(const QStringList& entries, const QString& entry) {
-    int row = 0;
-    while (row < entries.size() && entries[row].compare(entry, Qt::CaseInsensitive) <= 0)
-        ++row;
-    return row;
+    return int(std::upper_bound(entries.cbegin(), entries.cend(), entry, lessIgnoringCase) - entries.cbegin());
+}
+
+bool lessIgnoringCase(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) < 0;
 }
 
 QString playListWriteErrorText(int number, const QString& description, const QString& path) {
@@ -144,6 +147,8 @@ MediaPanel::MediaPanel(QWidget* parent) : GradientPanel(parent) {
     List4_0->setProperty("HelpContextID", HELP_TOPIC_NAMES);
     List4_1 = make<QListWidget>(Frame3, QStringLiteral("List4(1)"), 225, 1350, 3270, 2595);
     List4_1->setProperty("HelpContextID", HELP_TOPIC_ENTRIES);
+    // One line of text each: a list of many thousands is laid out without measuring every entry.
+    List4_1->setUniformItemSizes(true);
     AddVideoListBtn = iconButton(Frame3, QStringLiteral("AddVideoListBtn"), 240, 4200, 405, 405,
                                  QStringLiteral("Create a New Play List"), QStringLiteral("+"));
     AddToVideoListBtn = iconButton(Frame3, QStringLiteral("AddToVideoListBtn"), 645, 4200, 405, 405,
@@ -478,10 +483,18 @@ void MediaPanel::MediaPlayer1_PlayStateChange(int oldState, int newState) {
     if (!MINPLAYLIST_FLG) redrawPanel();
 }
 
+void MediaPanel::followChosenEntry() {
+    const int row = List4_1->currentRow();
+    if (row >= 0 && row < List4_1->count() && row != PLAYLIST_POS &&
+        List4_1->item(row)->text() == MediaPlayer1->FileName())
+        PLAYLIST_POS = row;
+}
+
 void MediaPanel::MediaPlayer1_Failed() {
     // A play list being played goes on past an entry that cannot be played, as a player does; the player
     // keeps a line naming it and its reason. A list where nothing plays stops after one round.
     if (!CHKVIDEOPLAYLIST->isChecked() || List4_1->count() == 0) return;
+    followChosenEntry();
     const int pos = PLAYLIST_POS;
     const QString failed = MediaPlayer1->FileName();
     if (pos < 0 || pos >= List4_1->count() || List4_1->item(pos)->text() != failed) return;
@@ -516,6 +529,7 @@ void MediaPanel::MediaPlayer1_EndOfStream() {
         ~Reset() { flag = false; }
     } reset{m_stepping};
     if (CHKVIDEOPLAYLIST->isChecked()) {
+        followChosenEntry();
         bool next = true;
         if (PLAYLIST_POS < List4_1->count() - 1)
             ++PLAYLIST_POS;
@@ -602,7 +616,16 @@ bool MediaPanel::saveChangedPlayList() {
 }
 
 void MediaPanel::insertEntry(const QString& path) {
-    List4_1->insertItem(media::sortedInsertRow(entries(), path), path);
+    // The first row whose entry sorts after the new one, by halving on the box's own items.
+    int lo = 0, hi = List4_1->count();
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (media::lessIgnoringCase(path, List4_1->item(mid)->text()))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    List4_1->insertItem(lo, path);
 }
 
 void MediaPanel::LoadPlayList(const QString& path) {
@@ -616,13 +639,21 @@ void MediaPanel::LoadPlayList(const QString& path) {
     QStringList lines;
     try {
         lines = textfile::readLines(path);
-    } catch (const KvError&) {
+    } catch (const KvError& e) {
+        // Nothing of another list stays on view under this one's name.
+        List4_1->blockSignals(true);
+        List4_1->clear();
+        List4_1->blockSignals(false);
+        PLAYLISTMOD_FLG = false;
+        MsgBox(e.colonText() + QStringLiteral(" - ") + path);
         return;
     }
+    lines.removeIf([](const QString& line) { return line.trimmed().isEmpty(); });
+    // Sorted once, equal entries in file order, as inserting them one by one would place them.
+    std::stable_sort(lines.begin(), lines.end(), media::lessIgnoringCase);
     List4_1->blockSignals(true);
     List4_1->clear();
-    for (const QString& line : lines)
-        if (!line.trimmed().isEmpty()) insertEntry(line);
+    List4_1->addItems(lines);
     List4_1->blockSignals(false);
     PLAYLISTMOD_FLG = false;
 }

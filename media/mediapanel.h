@@ -23,6 +23,8 @@ namespace media {
 
 // Where a new entry goes in a list kept sorted with case ignored (after equal entries).
 int sortedInsertRow(const QStringList& entries, const QString& entry);
+// The order of the entries: case ignored.
+bool lessIgnoringCase(const QString& a, const QString& b);
 // The message of a list file that could not be written.
 QString playListWriteErrorText(int number, const QString& description, const QString& path);
 // The player's line for a play-list entry that could not be played and was passed over.
@@ -160,6 +162,9 @@ class MediaPanel : public GradientPanel {
     bool m_stepping = false; // inside the list's end-of-media step
     void clearSkipped();
     int m_failedInARow = 0; // play-list entries that failed one after another
+    // An entry chosen by hand that the player holds becomes the run's place, so the run goes on after it
+    // and a failure of it is passed over like any other.
+    void followChosenEntry();
     Kolvanex1* mainWindow() const;
     void openSelectedList();
     void insertEntry(const QString& path);

@@ -5,6 +5,7 @@
 #include "platform/imagingdialogs.h"
 #include "platform/designform.h"
 #include "media/effectdialogs.h"
+#include "media/mediafiles.h"
 #include "media/showeffects.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
@@ -516,14 +517,13 @@ void SlideShowPanel::selectRow(int index, int row) {
 }
 
 void SlideShowPanel::AddFile(const QString& WkFile) {
-    const QString ext = browse::GetFileExt(WkFile);
-    if (ext.isEmpty()) return;
-    const int i = fileExtIndex(ext);
+    if (browse::GetFileExt(WkFile).isEmpty()) return;
+    const ShowEntry kind = slideShowEntry(WkFile);
     SSLIST_INDEX = 0;
-    if (i >= EXT_PICTURE_FIRST && i <= EXT_PICTURE_LAST) {
+    if (kind == ShowEntry::Picture) {
         List7_0->addItem(WkFile);
         SSCHANGED_FLG = true;
-    } else if (i >= EXT_MEDIA_FIRST && i <= EXT_MEDIA_LAST) {
+    } else if (kind == ShowEntry::Music) {
         SSLIST_INDEX = 1;
         List7_1->addItem(WkFile);
         SSCHANGED_FLG = true;

@@ -2,6 +2,7 @@
 
 #include "browse/openfile.h"
 #include "browse/thumbnails.h"
+#include "media/mediafiles.h"
 #include "media/showeffects.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
@@ -197,6 +198,8 @@ bool SLSRun1::ReadShowFile() {
     SS_PASSES = std::clamp(SS_PASSES, 1, 25);
     if (SS_MULTIPASS_FLG) SS_PASSES += 1;
     for (const QString& path : c.paths) {
+        // The show plays what the tab's lists show: a line of no picture or music type is left out in both.
+        if (slideShowEntry(path) == ShowEntry::None) continue;
         // Lines beyond the limits are left out.
         if (isShowMusic(path)) {
             if (SLIDE_MUSIC.size() < MAX_SONGS) SLIDE_MUSIC << path;

@@ -4,6 +4,7 @@
 
 #include "platform/errors.h"
 #include "platform/imaging_codec.h"
+#include "platform/userfile.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -41,13 +42,16 @@ QString suffixOf(const QString& path) {
 }
 
 // Opens a picture file for reading, with the layer's error for each way it can fail. A file that exists
-// but cannot be opened (no right to read it, a folder) gets its name and the system's reason in `reason`.
+// but cannot be opened (no right to read it, a folder, a FIFO or device) gets its name and the reason in
+// `reason`.
 int openForReading(const QString& path, QFile& file, QString* reason = nullptr) {
     if (path.trimmed().isEmpty()) return IMG_ERR_INVALID_FILENAME;
     if (!QFileInfo::exists(path)) return IMG_ERR_FILE_NOT_FOUND;
-    file.setFileName(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (reason) *reason = QDir::toNativeSeparators(path) + QStringLiteral(" - ") + file.errorString();
+    QString why;
+    const userfile::Opened opened = userfile::openForReading(file, path, &why);
+    if (opened == userfile::Opened::Missing) return IMG_ERR_FILE_NOT_FOUND;
+    if (opened != userfile::Opened::Ok) {
+        if (reason) *reason = QDir::toNativeSeparators(path) + QStringLiteral(" - ") + why;
         return IMG_ERR_OPEN;
     }
     if (file.size() == 0) return IMG_ERR_INVALID_FORMAT;

@@ -1,5 +1,6 @@
 // Format table, content sniffing, the Qt decode and encode paths and the depth conversions.
 #include "platform/imaging_codec.h"
+#include "platform/userfile.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -1441,10 +1442,10 @@ int reductionCovering(QSize full, QSize cover) {
 
 namespace {
 
-// A reader on a JPEG file, or false when the file is none (the format is taken from its bytes).
+// A reader on a JPEG file, or false when the file is none (the format is taken from its bytes); only a
+// regular file is opened.
 bool openJpegReader(const QString& path, QFile& file, QImageReader& reader) {
-    file.setFileName(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() <= 0) return false;
+    if (userfile::openForReading(file, path) != userfile::Opened::Ok || file.size() <= 0) return false;
     if (sniff(file.peek(4096), file.size(), QFileInfo(path).suffix()).coder != "jpeg") return false;
     reader.setDevice(&file);
     reader.setFormat("jpeg");

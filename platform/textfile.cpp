@@ -1,5 +1,7 @@
 #include "platform/textfile.h"
 
+#include "platform/userfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -107,10 +109,26 @@ QString decode(const QByteArray& bytes) {
 
 QStringList readLines(const QString& path) {
     if (path.isEmpty() || !QFileInfo::exists(path)) throw KvError(ERR_FILE_NOT_FOUND, {}, path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) throw KvError(ERR_PATH_FILE_ACCESS, {}, path);
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) throw KvError(ERR_PATH_FILE_ACCESS, {}, path);
+    QFile file;
+    switch (userfile::openForReading(file, path)) {
+    case userfile::Opened::Ok:
+        break;
+    case userfile::Opened::Missing:
+        throw KvError(ERR_FILE_NOT_FOUND, {}, path);
+    default:
+        throw KvError(ERR_PATH_FILE_ACCESS, {}, path);
+    }
+    // Read no further than the limit, whatever size the file claims: it may still be growing.
+    if (file.size() > MAX_TEXT_FILE_BYTES) throw KvError(ERR_OUT_OF_MEMORY, {}, path);
+    QByteArray bytes;
+    bytes.reserve(file.size());
+    for (;;) {
+        const QByteArray more = file.read(qint64(1) << 20);
+        if (file.error() != QFileDevice::NoError) throw KvError(ERR_PATH_FILE_ACCESS, {}, path);
+        if (more.isEmpty()) break;
+        bytes += more;
+        if (bytes.size() > MAX_TEXT_FILE_BYTES) throw KvError(ERR_OUT_OF_MEMORY, {}, path);
+    }
 
     const QString text = decode(bytes);
     QStringList lines;

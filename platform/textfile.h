@@ -16,8 +16,12 @@ QString decode(const QByteArray& bytes);
 // Windows-1252, byte for byte.
 QString decodeWindows1252(const QByteArray& bytes);
 
-// Whole file as lines; accepts CR LF or LF, a final line end adds no empty line.
-// Throws KvError: 53 when the file does not exist, 75 when it cannot be read.
+// The largest list, log or settings file read: a bigger one is no file of the program's.
+inline constexpr qint64 MAX_TEXT_FILE_BYTES = qint64(64) << 20;
+
+// Whole file as lines; accepts CR LF or LF, a final line end adds no empty line. Only a regular file is
+// read. Throws KvError: 53 when the file does not exist, 7 when it is larger than MAX_TEXT_FILE_BYTES, 75
+// when it cannot be read (a folder, a FIFO or a device among them).
 QStringList readLines(const QString& path);
 
 // Replaces the whole file atomically (QSaveFile); every line, the last included, ends in CR LF.

@@ -3,6 +3,7 @@
 #include "browse/thumbnails.h"
 #include "platform/imaging.h"
 #include "platform/imaging_codec.h"
+#include "platform/userfile.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -33,9 +34,9 @@ QHash<QString, Kept>& cache() {
 Preview makePreview(const QString& path) {
     Preview p;
     imaging::initCodecs();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        p.error = file.exists() ? IMG_ERR_OPEN : IMG_ERR_FILE_NOT_FOUND;
+    QFile file;
+    if (const userfile::Opened o = userfile::openForReading(file, path); o != userfile::Opened::Ok) {
+        p.error = o == userfile::Opened::Missing ? IMG_ERR_FILE_NOT_FOUND : IMG_ERR_OPEN;
         return p;
     }
     const imaging::Info info = imaging::ping(file, QFileInfo(path).suffix(), 1);

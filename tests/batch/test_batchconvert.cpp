@@ -1,6 +1,7 @@
 // Batch convert: files written beside their sources and copied to the destination, questions before
 // anything is replaced, error lines, and a cancel that commits nothing more.
 #include "batchtest.h"
+#include "fifowatch.h"
 #include "formatmagic.h"
 #include "pngfiles.h"
 
@@ -129,6 +130,21 @@ TEST_F(BatchConvertTest, ABadFileGivesOneErrorLineAndTheRunGoesOn) {
                                            "/noext - the file name has no extension" + STAMP}));
     EXPECT_EQ(names(a), (QStringList{"m.PNG", "m.bmp", "noext", "notes.txt"}));
     EXPECT_EQ(status(), "      1 Files Copied/Converted - 01-02-2031   03:04:05   of    3 Total Files");
+}
+
+// A FIFO in the list gives its error line at once, without waiting for a writer, and the run goes on.
+TEST_F(BatchConvertTest, AFifoGivesItsErrorLineWithoutWaiting) {
+    const QString a = folder("a");
+    FifoWatch fifo(a + "/pipe.bmp");
+    ASSERT_TRUE(fifo.made());
+    list({a + "/pipe.bmp", picture(a + "/m.bmp", "BMP")});
+    choose(PNG, "24 Bits");
+    run();
+    EXPECT_FALSE(fifo.waitedOn()) << "the conversion sat in open() until a writer came";
+    EXPECT_EQ(logLines(), (QStringList{"Error Converting File - " + a + "/pipe.bmp To " + a + "/pipe.PNG - " +
+                                           kv::imagingErrorText(kv::IMG_ERR_OPEN) + STAMP,
+                                       "Converting File - " + a + "/m.bmp To " + a + "/m.PNG" + STAMP}));
+    EXPECT_EQ(names(a), (QStringList{"m.PNG", "m.bmp", "pipe.bmp"}));
 }
 
 namespace {

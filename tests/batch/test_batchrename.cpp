@@ -1,5 +1,6 @@
 // Batch rename with running numbers and batch copy: names, logs, questions and what a failure leaves.
 #include "batchtest.h"
+#include "fifowatch.h"
 
 #include "platform/textfile.h"
 
@@ -219,6 +220,22 @@ TEST_F(BatchTabTest, AFailedCopyLeavesTheOldTargetAlone) {
     EXPECT_EQ(names(out), QStringList{"x.jpg"});
     EXPECT_EQ(logLines(), QStringList{QString("Error for File Copy -  53 - File not found") + STAMP});
     EXPECT_EQ(status(), logLines().front());
+}
+
+// A FIFO in the list is refused at once, without waiting for a writer, and copies nothing.
+TEST_F(BatchTabTest, AFifoIsRefusedWithoutWaiting) {
+    const QString a = folder("a"), out = folder("out");
+    FifoWatch fifo(a + "/pipe.jpg");
+    ASSERT_TRUE(fifo.made());
+    mode(1);
+    list({a + "/pipe.jpg"});
+    tab().Text4_0->setText(out);
+    dialogs->answerMessage(AnswerYes);
+    dialogs->answerMessage(AnswerYes);
+    run();
+    EXPECT_FALSE(fifo.waitedOn()) << "the copy sat in open() until a writer came";
+    EXPECT_TRUE(names(out).isEmpty());
+    EXPECT_EQ(logLines(), QStringList{QString("Error for File Copy -  75 - Path/File access error") + STAMP});
 }
 
 TEST_F(BatchTabTest, CopyIntoTheFilesOwnFolderDestroysNothing) {

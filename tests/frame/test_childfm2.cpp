@@ -3,6 +3,7 @@
 #include "mail/emailpanel.h"
 #include "platform/tabstrip.h"
 #include "frame/frametest.h"
+#include "fifowatch.h"
 #include "httpserver.h"
 
 #include "browse/openfile.h"
@@ -334,6 +335,10 @@ TEST_F(DocumentWindowTest, AFailedOpeningIsReportedOnceAndTheWindowCloses) {
         {huge, "Error - 7 - Out of memory"},
         {path("gone.htm"), "Error - 53 - File not found"},
     };
+    // A FIFO would hold the window until some writer came: it is refused at once.
+    FifoWatch fifo(path("pipe.txt"));
+    ASSERT_TRUE(fifo.made());
+    cases.push_back({path("pipe.txt"), "Document currently in use"});
     const QString locked = file("locked.txt", "secret");
     QFile::setPermissions(locked, QFileDevice::WriteOwner);
     if (::geteuid() != 0) cases.push_back({locked, "Error - 70 - Permission denied"}); // root reads anything
@@ -350,6 +355,7 @@ TEST_F(DocumentWindowTest, AFailedOpeningIsReportedOnceAndTheWindowCloses) {
         EXPECT_FALSE(frame().CLOSECHILD_FLG);
         EXPECT_EQ(frame().windowTitle(), "Kolvane 3.6");
     }
+    EXPECT_FALSE(fifo.waitedOn()) << "the document sat in open() until a writer came";
 }
 
 TEST_F(DocumentWindowTest, ABigTextArrivesInPartsWhileTheWindowAnswersClicksAndKeys) {

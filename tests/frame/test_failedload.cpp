@@ -2,6 +2,7 @@
 // by every road a user takes: only the failed window closes, the others stay as they were and no closing
 // question is asked.
 #include "frame/frametest.h"
+#include "fifowatch.h"
 
 #include "browse/explorerpanel.h"
 #include "frame/childfm2.h"
@@ -108,12 +109,16 @@ TEST_F(FailedLoadTest, ByAnEmptyFileAndByAnotherTypesBytes) {
 
 // A file that exists but cannot be opened names itself and the reason in its one box. Tests run as root, for
 // whom no permission stops a read: a folder with a picture's name fails the same open for another reason;
-// the unreadable file itself only when not root.
+// the unreadable file itself only when not root; a FIFO is no file to read.
 TEST_F(FailedLoadTest, ByAFileThatCannotBeOpened) {
     openWindows();
     const QString folder = path("pics/folder.jpg");
     ASSERT_TRUE(QDir().mkpath(folder));
-    std::vector<std::pair<QString, QString>> cases{{folder, "is a directory"}};
+    // A FIFO is refused without waiting for a writer.
+    const QString pipe = path("pics/pipe.jpg");
+    FifoWatch fifo(pipe);
+    ASSERT_TRUE(fifo.made());
+    std::vector<std::pair<QString, QString>> cases{{folder, "is a directory"}, {pipe, "is not a regular file"}};
     if (geteuid() != 0) {
         const QString locked = picture("locked.png", 20, 20);
         ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::Permissions()));
@@ -133,6 +138,7 @@ TEST_F(FailedLoadTest, ByAFileThatCannotBeOpened) {
             << text.toStdString();
         EXPECT_TRUE(text.endsWith(reason, Qt::CaseInsensitive)) << text.toStdString();
     }
+    EXPECT_FALSE(fifo.waitedOn()) << "the open sat in open() until a writer came";
 }
 
 TEST_F(FailedLoadTest, ByADoubleClickInTheExplorer) {

@@ -2,6 +2,7 @@
 // recording decoder and drive; then real playback through the open request.
 #include "mainwindowtest.h"
 #include "mediasupport.h"
+#include "fifowatch.h"
 #include "shownwhole.h"
 
 #include "browse/explorerpanel.h"
@@ -305,6 +306,105 @@ TEST_F(MediaTabTest, AFailingEntryMovesTheListOnceAndLeavesItsLineInThePlayer) {
     QTest::mouseClick(tab().List4_1->viewport(), Qt::LeftButton, {}, first.center());
     EXPECT_EQ(p->FileName(), "/v/a.wav");
     EXPECT_TRUE(p->notice().isEmpty());
+}
+
+// A run started by hand: the entry chosen with a key, a click or a double-click is the run's place, so the
+// run goes on after it (never playing an entry twice in a row) and passes over it like any other when it
+// cannot be played.
+TEST_F(MediaTabTest, ARunStartedByHandGoesOnAfterTheChosenEntry) {
+    Kolvanex1& w = start();
+    kvtest::writeFile(video("Run"), "/v/a.wav\r\n/v/b.wav\r\n/v/c.wav\r\n/v/d.wav\r\n");
+    tab().LoadPlayListNames();
+    w.TabStrip1->selectTab("MultiMedia");
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QListWidget* list = tab().List4_1;
+    MediaPlayer* p = tab().MediaPlayer1;
+    auto click = [&](int row) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+    };
+    auto doubleClick = [&](int row) {
+        const QPoint at = list->visualItemRect(list->item(row)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    };
+    // The player's reports for the file it holds: playing, then the end or the failure.
+    auto ends = [&] {
+        report(MEDIA_PLAYING);
+        rec->raiseEnd();
+        QCoreApplication::processEvents();
+    };
+    auto fails = [&] {
+        rec->raiseError("Resource not found.");
+        (void)QTest::qWaitFor([&] { return p->notice().contains("Skipped"); }, 2000);
+        QCoreApplication::processEvents();
+    };
+    struct Case {
+        const char* road;
+        bool loop;
+        std::function<void()> choose; // from a run at its first entry
+        std::function<void()> then;   // what the chosen entry does
+        QString next;                 // the file the run plays after it
+        int pos;
+    };
+    const Case cases[] = {
+        {"a click on b, which ends", false, [&] { click(1); }, ends, "/v/c.wav", 2},
+        {"a click on the last entry, which ends, with the loop", true, [&] { click(3); }, ends, "/v/a.wav", 0},
+        {"a key onto b, which fails", false, [&] { QTest::keyClick(list, Qt::Key_Down); }, fails, "/v/c.wav", 2},
+        {"a double-click on c during the run, which fails", false,
+         [&] {
+             ends(); // a ended: the run is at b
+             doubleClick(2);
+         },
+         fails, "/v/d.wav", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.road);
+        tab().CHKVIDEOPLAYLIST->setChecked(true);
+        tab().CHKVIDEOLOOP->setChecked(c.loop);
+        tab().selectName(0); // opening the list puts the run at its first entry
+        click(0);
+        list->setFocus();
+        ASSERT_EQ(p->FileName(), "/v/a.wav");
+        ASSERT_EQ(tab().PLAYLIST_POS, 0);
+        c.choose();
+        const QString chosen = p->FileName();
+        ASSERT_NE(chosen, "/v/a.wav");
+        c.then();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return p->FileName() != chosen; }, 2000)) << "the run stopped at " << chosen.toStdString();
+        EXPECT_EQ(p->FileName(), c.next);
+        EXPECT_EQ(tab().PLAYLIST_POS, c.pos);
+        EXPECT_EQ(list->currentRow(), c.pos);
+        report(MEDIA_STOPPED);
+    }
+}
+
+// A list file that is a FIFO or a device is refused with a message and shows no entries; nothing waits for
+// a writer and nothing reads without end.
+TEST_F(MediaTabTest, AListFileThatIsAFifoOrADeviceIsRefused) {
+    Kolvanex1& w = start();
+    kvtest::writeFile(video("Good"), "/v/a.wav\r\n");
+    kvtest::FifoWatch fifo(path("pipe"));
+    ASSERT_TRUE(fifo.made());
+    ASSERT_TRUE(QFile::link(path("pipe"), video("Pipe")));
+    ASSERT_TRUE(QFile::link("/dev/zero", video("Zero")));
+    tab().LoadPlayListNames();
+    ASSERT_EQ(texts(tab().List4_0), (QStringList{"Good", "Pipe", "Zero"}));
+    w.TabStrip1->selectTab("MultiMedia");
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QListWidget* names = tab().List4_0;
+    for (int row : {1, 2}) {
+        SCOPED_TRACE(names->item(row)->text().toStdString());
+        tab().selectName(0);
+        ASSERT_EQ(tab().List4_1->count(), 1);
+        dialogs->clear();
+        QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, names->visualItemRect(names->item(row)).center());
+        const QString file = video(names->item(row)->text());
+        EXPECT_EQ(dialogs->messageTexts(), QStringList{"Error: 75 - Path/File access error - " + file});
+        EXPECT_EQ(tab().List4_1->count(), 0) << "no entries of the list before";
+    }
+    EXPECT_FALSE(fifo.waitedOn()) << "the list sat in open() until a writer came";
 }
 
 // A sound opened from the explorer with Enter keeps its own caption, not the folder's.

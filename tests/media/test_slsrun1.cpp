@@ -1,6 +1,7 @@
 // The full-screen runner on a hand clock with a music double: the saved show with its music and frame,
 // a missing picture, keys while painting and waiting, the pause, the folder show and the failures.
 #include "slideshowtest.h"
+#include "fifowatch.h"
 
 #include "browse/explorerpanel.h"
 #include "platform/toolbars.h"
@@ -270,14 +271,15 @@ TEST_F(SlideShowTest, CancelledOrUnreadableShowsShowNothing) {
     EXPECT_FALSE(G().SLSCREATE_FLG);
 }
 
-// A show listing a text file and a damaged picture between two good ones: each failure is one message,
+// A show listing a missing picture, a text file and a damaged picture between two good ones (a line of no
+// picture type is left out, as the tab's list leaves it out): each failure is one message,
 // under the program's title, standing on the running full-screen show; the show runs on to its end.
 TEST_F(SlideShowTest, MessagesDuringTheShowStandOnItOnce) {
     const QString a = picture("a.png"), c = picture("c.png", Qt::blue);
     writeFile(path("notes.txt"), "just text\n");
     writeFile(path("broken.png"), "\x89PNG\r\n\x1a\n not really");
     const QString show = path("show.sls");
-    slideshowfile::write(show, quickShow(), {a, path("notes.txt"), path("broken.png"), c}, {});
+    slideshowfile::write(show, quickShow(), {a, path("gone.png"), path("notes.txt"), path("broken.png"), c}, {});
     tab().CURSLIDESHOW_FILE = show;
     dialogs->answerModal([this](QDialog& d) {
         auto* r = qobject_cast<SLSRun1*>(&d);
@@ -301,7 +303,7 @@ TEST_F(SlideShowTest, MessagesDuringTheShowStandOnItOnce) {
     ASSERT_TRUE(ran);
     const auto messages = dialogs->messages();
     ASSERT_EQ(messages.size(), 2u) << dialogs->messageTexts().join("|").toStdString();
-    EXPECT_EQ(messages[0].text, "File : " + path("notes.txt") + " Cannot be Displayed - Check File Path ");
+    EXPECT_EQ(messages[0].text, "File : " + path("gone.png") + " Cannot be Displayed - Check File Path ");
     EXPECT_EQ(messages[1].text, "File : " + path("broken.png") + " Cannot be Displayed - Check File Path ");
     EXPECT_EQ(dialogs->messageOwners(), (QStringList{"SLSRun1", "SLSRun1"})) << "the boxes stand on the show";
     for (const auto& m : messages)
@@ -396,6 +398,36 @@ TEST_F(SlideShowTest, ASongThatCannotPlayIsToldOnceAndEndsTheShow) {
 }
 
 // Opening a show whose first picture is damaged reports it once, under the program's title.
+// A show naming devices and a FIFO: the tab's list and the running show hold the same entries (the paths
+// of no picture type left out of both), and the FIFO is told as a picture that cannot be shown, at once,
+// without waiting for a writer.
+TEST_F(SlideShowTest, TheListAndTheShowHoldTheSameEntriesAndAFifoIsNoPicture) {
+    const QString a = picture("a.png"), c = picture("c.png", Qt::blue);
+    FifoWatch fifo(path("pipe.jpg"));
+    ASSERT_TRUE(fifo.made());
+    const QString show = path("devices.sls");
+    slideshowfile::write(show, quickShow(), {a, "/dev/zero", path("pipe.jpg"), "/dev/null", c}, {"/dev/urandom"});
+    dialogs->answerFile(show);
+    QTest::mouseClick(tab().SSOpenBtn, Qt::LeftButton);
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join("|").toStdString();
+    const QStringList listed = entries(tab().List7_0);
+    EXPECT_EQ(listed, (QStringList{a, path("pipe.jpg"), c}));
+    EXPECT_EQ(tab().List7_1->count(), 0);
+    QStringList played;
+    driveRunner([&](SLSRun1& r, int step) {
+        if (step == 0) played = r.SLIDE_PICTURES;
+    });
+    QTest::mouseClick(tab().SSRunBtn, Qt::LeftButton);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(played, listed);
+    EXPECT_EQ(dialogs->messageTexts(),
+              QStringList{"File : " + path("pipe.jpg") + " Cannot be Displayed - Check File Path "});
+    ASSERT_EQ(shownLog.size(), 2);
+    EXPECT_TRUE(shownLog[0].endsWith(a));
+    EXPECT_TRUE(shownLog[1].endsWith(c));
+    EXPECT_FALSE(fifo.waitedOn()) << "the show sat in open() until a writer came";
+}
+
 TEST_F(SlideShowTest, OpeningAShowWithABadFirstPictureSaysSoOnce) {
     writeFile(path("broken.png"), "\x89PNG\r\n\x1a\n not really");
     const QString show = path("bad.sls");

@@ -1,5 +1,6 @@
 // Picture files that are broken, mislabelled or oddly named: the layer's error, never a crash, and never
 // anything but the file's own bytes reaching a decoder.
+#include "fifowatch.h"
 #include "pngfiles.h"
 
 #include "platform/errors.h"
@@ -245,6 +246,24 @@ TEST(ImagingFiles, PathProblemsHaveTheirOwnNumbers) {
     } catch (const KvError& e) {
         EXPECT_EQ(e.description(), "Not able to open file - " + QDir::toNativeSeparators(dir.path()) +
                                        " - file to open is a directory");
+    }
+    // A FIFO or a device is refused without being opened for reading: a FIFO would hold the load until a
+    // writer came.
+    {
+        kvtest::FifoWatch fifo(dir.filePath(QStringLiteral("pipe.jpg")));
+        ASSERT_TRUE(fifo.made());
+        for (const QString& path : {dir.filePath(QStringLiteral("pipe.jpg")), QStringLiteral("/dev/zero")}) {
+            SCOPED_TRACE(path.toStdString());
+            try {
+                picture.Load(path);
+                ADD_FAILURE() << "opened";
+            } catch (const KvError& e) {
+                EXPECT_EQ(e.number(), kv::IMG_ERR_OPEN);
+                EXPECT_TRUE(e.description().endsWith(" - file to open is not a regular file"))
+                    << e.description().toStdString();
+            }
+        }
+        EXPECT_FALSE(fifo.waitedOn()) << "the load sat in open() until a writer came";
     }
     if (geteuid() != 0) {
         const QString locked = dir.filePath(QStringLiteral("locked.png"));

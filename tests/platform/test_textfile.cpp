@@ -1,6 +1,7 @@
 // The program's text files: decoding, line ends, atomic rewrites, number items and the item rule.
 #include "platform/textfile.h"
 
+#include "support/fifowatch.h"
 #include "support/testenv.h"
 
 #include <QDir>
@@ -97,6 +98,23 @@ TEST_F(TextFileTest, ReadingAMissingFileIsError53) {
 TEST_F(TextFileTest, ReadingAFolderIsError75) {
     QDir().mkpath(path("sub"));
     EXPECT_EQ(errorNumberOf([&] { tf::readLines(path("sub")); }), 75);
+}
+
+// Only regular files are read: a FIFO would wait for a writer, a device read without end, a list file
+// past the limit is no list of the program's. Each is refused at once with its number.
+TEST_F(TextFileTest, FifosDevicesAndOversizedFilesAreRefused) {
+    kvtest::FifoWatch fifo(path("pipe.PLST"));
+    ASSERT_TRUE(fifo.made());
+    EXPECT_EQ(errorNumberOf([&] { tf::readLines(path("pipe.PLST")); }), 75);
+    EXPECT_FALSE(fifo.waitedOn()) << "the reader sat in open() until a writer came";
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path("zero.PLST")));
+    EXPECT_EQ(errorNumberOf([&] { tf::readLines(path("zero.PLST")); }), 75);
+    {
+        QFile big(path("big.PLST"));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(tf::MAX_TEXT_FILE_BYTES + 1)); // sparse: no real disk use
+    }
+    EXPECT_EQ(errorNumberOf([&] { tf::readLines(path("big.PLST")); }), 7);
 }
 
 TEST_F(TextFileTest, WriteLinesEndsEveryLineInCrLfAsUtf8) {

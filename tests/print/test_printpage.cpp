@@ -1,6 +1,7 @@
 // The print page: the layout pass, pictures that cannot be loaded, editing the current picture and the
 // tab's commands, taken through the controls as a user takes them.
 #include "printtest.h"
+#include "fifowatch.h"
 
 #include "platform/imagingdialogs.h"
 #include "platform/help.h"
@@ -221,6 +222,19 @@ TEST_F(PrintTabTest, SoundFileAndDamagedFilesAskTheQuestion) {
     EXPECT_EQ(dialogs->messageTexts().size(), 2);
     EXPECT_EQ(page().List3->count(), 0) << "every picture removed: none is current";
     EXPECT_TRUE(page().SSFrame3->isHidden());
+}
+
+// A FIFO on the page asks the question at once: it is never opened to wait for a writer.
+TEST_F(PrintTabTest, AFifoAsksTheQuestionWithoutWaiting) {
+    kvtest::FifoWatch fifo(path("pipe.png"));
+    ASSERT_TRUE(fifo.made());
+    dialogs->answerMessage(dialogs::AnswerYes);
+    putOnPage({path("pipe.png"), picture("a.png", 300, 200)});
+    EXPECT_FALSE(fifo.waitedOn()) << "the layout sat in open() until a writer came";
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{"Picture cannot be Printed - " + path("pipe.png") +
+                                                   " DO you want to remove Picture from the list? "});
+    ASSERT_EQ(page().List3->count(), 1);
+    EXPECT_EQ(page().List3->item(0)->text(), path("a.png"));
 }
 
 // --- Editing the current picture ---
