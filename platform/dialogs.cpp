@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrintDialog>
@@ -407,6 +408,11 @@ void prepareFileDialog(QFileDialog& dialog, const FileRequest& r) {
         dir = QFileInfo(r.fileName).absolutePath();
     if (!dir.isEmpty()) dialog.setDirectory(dir);
     if (!r.fileName.isEmpty()) dialog.selectFile(r.fileName);
+
+    // An open that takes a new name: the completer's popup would cover the file types and swallow the
+    // first Return, so the typed name goes in with one Return.
+    if (r.kind == FileRequest::Open && dialog.fileMode() == QFileDialog::AnyFile)
+        if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setCompleter(nullptr);
 }
 
 FileAnswer fileDialogAnswer(const QFileDialog& dialog, bool accepted) {

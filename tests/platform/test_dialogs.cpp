@@ -614,6 +614,38 @@ TEST(QtFileDialog, ASaveAsksBeforeMakingANewFile) {
     }
 }
 
+// An open that takes a new name (a new archive's): the name typed into the focused box goes in with one
+// Return, and no completion list comes up over the file types, even when a folder's name begins with it.
+TEST(QtFileDialog, AnOpenForANewNameTakesTheTypedNameWithOneReturn) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    ASSERT_TRUE(QDir(tmp.path()).mkdir(QStringLiteral("pics.zip-old")));
+    kvtest::writeFile(tmp.filePath("other.zip"), "x");
+    bool popupSeen = true;
+    kvtest::AtTheScreen user({[&](QWidget* w) {
+        QWidget* focused = w->focusWidget();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(focused->objectName(), QStringLiteral("fileNameEdit"));
+        QTest::keyClicks(focused, QStringLiteral("pics.zip"));
+        QApplication::processEvents();
+        QWidget* popup = QApplication::activePopupWidget();
+        popupSeen = popup && popup->isVisible();
+        QTest::keyClick(popupSeen ? popup : focused, Qt::Key_Return);
+        EXPECT_FALSE(w->isVisible());
+    }});
+    CommonDialog cd;
+    cd.CancelError = true;
+    cd.DialogTitle = QStringLiteral("Select Folder and Enter New File Name");
+    cd.Filter = QStringLiteral("Zip File|*.Zip");
+    cd.InitDir = tmp.path();
+    cd.FileMustExist = false;
+    ASSERT_NO_THROW(cd.ShowOpen());
+    EXPECT_FALSE(popupSeen);
+    EXPECT_EQ(cd.FileName, QDir(tmp.path()).filePath(QStringLiteral("pics.zip")));
+    EXPECT_TRUE(user.allStepsTaken());
+    EXPECT_TRUE(user.unexpected().isEmpty()) << user.unexpected().join(", ").toStdString();
+}
+
 TEST(QtColorDialog, StartsOnTheColourAndReturnsTheChoice) {
     QtResponderScope qt;
     QColor start;
