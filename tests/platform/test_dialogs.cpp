@@ -15,6 +15,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -501,6 +502,29 @@ TEST(QtMessageBox, ButtonsIconDefaultAndAnswers) {
         EXPECT_EQ(title, QStringLiteral("Kolvane 3.6"));
         EXPECT_EQ(text, QStringLiteral("  <b>not bold</b>"));
     }
+}
+
+// A path in a message stays whole on its line: the text breaks at the blanks around it, and the box is as
+// wide as the path.
+TEST(QtMessageBox, APathInAMessageIsNeverBrokenInside) {
+    const QString path =
+        QStringLiteral("/tmp/Holiday-Pictures/2026/Summer-at-the-Lake/Day-Three/Evening-Sunset-Panorama.jpg");
+    QStringList lines;
+    int labelWidth = 0, pathWidth = 0;
+    kvtest::AtTheScreen user({[&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        ASSERT_NE(box, nullptr);
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        lines = label->text().split(QLatin1Char('\n'));
+        labelWidth = label->contentsRect().width();
+        pathWidth = QFontMetrics(label->font()).horizontalAdvance(path);
+        QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+    }});
+    EXPECT_EQ(messageBox(QStringLiteral("Error Copying File - ") + path, Critical), AnswerOK);
+    EXPECT_TRUE(lines.contains(path)) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_GE(labelWidth, pathWidth);
+    EXPECT_TRUE(user.allStepsTaken());
 }
 
 TEST(QtMessageBox, EscapeGivesCancel) {
