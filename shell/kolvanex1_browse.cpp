@@ -15,6 +15,7 @@
 #include "core/guard.h"
 #include "core/msgbox.h"
 #include "core/settingsfiles.h"
+#include "core/startup.h"
 
 #include <QAction>
 #include <QApplication>
@@ -289,6 +290,8 @@ void Kolvanex1::PTxShList1_GotFocus() {
     if (!STARTUPDONE_FLG) return;
     Globals& g = G();
     guarded([&] {
+        // A file given on the command line keeps the explorer on its folder.
+        if (!startup::commandLineFolder(CMDLINE_ARGS[1]).isEmpty()) return;
         const QString last = g.LASTFOLDER_PATH.trimmed();
         if (!last.isEmpty() && g.LASTFOLDER_FLG)
             explorer->setCurrentFolder(last);

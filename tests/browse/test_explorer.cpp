@@ -78,6 +78,26 @@ TEST_F(ExplorerWindowTest, FirstFocusGoesToTheLastFolderOnce) {
     EXPECT_EQ(explorer().currentFolder(), other) << "later focuses change nothing";
 }
 
+// A file given on the command line: the list shows its folder's files, the tree and the device box name the
+// same folder, whatever the first focus would choose otherwise.
+TEST_F(ExplorerWindowTest, AFileArgumentShowsItsFolderEverywhere) {
+    const QString pics = makeFolder("My Pictures", {"a b.jpg", "c.png", "d.txt"});
+    makeFolder("Elsewhere", {});
+    options.LASTFOLDER_FLG = true;
+    options.LASTFOLDER_PATH = programDir();
+    writeSettings();
+    Kolvanex1& w = launch({"\"" + pics + "/a b.jpg\""});
+    ASSERT_TRUE(kvtest::waitUntil([&] { return explorer().PTxShList1->isLoaded(); }));
+    EXPECT_EQ(explorer().currentFolder(), pics);
+    EXPECT_EQ(explorer().PTxShTree1->folderPath(), pics);
+    EXPECT_EQ(explorer().PTxShCombo1->folderPath(), pics);
+    explorer().AllBtn->click();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return listedNames().size() == 3; }))
+        << listedNames().join(",").toStdString();
+    EXPECT_EQ(listedNames(), (QStringList{"a b.jpg", "c.png", "d.txt"}));
+    EXPECT_FALSE(w.STARTUPDONE_FLG);
+}
+
 TEST_F(ExplorerWindowTest, FirstFocusStepsToTheNextQuickFolder) {
     const QString a = makeFolder("A", {"a.jpg", "a.mp3"});
     const QString b = makeFolder("B", {"b.jpg", "b.mp3"});
