@@ -319,6 +319,29 @@ TEST_F(ExplorerWindowTest, TreeSelectionCaptionAndRecentFiles) {
     EXPECT_EQ(explorer().CMBFILE->itemText(2), photos);
 }
 
+// A folder entered by a double-click in the list: the tree, the device box, the recent box and the caption
+// follow it.
+TEST_F(ExplorerWindowTest, AFolderEnteredByDoubleClickIsNamedEverywhere) {
+    Kolvanex1& w = start();
+    const QString outer = makeFolder("Outer", {});
+    const QString inner = makeFolder("Outer/Inner", {"x.jpg"});
+    showFolder(outer);
+    w.show();
+    QAbstractItemView* view = explorer().PTxShList1->currentView();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return explorer().PTxShList1->itemCount() == 1; }));
+    const QModelIndex item = view->model()->index(0, 0, view->rootIndex());
+    ASSERT_TRUE(kvtest::waitUntil([&] { return view->visualRect(item).isValid(); }));
+    const QPoint at = view->visualRect(item).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return explorer().currentFolder() == inner; }));
+    EXPECT_EQ(explorer().PTxShTree1->folderPath(), inner);
+    EXPECT_EQ(explorer().PTxShCombo1->folderPath(), inner);
+    EXPECT_EQ(explorer().CMBFILE->currentText(), inner);
+    EXPECT_EQ(w.windowTitle(), "Kolvane 3.6 - Inner");
+    w.hide();
+}
+
 TEST_F(ExplorerWindowTest, FolderUpCollapseAndRefresh) {
     Kolvanex1& w = start();
     const QString deep = makeFolder("one/two", {"a.jpg"});
