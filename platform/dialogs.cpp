@@ -13,13 +13,17 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTimer>
 #include <vector>
 
@@ -70,6 +74,45 @@ QMessageBox::Icon iconOf(int style) {
     default:
         return QMessageBox::NoIcon;
     }
+}
+
+// A message broken into lines at its blanks only, each line no wider than the widest word or a box's usual
+// width, and the label held that wide: the label's own wrap would break a path after one of its "/" or "-".
+// A word wider than the screen is left to the label.
+void keepWordsWhole(QMessageBox& box) {
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!label) return;
+    box.ensurePolished();
+    const QFontMetrics fm(label->font());
+    const QScreen* screen = box.parentWidget() ? box.parentWidget()->screen() : QGuiApplication::primaryScreen();
+    const int screenWidth = screen ? screen->availableGeometry().width() : 800;
+    constexpr int ICON_AND_MARGINS = 100;
+    const int usual = qMin(screenWidth / 2, 500) - ICON_AND_MARGINS;
+    const QStringList lines = label->text().split(QLatin1Char('\n'));
+    int widestLine = 0, widestWord = 0;
+    for (const QString& line : lines) {
+        widestLine = qMax(widestLine, fm.horizontalAdvance(line));
+        for (const QString& word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            widestWord = qMax(widestWord, fm.horizontalAdvance(word));
+    }
+    if (widestLine <= usual) return; // the box takes it on its lines as they are
+    const int room = qMin(qMax(usual, widestWord), screenWidth - ICON_AND_MARGINS);
+    QStringList out;
+    for (const QString& line : lines) {
+        QString current;
+        for (const QString& word : line.split(QLatin1Char(' '))) {
+            const QString longer = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
+            if (!current.isEmpty() && fm.horizontalAdvance(longer) > room) {
+                out << current;
+                current = word;
+            } else {
+                current = longer;
+            }
+        }
+        out << current;
+    }
+    label->setText(out.join(QLatin1Char('\n')));
+    label->setMinimumWidth(room + fm.averageCharWidth());
 }
 
 // A box of several buttons without Cancel is answered by one of its buttons only: Escape and the close
@@ -127,6 +170,7 @@ class QtResponder final : public Responder {
         shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
         AnswerBox box(iconOf(r.style), r.title, shown, parentWindow());
         box.setTextFormat(Qt::PlainText); // file names may hold "<"
+        keepWordsWhole(box);
         makeRoomForTitle(box);
         const auto defs = buttonsOf(r.style);
         std::vector<QPushButton*> buttons;
@@ -407,6 +451,11 @@ void prepareFileDialog(QFileDialog& dialog, const FileRequest& r) {
         dir = QFileInfo(r.fileName).absolutePath();
     if (!dir.isEmpty()) dialog.setDirectory(dir);
     if (!r.fileName.isEmpty()) dialog.selectFile(r.fileName);
+
+    // An open that takes a new name: the completer's popup would cover the file types and swallow the
+    // first Return, so the typed name goes in with one Return.
+    if (r.kind == FileRequest::Open && dialog.fileMode() == QFileDialog::AnyFile)
+        if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setCompleter(nullptr);
 }
 
 FileAnswer fileDialogAnswer(const QFileDialog& dialog, bool accepted) {

@@ -439,9 +439,9 @@ ShellList::ShellList(QWidget* parent) : QWidget(parent), m_stack(new QStackedLay
         connect(v, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
             if (!index.isValid() || index.parent() != rootIndex()) return;
             // A folder is entered, as in the tree; a file is the list's owner's to open.
-            if (m_model->isDir(index))
-                setFolderPath(m_model->filePath(index));
-            else
+            if (m_model->isDir(index)) {
+                if (setFolderPath(m_model->filePath(index))) emit folderEntered();
+            } else
                 emit itemExecute();
         });
         m_stack->addWidget(v);

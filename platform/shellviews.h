@@ -163,6 +163,7 @@ class ShellList : public QWidget {
     void selectionChange();
     void itemExecute(); // double-click or Enter on an item
     void folderChange();
+    void folderEntered(); // the user opened a folder of the list (double-click or Enter)
     void gotFocus();
     void folderLoaded();
     void nameEdited(const QString& path, const QString& name);

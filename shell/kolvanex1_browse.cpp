@@ -15,6 +15,7 @@
 #include "core/guard.h"
 #include "core/msgbox.h"
 #include "core/settingsfiles.h"
+#include "core/startup.h"
 
 #include <QAction>
 #include <QApplication>
@@ -58,6 +59,9 @@ void Kolvanex1::LinkExplorer(ExplorerPanel& panel) {
     connect(p->PTxShList1, &ShellList::selectionChange, this, [this] { PTxShList1_SelectionChange(); });
     connect(p->PTxShList1, &ShellList::itemExecute, this, [this] { PTxShList1_ItemExecute(); });
     connect(p->PTxShList1, &ShellList::folderChange, this, [this] { PTxShList1_FolderChange(); });
+    // The tree has followed the list into the folder: the caption and the recent box follow as for a folder
+    // chosen in the tree.
+    connect(p->PTxShList1, &ShellList::folderEntered, this, [this] { PTxShTree1_SelectionChange(); });
     connect(p->PTxShList1, &ShellList::gotFocus, this, [this] { PTxShList1_GotFocus(); });
     connect(p->PTxShTree1, &ShellTree::nodeSelected, this, [this] { PTxShTree1_SelectionChange(); });
     connect(p, &ExplorerPanel::panesResized, this, [this] { Splitter1_PanesResized(); });
@@ -225,11 +229,15 @@ void Kolvanex1::CMBFILE_KeyPress(int KeyAscii) {
 void Kolvanex1::PTxShList1_ItemExecute() {
     Globals& g = G();
     QString path;
+    bool openedMedia = false; // by this item, not by one before it
     guarded([&] { g.LOAD_PAGE = 1; });
     guarded([&] { path = explorer->PTxShList1->selectedItemPath(); });
     guarded([&] {
         if (IsFileMissing(path)) return;
-        guarded([&] { DisplayImage(path); });
+        guarded([&] {
+            DisplayImage(path);
+            openedMedia = g.MEDIAOPEN_FLG;
+        });
         guarded([&] { AddtoCMBFILE(path); });
         guarded([&] {
             if (!g.MEDIAOPEN_FLG && !g.CURFILE_PATH.isEmpty() && g.FRAMEOPEN_FLG) FocusFrameWindow();
@@ -238,7 +246,7 @@ void Kolvanex1::PTxShList1_ItemExecute() {
     guarded([&] {
         if (path.trimmed().isEmpty())
             setWindowTitle(APP_CAPTION);
-        else if (!g.MEDIAOPEN_FLG) // a sound or video opened on the media tab keeps its own caption
+        else if (!openedMedia) // a sound or video opened on the media tab keeps its own caption
             setWindowTitle(APP_CAPTION + QStringLiteral(" - ") + explorer->currentFolder());
     });
 }
@@ -289,6 +297,8 @@ void Kolvanex1::PTxShList1_GotFocus() {
     if (!STARTUPDONE_FLG) return;
     Globals& g = G();
     guarded([&] {
+        // A file given on the command line keeps the explorer on its folder.
+        if (!startup::commandLineFolder(CMDLINE_ARGS[1]).isEmpty()) return;
         const QString last = g.LASTFOLDER_PATH.trimmed();
         if (!last.isEmpty() && g.LASTFOLDER_FLG)
             explorer->setCurrentFolder(last);

@@ -85,6 +85,9 @@ TEST_F(DiskSearchTest, FindNextStepsThroughTheTreeInOrder) {
     EXPECT_EQ(messages(), QStringList{END_TEXT});
     EXPECT_EQ(w.SEARCHNODE_INDEX, 0);
     EXPECT_EQ(listFolder(), c) << "no hit leaves the list where it was";
+    EXPECT_EQ(explorer().PTxShTree1->folderPath(), c) << "and the tree and the device box with it";
+    EXPECT_EQ(explorer().PTxShCombo1->folderPath(), c);
+    EXPECT_EQ(w.windowTitle(), "Kolvane 3.6 - " + c);
 
     w.FindNext();
     EXPECT_EQ(listFolder(), b) << "after the end the walk starts at node 0";

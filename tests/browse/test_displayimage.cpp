@@ -323,6 +323,12 @@ TEST_F(DisplayImageTest, ItemExecuteOpensAndRemembers) {
     EXPECT_FALSE(G().MEDIAOPEN_FLG);
     EXPECT_EQ(explorer().CMBFILE->count(), 1);
     EXPECT_EQ(w.windowTitle(), "Kolvane 3.6 - " + dir);
+
+    // The same after a sound opened before it: the caption leaves that sound for the list's folder.
+    G().MEDIAOPEN_FLG = true;
+    w.setWindowTitle("Kolvane 3.6 - " + wav);
+    w.PTxShList1_ItemExecute();
+    EXPECT_EQ(w.windowTitle(), "Kolvane 3.6 - " + dir);
 }
 
 TEST_F(DisplayImageTest, OpeningTheSameFileThreeTimes) {

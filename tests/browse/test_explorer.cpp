@@ -78,6 +78,26 @@ TEST_F(ExplorerWindowTest, FirstFocusGoesToTheLastFolderOnce) {
     EXPECT_EQ(explorer().currentFolder(), other) << "later focuses change nothing";
 }
 
+// A file given on the command line: the list shows its folder's files, the tree and the device box name the
+// same folder, whatever the first focus would choose otherwise.
+TEST_F(ExplorerWindowTest, AFileArgumentShowsItsFolderEverywhere) {
+    const QString pics = makeFolder("My Pictures", {"a b.jpg", "c.png", "d.txt"});
+    makeFolder("Elsewhere", {});
+    options.LASTFOLDER_FLG = true;
+    options.LASTFOLDER_PATH = programDir();
+    writeSettings();
+    Kolvanex1& w = launch({"\"" + pics + "/a b.jpg\""});
+    ASSERT_TRUE(kvtest::waitUntil([&] { return explorer().PTxShList1->isLoaded(); }));
+    EXPECT_EQ(explorer().currentFolder(), pics);
+    EXPECT_EQ(explorer().PTxShTree1->folderPath(), pics);
+    EXPECT_EQ(explorer().PTxShCombo1->folderPath(), pics);
+    explorer().AllBtn->click();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return listedNames().size() == 3; }))
+        << listedNames().join(",").toStdString();
+    EXPECT_EQ(listedNames(), (QStringList{"a b.jpg", "c.png", "d.txt"}));
+    EXPECT_FALSE(w.STARTUPDONE_FLG);
+}
+
 TEST_F(ExplorerWindowTest, FirstFocusStepsToTheNextQuickFolder) {
     const QString a = makeFolder("A", {"a.jpg", "a.mp3"});
     const QString b = makeFolder("B", {"b.jpg", "b.mp3"});
@@ -297,6 +317,29 @@ TEST_F(ExplorerWindowTest, TreeSelectionCaptionAndRecentFiles) {
     ASSERT_TRUE(explorer().PTxShTree1->setFolderPath(photos));
     EXPECT_EQ(explorer().CMBFILE->count(), 3);
     EXPECT_EQ(explorer().CMBFILE->itemText(2), photos);
+}
+
+// A folder entered by a double-click in the list: the tree, the device box, the recent box and the caption
+// follow it.
+TEST_F(ExplorerWindowTest, AFolderEnteredByDoubleClickIsNamedEverywhere) {
+    Kolvanex1& w = start();
+    const QString outer = makeFolder("Outer", {});
+    const QString inner = makeFolder("Outer/Inner", {"x.jpg"});
+    showFolder(outer);
+    w.show();
+    QAbstractItemView* view = explorer().PTxShList1->currentView();
+    ASSERT_TRUE(kvtest::waitUntil([&] { return explorer().PTxShList1->itemCount() == 1; }));
+    const QModelIndex item = view->model()->index(0, 0, view->rootIndex());
+    ASSERT_TRUE(kvtest::waitUntil([&] { return view->visualRect(item).isValid(); }));
+    const QPoint at = view->visualRect(item).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return explorer().currentFolder() == inner; }));
+    EXPECT_EQ(explorer().PTxShTree1->folderPath(), inner);
+    EXPECT_EQ(explorer().PTxShCombo1->folderPath(), inner);
+    EXPECT_EQ(explorer().CMBFILE->currentText(), inner);
+    EXPECT_EQ(w.windowTitle(), "Kolvane 3.6 - Inner");
+    w.hide();
 }
 
 TEST_F(ExplorerWindowTest, FolderUpCollapseAndRefresh) {

@@ -16,6 +16,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -504,6 +505,29 @@ TEST(QtMessageBox, ButtonsIconDefaultAndAnswers) {
     }
 }
 
+// A path in a message stays whole on its line: the text breaks at the blanks around it, and the box is as
+// wide as the path.
+TEST(QtMessageBox, APathInAMessageIsNeverBrokenInside) {
+    const QString path =
+        QStringLiteral("/tmp/Holiday-Pictures/2026/Summer-at-the-Lake/Day-Three/Evening-Sunset-Panorama.jpg");
+    QStringList lines;
+    int labelWidth = 0, pathWidth = 0;
+    kvtest::AtTheScreen user({[&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        ASSERT_NE(box, nullptr);
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        lines = label->text().split(QLatin1Char('\n'));
+        labelWidth = label->contentsRect().width();
+        pathWidth = QFontMetrics(label->font()).horizontalAdvance(path);
+        QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+    }});
+    EXPECT_EQ(messageBox(QStringLiteral("Error Copying File - ") + path, Critical), AnswerOK);
+    EXPECT_TRUE(lines.contains(path)) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_GE(labelWidth, pathWidth);
+    EXPECT_TRUE(user.allStepsTaken());
+}
+
 TEST(QtMessageBox, EscapeGivesCancel) {
     QtResponderScope qt;
     onModal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
@@ -613,6 +637,38 @@ TEST(QtFileDialog, ASaveAsksBeforeMakingANewFile) {
         EXPECT_TRUE(user.allStepsTaken());
         EXPECT_TRUE(user.unexpected().isEmpty()) << user.unexpected().join(", ").toStdString();
     }
+}
+
+// An open that takes a new name (a new archive's): the name typed into the focused box goes in with one
+// Return, and no completion list comes up over the file types, even when a folder's name begins with it.
+TEST(QtFileDialog, AnOpenForANewNameTakesTheTypedNameWithOneReturn) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    ASSERT_TRUE(QDir(tmp.path()).mkdir(QStringLiteral("pics.zip-old")));
+    kvtest::writeFile(tmp.filePath("other.zip"), "x");
+    bool popupSeen = true;
+    kvtest::AtTheScreen user({[&](QWidget* w) {
+        QWidget* focused = w->focusWidget();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(focused->objectName(), QStringLiteral("fileNameEdit"));
+        QTest::keyClicks(focused, QStringLiteral("pics.zip"));
+        QApplication::processEvents();
+        QWidget* popup = QApplication::activePopupWidget();
+        popupSeen = popup && popup->isVisible();
+        QTest::keyClick(popupSeen ? popup : focused, Qt::Key_Return);
+        EXPECT_FALSE(w->isVisible());
+    }});
+    CommonDialog cd;
+    cd.CancelError = true;
+    cd.DialogTitle = QStringLiteral("Select Folder and Enter New File Name");
+    cd.Filter = QStringLiteral("Zip File|*.Zip");
+    cd.InitDir = tmp.path();
+    cd.FileMustExist = false;
+    ASSERT_NO_THROW(cd.ShowOpen());
+    EXPECT_FALSE(popupSeen);
+    EXPECT_EQ(cd.FileName, QDir(tmp.path()).filePath(QStringLiteral("pics.zip")));
+    EXPECT_TRUE(user.allStepsTaken());
+    EXPECT_TRUE(user.unexpected().isEmpty()) << user.unexpected().join(", ").toStdString();
 }
 
 TEST(QtColorDialog, StartsOnTheColourAndReturnsTheChoice) {
