@@ -291,7 +291,10 @@ int composeGif(std::list<Magick::Image>& frames, QSize screen, size_t first, siz
             const int yres = dpi(frame.density().height(), frame.resolutionUnits());
             whole.setDotsPerMeterX(qRound(xres / 0.0254));
             whole.setDotsPerMeterY(qRound(yres / 0.0254));
-            take(i, ImagingPage{whole, opaque ? 24 : 32}, xres, yres);
+            ImagingPage laid{whole, opaque ? 24 : 32};
+            // Each frame keeps its time (hundredths of a second), so a rewrite keeps them.
+            laid.delayMs = static_cast<int>(frame.animationDelay()) * 10;
+            take(i, std::move(laid), xres, yres);
         }
         if (raw->dispose == MagickCore::BackgroundDispose) {
             QPainter painter(&canvas);

@@ -26,7 +26,7 @@ struct Routing {
     bool window; // waits for the frame window
     bool textFile;
     bool media;
-    bool keepsPath; // CURFILE_PATH as it was (the unzip road)
+    bool unzips; // asks whether to unzip; CURFILE_PATH names the archive, wherever the open came from
 };
 
 TEST_F(DisplayImageTest, RoutesEachClass) {
@@ -48,7 +48,7 @@ TEST_F(DisplayImageTest, RoutesEachClass) {
         const qsizetype boxesBefore = dialogs->messageTexts().size();
         w.DisplayImage(file);
         // Only the unzip road asks (whether to unzip the archive).
-        if (!c.keepsPath) {
+        if (!c.unzips) {
             EXPECT_EQ(dialogs->messageTexts().size(), boxesBefore) << c.file << " asks or fails";
         }
         EXPECT_EQ(w.CURFILE_EXT, QLatin1String(c.ext)) << c.file;
@@ -58,7 +58,7 @@ TEST_F(DisplayImageTest, RoutesEachClass) {
         if (c.media) {
             EXPECT_EQ(G().MEDIAFILE_PATH, file) << c.file;
         }
-        const QString expected = c.keepsPath             ? QStringLiteral("before")
+        const QString expected = c.unzips                ? file
                                  : (c.window || c.media) ? file
                                                          : QString();
         EXPECT_EQ(G().CURFILE_PATH, expected) << c.file;

@@ -204,7 +204,10 @@ TEST_F(NewWin1Test, TheNewWindowHoldsItsBlankPictureFromItsFirstActivation) {
     EXPECT_FALSE(frame().NEWWINDOW_FLG);
     EXPECT_EQ(frame().statusText(1), "90 x 120");
     EXPECT_EQ(frame().statusText(2), "4 Bitmap Bits");
-    EXPECT_EQ(w->Image1->viewport()->size(), QSize(120, 90)) << "snapped to its picture";
+    // Snapped to its picture, but never narrower than the title bar's buttons and the start of the caption.
+    const QMargins m = w->subWindow()->contentsMargins();
+    const int narrowest = w->minimumOuterWidth() - m.left() - m.right() - 2 * w->Image1->frameWidth();
+    EXPECT_EQ(w->Image1->viewport()->size(), QSize(std::max(120, narrowest), 90)) << "snapped to its picture";
 }
 
 // Address space of this process limited for a scope, so a big allocation fails as on a smaller machine.

@@ -200,7 +200,9 @@ class RealQuestionTest : public EditingTest {
     AtTheScreen::Step question(QMessageBox::StandardButton press) {
         return [this, press](QWidget* w) {
             auto* box = qobject_cast<QMessageBox*>(w);
-            questions << (box ? box->text() : QString::fromLatin1(w->metaObject()->className()));
+            // A line too long for the box is broken at a blank.
+            questions << (box ? box->text().replace(QLatin1Char('\n'), QLatin1Char(' '))
+                              : QString::fromLatin1(w->metaObject()->className()));
             if (!box) return;
             QWidget* focus = box->focusWidget() ? box->focusWidget() : box;
             QTest::keyClick(focus, Qt::Key_Escape);
