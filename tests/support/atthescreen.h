@@ -38,6 +38,8 @@ class AtTheScreen : public QObject {
         QTimer::singleShot(5, this, [this] { poll(); });
         QWidget* w = QApplication::activeModalWidget();
         if (!w || !w->isVisible()) return;
+        // A step that lets events run is still at work on its window.
+        if (m_working.contains(w)) return;
         if (w == m_acted || m_steps.empty()) {
             m_unexpected << QString::fromLatin1(w->metaObject()->className());
             if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
@@ -46,12 +48,15 @@ class AtTheScreen : public QObject {
         m_acted = w;
         Step step = std::move(m_steps.front());
         m_steps.pop_front();
+        m_working << w;
         step(w);
+        m_working.removeAll(w);
     }
 
     kv::dialogs::Responder* m_previous;
     std::deque<Step> m_steps;
     QPointer<QWidget> m_acted;
+    QList<QWidget*> m_working; // the windows whose steps are running (a step may wait inside another's)
     QStringList m_unexpected;
 };
 
