@@ -2,8 +2,8 @@
 // output (the decoders that may crash, hang or run out of memory on a hostile file, under limits the
 // program sets), or with --scan runs the scanners for the program (a device or its backend can hang the
 // process it runs in; the program ends the helper instead). Nothing it does can bring the program down.
-#include "platform/imaging_codec.h"
-#include "platform/scanner.h"
+#include "platform/imaging/imaging_codec.h"
+#include "platform/system/scanner.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // Kolvane: the program starts with its main window, which runs the whole start-up.
-#include "platform/webview.h"
+#include "platform/text/webview.h"
 #include "shell/kolvanex1.h"
 
 #include <QApplication>

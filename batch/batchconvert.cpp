@@ -1,10 +1,10 @@
 #include "batch/batchconvert.h"
 
 #include "browse/thumbnails.h"
-#include "platform/imaging.h"
-#include "platform/imaging_codec.h"
-#include "platform/userfile.h"
-#include "platform/vipsbridge.h"
+#include "platform/imaging/imaging.h"
+#include "platform/imaging/imaging_codec.h"
+#include "platform/files/userfile.h"
+#include "platform/imaging/vipsbridge.h"
 
 #include <QFile>
 #include <QFileInfo>

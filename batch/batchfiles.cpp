@@ -1,7 +1,7 @@
 #include "batch/batchfiles.h"
 
-#include "platform/errors.h"
-#include "platform/userfile.h"
+#include "platform/system/errors.h"
+#include "platform/files/userfile.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,12 +6,12 @@
 #include "batch/distributepanel.h"
 
 #include "browse/openfile.h"
-#include "platform/dialogs.h"
-#include "platform/errors.h"
-#include "platform/imaging.h"
-#include "platform/imaging_codec.h"
-#include "platform/logclock.h"
-#include "platform/vipsbridge.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/system/errors.h"
+#include "platform/imaging/imaging.h"
+#include "platform/imaging/imaging_codec.h"
+#include "platform/system/logclock.h"
+#include "platform/imaging/vipsbridge.h"
 #include "core/filetypes.h"
 #include "core/globals.h"
 

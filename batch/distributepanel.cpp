@@ -1,10 +1,10 @@
 #include "batch/distributepanel.h"
 
 #include "browse/openfile.h"
-#include "platform/designform.h"
-#include "platform/dialogs.h"
-#include "platform/errors.h"
-#include "platform/textfile.h"
+#include "platform/widgets/designform.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/system/errors.h"
+#include "platform/files/textfile.h"
 #include "print/chooseimage.h"
 #include "core/globals.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "batch/htmlpages.h"
-#include "platform/styledwidgets.h"
+#include "platform/widgets/styledwidgets.h"
 
 #include <QPointer>
 #include <QString>

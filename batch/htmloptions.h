@@ -3,7 +3,7 @@
 // settings, Cancel leaves them.
 #pragma once
 
-#include "platform/colors.h"
+#include "platform/widgets/colors.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "batch/htmlpages.h"
 
 #include "browse/thumbnails.h"
-#include "platform/imagescale.h"
-#include "platform/imaging_codec.h"
-#include "platform/logclock.h"
+#include "platform/imaging/imagescale.h"
+#include "platform/imaging/imaging_codec.h"
+#include "platform/system/logclock.h"
 #include "core/optionsrules.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 // page. The run itself (questions, log, Cancel) is the tab's (batch/htmlrun.cpp).
 #pragma once
 
-#include "platform/errors.h"
+#include "platform/system/errors.h"
 
 #include <QByteArray>
 #include <QSize>

@@ -6,9 +6,9 @@
 #include "batch/htmlpages.h"
 
 #include "browse/thumbnails.h"
-#include "platform/dialogs.h"
-#include "platform/errors.h"
-#include "platform/logclock.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/system/errors.h"
+#include "platform/system/logclock.h"
 #include "core/globals.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "benchwindow.h"
 
 #include "batch/distributepanel.h"
-#include "platform/settingsstore.h"
+#include "platform/files/settingsstore.h"
 #include "core/settingsfiles.h"
 #include "core/startup.h"
 

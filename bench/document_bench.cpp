@@ -5,7 +5,7 @@
 // so that its peak memory is its own.
 #include "benchsupport.h"
 #include "frame/textfeed.h"
-#include "platform/textfile.h"
+#include "platform/files/textfile.h"
 
 #include <QApplication>
 #include <QBuffer>

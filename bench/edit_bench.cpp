@@ -7,7 +7,7 @@
 #include <vips/vips8>
 
 #include "editor/undostack.h"
-#include "platform/imageview.h"
+#include "platform/view/imageview.h"
 
 #include "benchsupport.h"
 

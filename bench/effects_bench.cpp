@@ -2,9 +2,9 @@
 // and out), the same libvips pipeline in plain C++ on a vips image in memory, ImageMagick's
 // convert-im6.q16 with the nearest option (file in, PPM out) and the vips tool where it has the operation.
 // Every measurement runs in its own process (its peak memory is its own); the contenders take turns.
-#include "platform/imaging.h"
-#include "platform/imaging_ops.h"
-#include "platform/vipsbridge.h"
+#include "platform/imaging/imaging.h"
+#include "platform/imaging/imaging_ops.h"
+#include "platform/imaging/vipsbridge.h"
 
 #include "benchsupport.h"
 

@@ -4,8 +4,8 @@
 // one-pixel frames on a 4000 x 4000 screen, with the peak memory of the process and its helper. Each
 // measurement runs in a fresh process; medians.
 #include "benchsupport.h"
-#include "platform/imaging.h"
-#include "platform/imaging_codec.h"
+#include "platform/imaging/imaging.h"
+#include "platform/imaging/imaging_codec.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,8 +2,8 @@
 // and ImageMagick's convert on the same file. Each measurement runs in a fresh process so its peak memory
 // is its own; the median of several runs is reported.
 #include "benchsupport.h"
-#include "platform/imageview.h"
-#include "platform/imaging.h"
+#include "platform/view/imageview.h"
+#include "platform/imaging/imaging.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -2,7 +2,7 @@
 // messages nested thousands of multipart levels deep (shown as broken mail after a look at their text).
 // Medians of the runs, in this process.
 #include "benchsupport.h"
-#include "platform/mail.h"
+#include "platform/mail/mail.h"
 
 #include <QCoreApplication>
 #include <QDir>

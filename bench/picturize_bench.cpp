@@ -6,7 +6,7 @@
 
 #include "browse/thumbnails.h"
 #include "editing/picturize.h"
-#include "platform/imaging.h"
+#include "platform/imaging/imaging.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

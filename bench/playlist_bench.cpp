@@ -5,7 +5,7 @@
 #include "benchwindow.h"
 
 #include "media/mediapanel.h"
-#include "platform/scripteddialogs.h"
+#include "platform/dialogs/scripteddialogs.h"
 
 #include <QApplication>
 #include <QDir>

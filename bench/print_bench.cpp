@@ -3,7 +3,7 @@
 // vipsthumbnail making the same eight previews with the same number of threads, and printing the page to
 // a 300-dpi PDF with its time and the memory it takes above the idle page.
 #include "benchsupport.h"
-#include "platform/dialogs.h"
+#include "platform/dialogs/dialogs.h"
 #include "print/printpanel.h"
 #include "print/printpreviews.h"
 #include "core/globals.h"

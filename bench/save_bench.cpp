@@ -5,8 +5,8 @@
 // contenders take turns and the median of several runs is reported.
 #include "benchsupport.h"
 #include "batch/batchconvert.h"
-#include "platform/imaging.h"
-#include "platform/vipsbridge.h"
+#include "platform/imaging/imaging.h"
+#include "platform/imaging/vipsbridge.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -27,7 +27,7 @@ struct Target {
     QStringList magickOptions; // before the target name
 };
 
-// The vips options are the program's own writer settings (platform/vipsbridge.cpp): JPEG at the quality,
+// The vips options are the program's own writer settings (platform/imaging/vipsbridge.cpp): JPEG at the quality,
 // PNG at compression 6 with every row filter tried, metadata stripped from both and from TIFF.
 const Target TARGETS[] = {
     {"JPEG, factor 9 (quality 91)", 10, "jpg", "[Q=91,strip]", {"-quality", "91"}},

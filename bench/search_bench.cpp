@@ -4,8 +4,8 @@
 #include "benchwindow.h"
 
 #include "browse/explorerpanel.h"
-#include "platform/scripteddialogs.h"
-#include "platform/shellviews.h"
+#include "platform/dialogs/scripteddialogs.h"
+#include "platform/widgets/shellviews.h"
 
 #include <QApplication>
 #include <QDir>

@@ -6,7 +6,7 @@
 
 #include "core/globals.h"
 #include "media/slsrun1.h"
-#include "platform/slideeffects.h"
+#include "platform/media/slideeffects.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -4,8 +4,8 @@
 // whole `vips` and ImageMagick processes only on request (--contenders).
 #include "benchsupport.h"
 
-#include "platform/imaging_ops.h"
-#include "platform/vipsbridge.h"
+#include "platform/imaging/imaging_ops.h"
+#include "platform/imaging/vipsbridge.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -6,8 +6,8 @@
 // libvips before Qt: glib names a member "signals", which Qt defines as a keyword.
 #include <vips/vips8>
 
-#include "platform/imageview.h"
-#include "platform/imageview_tools.h"
+#include "platform/view/imageview.h"
+#include "platform/view/imageview_tools.h"
 
 #include "benchsupport.h"
 

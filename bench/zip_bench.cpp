@@ -5,7 +5,7 @@
 // the runs, archive sizes and peak memory beside them.
 #include "benchpaths.h"
 #include "benchsupport.h"
-#include "platform/zip.h"
+#include "platform/files/zip.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 // Imaging error texts.
 #include "browse/decodeerror.h"
 
-#include "platform/imaging.h"
+#include "platform/imaging/imaging.h"
 
 namespace kv {
 

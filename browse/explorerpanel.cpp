@@ -1,11 +1,11 @@
 #include "browse/explorerpanel.h"
 
-#include "platform/help.h"
+#include "platform/text/help.h"
 #include "browse/explorerrules.h"
-#include "platform/folderwatch.h"
-#include "platform/imageview.h"
-#include "platform/shellviews.h"
-#include "platform/units.h"
+#include "platform/files/folderwatch.h"
+#include "platform/view/imageview.h"
+#include "platform/widgets/shellviews.h"
+#include "platform/system/units.h"
 #include "shell/kolvanex1.h"
 
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "browse/thumbnailgrid.h"
-#include "platform/shellviews.h"
+#include "platform/widgets/shellviews.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "browse/explorerrules.h"
 
-#include "platform/units.h"
+#include "platform/system/units.h"
 
 #include <QFile>
 #include <algorithm>

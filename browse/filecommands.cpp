@@ -1,6 +1,6 @@
 #include "browse/filecommands.h"
 
-#include "platform/imaging.h"
+#include "platform/imaging/imaging.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
 #include "browse/quickpreview.h"
 
 #include "browse/explorerpanel.h"
-#include "platform/imageview.h"
-#include "platform/units.h"
+#include "platform/view/imageview.h"
+#include "platform/system/units.h"
 #include "core/globals.h"
 #include "core/guard.h"
 

@@ -2,16 +2,16 @@
 
 #include "browse/filecommands.h"
 #include "core/modalhelp.h"
-#include "platform/designform.h"
-#include "platform/errors.h"
-#include "platform/help.h"
-#include "platform/styledwidgets.h"
+#include "platform/widgets/designform.h"
+#include "platform/system/errors.h"
+#include "platform/text/help.h"
+#include "platform/widgets/styledwidgets.h"
 #include "core/globals.h"
 #include "core/guard.h"
 #include "shell/kolvanex1.h"
 #include "core/msgbox.h"
 #include "core/windowtheme.h"
-#include "platform/enterkey.h"
+#include "platform/widgets/enterkey.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
 #include "browse/scandialogs.h"
 
-#include "platform/styledwidgets.h"
+#include "platform/widgets/styledwidgets.h"
 #include "core/windowtheme.h"
 
 #include <QComboBox>

@@ -2,7 +2,7 @@
 // source, mode, resolution) that Acquire shows before it reads pages. Both modal through the dialogs layer.
 #pragma once
 
-#include "platform/scanner.h"
+#include "platform/system/scanner.h"
 
 #include <QDialog>
 

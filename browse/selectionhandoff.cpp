@@ -3,7 +3,7 @@
 #include "batch/distributepanel.h"
 #include "browse/selectionrules.h"
 #include "mail/emailpanel.h"
-#include "platform/styledwidgets.h"
+#include "platform/widgets/styledwidgets.h"
 #include "print/printpanel.h"
 #include "core/globals.h"
 #include "shell/kolvanex1.h"

@@ -1,8 +1,8 @@
 #include "browse/selectionrules.h"
 
 #include "browse/openfile.h"
-#include "platform/filelist.h"
-#include "platform/textfile.h"
+#include "platform/files/filelist.h"
+#include "platform/files/textfile.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,8 +2,8 @@
 
 #include "browse/select1.h"
 #include "browse/selectionrules.h"
-#include "platform/designform.h"
-#include "platform/styledwidgets.h"
+#include "platform/widgets/designform.h"
+#include "platform/widgets/styledwidgets.h"
 #include "core/globals.h"
 #include "core/msgbox.h"
 #include "core/windowtheme.h"

@@ -1,14 +1,14 @@
 #include "browse/setfoldr1.h"
 
 #include "core/modalhelp.h"
-#include "platform/errors.h"
-#include "platform/shellviews.h"
-#include "platform/textfile.h"
-#include "platform/units.h"
+#include "platform/system/errors.h"
+#include "platform/widgets/shellviews.h"
+#include "platform/files/textfile.h"
+#include "platform/system/units.h"
 #include "core/globals.h"
 #include "core/msgbox.h"
 #include "core/windowtheme.h"
-#include "platform/enterkey.h"
+#include "platform/widgets/enterkey.h"
 
 #include <QEvent>
 #include <QFrame>

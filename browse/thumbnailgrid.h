@@ -2,7 +2,7 @@
 // its caption below, in the scheme's thumbnail colours. Its items live in a ThumbnailGridModel.
 #pragma once
 
-#include "platform/secondclick.h"
+#include "platform/widgets/secondclick.h"
 
 #include <QColor>
 #include <QListView>

@@ -2,10 +2,10 @@
 // over a worker pool and the grid's items.
 #include "browse/thumbnails.h"
 
-#include "platform/imagescale.h"
-#include "platform/imaging.h"
-#include "platform/imaging_codec.h"
-#include "platform/userfile.h"
+#include "platform/imaging/imagescale.h"
+#include "platform/imaging/imaging.h"
+#include "platform/imaging/imaging_codec.h"
+#include "platform/files/userfile.h"
 #include "core/filetypes.h"
 
 #include <QAbstractEventDispatcher>

@@ -1,5 +1,5 @@
 # kv_library(<name> SOURCES ... LIBS ...): a subsystem's static library, rooted at the source tree
-# so that code includes "platform/dialogs.h", "core/globals.h" and so on.
+# so that code includes "platform/dialogs/dialogs.h", "core/globals.h" and so on.
 function(kv_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})

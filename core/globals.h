@@ -1,7 +1,7 @@
 // The program's shared variables, one definition each. Tests start from fresh values with resetGlobals().
 #pragma once
 
-#include "platform/colors.h"
+#include "platform/widgets/colors.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,8 +3,8 @@
 #include "core/globals.h"
 #include "core/msgbox.h"
 #include "core/startup.h"
-#include "platform/errors.h"
-#include "platform/help.h"
+#include "platform/system/errors.h"
+#include "platform/text/help.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,7 +1,7 @@
 // Message boxes of the program: the answer is kept in MSG_ANSWER.
 #pragma once
 
-#include "platform/dialogs.h"
+#include "platform/dialogs/dialogs.h"
 
 namespace kv {
 

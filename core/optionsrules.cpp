@@ -1,6 +1,6 @@
 #include "core/optionsrules.h"
 
-#include "platform/units.h"
+#include "platform/system/units.h"
 
 #include <cctype>
 #include <charconv>

@@ -1,6 +1,6 @@
 #include "core/settingsfiles.h"
 
-#include "platform/textfile.h"
+#include "platform/files/textfile.h"
 
 #include <array>
 #include <cmath>

@@ -2,7 +2,7 @@
 // Plain functions; the main window wraps them with its messages.
 #pragma once
 
-#include "platform/errors.h"
+#include "platform/system/errors.h"
 #include "core/globals.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #include "core/tiprules.h"
 
-#include "platform/errors.h"
-#include "platform/textfile.h"
+#include "platform/system/errors.h"
+#include "platform/files/textfile.h"
 
 #include <QFileInfo>
 #include <array>

@@ -1,9 +1,9 @@
 #include "core/windowtheme.h"
 
-#include "platform/captionfit.h"
-#include "platform/titleroom.h"
-#include "platform/shellviews.h"
-#include "platform/styledwidgets.h"
+#include "platform/widgets/captionfit.h"
+#include "platform/widgets/titleroom.h"
+#include "platform/widgets/shellviews.h"
+#include "platform/widgets/styledwidgets.h"
 #include "core/guard.h"
 
 #include <QEvent>

@@ -1,15 +1,15 @@
 #include "editing/addshape1.h"
 
-#include "platform/designform.h"
-#include "platform/errors.h"
-#include "platform/imageview.h"
-#include "platform/imaging_draw.h"
-#include "platform/styledwidgets.h"
-#include "platform/units.h"
+#include "platform/widgets/designform.h"
+#include "platform/system/errors.h"
+#include "platform/view/imageview.h"
+#include "platform/imaging/imaging_draw.h"
+#include "platform/widgets/styledwidgets.h"
+#include "platform/system/units.h"
 #include "core/guard.h"
 #include "core/msgbox.h"
 #include "core/windowtheme.h"
-#include "platform/enterkey.h"
+#include "platform/widgets/enterkey.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

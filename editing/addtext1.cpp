@@ -1,10 +1,10 @@
 #include "editing/addtext1.h"
 
-#include "platform/designform.h"
-#include "platform/enterkey.h"
-#include "platform/imageview.h"
-#include "platform/imaging_draw.h"
-#include "platform/styledwidgets.h"
+#include "platform/widgets/designform.h"
+#include "platform/widgets/enterkey.h"
+#include "platform/view/imageview.h"
+#include "platform/imaging/imaging_draw.h"
+#include "platform/widgets/styledwidgets.h"
 #include "core/guard.h"
 #include "core/windowtheme.h"
 

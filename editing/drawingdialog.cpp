@@ -1,7 +1,7 @@
 #include "editing/drawingdialog.h"
 
-#include "platform/designform.h"
-#include "platform/styledwidgets.h"
+#include "platform/widgets/designform.h"
+#include "platform/widgets/styledwidgets.h"
 #include "core/guard.h"
 #include "core/windowtheme.h"
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "editing/drawingwindow.h"
-#include "platform/colors.h"
-#include "platform/dialogs.h"
+#include "platform/widgets/colors.h"
+#include "platform/dialogs/dialogs.h"
 #include "core/modalhelp.h"
 
 #include <QDialog>

@@ -1,15 +1,15 @@
 #include "editing/listform1.h"
 
 #include "editing/newvalue1.h"
-#include "platform/designform.h"
-#include "platform/dialogs.h"
-#include "platform/errors.h"
-#include "platform/help.h"
-#include "platform/styledwidgets.h"
+#include "platform/widgets/designform.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/system/errors.h"
+#include "platform/text/help.h"
+#include "platform/widgets/styledwidgets.h"
 #include "core/globals.h"
 #include "core/msgbox.h"
 #include "core/windowtheme.h"
-#include "platform/enterkey.h"
+#include "platform/widgets/enterkey.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

@@ -3,13 +3,13 @@
 #include "editing/newvalue1.h"
 #include "frame/framechild.h"
 #include "frame/mdiform1.h"
-#include "platform/designform.h"
-#include "platform/dialogs.h"
-#include "platform/imageview.h"
-#include "platform/styledwidgets.h"
-#include "platform/units.h"
+#include "platform/widgets/designform.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/view/imageview.h"
+#include "platform/widgets/styledwidgets.h"
+#include "platform/system/units.h"
 #include "core/windowtheme.h"
-#include "platform/enterkey.h"
+#include "platform/widgets/enterkey.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "core/modalhelp.h"
-#include "platform/help.h"
+#include "platform/text/help.h"
 
 #include <QDialog>
 #include <QPointer>

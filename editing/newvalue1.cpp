@@ -1,11 +1,11 @@
 #include "editing/newvalue1.h"
 
-#include "platform/help.h"
-#include "platform/designform.h"
-#include "platform/dialogs.h"
-#include "platform/enterkey.h"
-#include "platform/sliderbox.h"
-#include "platform/styledwidgets.h"
+#include "platform/text/help.h"
+#include "platform/widgets/designform.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/widgets/enterkey.h"
+#include "platform/widgets/sliderbox.h"
+#include "platform/widgets/styledwidgets.h"
 #include "core/windowtheme.h"
 
 #include <QCloseEvent>

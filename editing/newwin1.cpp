@@ -6,16 +6,16 @@
 #include "editor/childfm1.h"
 #include "frame/mdiform1.h"
 #include "core/modalhelp.h"
-#include "platform/designform.h"
-#include "platform/dialogs.h"
-#include "platform/errors.h"
-#include "platform/imageview.h"
-#include "platform/styledwidgets.h"
+#include "platform/widgets/designform.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/system/errors.h"
+#include "platform/view/imageview.h"
+#include "platform/widgets/styledwidgets.h"
 #include "core/globals.h"
 #include "core/guard.h"
 #include "core/msgbox.h"
 #include "core/windowtheme.h"
-#include "platform/enterkey.h"
+#include "platform/widgets/enterkey.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -4,7 +4,7 @@
 // (mode "S"). One dialog at a time: showDialog gives an open one the focus.
 #pragma once
 
-#include "platform/imaging.h"
+#include "platform/imaging/imaging.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -8,10 +8,10 @@
 #include "editing/drawingwindow.h"
 #include "editor/undostack.h"
 #include "frame/framechild.h"
-#include "platform/colors.h"
-#include "platform/dialogs.h"
-#include "platform/imaging_ops.h"
-#include "platform/imagingdialogs.h"
+#include "platform/widgets/colors.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/imaging/imaging_ops.h"
+#include "platform/dialogs/imagingdialogs.h"
 
 #include <QString>
 #include <QStringList>

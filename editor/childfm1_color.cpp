@@ -3,10 +3,10 @@
 // Filters commands share (childfm1_effects.cpp).
 #include "editor/childfm1.h"
 
-#include "platform/errors.h"
-#include "platform/imaging_ops.h"
-#include "platform/imageregion.h"
-#include "platform/imageview.h"
+#include "platform/system/errors.h"
+#include "platform/imaging/imaging_ops.h"
+#include "platform/imaging/imageregion.h"
+#include "platform/view/imageview.h"
 #include "core/globals.h"
 #include "core/guard.h"
 #include "core/msgbox.h"

@@ -1,9 +1,9 @@
 // The picture window's copy, crop and paste through the clipboard, and the editing tips.
 #include "editor/childfm1.h"
 
-#include "platform/errors.h"
-#include "platform/imageregion.h"
-#include "platform/imageview.h"
+#include "platform/system/errors.h"
+#include "platform/imaging/imageregion.h"
+#include "platform/view/imageview.h"
 #include "core/globals.h"
 #include "core/guard.h"
 #include "shell/kolvanex1.h"

@@ -1,10 +1,10 @@
 // The picture window's Effects and Spatial Filters commands (Underlay: editing/childfm1_image.cpp).
 #include "editor/childfm1.h"
 
-#include "platform/errors.h"
-#include "platform/imaging_ops.h"
-#include "platform/imageregion.h"
-#include "platform/imageview.h"
+#include "platform/system/errors.h"
+#include "platform/imaging/imaging_ops.h"
+#include "platform/imaging/imageregion.h"
+#include "platform/view/imageview.h"
 
 #include <QRandomGenerator>
 

@@ -3,9 +3,9 @@
 // commands of the Edit menu.
 #include "editor/childfm1.h"
 
-#include "platform/imageregion.h"
-#include "platform/imageview.h"
-#include "platform/units.h"
+#include "platform/imaging/imageregion.h"
+#include "platform/view/imageview.h"
+#include "platform/system/units.h"
 #include "core/globals.h"
 #include "core/guard.h"
 

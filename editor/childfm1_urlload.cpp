@@ -3,7 +3,7 @@
 #include "editor/childfm1.h"
 
 #include "frame/mdiform1.h"
-#include "platform/imageview.h"
+#include "platform/view/imageview.h"
 #include "core/globals.h"
 #include "core/guard.h"
 #include "core/msgbox.h"

@@ -8,9 +8,9 @@
 
 #include "editing/newvalue1.h"
 #include "frame/mdiform1.h"
-#include "platform/animationplayer.h"
-#include "platform/imageview.h"
-#include "platform/units.h"
+#include "platform/media/animationplayer.h"
+#include "platform/view/imageview.h"
+#include "platform/system/units.h"
 #include "core/globals.h"
 #include "core/guard.h"
 

@@ -3,7 +3,7 @@
 // Plain class, no window; the picture window's edit protocol (childfm1_undo.cpp) drives it.
 #pragma once
 
-#include "platform/imaging.h"
+#include "platform/imaging/imaging.h"
 
 #include <QString>
 #include <QStringList>

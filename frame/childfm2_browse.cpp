@@ -3,9 +3,9 @@
 #include "frame/childfm2.h"
 
 #include "frame/mdiform1.h"
-#include "platform/toolbars.h"
-#include "platform/units.h"
-#include "platform/webview.h"
+#include "platform/widgets/toolbars.h"
+#include "platform/system/units.h"
+#include "platform/text/webview.h"
 #include "core/globals.h"
 #include "core/guard.h"
 #include "core/msgbox.h"

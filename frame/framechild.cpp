@@ -2,8 +2,8 @@
 
 #include "frame/mdiform1.h"
 #include "frame/windowlist.h"
-#include "platform/toolbars.h"
-#include "platform/units.h"
+#include "platform/widgets/toolbars.h"
+#include "platform/system/units.h"
 #include "core/globals.h"
 #include "core/guard.h"
 #include "shell/kolvanex1.h"

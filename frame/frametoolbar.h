@@ -2,7 +2,7 @@
 // and three tools that stand on no bar.
 #pragma once
 
-#include "platform/toolbars.h"
+#include "platform/widgets/toolbars.h"
 
 #include <QString>
 #include <QStringList>

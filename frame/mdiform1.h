@@ -3,7 +3,7 @@
 // windows and unloads it.
 #pragma once
 
-#include "platform/imagingdialogs.h"
+#include "platform/dialogs/imagingdialogs.h"
 
 #include <QMainWindow>
 #include <QPointer>

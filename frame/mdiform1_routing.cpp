@@ -4,7 +4,7 @@
 
 #include "frame/framechild.h"
 #include "frame/frametoolbar.h"
-#include "platform/toolbars.h"
+#include "platform/widgets/toolbars.h"
 #include "core/globals.h"
 #include "core/guard.h"
 #include "shell/kolvanex1.h"

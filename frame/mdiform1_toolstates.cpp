@@ -1,7 +1,7 @@
 // The frame's tool states per window kind: no window, a picture window, a document window.
 #include "frame/mdiform1.h"
 
-#include "platform/toolbars.h"
+#include "platform/widgets/toolbars.h"
 
 namespace kv {
 

@@ -2,8 +2,8 @@
 #include "frame/textfeed.h"
 
 #include "frame/childfm2.h"
-#include "platform/richtext.h"
-#include "platform/textfile.h"
+#include "platform/text/richtext.h"
+#include "platform/files/textfile.h"
 
 #include <QFile>
 #include <QPromise>

@@ -4,7 +4,7 @@
 // the rest is read and the window answers input while it arrives.
 #pragma once
 
-#include "platform/errors.h"
+#include "platform/system/errors.h"
 
 #include <QFutureWatcher>
 #include <QObject>

@@ -1,10 +1,10 @@
 #include "mail/emailpanel.h"
 
 #include "mail/emailrules.h"
-#include "platform/designform.h"
-#include "platform/units.h"
-#include "platform/flexgrid.h"
-#include "platform/textfile.h"
+#include "platform/widgets/designform.h"
+#include "platform/system/units.h"
+#include "platform/widgets/flexgrid.h"
+#include "platform/files/textfile.h"
 #include "core/globals.h"
 
 #include <QDropEvent>

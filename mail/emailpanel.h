@@ -1,7 +1,7 @@
 // The E-Mail tab: the message being written or read, attachments, the inbox grid and the send history.
 #pragma once
 
-#include "platform/styledwidgets.h"
+#include "platform/widgets/styledwidgets.h"
 
 #include <QString>
 #include <array>

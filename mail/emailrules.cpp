@@ -1,8 +1,8 @@
 #include "mail/emailrules.h"
 
-#include "platform/errors.h"
-#include "platform/logclock.h"
-#include "platform/mail.h"
+#include "platform/system/errors.h"
+#include "platform/system/logclock.h"
+#include "platform/mail/mail.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

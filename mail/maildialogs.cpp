@@ -1,7 +1,7 @@
 #include "mail/maildialogs.h"
 
-#include "platform/dialogs.h"
-#include "platform/mail.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/mail/mail.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

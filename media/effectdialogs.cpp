@@ -1,7 +1,7 @@
 #include "media/effectdialogs.h"
 
-#include "platform/dialogs.h"
-#include "platform/slideeffects.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/media/slideeffects.h"
 
 #include <QCheckBox>
 #include <QComboBox>

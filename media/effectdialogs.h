@@ -2,7 +2,7 @@
 // and colours, and a live preview on a copy of the demo picture.
 #pragma once
 
-#include "platform/colors.h"
+#include "platform/widgets/colors.h"
 
 #include <QDialog>
 #include <QImage>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "media/mediafiles.h"
-#include "platform/styledwidgets.h"
+#include "platform/widgets/styledwidgets.h"
 
 #include <QRect>
 #include <QSize>

@@ -1,6 +1,6 @@
 #include "media/showeffects.h"
 
-#include "platform/slideeffects.h"
+#include "platform/media/slideeffects.h"
 
 namespace kv::showeffects {
 

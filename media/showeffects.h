@@ -3,7 +3,7 @@
 #pragma once
 
 #include "media/slideshowfile.h"
-#include "platform/colors.h"
+#include "platform/widgets/colors.h"
 
 namespace kv {
 

@@ -1,7 +1,7 @@
 #include "media/slideshowfile.h"
 
-#include "platform/errors.h"
-#include "platform/textfile.h"
+#include "platform/system/errors.h"
+#include "platform/files/textfile.h"
 
 #include <cmath>
 #include <limits>

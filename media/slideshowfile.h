@@ -2,7 +2,7 @@
 // first and music after them. Plain code, shared by the creation tab and the runner.
 #pragma once
 
-#include "platform/colors.h"
+#include "platform/widgets/colors.h"
 
 #include <QString>
 #include <QStringList>

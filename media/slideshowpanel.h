@@ -3,8 +3,8 @@
 #pragma once
 
 #include "media/slideshowfile.h"
-#include "platform/colors.h"
-#include "platform/styledwidgets.h"
+#include "platform/widgets/colors.h"
+#include "platform/widgets/styledwidgets.h"
 
 #include <QString>
 #include <array>

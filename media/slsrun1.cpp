@@ -4,9 +4,9 @@
 #include "browse/thumbnails.h"
 #include "media/mediafiles.h"
 #include "media/showeffects.h"
-#include "platform/dialogs.h"
-#include "platform/errors.h"
-#include "platform/mediaplayer.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/system/errors.h"
+#include "platform/media/mediaplayer.h"
 #include "core/filetypes.h"
 #include "core/globals.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "media/slideshowfile.h"
-#include "platform/slideeffects.h"
+#include "platform/media/slideeffects.h"
 
 #include <QDialog>
 #include <QFuture>

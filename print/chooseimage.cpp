@@ -1,6 +1,6 @@
 #include "print/chooseimage.h"
 
-#include "platform/imagingdialogs.h"
+#include "platform/dialogs/imagingdialogs.h"
 #include "core/globals.h"
 
 #include <QFileInfo>

@@ -1,8 +1,8 @@
 #include "print/printfile.h"
 
-#include "platform/errors.h"
-#include "platform/textfile.h"
-#include "platform/units.h"
+#include "platform/system/errors.h"
+#include "platform/files/textfile.h"
+#include "platform/system/units.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 // size and label, as CR LF text lines. Plain code, no window; failures are KvErrors.
 #pragma once
 
-#include "platform/colors.h"
+#include "platform/widgets/colors.h"
 
 #include <QString>
 #include <QStringList>

@@ -4,9 +4,9 @@
 // and moves the controls.
 #pragma once
 
-#include "platform/colors.h"
-#include "platform/imageview.h"
-#include "platform/styledwidgets.h"
+#include "platform/widgets/colors.h"
+#include "platform/view/imageview.h"
+#include "platform/widgets/styledwidgets.h"
 #include "print/printfile.h"
 #include "print/printlayout.h"
 

@@ -2,7 +2,7 @@
 // resolved to its RGB value.
 #pragma once
 
-#include "platform/colors.h"
+#include "platform/widgets/colors.h"
 #include "core/globals.h"
 
 #include <QString>

@@ -1,9 +1,9 @@
 #include "print/printpreviews.h"
 
 #include "browse/thumbnails.h"
-#include "platform/imaging.h"
-#include "platform/imaging_codec.h"
-#include "platform/userfile.h"
+#include "platform/imaging/imaging.h"
+#include "platform/imaging/imaging_codec.h"
+#include "platform/files/userfile.h"
 
 #include <QDateTime>
 #include <QFile>

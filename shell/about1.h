@@ -39,7 +39,7 @@ class About1 : public QDialog {
     void SysBtn_Click();
     // Starts the system information program, or says there is none.
     void StartSysInfo();
-    // Reads a value of the settings store (see platform/sysinfo.h).
+    // Reads a value of the settings store (see platform/system/sysinfo.h).
     static bool GetKeyValue(std::int32_t KeyRoot, const QString& KeyName, const QString& SubKeyRef,
                             QString& KeyVal);
     void Form_Activate();

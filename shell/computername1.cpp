@@ -1,7 +1,7 @@
 #include "shell/computername1.h"
 
-#include "platform/designform.h"
-#include "platform/styledwidgets.h"
+#include "platform/widgets/designform.h"
+#include "platform/widgets/styledwidgets.h"
 #include "core/windowtheme.h"
 
 #include <QLineEdit>

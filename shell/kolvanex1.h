@@ -2,7 +2,7 @@
 // lives in its own panel class; the public methods here are the window's interface to the program.
 #pragma once
 
-#include "platform/filelist.h"
+#include "platform/files/filelist.h"
 
 #include <QMainWindow>
 #include <QString>

@@ -3,9 +3,9 @@
 #include "shell/kolvanex1.h"
 
 #include "batch/distributepanel.h"
-#include "platform/errors.h"
-#include "platform/help.h"
-#include "platform/toolbars.h"
+#include "platform/system/errors.h"
+#include "platform/text/help.h"
+#include "platform/widgets/toolbars.h"
 #include "core/guard.h"
 #include "core/msgbox.h"
 

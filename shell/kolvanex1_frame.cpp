@@ -5,7 +5,7 @@
 #include "browse/openfile.h"
 #include "frame/framechild.h"
 #include "frame/mdiform1.h"
-#include "platform/units.h"
+#include "platform/system/units.h"
 #include "core/globals.h"
 
 #include <QTimer>

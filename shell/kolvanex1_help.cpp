@@ -1,8 +1,8 @@
 // The main window's help commands over the program's help window.
 #include "shell/kolvanex1.h"
 
-#include "platform/errors.h"
-#include "platform/help.h"
+#include "platform/system/errors.h"
+#include "platform/text/help.h"
 #include "core/modalhelp.h"
 #include "core/msgbox.h"
 

@@ -4,8 +4,8 @@
 
 #include "browse/explorerpanel.h"
 #include "browse/quickpreview.h"
-#include "platform/imageview.h"
-#include "platform/toolbars.h"
+#include "platform/view/imageview.h"
+#include "platform/widgets/toolbars.h"
 #include "core/globals.h"
 #include "core/guard.h"
 

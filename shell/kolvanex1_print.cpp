@@ -2,9 +2,9 @@
 // through the open dialog, and the tab's help.
 #include "shell/kolvanex1.h"
 
-#include "platform/errors.h"
-#include "platform/help.h"
-#include "platform/toolbars.h"
+#include "platform/system/errors.h"
+#include "platform/text/help.h"
+#include "platform/widgets/toolbars.h"
 #include "print/printpanel.h"
 #include "core/modalhelp.h"
 #include "core/msgbox.h"

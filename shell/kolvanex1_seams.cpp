@@ -10,7 +10,7 @@
 #include "frame/geturl1.h"
 #include "mail/mailaddr1.h"
 #include "media/mediapanel.h"
-#include "platform/mediaplayer.h"
+#include "platform/media/mediaplayer.h"
 
 #include <QApplication>
 

@@ -5,9 +5,9 @@
 
 #include "batch/distributepanel.h"
 #include "media/slideshowpanel.h"
-#include "platform/dialogs.h"
-#include "platform/tabstrip.h"
-#include "platform/toolbars.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/widgets/tabstrip.h"
+#include "platform/widgets/toolbars.h"
 #include "print/printpanel.h"
 #include "core/globals.h"
 #include "core/startup.h"

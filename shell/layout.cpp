@@ -1,6 +1,6 @@
 #include "shell/layout.h"
 
-#include "platform/units.h"
+#include "platform/system/units.h"
 
 #include <algorithm>
 #include <cstdint>

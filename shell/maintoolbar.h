@@ -1,7 +1,7 @@
 // The main window's tool collection, bars and menus.
 #pragma once
 
-#include "platform/toolbars.h"
+#include "platform/widgets/toolbars.h"
 
 #include <QString>
 #include <QStringList>

@@ -2,7 +2,7 @@
 // Nothing edited here takes effect before Apply; the rules it follows live in core/optionsrules.h.
 #pragma once
 
-#include "platform/styledwidgets.h"
+#include "platform/widgets/styledwidgets.h"
 
 #include <array>
 

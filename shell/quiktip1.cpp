@@ -1,6 +1,6 @@
 // The quick-tip window: a random tip of the day, and the choice whether it comes at start-up.
-#include "platform/designform.h"
-#include "platform/styledwidgets.h"
+#include "platform/widgets/designform.h"
+#include "platform/widgets/styledwidgets.h"
 #include "core/globals.h"
 #include "shell/kolvanex1.h"
 #include "core/msgbox.h"

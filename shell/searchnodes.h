@@ -3,7 +3,7 @@
 // containers and failing nodes, which no Linux tree has).
 #pragma once
 
-#include "platform/filelist.h"
+#include "platform/files/filelist.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 // The getting-started window: the tips of one topic, in turn.
-#include "platform/styledwidgets.h"
-#include "platform/units.h"
+#include "platform/widgets/styledwidgets.h"
+#include "platform/system/units.h"
 #include "core/globals.h"
 #include "shell/tipwindows.h"
 #include "core/windowtheme.h"

@@ -1,8 +1,8 @@
 #include "shell/tipwindows.h"
 
-#include "platform/designform.h"
-#include "platform/styledwidgets.h"
-#include "platform/units.h"
+#include "platform/widgets/designform.h"
+#include "platform/widgets/styledwidgets.h"
+#include "platform/system/units.h"
 #include "shell/about1.h"
 #include "core/globals.h"
 #include "core/windowtheme.h"

@@ -6,9 +6,9 @@
 
 #include "batch/batchfiles.h"
 #include "batch/distributepanel.h"
-#include "platform/logclock.h"
-#include "platform/tabstrip.h"
-#include "platform/toolbars.h"
+#include "platform/system/logclock.h"
+#include "platform/widgets/tabstrip.h"
+#include "platform/widgets/toolbars.h"
 #include "core/globals.h"
 
 #include <QComboBox>

@@ -6,12 +6,12 @@
 #include "pngfiles.h"
 
 #include "batch/distributepanel.h"
-#include "platform/imaging_codec.h"
+#include "platform/imaging/imaging_codec.h"
 #include "core/filetypes.h"
 
-#include "platform/errors.h"
-#include "platform/imaging.h"
-#include "platform/textfile.h"
+#include "platform/system/errors.h"
+#include "platform/imaging/imaging.h"
+#include "platform/files/textfile.h"
 
 #include <QBuffer>
 #include <QColorSpace>

@@ -2,7 +2,7 @@
 #include "batchtest.h"
 #include "fifowatch.h"
 
-#include "platform/textfile.h"
+#include "platform/files/textfile.h"
 
 using namespace kvtest;
 using kv::G;

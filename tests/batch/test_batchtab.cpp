@@ -1,9 +1,9 @@
 // The batch tab: its modes, the file list, the destination's dialogs and the log files.
 #include "batchtest.h"
 
-#include "platform/help.h"
-#include "platform/imagingdialogs.h"
-#include "platform/textfile.h"
+#include "platform/text/help.h"
+#include "platform/dialogs/imagingdialogs.h"
+#include "platform/files/textfile.h"
 
 using namespace kvtest;
 using kv::G;

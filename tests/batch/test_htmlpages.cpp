@@ -3,8 +3,8 @@
 #include "testenv.h"
 
 #include "batch/htmlpages.h"
-#include "platform/imaging.h"
-#include "platform/imaging_codec.h"
+#include "platform/imaging/imaging.h"
+#include "platform/imaging/imaging_codec.h"
 
 #include <QBuffer>
 #include <QDir>

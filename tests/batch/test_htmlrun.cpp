@@ -5,13 +5,13 @@
 #include "batch/htmloptions.h"
 #include "browse/thumbnails.h"
 #include "mail/emailpanel.h"
-#include "platform/imaging.h"
-#include "platform/textfile.h"
-#include "platform/zip.h"
+#include "platform/imaging/imaging.h"
+#include "platform/files/textfile.h"
+#include "platform/files/zip.h"
 
 #include "frame/childfm2.h"
 #include "frame/mdiform1.h"
-#include "platform/webview.h"
+#include "platform/text/webview.h"
 
 #include <QCheckBox>
 #include <QElapsedTimer>

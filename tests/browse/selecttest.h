@@ -6,7 +6,7 @@
 
 #include "browse/select1.h"
 #include "frame/mdiform1.h"
-#include "platform/shellviews.h"
+#include "platform/widgets/shellviews.h"
 
 #include <QDir>
 #include <QImage>

@@ -4,10 +4,10 @@
 #include "browsetest.h"
 
 #include "browse/findfle1.h"
-#include "platform/errors.h"
-#include "platform/styledwidgets.h"
-#include "platform/shellviews.h"
-#include "platform/toolbars.h"
+#include "platform/system/errors.h"
+#include "platform/widgets/styledwidgets.h"
+#include "platform/widgets/shellviews.h"
+#include "platform/widgets/toolbars.h"
 #include "shell/searchnodes.h"
 
 #include <QComboBox>

@@ -2,8 +2,8 @@
 // types, missing files, the recent-files box and the file list's item execute.
 #include "browse/browsetest.h"
 
-#include "platform/tabstrip.h"
-#include "platform/toolbars.h"
+#include "platform/widgets/tabstrip.h"
+#include "platform/widgets/toolbars.h"
 
 #include <QComboBox>
 #include <QLineEdit>

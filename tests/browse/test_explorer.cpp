@@ -3,9 +3,9 @@
 #include "browse/browsetest.h"
 
 #include "browse/explorerrules.h"
-#include "platform/folderwatch.h"
-#include "platform/shellviews.h"
-#include "platform/toolbars.h"
+#include "platform/files/folderwatch.h"
+#include "platform/widgets/shellviews.h"
+#include "platform/widgets/toolbars.h"
 
 #include <QComboBox>
 #include <QFileSystemModel>

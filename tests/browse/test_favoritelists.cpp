@@ -5,7 +5,7 @@
 #include "browse/setfavnew1.h"
 #include "frame/framechild.h"
 #include "mail/emailpanel.h"
-#include "platform/styledwidgets.h"
+#include "platform/widgets/styledwidgets.h"
 
 #include <QComboBox>
 #include <QLineEdit>

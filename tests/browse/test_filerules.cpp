@@ -3,7 +3,7 @@
 #include "testenv.h"
 
 #include "browse/filecommands.h"
-#include "platform/imaging.h"
+#include "platform/imaging/imaging.h"
 
 #include <QDir>
 #include <QFile>

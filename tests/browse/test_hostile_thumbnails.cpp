@@ -6,8 +6,8 @@
 #include "testenv.h"
 
 #include "browse/thumbnails.h"
-#include "platform/errors.h"
-#include "platform/imaging.h"
+#include "platform/system/errors.h"
+#include "platform/imaging/imaging.h"
 
 #include <QElapsedTimer>
 #include <QPainter>

@@ -5,9 +5,9 @@
 #include "browse/explorerpanel.h"
 #include "browse/quickpreview.h"
 #include "browse/thumbnails.h"
-#include "platform/imagescale.h"
-#include "platform/imageview.h"
-#include "platform/imaging.h"
+#include "platform/imaging/imagescale.h"
+#include "platform/view/imageview.h"
+#include "platform/imaging/imaging.h"
 
 #include <QImage>
 #include <QPainter>

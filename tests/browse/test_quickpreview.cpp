@@ -3,10 +3,10 @@
 #include "browse/browsetest.h"
 
 #include "browse/quickpreview.h"
-#include "platform/imageview.h"
-#include "platform/imaging_codec.h"
-#include "platform/toolbars.h"
-#include "platform/units.h"
+#include "platform/view/imageview.h"
+#include "platform/imaging/imaging_codec.h"
+#include "platform/widgets/toolbars.h"
+#include "platform/system/units.h"
 
 #include <QFile>
 #include <QImage>

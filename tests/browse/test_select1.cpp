@@ -4,11 +4,11 @@
 
 #include "browse/selectionrules.h"
 #include "mail/emailpanel.h"
-#include "platform/colors.h"
-#include "platform/help.h"
-#include "platform/imageview.h"
-#include "platform/styledwidgets.h"
-#include "platform/units.h"
+#include "platform/widgets/colors.h"
+#include "platform/text/help.h"
+#include "platform/view/imageview.h"
+#include "platform/widgets/styledwidgets.h"
+#include "platform/system/units.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -8,8 +8,8 @@
 #include "mail/emailpanel.h"
 #include "media/mediapanel.h"
 #include "media/slideshowpanel.h"
-#include "platform/dialogs.h"
-#include "platform/styledwidgets.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/widgets/styledwidgets.h"
 #include "print/printpanel.h"
 
 #include <QMdiArea>

@@ -3,7 +3,7 @@
 #include "testenv.h"
 
 #include "browse/selectionrules.h"
-#include "platform/errors.h"
+#include "platform/system/errors.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 #include "browse/browsetest.h"
 
 #include "browse/setfoldr1.h"
-#include "platform/shellviews.h"
+#include "platform/widgets/shellviews.h"
 
 #include <QKeyEvent>
 #include <QListWidget>

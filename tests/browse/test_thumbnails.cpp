@@ -3,8 +3,8 @@
 #include "testenv.h"
 
 #include "browse/thumbnails.h"
-#include "platform/imaging.h"
-#include "platform/imaging_codec.h"
+#include "platform/imaging/imaging.h"
+#include "platform/imaging/imaging_codec.h"
 #include "core/filetypes.h"
 
 #include <QDir>

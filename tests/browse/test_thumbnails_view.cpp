@@ -6,8 +6,8 @@
 #include "browse/thumbnailgrid.h"
 #include "browse/thumbnails.h"
 #include "browse/explorerrules.h"
-#include "platform/shellviews.h"
-#include "platform/toolbars.h"
+#include "platform/widgets/shellviews.h"
+#include "platform/widgets/toolbars.h"
 #include "core/filetypes.h"
 
 #include <QComboBox>

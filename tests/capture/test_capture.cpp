@@ -3,10 +3,10 @@
 // nothing where the desktop gives no pixels.
 #include "frame/frametest.h"
 #include "editing/newwin1.h"
-#include "platform/styledwidgets.h"
+#include "platform/widgets/styledwidgets.h"
 
 #include "browse/decodeerror.h"
-#include "platform/imageview.h"
+#include "platform/view/imageview.h"
 
 #include <QGuiApplication>
 #include <QMdiArea>

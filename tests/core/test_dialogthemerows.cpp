@@ -1,6 +1,6 @@
 // The colour rows of the nine picture dialogs: for every control each dialog paints, which settings it
 // takes and from where, and which controls keep what they were designed with.
-#include "platform/styledwidgets.h"
+#include "platform/widgets/styledwidgets.h"
 #include "core/globals.h"
 #include "core/windowtheme.h"
 #include "testenv.h"

@@ -1,6 +1,6 @@
 // The window colour theme: the rule by kind of control, each window's exceptions, and activation.
-#include "platform/shellviews.h"
-#include "platform/styledwidgets.h"
+#include "platform/widgets/shellviews.h"
+#include "platform/widgets/styledwidgets.h"
 #include "core/globals.h"
 #include "core/windowtheme.h"
 #include "testenv.h"

@@ -2,9 +2,9 @@
 // tool ids on real picture files, with the scripted responder answering their dialogs.
 #include "editor/editingtest.h"
 
-#include "platform/imaging_ops.h"
-#include "platform/imagingdialogs.h"
-#include "platform/sliderbox.h"
+#include "platform/imaging/imaging_ops.h"
+#include "platform/dialogs/imagingdialogs.h"
+#include "platform/widgets/sliderbox.h"
 #include "core/globals.h"
 
 #include <QComboBox>

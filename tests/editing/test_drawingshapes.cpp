@@ -3,7 +3,7 @@
 #include "editing/addshape1.h"
 #include "editing/addtext1.h"
 #include "shownwhole.h"
-#include "platform/imaging_draw.h"
+#include "platform/imaging/imaging_draw.h"
 
 #include <QApplication>
 #include <QListWidget>

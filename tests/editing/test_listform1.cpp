@@ -1,8 +1,8 @@
 // The list dialog as its callers use it: set up with a ";"-separated text, shown modally (the scripted
 // responder plays the user with keys and clicks), read, destroyed.
 #include "editing/listform1.h"
-#include "platform/help.h"
-#include "platform/styledwidgets.h"
+#include "platform/text/help.h"
+#include "platform/widgets/styledwidgets.h"
 #include "core/globals.h"
 #include "testenv.h"
 

@@ -2,7 +2,7 @@
 // scripted responder plays the user with keys and clicks), read, destroyed. The reference size comes from a
 // stand-in for the active window here; the command tests open real windows.
 #include "editing/newsize1.h"
-#include "platform/styledwidgets.h"
+#include "platform/widgets/styledwidgets.h"
 #include "core/windowtheme.h"
 #include "testenv.h"
 

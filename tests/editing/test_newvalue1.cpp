@@ -1,8 +1,8 @@
 // The value dialog as its callers use it: set up, shown modally (the scripted responder plays the user with
 // keys and clicks), read, destroyed.
 #include "editing/newvalue1.h"
-#include "platform/sliderbox.h"
-#include "platform/styledwidgets.h"
+#include "platform/widgets/sliderbox.h"
+#include "platform/widgets/styledwidgets.h"
 #include "core/globals.h"
 #include "core/windowtheme.h"
 #include "testenv.h"

@@ -3,9 +3,9 @@
 
 #include "editing/newwin1.h"
 #include "editing/newwin2.h"
-#include "platform/imageview.h"
-#include "platform/styledwidgets.h"
-#include "platform/washpanel.h"
+#include "platform/view/imageview.h"
+#include "platform/widgets/styledwidgets.h"
+#include "platform/widgets/washpanel.h"
 
 #include <QComboBox>
 #include <QFile>

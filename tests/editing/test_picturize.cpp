@@ -3,7 +3,7 @@
 
 #include "editing/pictrize1.h"
 #include "editing/picturize.h"
-#include "platform/imageview.h"
+#include "platform/view/imageview.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "frame/frametest.h"
 
 #include "editor/undostack.h"
-#include "platform/imageview.h"
+#include "platform/view/imageview.h"
 
 #include <QApplication>
 #include <QClipboard>

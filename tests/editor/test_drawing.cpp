@@ -6,8 +6,8 @@
 #include "editing/addshape1.h"
 #include "editing/addtext1.h"
 #include "editing/newvalue1.h"
-#include "platform/help.h"
-#include "platform/styledwidgets.h"
+#include "platform/text/help.h"
+#include "platform/widgets/styledwidgets.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>

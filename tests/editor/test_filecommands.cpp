@@ -4,16 +4,16 @@
 // commands that hand the window's path to the main window.
 #include "browse/explorerpanel.h"
 #include "mail/emailpanel.h"
-#include "platform/tabstrip.h"
+#include "platform/widgets/tabstrip.h"
 #include "frame/frametest.h"
 #include "httpserver.h"
 #include "formatmagic.h"
 
 #include "frame/frametoolbar.h"
-#include "platform/imageview.h"
-#include "platform/imaging_codec.h"
-#include "platform/imagingdialogs.h"
-#include "platform/toolbars.h"
+#include "platform/view/imageview.h"
+#include "platform/imaging/imaging_codec.h"
+#include "platform/dialogs/imagingdialogs.h"
+#include "platform/widgets/toolbars.h"
 #include "print/printpanel.h"
 #include "core/filetypes.h"
 

@@ -5,10 +5,10 @@
 
 #include "editing/listform1.h"
 #include "editing/newsize1.h"
-#include "platform/imaging_ops.h"
-#include "platform/imagingdialogs.h"
+#include "platform/imaging/imaging_ops.h"
+#include "platform/dialogs/imagingdialogs.h"
 
-#include "platform/styledwidgets.h"
+#include "platform/widgets/styledwidgets.h"
 
 #include <QDoubleSpinBox>
 #include <QLineEdit>

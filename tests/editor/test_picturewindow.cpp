@@ -5,9 +5,9 @@
 
 #include "frame/frametoolbar.h"
 #include "frame/windowlist.h"
-#include "platform/imageview.h"
-#include "platform/toolbars.h"
-#include "platform/units.h"
+#include "platform/view/imageview.h"
+#include "platform/widgets/toolbars.h"
+#include "platform/system/units.h"
 
 #include <QFileInfo>
 #include <QFrame>

@@ -5,8 +5,8 @@
 
 #include "editor/childfm1.h"
 #include "frame/mdiform1.h"
-#include "platform/imaging.h"
-#include "platform/toolbars.h"
+#include "platform/imaging/imaging.h"
+#include "platform/widgets/toolbars.h"
 
 #include <QImageReader>
 #include <QImageWriter>

@@ -4,8 +4,8 @@
 #include "frame/frametest.h"
 #include "httpserver.h"
 
-#include "platform/imageview.h"
-#include "platform/styledwidgets.h"
+#include "platform/view/imageview.h"
+#include "platform/widgets/styledwidgets.h"
 
 #include <QFrame>
 

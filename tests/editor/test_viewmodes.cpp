@@ -5,10 +5,10 @@
 
 #include "animfiles.h"
 #include "editing/newvalue1.h"
-#include "platform/animationplayer.h"
-#include "platform/imageview_tools.h"
-#include "platform/styledwidgets.h"
-#include "platform/toolbars.h"
+#include "platform/media/animationplayer.h"
+#include "platform/view/imageview_tools.h"
+#include "platform/widgets/styledwidgets.h"
+#include "platform/widgets/toolbars.h"
 
 #include <QFontMetrics>
 #include <QLineEdit>

@@ -5,7 +5,7 @@
 #include "httpserver.h"
 
 #include "frame/arrange.h"
-#include "platform/imageview.h"
+#include "platform/view/imageview.h"
 
 #include <QBuffer>
 #include <QScrollBar>

@@ -4,9 +4,9 @@
 #include "httpserver.h"
 
 #include "frame/childfm2.h"
-#include "platform/toolbars.h"
-#include "platform/units.h"
-#include "platform/webview.h"
+#include "platform/widgets/toolbars.h"
+#include "platform/system/units.h"
+#include "platform/text/webview.h"
 
 #include <QPlainTextEdit>
 #include <QComboBox>

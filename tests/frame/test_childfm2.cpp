@@ -1,7 +1,7 @@
 // The document window: which view a document gets, the failures of opening, activation and the frame's
 // status, and the file commands, with real files in the test's program folder.
 #include "mail/emailpanel.h"
-#include "platform/tabstrip.h"
+#include "platform/widgets/tabstrip.h"
 #include "frame/frametest.h"
 #include "fifowatch.h"
 #include "httpserver.h"
@@ -10,11 +10,11 @@
 #include "frame/childfm2.h"
 #include "frame/frametoolbar.h"
 #include "frame/textfeed.h"
-#include "platform/richtext.h"
-#include "platform/textfile.h"
-#include "platform/toolbars.h"
-#include "platform/units.h"
-#include "platform/webview.h"
+#include "platform/text/richtext.h"
+#include "platform/files/textfile.h"
+#include "platform/widgets/toolbars.h"
+#include "platform/system/units.h"
+#include "platform/text/webview.h"
 
 #include <QListWidget>
 #include <QDir>

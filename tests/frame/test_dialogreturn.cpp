@@ -2,7 +2,7 @@
 // window when it closes, even where the desktop handed it to the main window while the box was up.
 #include "frame/frametest.h"
 
-#include "platform/imagingdialogs.h"
+#include "platform/dialogs/imagingdialogs.h"
 
 #include <QApplication>
 #include <QTest>

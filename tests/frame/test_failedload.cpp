@@ -7,9 +7,9 @@
 #include "browse/explorerpanel.h"
 #include "frame/childfm2.h"
 #include "frame/geturl1.h"
-#include "platform/imageview.h"
-#include "platform/imagingdialogs.h"
-#include "platform/shellviews.h"
+#include "platform/view/imageview.h"
+#include "platform/dialogs/imagingdialogs.h"
+#include "platform/widgets/shellviews.h"
 
 #include <QDir>
 #include <QFileSystemModel>

@@ -4,8 +4,8 @@
 
 #include "frame/frametoolbar.h"
 #include "frame/windowlist.h"
-#include "platform/toolbars.h"
-#include "platform/units.h"
+#include "platform/widgets/toolbars.h"
+#include "platform/system/units.h"
 
 #include <QGuiApplication>
 #include <QLabel>

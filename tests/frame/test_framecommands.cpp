@@ -4,12 +4,12 @@
 #include "editing/newwin1.h"
 
 #include "browse/explorerpanel.h"
-#include "platform/help.h"
-#include "platform/imageview.h"
-#include "platform/imaging_codec.h"
-#include "platform/imagingdialogs.h"
-#include "platform/tabstrip.h"
-#include "platform/toolbars.h"
+#include "platform/text/help.h"
+#include "platform/view/imageview.h"
+#include "platform/imaging/imaging_codec.h"
+#include "platform/dialogs/imagingdialogs.h"
+#include "platform/widgets/tabstrip.h"
+#include "platform/widgets/toolbars.h"
 #include "core/filetypes.h"
 
 #include <QApplication>

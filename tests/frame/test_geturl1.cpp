@@ -6,8 +6,8 @@
 #include "httpserver.h"
 
 #include "frame/geturl1.h"
-#include "platform/imageview.h"
-#include "platform/styledwidgets.h"
+#include "platform/view/imageview.h"
+#include "platform/widgets/styledwidgets.h"
 #include "core/windowtheme.h"
 
 #include <QLineEdit>

@@ -5,8 +5,8 @@
 
 #include "browse/select1.h"
 #include "frame/frametoolbar.h"
-#include "platform/tabstrip.h"
-#include "platform/toolbars.h"
+#include "platform/widgets/tabstrip.h"
+#include "platform/widgets/toolbars.h"
 #include "shell/optionspanel.h"
 
 using namespace kv;

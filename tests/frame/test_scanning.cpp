@@ -4,9 +4,9 @@
 #include "sanetest.h"
 
 #include "browse/scandialogs.h"
-#include "platform/imageview.h"
-#include "platform/imaging.h"
-#include "platform/scanner.h"
+#include "platform/view/imageview.h"
+#include "platform/imaging/imaging.h"
+#include "platform/system/scanner.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

@@ -7,11 +7,11 @@
 #include "browse/propert1.h"
 #include "browse/thumbnailgrid.h"
 #include "editor/childfm1.h"
-#include "platform/imageview.h"
-#include "platform/shellviews.h"
-#include "platform/styledwidgets.h"
-#include "platform/tabstrip.h"
-#include "platform/toolbars.h"
+#include "platform/view/imageview.h"
+#include "platform/widgets/shellviews.h"
+#include "platform/widgets/styledwidgets.h"
+#include "platform/widgets/tabstrip.h"
+#include "platform/widgets/toolbars.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -5,7 +5,7 @@
 #include "dovecot.h"
 #include "mailtest.h"
 
-#include "platform/flexgrid.h"
+#include "platform/widgets/flexgrid.h"
 
 #include <QTest>
 

@@ -6,11 +6,11 @@
 
 #include "batch/distributepanel.h"
 #include "mail/emailpanel.h"
-#include "platform/mail.h"
-#include "platform/textfile.h"
-#include "platform/toolbars.h"
+#include "platform/mail/mail.h"
+#include "platform/files/textfile.h"
+#include "platform/widgets/toolbars.h"
 
-#include "platform/tabstrip.h"
+#include "platform/widgets/tabstrip.h"
 
 #include <QCheckBox>
 #include <QCryptographicHash>

@@ -1,7 +1,7 @@
 // The e-mail tab as a user meets it: modes, the control clicked last, links, attachments, the zip box
 // and text files.
 #include "mail/emailrules.h"
-#include "platform/designform.h"
+#include "platform/widgets/designform.h"
 #include "mailtest.h"
 #include "ziptest.h"
 

@@ -4,8 +4,8 @@
 #include "inboxtest.h"
 
 #include "mail/maildialogs.h"
-#include "platform/imaging_codec.h"
-#include "platform/zip.h"
+#include "platform/imaging/imaging_codec.h"
+#include "platform/files/zip.h"
 #include "ziptest.h"
 
 #include <QDirIterator>

@@ -2,7 +2,7 @@
 // one password per server, servers that refuse or never answer, and message ids.
 #include "mailroadstest.h"
 
-#include "platform/styledwidgets.h"
+#include "platform/widgets/styledwidgets.h"
 #include "shell/optionspanel.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 // account dialog's server addresses, the session during a wait and after a sign-off.
 #include "mailroadstest.h"
 
-#include "platform/styledwidgets.h"
+#include "platform/widgets/styledwidgets.h"
 
 #include <QFontMetrics>
 #include <QToolBar>

@@ -3,8 +3,8 @@
 #include "ziptest.h"
 
 #include "mail/maildialogs.h"
-#include "platform/logclock.h"
-#include "platform/zip.h"
+#include "platform/system/logclock.h"
+#include "platform/files/zip.h"
 
 #include <QCheckBox>
 #include <QDirIterator>

@@ -4,7 +4,7 @@
 
 #include "browse/explorerpanel.h"
 #include "browse/select1.h"
-#include "platform/zip.h"
+#include "platform/files/zip.h"
 
 #include <QComboBox>
 #include <QDirIterator>

@@ -1,5 +1,5 @@
 // The zip layer against archives made by Python's zipfile and read back by it.
-#include "platform/zip.h"
+#include "platform/files/zip.h"
 #include "testenv.h"
 #include "ziptest.h"
 

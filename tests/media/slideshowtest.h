@@ -6,7 +6,7 @@
 
 #include "media/slideshowpanel.h"
 #include "media/slsrun1.h"
-#include "platform/slideeffects.h"
+#include "platform/media/slideeffects.h"
 
 #include <QImage>
 #include <QListWidget>

@@ -2,8 +2,8 @@
 #include "slideshowtest.h"
 
 #include "media/slideshowfile.h"
-#include "platform/errors.h"
-#include "platform/textfile.h"
+#include "platform/system/errors.h"
+#include "platform/files/textfile.h"
 
 #include <QComboBox>
 #include <QScrollBar>

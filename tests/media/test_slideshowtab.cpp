@@ -4,8 +4,8 @@
 
 #include "browse/select1.h"
 #include "media/effectdialogs.h"
-#include "platform/imagingdialogs.h"
-#include "platform/tabstrip.h"
+#include "platform/dialogs/imagingdialogs.h"
+#include "platform/widgets/tabstrip.h"
 
 #include <QComboBox>
 #include <QLineEdit>

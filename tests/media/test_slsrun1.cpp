@@ -4,7 +4,7 @@
 #include "fifowatch.h"
 
 #include "browse/explorerpanel.h"
-#include "platform/toolbars.h"
+#include "platform/widgets/toolbars.h"
 #include "core/globals.h"
 
 #include <QDir>

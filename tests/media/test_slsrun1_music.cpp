@@ -3,7 +3,7 @@
 #include "slideshowtest.h"
 
 #include "mediasupport.h"
-#include "platform/mediaplayer.h"
+#include "platform/media/mediaplayer.h"
 
 #include <QTest>
 

@@ -4,8 +4,8 @@
 
 #include "mainwindowtest.h"
 
-#include "platform/styledwidgets.h"
-#include "platform/tabstrip.h"
+#include "platform/widgets/styledwidgets.h"
+#include "platform/widgets/tabstrip.h"
 #include "print/printpanel.h"
 #include "core/globals.h"
 

@@ -3,7 +3,7 @@
 #include "printlayouts.h"
 #include "printtest.h"
 
-#include "platform/errors.h"
+#include "platform/system/errors.h"
 #include "print/printfile.h"
 
 #include <QDir>

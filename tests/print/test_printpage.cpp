@@ -3,9 +3,9 @@
 #include "printtest.h"
 #include "fifowatch.h"
 
-#include "platform/imagingdialogs.h"
-#include "platform/help.h"
-#include "platform/toolbars.h"
+#include "platform/dialogs/imagingdialogs.h"
+#include "platform/text/help.h"
+#include "platform/widgets/toolbars.h"
 #include "shell/kolvanex1.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // pdffonts.
 #include "printtest.h"
 
-#include "platform/dialogs.h"
+#include "platform/dialogs/dialogs.h"
 #include "print/printfile.h"
 #include "shell/kolvanex1.h"
 

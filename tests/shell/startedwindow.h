@@ -3,7 +3,7 @@
 
 #include "mainwindowtest.h"
 
-#include "platform/toolbars.h"
+#include "platform/widgets/toolbars.h"
 #include "core/globals.h"
 #include "shell/kolvanex1.h"
 

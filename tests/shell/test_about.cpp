@@ -2,8 +2,8 @@
 // PATH, real programs started (scripts that leave a marker), the messages, the theme and the shut-down.
 #include "startedwindow.h"
 
-#include "platform/styledwidgets.h"
-#include "platform/sysinfo.h"
+#include "platform/widgets/styledwidgets.h"
+#include "platform/system/sysinfo.h"
 #include "shell/about1.h"
 #include "shell/tipwindows.h"
 

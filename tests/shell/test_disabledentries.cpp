@@ -5,8 +5,8 @@
 #include "testenv.h"
 
 #include "frame/frametoolbar.h"
-#include "platform/colors.h"
-#include "platform/toolbars.h"
+#include "platform/widgets/colors.h"
+#include "platform/widgets/toolbars.h"
 #include "core/globals.h"
 #include "shell/maintoolbar.h"
 

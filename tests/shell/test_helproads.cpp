@@ -21,10 +21,10 @@
 #include "frame/mdiform1.h"
 #include "mail/mailaddr1.h"
 #include "media/slideshowpanel.h"
-#include "platform/help.h"
-#include "platform/imageview.h"
-#include "platform/tabstrip.h"
-#include "platform/toolbars.h"
+#include "platform/text/help.h"
+#include "platform/view/imageview.h"
+#include "platform/widgets/tabstrip.h"
+#include "platform/widgets/toolbars.h"
 #include "shell/about1.h"
 
 #include <QAbstractButton>

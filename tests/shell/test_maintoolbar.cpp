@@ -1,7 +1,7 @@
 // The main tool bar's tools, bars and menus as the program defines them, and its shipped pictures.
 #include "testenv.h"
 
-#include "platform/toolbars.h"
+#include "platform/widgets/toolbars.h"
 #include "shell/kolvanex1.h"
 #include "shell/maintoolbar.h"
 

@@ -5,9 +5,9 @@
 
 #include "browse/explorerpanel.h"
 #include "mail/emailpanel.h"
-#include "platform/help.h"
-#include "platform/tabstrip.h"
-#include "platform/textfile.h"
+#include "platform/text/help.h"
+#include "platform/widgets/tabstrip.h"
+#include "platform/files/textfile.h"
 #include "shell/optionspanel.h"
 #include "core/optionsrules.h"
 #include "core/settingsfiles.h"

@@ -5,8 +5,8 @@
 #include "mail/emailpanel.h"
 #include "media/mediapanel.h"
 #include "media/slideshowpanel.h"
-#include "platform/tabstrip.h"
-#include "platform/toolbars.h"
+#include "platform/widgets/tabstrip.h"
+#include "platform/widgets/toolbars.h"
 #include "print/printpanel.h"
 #include "shell/optionspanel.h"
 

@@ -2,9 +2,9 @@
 // getting-started topics stepped through with Next Tip, how a tip is split into lines, keys, and theme.
 #include "startedwindow.h"
 
-#include "platform/styledwidgets.h"
-#include "platform/textfile.h"
-#include "platform/units.h"
+#include "platform/widgets/styledwidgets.h"
+#include "platform/files/textfile.h"
+#include "platform/system/units.h"
 #include "core/tiprules.h"
 #include "shell/tipwindows.h"
 #include "core/windowtheme.h"

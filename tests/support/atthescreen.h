@@ -4,7 +4,7 @@
 // A window its step left open, or one no step was written for, is closed and noted, so a test never hangs.
 #pragma once
 
-#include "platform/dialogs.h"
+#include "platform/dialogs/dialogs.h"
 
 #include <QApplication>
 #include <QDialog>

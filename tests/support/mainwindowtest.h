@@ -4,8 +4,8 @@
 
 #include "testenv.h"
 
-#include "platform/settingsstore.h"
-#include "platform/shellviews.h"
+#include "platform/files/settingsstore.h"
+#include "platform/widgets/shellviews.h"
 #include "core/globals.h"
 #include "shell/kolvanex1.h"
 #include "core/settingsfiles.h"

@@ -1,8 +1,8 @@
 // Test entry: a private HOME and XDG tree per process, an offscreen QApplication, then GoogleTest.
 #include "testenv.h"
 
-#include "platform/imaging_codec.h"
-#include "platform/webview.h"
+#include "platform/imaging/imaging_codec.h"
+#include "platform/text/webview.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,8 +2,8 @@
 // program folder, fresh globals and a scripted dialog responder.
 #pragma once
 
-#include "platform/errors.h"
-#include "platform/scripteddialogs.h"
+#include "platform/system/errors.h"
+#include "platform/dialogs/scripteddialogs.h"
 #include "qtprinters.h"
 #include "testpaths.h"
 

@@ -1,0 +1,564 @@
+// The Qt responder that shows real message boxes and common dialogs, and the common-dialog control.
+#include "platform/dialogs/dialogs.h"
+
+#include "platform/system/errors.h"
+#include "platform/widgets/titleroom.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDialog>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTimer>
+#include <vector>
+
+namespace kv::dialogs {
+
+namespace {
+
+QWidget* parentWindow() {
+    return ownerWindow();
+}
+
+struct ButtonDef {
+    QMessageBox::StandardButton button;
+    int answer;
+};
+
+// The buttons of a style's button set, left to right.
+std::vector<ButtonDef> buttonsOf(int style) {
+    switch (style & 7) {
+    case OKCancel:
+        return {{QMessageBox::Ok, AnswerOK}, {QMessageBox::Cancel, AnswerCancel}};
+    case AbortRetryIgnore:
+        return {{QMessageBox::Abort, AnswerAbort},
+                {QMessageBox::Retry, AnswerRetry},
+                {QMessageBox::Ignore, AnswerIgnore}};
+    case YesNoCancel:
+        return {
+            {QMessageBox::Yes, AnswerYes}, {QMessageBox::No, AnswerNo}, {QMessageBox::Cancel, AnswerCancel}};
+    case YesNo:
+        return {{QMessageBox::Yes, AnswerYes}, {QMessageBox::No, AnswerNo}};
+    case RetryCancel:
+        return {{QMessageBox::Retry, AnswerRetry}, {QMessageBox::Cancel, AnswerCancel}};
+    default:
+        return {{QMessageBox::Ok, AnswerOK}};
+    }
+}
+
+QMessageBox::Icon iconOf(int style) {
+    switch (style & 0x70) {
+    case Critical:
+        return QMessageBox::Critical;
+    case Question:
+        return QMessageBox::Question;
+    case Exclamation:
+        return QMessageBox::Warning;
+    case Information:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+// A message broken into lines at its blanks only, each line no wider than the widest word or a box's usual
+// width, and the label held that wide: the label's own wrap would break a path after one of its "/" or "-".
+// A word wider than the screen is left to the label.
+void keepWordsWhole(QMessageBox& box) {
+    auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!label) return;
+    box.ensurePolished();
+    const QFontMetrics fm(label->font());
+    const QScreen* screen = box.parentWidget() ? box.parentWidget()->screen() : QGuiApplication::primaryScreen();
+    const int screenWidth = screen ? screen->availableGeometry().width() : 800;
+    constexpr int ICON_AND_MARGINS = 100;
+    const int usual = qMin(screenWidth / 2, 500) - ICON_AND_MARGINS;
+    const QStringList lines = label->text().split(QLatin1Char('\n'));
+    int widestLine = 0, widestWord = 0;
+    for (const QString& line : lines) {
+        widestLine = qMax(widestLine, fm.horizontalAdvance(line));
+        for (const QString& word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            widestWord = qMax(widestWord, fm.horizontalAdvance(word));
+    }
+    if (widestLine <= usual) return; // the box takes it on its lines as they are
+    const int room = qMin(qMax(usual, widestWord), screenWidth - ICON_AND_MARGINS);
+    QStringList out;
+    for (const QString& line : lines) {
+        QString current;
+        for (const QString& word : line.split(QLatin1Char(' '))) {
+            const QString longer = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
+            if (!current.isEmpty() && fm.horizontalAdvance(longer) > room) {
+                out << current;
+                current = word;
+            } else {
+                current = longer;
+            }
+        }
+        out << current;
+    }
+    label->setText(out.join(QLatin1Char('\n')));
+    label->setMinimumWidth(room + fm.averageCharWidth());
+}
+
+// A box of several buttons without Cancel is answered by one of its buttons only: Escape and the close
+// button would otherwise give the No of "Save changes?", and the work would be gone.
+class AnswerBox final : public QMessageBox {
+  public:
+    AnswerBox(Icon icon, const QString& title, const QString& text, QWidget* parent)
+        : QMessageBox(icon, title, text, NoButton, parent) {}
+    bool needsAButton = false;
+
+  protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        if (needsAButton && e->matches(QKeySequence::Cancel)) {
+            e->accept();
+            return;
+        }
+        QMessageBox::keyPressEvent(e);
+    }
+    void closeEvent(QCloseEvent* e) override {
+        if (needsAButton) {
+            e->ignore();
+            return;
+        }
+        QMessageBox::closeEvent(e);
+    }
+};
+
+// Qt's own file dialog, which asks before a save makes a new file when the request says so (it asks
+// before replacing one by itself).
+class FileDialog final : public QFileDialog {
+  public:
+    FileDialog(QWidget* parent, const QString& title) : QFileDialog(parent, title) {}
+    bool createPrompt = false;
+
+    void accept() override {
+        if (createPrompt && acceptMode() == AcceptSave) {
+            const QStringList files = selectedFiles();
+            // A folder's name opens the folder, as in the plain dialog.
+            if (files.size() == 1 && !QFileInfo(files.front()).isDir() && !QFileInfo::exists(files.front()) &&
+                QMessageBox::question(this, windowTitle(), createPromptText(files.front()),
+                                      QMessageBox::Yes | QMessageBox::No,
+                                      QMessageBox::No) != QMessageBox::Yes)
+                return;
+        }
+        QFileDialog::accept();
+    }
+};
+
+class QtResponder final : public Responder {
+  public:
+    int message(const MessageRequest& r) override {
+        // A carriage return in a message breaks the line, as it did in the boxes these texts come from.
+        QString shown = r.text;
+        shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        AnswerBox box(iconOf(r.style), r.title, shown, parentWindow());
+        box.setTextFormat(Qt::PlainText); // file names may hold "<"
+        keepWordsWhole(box);
+        makeRoomForTitle(box);
+        const auto defs = buttonsOf(r.style);
+        std::vector<QPushButton*> buttons;
+        QPushButton* cancel = nullptr;
+        for (const ButtonDef& d : defs) {
+            buttons.push_back(box.addButton(d.button));
+            if (d.answer == AnswerCancel) cancel = buttons.back();
+        }
+        const std::size_t def = static_cast<std::size_t>((r.style >> 8) & 3);
+        if (def < buttons.size()) box.setDefaultButton(buttons[def]);
+        if (cancel)
+            box.setEscapeButton(cancel);
+        else if (buttons.size() == 1)
+            box.setEscapeButton(buttons.front());
+        else
+            box.needsAButton = true;
+        box.exec();
+        QAbstractButton* clicked = box.clickedButton();
+        for (std::size_t i = 0; i < buttons.size(); ++i)
+            if (buttons[i] == clicked) return defs[i].answer;
+        // Ended without a button (by the program, not the user): a lone button is the answer; else
+        // nothing was chosen, which no caller takes for a Yes or a No.
+        return buttons.size() == 1 ? defs.front().answer : AnswerCancel;
+    }
+
+    FileAnswer file(const FileRequest& r) override {
+        FileDialog dialog(parentWindow(), r.title);
+        prepareFileDialog(dialog, r);
+        dialog.createPrompt = r.kind == FileRequest::Save && r.createPrompt;
+        const bool ok = dialog.exec() == QDialog::Accepted;
+        return fileDialogAnswer(dialog, ok);
+    }
+
+    ColorAnswer color(const ColorRequest& r) override {
+        QColorDialog dialog(toQColor(r.color), parentWindow());
+        if (!r.title.isEmpty()) dialog.setWindowTitle(r.title);
+        if (dialog.exec() != QDialog::Accepted) return {false, r.color};
+        return {true, fromQColor(dialog.selectedColor())};
+    }
+
+    FontAnswer font(const FontRequest& r) override {
+        QFontDialog dialog(r.font, parentWindow());
+        if (!r.title.isEmpty()) dialog.setWindowTitle(r.title);
+        if (dialog.exec() != QDialog::Accepted) return {false, r.font, r.color};
+        // Qt's font dialog offers no colour; the colour stays as it was.
+        return {true, dialog.selectedFont(), r.color};
+    }
+
+    bool printer(const PrinterRequest& r) override {
+        QPrintDialog dialog(&setupPrinter(), parentWindow());
+        if (!r.title.isEmpty()) dialog.setWindowTitle(r.title);
+        // The set-up offers every output a print can go to, the PDF file among them: without it the dialog
+        // shows no choice on a machine without printers, and its OK drops the PDF file chosen before.
+        if (r.setupOnly) {
+            dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
+            // The set-up prints nothing: its button keeps the choice.
+            for (auto* box : dialog.findChildren<QDialogButtonBox*>())
+                if (QPushButton* ok = box->button(QDialogButtonBox::Ok)) ok->setText(QStringLiteral("OK"));
+        }
+        return dialog.exec() == QDialog::Accepted;
+    }
+
+    int modal(QDialog& dialog) override { return dialog.exec(); }
+
+    int wait(QDialog& dialog) override {
+        QEventLoop loop;
+        bool over = false;
+        QObject::connect(&dialog, &QDialog::finished, &loop, [&] {
+            over = true;
+            loop.quit();
+        });
+        // A quick answer shows no dialog at all.
+        QTimer show;
+        show.setSingleShot(true);
+        QObject::connect(&show, &QTimer::timeout, &dialog, [&] {
+            if (over) return;
+            dialog.setWindowModality(Qt::NonModal);
+            // Typing goes on where it was: a key must not reach the wait's Cancel by surprise.
+            dialog.setAttribute(Qt::WA_ShowWithoutActivating);
+            dialog.show();
+        });
+        show.start(400);
+        if (!over) loop.exec();
+        return dialog.result();
+    }
+
+    QString folder(const QString& title, const QString& startDir) override {
+        return QFileDialog::getExistingDirectory(parentWindow(), title, startDir);
+    }
+};
+
+QtResponder& qtResponder() {
+    static QtResponder r;
+    return r;
+}
+
+Responder* g_responder = nullptr;
+QPointer<QWidget> g_parent;
+// A window named for the boxes of one piece of work (a picture's own save question); wins over the active one.
+QPointer<QWidget> g_scoped;
+
+QString cleanPattern(QString p) {
+    p = p.trimmed();
+    // Windows' "*.*" means every file; on Linux it would skip names without a dot.
+    if (p == QLatin1String("*.*")) return QStringLiteral("*");
+    return p;
+}
+
+} // namespace
+
+namespace {
+
+// The program window a box opened from belongs to: the active one (a tool window stands for the window it
+// serves; a modal dialog, tool window or not, for itself, as the user works in it), else the window set as
+// every box's parent.
+QWidget* owningWindow() {
+    if (g_scoped) return g_scoped.data();
+    QWidget* w = QApplication::activeWindow();
+    while (w && !w->isModal() && (w->windowType() == Qt::Tool || w->windowType() == Qt::Popup) &&
+           w->parentWidget())
+        w = w->parentWidget()->window();
+    if (w && (!qobject_cast<QDialog*>(w) || w->isModal())) return w;
+    return g_parent.data();
+}
+
+// Every box and dialog goes through here: the window it was opened from is active again once it closes,
+// whichever window the desktop handed the activation to meanwhile (a frame's active child stays its
+// active child).
+class ActivationKeeping : public Responder {
+    // Gives the activation back, also when the request throws.
+    class Restore {
+      public:
+        Restore() : m_from(QApplication::activeWindow() ? owningWindow() : nullptr) {}
+        ~Restore() {
+            if (!m_from || !m_from->isVisible() || QApplication::activeWindow() == m_from) return;
+            m_from->raise();
+            m_from->activateWindow();
+        }
+        Restore(const Restore&) = delete;
+        Restore& operator=(const Restore&) = delete;
+
+      private:
+        QPointer<QWidget> m_from;
+    };
+
+  public:
+    static Responder& inner() { return g_responder ? *g_responder : qtResponder(); }
+    int message(const MessageRequest& r) override {
+        Restore keep;
+        return inner().message(r);
+    }
+    FileAnswer file(const FileRequest& r) override {
+        Restore keep;
+        return inner().file(r);
+    }
+    ColorAnswer color(const ColorRequest& r) override {
+        Restore keep;
+        return inner().color(r);
+    }
+    FontAnswer font(const FontRequest& r) override {
+        Restore keep;
+        return inner().font(r);
+    }
+    bool printer(const PrinterRequest& r) override {
+        Restore keep;
+        return inner().printer(r);
+    }
+    int modal(QDialog& dialog) override {
+        Restore keep;
+        return inner().modal(dialog);
+    }
+    QString folder(const QString& title, const QString& startDir) override {
+        Restore keep;
+        return inner().folder(title, startDir);
+    }
+    // The user may go to other windows during a wait: nothing to give back.
+    int wait(QDialog& dialog) override { return inner().wait(dialog); }
+};
+
+} // namespace
+
+Responder& responder() {
+    static ActivationKeeping keeping;
+    return keeping;
+}
+Responder& installedResponder() {
+    return ActivationKeeping::inner();
+}
+void setResponder(Responder* r) {
+    g_responder = r;
+}
+
+void setDialogParent(QWidget* parent) {
+    g_parent = parent;
+}
+QWidget* dialogParent() {
+    // A box belongs to the window it was opened from, so closing it takes the user back there.
+    return owningWindow();
+}
+QWidget* ownerWindow() {
+    // A box owned by the window under a modal one would open behind it.
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) return modal;
+    if (QWidget* p = dialogParent()) return p;
+    return QApplication::activeWindow();
+}
+
+DialogParentScope::DialogParentScope(QWidget* parent) : m_previous(g_scoped) {
+    if (parent) g_scoped = parent;
+}
+
+DialogParentScope::~DialogParentScope() {
+    g_scoped = m_previous;
+}
+
+QStringList toQtFilters(const QString& filter) {
+    QStringList out;
+    if (filter.trimmed().isEmpty()) return out;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i < parts.size(); i += 2) {
+        const QString name = parts[i].trimmed();
+        // A name without its pattern list stands for its own patterns.
+        const QString patternText = i + 1 < parts.size() ? parts[i + 1] : parts[i];
+        QStringList patterns;
+        for (const QString& p : patternText.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QString c = cleanPattern(p);
+            if (!c.isEmpty() && !patterns.contains(c)) patterns << c;
+        }
+        if (patterns.isEmpty()) patterns << QStringLiteral("*");
+        const QString joined = patterns.join(QLatin1Char(' '));
+        out << QStringLiteral("%1 (%2)").arg(name.isEmpty() ? joined : name, joined);
+    }
+    return out;
+}
+
+QString toQtFilter(const QString& filter) {
+    return toQtFilters(filter).join(QStringLiteral(";;"));
+}
+
+QString createPromptText(const QString& path) {
+    return QStringLiteral("%1\nThis file does not exist.\nDo you want to create it?")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+void prepareFileDialog(QFileDialog& dialog, const FileRequest& r) {
+    // Qt's own dialog: it matches the patterns case-insensitively ("*.JPG" finds "a.jpg"), which
+    // native Linux dialogs do not.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
+    if (!r.title.isEmpty()) dialog.setWindowTitle(r.title);
+
+    if (r.kind == FileRequest::Save) {
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !r.overwritePrompt);
+    } else {
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        if (r.multiSelect)
+            dialog.setFileMode(QFileDialog::ExistingFiles);
+        else
+            dialog.setFileMode(r.fileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    }
+
+    const QStringList filters = toQtFilters(r.filter);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        const qsizetype index = r.filterIndex >= 1 && r.filterIndex <= filters.size() ? r.filterIndex - 1 : 0;
+        dialog.selectNameFilter(filters[index]);
+    }
+
+    QString ext = r.defaultExt.trimmed();
+    while (ext.startsWith(QLatin1Char('.')))
+        ext.remove(0, 1);
+    if (!ext.isEmpty()) dialog.setDefaultSuffix(ext);
+
+    QString dir = r.initDir;
+    if (dir.isEmpty() && !r.fileName.isEmpty() && QFileInfo(r.fileName).isAbsolute())
+        dir = QFileInfo(r.fileName).absolutePath();
+    if (!dir.isEmpty()) dialog.setDirectory(dir);
+    if (!r.fileName.isEmpty()) dialog.selectFile(r.fileName);
+
+    // An open that takes a new name: the completer's popup would cover the file types and swallow the
+    // first Return, so the typed name goes in with one Return.
+    if (r.kind == FileRequest::Open && dialog.fileMode() == QFileDialog::AnyFile)
+        if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setCompleter(nullptr);
+}
+
+FileAnswer fileDialogAnswer(const QFileDialog& dialog, bool accepted) {
+    FileAnswer a;
+    const QStringList filters = dialog.nameFilters();
+    const QString selected = dialog.selectedNameFilter();
+    qsizetype index = filters.indexOf(selected);
+    if (index < 0) {
+        // With the details hidden Qt may report the name alone.
+        static const QRegularExpression details(QStringLiteral("\\s*\\([^()]*\\)$"));
+        for (qsizetype i = 0; i < filters.size() && index < 0; ++i)
+            if (QString(filters[i]).remove(details) == selected) index = i;
+    }
+    a.filterIndex = index >= 0 ? static_cast<int>(index) + 1 : 1;
+    if (!accepted) return a;
+    a.fileNames = dialog.selectedFiles();
+    a.accepted = !a.fileNames.isEmpty();
+    return a;
+}
+
+QPrinter& setupPrinter() {
+    static QPrinter* printer = nullptr;
+    if (!printer) {
+        printer = new QPrinter(QPrinter::HighResolution);
+        // Gone before the application object, as the print engine needs it.
+        qAddPostRoutine([] {
+            delete printer;
+            printer = nullptr;
+        });
+    }
+    return *printer;
+}
+
+int messageBox(const QString& text, int style, const QString& title) {
+    return responder().message({title.isEmpty() ? DEFAULT_TITLE : title, text, style});
+}
+
+int execModal(QDialog& dialog) {
+    makeRoomForTitle(dialog);
+    return responder().modal(dialog);
+}
+
+
+int execWaiting(QDialog& dialog) {
+    return responder().wait(dialog);
+}
+
+bool CommonDialog::cancelled() {
+    if (CancelError) throw KvError(ERR_DIALOG_CANCEL);
+    return false;
+}
+
+bool CommonDialog::showFile(FileRequest::Kind kind) {
+    FileRequest r;
+    r.kind = kind;
+    r.title = DialogTitle;
+    r.filter = Filter;
+    r.filterIndex = FilterIndex;
+    r.initDir = InitDir;
+    r.fileName = FileName;
+    r.defaultExt = DefaultExt;
+    r.multiSelect = MultiSelect;
+    r.fileMustExist = FileMustExist;
+    r.overwritePrompt = OverwritePrompt;
+    r.createPrompt = CreatePrompt;
+    FileAnswer a = responder().file(r);
+    if (!a.accepted || a.fileNames.isEmpty()) return cancelled();
+    FileNames = a.fileNames;
+    FileName = FileNames.first();
+    FilterIndex = a.filterIndex;
+    return true;
+}
+
+bool CommonDialog::ShowOpen() {
+    return showFile(FileRequest::Open);
+}
+bool CommonDialog::ShowSave() {
+    return showFile(FileRequest::Save);
+}
+
+bool CommonDialog::ShowColor() {
+    const ColorAnswer a = responder().color({DialogTitle, Color});
+    if (!a.accepted) return cancelled();
+    Color = a.color;
+    return true;
+}
+
+bool CommonDialog::ShowFont() {
+    FontRequest r;
+    r.title = DialogTitle;
+    r.font = Font;
+    r.color = Color;
+    r.effects = FontEffects;
+    const FontAnswer a = responder().font(r);
+    if (!a.accepted) return cancelled();
+    Font = a.font;
+    if (FontEffects) Color = a.color;
+    return true;
+}
+
+bool CommonDialog::ShowPrinter() {
+    if (!responder().printer({DialogTitle, true})) return cancelled();
+    return true;
+}
+
+} // namespace kv::dialogs

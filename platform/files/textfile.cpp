@@ -1,0 +1,287 @@
+#include "platform/files/textfile.h"
+
+#include "platform/files/userfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStorageInfo>
+#include <QStringDecoder>
+
+#include <array>
+#include <cerrno>
+#include <cmath>
+
+namespace kv::textfile {
+
+namespace {
+
+bool isBlank(QChar c) {
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+bool endsNumber(QChar c) {
+    return isBlank(c) || c == QLatin1Char(',');
+}
+
+// The runtime-style number of a failed file operation, from the system's error code.
+int numberForErrno(int code, int fallback) {
+    switch (code) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return ERR_PERMISSION_DENIED;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return ERR_DISK_FULL;
+    case ENOENT:
+    case ENOTDIR:
+        return ERR_PATH_NOT_FOUND;
+    default:
+        return fallback;
+    }
+}
+
+[[noreturn]] void throwWriteFailure(const QString& path, int code, qint64 bytesNeeded) {
+    int number = numberForErrno(code, ERR_PATH_FILE_ACCESS);
+    if (number == ERR_PATH_FILE_ACCESS) {
+        // The error code may not survive Qt's clean-up; look at the folder itself.
+        const QString dir = QFileInfo(path).absolutePath();
+        const QStorageInfo storage(dir);
+        if (storage.isValid() && storage.bytesAvailable() >= 0 && storage.bytesAvailable() < bytesNeeded)
+            number = ERR_DISK_FULL;
+        else if (!QFileInfo(dir).isWritable())
+            number = ERR_PERMISSION_DENIED;
+    }
+    throw KvError(number, {}, path);
+}
+
+// The folder a file is to be written in must exist; the system would otherwise report a vaguer error.
+void requireFolder(const QString& path) {
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    if (!folder.isDir()) throw KvError(ERR_PATH_NOT_FOUND, {}, path);
+    if (QFileInfo(path).isDir()) throw KvError(ERR_PATH_FILE_ACCESS, {}, path);
+}
+
+QByteArray joinLines(const QStringList& lines) {
+    QByteArray bytes;
+    for (const QString& line : lines) {
+        bytes += line.toUtf8();
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+// A number item in its C-locale form; accepts ".4" as well as "0.4".
+bool parseNumber(const QString& token, double& value) {
+    if (token.isEmpty()) return false;
+    bool ok = false;
+    value = token.toDouble(&ok);
+    return ok && std::isfinite(value);
+}
+
+} // namespace
+
+// Windows-1252 at 0x80..0x9F; the five unassigned bytes map to the C1 control of the same value, as
+// Windows itself converts them.
+constexpr std::array<char16_t, 32> CP1252_HIGH{
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+QString decodeWindows1252(const QByteArray& bytes) {
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (const char ch : bytes) {
+        const auto b = static_cast<unsigned char>(ch);
+        *out++ = (b >= 0x80 && b <= 0x9F) ? QChar(CP1252_HIGH[b - 0x80]) : QChar(b);
+    }
+    return text;
+}
+
+QString decode(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (!utf8.hasError()) return text;
+    return decodeWindows1252(bytes);
+}
+
+QStringList readLines(const QString& path) {
+    if (path.isEmpty() || !QFileInfo::exists(path)) throw KvError(ERR_FILE_NOT_FOUND, {}, path);
+    QFile file;
+    switch (userfile::openForReading(file, path)) {
+    case userfile::Opened::Ok:
+        break;
+    case userfile::Opened::Missing:
+        throw KvError(ERR_FILE_NOT_FOUND, {}, path);
+    default:
+        throw KvError(ERR_PATH_FILE_ACCESS, {}, path);
+    }
+    // Read no further than the limit, whatever size the file claims: it may still be growing.
+    if (file.size() > MAX_TEXT_FILE_BYTES) throw KvError(ERR_OUT_OF_MEMORY, {}, path);
+    QByteArray bytes;
+    bytes.reserve(file.size());
+    for (;;) {
+        const QByteArray more = file.read(qint64(1) << 20);
+        if (file.error() != QFileDevice::NoError) throw KvError(ERR_PATH_FILE_ACCESS, {}, path);
+        if (more.isEmpty()) break;
+        bytes += more;
+        if (bytes.size() > MAX_TEXT_FILE_BYTES) throw KvError(ERR_OUT_OF_MEMORY, {}, path);
+    }
+
+    const QString text = decode(bytes);
+    QStringList lines;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
+        const qsizetype next = end < 0 ? text.size() : end + 1;
+        if (end < 0) end = text.size();
+        qsizetype stop = end;
+        if (stop > start && text.at(stop - 1) == QLatin1Char('\r') && end < text.size()) --stop;
+        lines << text.mid(start, stop - start);
+        start = next;
+    }
+    return lines;
+}
+
+void writeLines(const QString& path, const QStringList& lines) {
+    writeBytes(path, joinLines(lines));
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    requireFolder(path);
+    QSaveFile file(path);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly)) throwWriteFailure(path, errno, bytes.size());
+    errno = 0;
+    if (file.write(bytes) != bytes.size()) {
+        const int code = errno;
+        file.cancelWriting();
+        throwWriteFailure(path, code, bytes.size());
+    }
+    errno = 0;
+    if (!file.commit()) throwWriteFailure(path, errno, bytes.size());
+}
+
+void appendLine(const QString& path, const QString& line) {
+    requireFolder(path);
+    const QByteArray bytes = line.toUtf8() + "\r\n";
+    QFile file(path);
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) throwWriteFailure(path, errno, bytes.size());
+    errno = 0;
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const int code = errno;
+        file.close();
+        throwWriteFailure(path, code, bytes.size());
+    }
+    file.close();
+}
+
+QString numberItem(double value) {
+    if (!std::isfinite(value)) value = 0;
+    if (value == std::trunc(value) && std::fabs(value) < 1e15) return numberItem(static_cast<qint64>(value));
+    QString digits = QString::number(value, 'g', QLocale::FloatingPointShortest).toUpper();
+    // Fractions are written as the program always wrote them: ".4", "-.4".
+    if (digits.startsWith(QLatin1String("0.")))
+        digits.remove(0, 1);
+    else if (digits.startsWith(QLatin1String("-0.")))
+        digits.remove(1, 1);
+    if (!digits.startsWith(QLatin1Char('-'))) digits.prepend(QLatin1Char(' '));
+    return digits + QLatin1Char(' ');
+}
+
+QString numberItem(qint64 value) {
+    QString digits = QString::number(value);
+    if (value >= 0) digits.prepend(QLatin1Char(' '));
+    return digits + QLatin1Char(' ');
+}
+
+ItemReader::ItemReader(QStringList lines) : m_lines(std::move(lines)) {}
+
+bool ItemReader::atEnd() const {
+    return m_line >= m_lines.size();
+}
+
+bool ItemReader::atLineStart() const {
+    return m_col == 0;
+}
+
+void ItemReader::skipBlanks() {
+    const QString& line = m_lines.at(m_line);
+    while (m_col < line.size() && isBlank(line.at(m_col)))
+        ++m_col;
+}
+
+void ItemReader::passSeparator() {
+    skipBlanks();
+    const QString& line = m_lines.at(m_line);
+    if (m_col >= line.size()) {
+        ++m_line;
+        m_col = 0;
+    } else if (line.at(m_col) == QLatin1Char(',')) {
+        ++m_col;
+    }
+}
+
+void ItemReader::ensureItem() {
+    if (atEnd()) throw KvError(ERR_INPUT_PAST_END);
+    skipBlanks();
+}
+
+QString ItemReader::takeNumberToken() {
+    const QString& line = m_lines.at(m_line);
+    const int start = m_col;
+    while (m_col < line.size() && !endsNumber(line.at(m_col)))
+        ++m_col;
+    return line.mid(start, m_col - start);
+}
+
+QString ItemReader::takeTextToken() {
+    const QString& line = m_lines.at(m_line);
+    const int start = m_col;
+    while (m_col < line.size() && line.at(m_col) != QLatin1Char(','))
+        ++m_col;
+    return line.mid(start, m_col - start);
+}
+
+double ItemReader::readNumber() {
+    ensureItem();
+    const QString token = takeNumberToken();
+    passSeparator();
+    double value = 0;
+    if (!parseNumber(token, value)) throw KvError(ERR_TYPE_MISMATCH);
+    return value;
+}
+
+QString ItemReader::readText() {
+    ensureItem();
+    QString text = takeTextToken();
+    passSeparator();
+    return text;
+}
+
+QVariant ItemReader::readValue() {
+    ensureItem();
+    const int start = m_col;
+    double value = 0;
+    if (parseNumber(takeNumberToken(), value)) {
+        passSeparator();
+        return value;
+    }
+    m_col = start;
+    QString text = takeTextToken();
+    passSeparator();
+    return text;
+}
+
+QString ItemReader::readLine() {
+    if (atEnd()) throw KvError(ERR_INPUT_PAST_END);
+    QString rest = m_lines.at(m_line).mid(m_col);
+    ++m_line;
+    m_col = 0;
+    return rest;
+}
+
+} // namespace kv::textfile

@@ -1,0 +1,73 @@
+// The program's text files: CR LF lines, UTF-8 with a Windows-1252 fallback, atomic whole-file rewrites,
+// and the item rule of the settings files.
+#pragma once
+
+#include "platform/system/errors.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace kv::textfile {
+
+// UTF-8 when the bytes are valid UTF-8, else Windows-1252.
+QString decode(const QByteArray& bytes);
+// Windows-1252, byte for byte.
+QString decodeWindows1252(const QByteArray& bytes);
+
+// The largest list, log or settings file read: a bigger one is no file of the program's.
+inline constexpr qint64 MAX_TEXT_FILE_BYTES = qint64(64) << 20;
+
+// Whole file as lines; accepts CR LF or LF, a final line end adds no empty line. Only a regular file is
+// read. Throws KvError: 53 when the file does not exist, 7 when it is larger than MAX_TEXT_FILE_BYTES, 75
+// when it cannot be read (a folder, a FIFO or a device among them).
+QStringList readLines(const QString& path);
+
+// Replaces the whole file atomically (QSaveFile); every line, the last included, ends in CR LF.
+// Throws KvError (61 disk full, 70 permission denied, 76 path not found, 75 otherwise) and leaves
+// the old file untouched.
+void writeLines(const QString& path, const QStringList& lines);
+void writeBytes(const QString& path, const QByteArray& bytes);
+
+// Appends one line (CR LF) to a log-style file, creating it when missing.
+void appendLine(const QString& path, const QString& line);
+
+// Writes a number as the settings files do: shortest decimal form, one blank before it when not
+// negative (the minus sign takes that place otherwise) and one blank after it.
+QString numberItem(double value);
+QString numberItem(qint64 value);
+
+// Reads items across lines by the settings files' rule: blanks before an item are skipped; a number
+// ends at a blank, a comma or the line end; a text runs to the next comma or the line end; the blanks
+// and one comma that follow an item are passed over with it; an empty line gives an empty text.
+class ItemReader {
+  public:
+    explicit ItemReader(QStringList lines);
+
+    // Throws KvError 62 past the end of the file, 13 when the item is not a number.
+    double readNumber();
+    // Throws KvError 62 past the end of the file.
+    QString readText();
+    // A loosely typed item: a double when it reads as a number, else a QString (text rule).
+    // Throws KvError 62 past the end of the file.
+    QVariant readValue();
+    // One whole line from the current position (the rest of a partly read line); 62 past the end.
+    QString readLine();
+    bool atEnd() const;
+    // True when nothing of the current line has been read yet.
+    bool atLineStart() const;
+
+  private:
+    void skipBlanks();
+    void passSeparator();
+    void ensureItem();
+    QString takeNumberToken();
+    QString takeTextToken();
+
+    QStringList m_lines;
+    int m_line = 0;
+    int m_col = 0;
+};
+
+} // namespace kv::textfile

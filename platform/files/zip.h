@@ -1,0 +1,101 @@
+// Zip archives over libzip: packing a list of files, reading the table of contents, and unpacking into
+// a folder without letting a member name reach outside it. No window: the commands call it and tests
+// read archives back with it.
+#pragma once
+
+#include "platform/system/errors.h"
+
+#include <QString>
+#include <QStringList>
+#include <QtGlobal>
+#include <atomic>
+#include <functional>
+
+class QDialog;
+
+namespace kv {
+
+class ZipArchiver {
+  public:
+    enum class Kind { File, Folder, Symlink, Device, Other };
+
+    struct Entry {
+        QString name;             // as stored, "\" left as it is
+        qint64 size = 0;          // unpacked bytes
+        qint64 compressedSize = 0;
+        Kind kind = Kind::File;
+        bool encrypted = false;
+        bool stored = false;      // kept uncompressed
+        quint32 unixMode = 0;     // 0 when the archive holds no Unix mode
+    };
+
+    struct ExtractResult {
+        QStringList written; // full paths, in archive order
+        QStringList refused; // member names as stored
+        QStringList twice;   // names more than one member bears, once each: none of them is unpacked
+    };
+
+    // The bounds of one unpacking; tests lower them.
+    struct Limits {
+        qint64 maxEntries = 100000;
+        qint64 maxBytes = qint64(8) << 30;          // bytes written, as declared and as actually written
+        qint64 freeSpaceReserve = qint64(100) << 20; // never written into
+    };
+    // The bounds every new archiver starts with; tests lower them to reach the commands' unpacking.
+    static Limits& defaultLimits();
+
+    // Shared with the window while extract() runs on a worker: the members handled so far, all members,
+    // and the user's Cancel, polled between reads.
+    struct Progress {
+        std::atomic<qint64> done{0};
+        std::atomic<qint64> total{0};
+        std::atomic<bool> cancel{false};
+    };
+
+    // Packs the files into the archive, replacing it as a whole only when the new one is complete.
+    // Throws KvError: 75 when the archive is one of the files or a file is not a readable regular file,
+    // libzip's code and text when writing fails. The old archive stays intact on every failure.
+    void create(const QString& archive, const QStringList& files) const;
+
+    // The member names create() gives the files for this archive, in order.
+    static QStringList memberNames(const QString& archive, const QStringList& files);
+    // True for kinds already compressed (pictures, archives, compressed sound and video): stored as is.
+    static bool isStoredKind(const QString& fileName);
+
+    // The entries, read without unpacking. Throws KvError with libzip's code and text.
+    QList<Entry> list(const QString& archive) const;
+
+    // Unpacks every acceptable member below the folder (which must exist). A file already in the folder
+    // is never replaced, nor a file taken for a folder: such a member is refused, and so are members of a
+    // name already unpacked. Throws KvError with libzip's code and text for a damaged archive (a member
+    // holding more bytes than it declares among them); KvError 61 at once when the declared sizes pass
+    // the bound or the free space; KvError 32755 when cancelled. A run that throws leaves nothing it
+    // wrote: its files and the folders it made go again.
+    ExtractResult extract(const QString& archive, const QString& folder, Progress* progress = nullptr) const;
+
+    // Why a member name is refused ("" when it is acceptable); "\" counts as a separator.
+    static QString refusalReason(const QString& name);
+    // Bounds of a member name: folders above the file, bytes of the whole name and of one part.
+    static constexpr int MAX_MEMBER_DEPTH = 64;
+    static constexpr int MAX_MEMBER_NAME_BYTES = 2048;
+    static constexpr int MAX_PART_BYTES = 255;
+
+    Limits limits = defaultLimits();
+    // How many files create() packs at once (0: one per core).
+    int workers = 0;
+};
+
+// Runs work off the window thread while the window waits with the hourglass, user input held back.
+// A second run started while one waits is refused with KvError 75. Exceptions of the work reach
+// the caller.
+void runWaiting(const std::function<void()>& work);
+// The same with input let through to the windows: `waitDialog` shows through the dialogs layer while the
+// work runs, and its Cancel calls `cancel`, after which the work must end soon; the call returns when it
+// has. The same refusal of a second run.
+void runWaiting(const std::function<void()>& work, QDialog& waitDialog, const std::function<void()>& cancel);
+
+// The commands' unpacking: extract() off the window thread while a wait dialog shows how far it is, with
+// a Cancel that ends it (KvError 32755, nothing left behind).
+ZipArchiver::ExtractResult unzipWaiting(const QString& archive, const QString& folder);
+
+} // namespace kv

@@ -1,0 +1,110 @@
+// Encoding pages into files: the depth each writer takes and the writer for each format. Apart from the
+// decoders, as the libvips writers need a library the decoder helper should not load.
+#include "platform/imaging/imaging_codec.h"
+
+#include <QSaveFile>
+
+namespace kv::imaging {
+
+namespace {
+
+// Pages in the depth the format's writer takes, or the error that stops the save.
+struct Prepared {
+    int error = 0;
+    const FormatSpec* spec = nullptr;
+    std::vector<ImagingPage> ready;
+    int mask = 0;
+};
+
+Prepared prepare(const std::vector<ImagingPage>& pages, int format, int bits, bool multiPage) {
+    Prepared p;
+    if (pages.empty() || pages.front().image.isNull()) {
+        p.error = IMG_ERR_INVALID_BITMAP;
+        return p;
+    }
+    if (bits != 0 && !validBits(bits)) {
+        p.error = IMG_ERR_INVALID_BITS;
+        return p;
+    }
+    p.spec = formatSpec(format);
+    if (!p.spec || p.spec->writer == Codec::None) {
+        p.error = IMG_ERR_INVALID_FORMAT;
+        return p;
+    }
+    const size_t count = multiPage && p.spec->multiPage ? pages.size() : 1;
+    p.ready.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        ImagingPage page = convertBits(pages[i], bits);
+        if (page.image.isNull()) {
+            p.error = IMG_ERR_NO_MEMORY;
+            return p;
+        }
+        p.mask = depthForWriter(page, p.spec->depths);
+        page = toWriterDepth(page, p.mask);
+        if (page.image.isNull()) {
+            p.error = IMG_ERR_NO_MEMORY;
+            return p;
+        }
+        // An animation's frame keeps its time through the depth change.
+        page.delayMs = pages[i].delayMs;
+        p.ready.push_back(std::move(page));
+    }
+    return p;
+}
+
+// Whether the libvips writer takes the prepared pages (one page of JPEG, PNG or TIFF).
+bool byVips(const Prepared& p, int format) {
+    return p.spec->writer == Codec::Qt && !(p.ready.size() > 1 && format == 3) &&
+           vipsWrites(format, static_cast<unsigned>(p.mask));
+}
+
+int encodePrepared(const Prepared& p, int format, int qfactor, QByteArray& out) {
+    const std::vector<ImagingPage>& ready = p.ready;
+    if (p.spec->writer == Codec::Eps) return epsEncode(ready.front(), out);
+    if (p.spec->writer == Codec::Own) return ownEncode(ready.front(), format, out);
+    if (p.spec->writer == Codec::Magick) {
+        QByteArray coder = p.spec->coder;
+        if (format == 1 && ready.size() > 1) coder = "DCX";
+        return magickEncode(ready, coder, 0, out);
+    }
+    if (ready.size() > 1 && format == 3) return magickEncode(ready, "TIFF", 0, out);
+    if (byVips(p, format)) return vipsEncode(ready.front(), format, qfactor, out);
+    return qtEncode(ready.front(), *p.spec, p.mask, qfactor, out);
+}
+
+} // namespace
+
+int encode(const std::vector<ImagingPage>& pages, int format, int bits, int qfactor, bool multiPage,
+           QByteArray& out) {
+    initCodecs();
+    out.clear();
+    const Prepared p = prepare(pages, format, bits, multiPage);
+    if (p.error != 0) return p.error;
+    return encodePrepared(p, format, qfactor, out);
+}
+
+int encodeToFile(const std::vector<ImagingPage>& pages, int format, int bits, int qfactor, bool multiPage,
+                 const QString& path) {
+    initCodecs();
+    const Prepared p = prepare(pages, format, bits, multiPage);
+    if (p.error != 0) return p.error;
+    const bool streamed = byVips(p, format);
+    QByteArray bytes;
+    if (!streamed) {
+        if (const int err = encodePrepared(p, format, qfactor, bytes)) return err;
+    }
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly)) return IMG_ERR_OPEN;
+    if (streamed) {
+        if (const int err = vipsEncode(p.ready.front(), format, qfactor, out)) {
+            out.cancelWriting();
+            return err;
+        }
+    } else if (out.write(bytes) != bytes.size()) {
+        out.cancelWriting();
+        return IMG_ERR_WRITE;
+    }
+    return out.commit() ? IMG_SUCCESS : IMG_ERR_WRITE;
+}
+
+} // namespace kv::imaging

@@ -1,0 +1,36 @@
+#include "platform/system/errors.h"
+
+namespace kv {
+
+QString errorDescription(int number) {
+    switch (number) {
+    case ERR_OUT_OF_MEMORY: return QStringLiteral("Out of memory");
+    case ERR_TYPE_MISMATCH: return QStringLiteral("Type mismatch");
+    case ERR_BAD_FILE_NAME: return QStringLiteral("Bad file name or number");
+    case ERR_FILE_NOT_FOUND: return QStringLiteral("File not found");
+    case ERR_DISK_FULL: return QStringLiteral("Disk full");
+    case ERR_INPUT_PAST_END: return QStringLiteral("Input past end of file");
+    case ERR_PERMISSION_DENIED: return QStringLiteral("Permission denied");
+    case ERR_PATH_FILE_ACCESS: return QStringLiteral("Path/File access error");
+    case ERR_PATH_NOT_FOUND: return QStringLiteral("Path not found");
+    case ERR_INVALID_FILE_FORMAT: return QStringLiteral("Invalid file format");
+    case ERR_DIALOG_CANCEL: return QStringLiteral("Cancel was selected.");
+    default: return {};
+    }
+}
+
+KvError::KvError(int number, QString description, QString source)
+    : m_number(number), m_description(description.isEmpty() ? errorDescription(number) : std::move(description)),
+      m_source(std::move(source)) {
+    m_what = dashText().toUtf8();
+}
+
+QString KvError::dashText() const {
+    return QStringLiteral("Error - %1 - %2").arg(m_number).arg(m_description);
+}
+
+QString KvError::colonText() const {
+    return QStringLiteral("Error: %1 - %2").arg(m_number).arg(m_description);
+}
+
+} // namespace kv

@@ -1,0 +1,45 @@
+#include "platform/system/offthread.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFutureWatcher>
+#include <QThread>
+#include <QtConcurrent/QtConcurrent>
+
+#include <exception>
+
+namespace kv {
+
+void runOffWindowThread(const std::function<void()>& work, const std::function<void(QFutureWatcher<void>&)>& wait) {
+    std::exception_ptr failure;
+    const auto job = [&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    };
+    if (!qApp || QThread::currentThread() != qApp->thread()) {
+        job();
+    } else {
+        QFutureWatcher<void> watcher;
+        // The watcher's finished signal is delivered by this thread's event loop, so `wait` connects to it
+        // in time even after the work has started.
+        watcher.setFuture(QtConcurrent::run(job));
+        wait(watcher);
+        watcher.waitForFinished();
+    }
+    if (failure) std::rethrow_exception(failure);
+}
+
+void runHoldingInput(const std::function<void()>& work) {
+    runOffWindowThread(work, [](QFutureWatcher<void>& watcher) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        QEventLoop loop;
+        QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
+        if (!watcher.isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+        QApplication::restoreOverrideCursor();
+    });
+}
+
+} // namespace kv

@@ -1,0 +1,284 @@
+#include "platform/text/webview.h"
+
+#include "platform/dialogs/dialogs.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QVBoxLayout>
+#include <QWebEngineCertificateError>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineFileSystemAccessRequest>
+#include <QWebEngineFullScreenRequest>
+#include <QWebEngineRegisterProtocolHandlerRequest>
+#include <QWebEngineHistory>
+#include <QWebEnginePage>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
+#include <QWebEngineView>
+#include <unistd.h>
+
+namespace kv {
+
+namespace {
+
+bool isWebScheme(const QUrl& url) {
+    const QString s = url.scheme().toLower();
+    return s == QLatin1String("http") || s == QLatin1String("https");
+}
+
+bool isFileScheme(const QUrl& url) {
+    return url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) == 0;
+}
+
+// Schemes a main frame may show at all.
+bool isShownScheme(const QUrl& url) {
+    const QString s = url.scheme().toLower();
+    return isWebScheme(url) || s == QLatin1String("file") || s == QLatin1String("about") ||
+           s == QLatin1String("data") || s == QLatin1String("blob");
+}
+
+// What a local page may load from the disk: what it shows, never what a script could read.
+bool isShownResource(QWebEngineUrlRequestInfo::ResourceType type) {
+    switch (type) {
+    case QWebEngineUrlRequestInfo::ResourceTypeMainFrame:
+    case QWebEngineUrlRequestInfo::ResourceTypeImage:
+    case QWebEngineUrlRequestInfo::ResourceTypeStylesheet:
+    case QWebEngineUrlRequestInfo::ResourceTypeScript:
+    case QWebEngineUrlRequestInfo::ResourceTypeFontResource:
+    case QWebEngineUrlRequestInfo::ResourceTypeMedia:
+    case QWebEngineUrlRequestInfo::ResourceTypeFavicon:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A local page's requests stay on the disk: nothing it loads comes from the network. Its scripts read no
+// file: this Chromium refuses a local page even its own pictures when file access is switched off, so
+// the access stays on and the requests a script could read (XHR, fetch, frames, workers) are blocked here.
+class LocalPageGuard : public QWebEngineUrlRequestInterceptor {
+  public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override {
+        if (info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeMainFrame) return;
+        const bool fromLocal = isFileScheme(info.firstPartyUrl()) || isFileScheme(info.initiator());
+        if (!fromLocal) return;
+        if (!isFileScheme(info.requestUrl()) || !isShownResource(info.resourceType())) info.block(true);
+    }
+};
+
+} // namespace
+
+void prepareWebEngine() {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    // Chromium will not start its sandbox for root; the program then runs its renderers without it.
+    if (::geteuid() == 0) {
+        QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+        if (!flags.contains("--no-sandbox")) {
+            flags = (flags + " --no-sandbox").trimmed();
+            qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+        }
+    }
+}
+
+class WebPage : public QWebEnginePage {
+  public:
+    WebPage(QWebEngineProfile* profile, WebView* owner) : QWebEnginePage(profile, owner), m_owner(owner) {
+        setUrlRequestInterceptor(&m_guard);
+        connect(this, &QWebEnginePage::certificateError, this,
+                [](QWebEngineCertificateError error) { error.rejectCertificate(); });
+        connect(this, &QWebEnginePage::featurePermissionRequested, this,
+                [this](const QUrl& origin, Feature feature) {
+                    setFeaturePermission(origin, feature, PermissionDeniedByUser);
+                });
+        connect(this, &QWebEnginePage::fullScreenRequested, this,
+                [](QWebEngineFullScreenRequest request) { request.reject(); });
+        connect(this, &QWebEnginePage::registerProtocolHandlerRequested, this,
+                [](QWebEngineRegisterProtocolHandlerRequest request) { request.reject(); });
+        connect(this, &QWebEnginePage::fileSystemAccessRequested, this,
+                [](QWebEngineFileSystemAccessRequest request) { request.reject(); });
+    }
+
+  protected:
+    bool acceptNavigationRequest(const QUrl& target, NavigationType type, bool isMainFrame) override {
+        const QUrl from = url();
+        if (!isMainFrame) {
+            // A local page's frames stay local too.
+            if (isFileScheme(from) && !isFileScheme(target) && isShownScheme(target) &&
+                target.scheme() != QLatin1String("about") && target.scheme() != QLatin1String("data"))
+                return false;
+            return isShownScheme(target);
+        }
+        bool accept = false;
+        if (!isShownScheme(target)) {
+            accept = false;
+        } else if (type == NavigationTypeTyped || type == NavigationTypeBackForward ||
+                   type == NavigationTypeReload) {
+            // The program's own navigation: the user typed or picked the address.
+            accept = true;
+        } else if (type == NavigationTypeRedirect && m_userLoad && !isFileScheme(target)) {
+            // The server's redirect of a load the user started.
+            accept = true;
+        } else if (isFileScheme(from) || from.isEmpty()) {
+            // A local page moves to the network only by the user's hand.
+            accept = !isWebScheme(target) || type == NavigationTypeLinkClicked ||
+                     type == NavigationTypeFormSubmitted;
+        } else {
+            // A page from an address never moves to a local file by itself.
+            accept = !isFileScheme(target);
+        }
+        if (accept && type != NavigationTypeRedirect) m_userLoad = isWebScheme(target);
+        if (!accept) {
+            emit m_owner->NavigateFailed(target.toString());
+            return false;
+        }
+        emit m_owner->BeforeNavigate2(target.toString());
+        return true;
+    }
+
+    // A new window opens in the same view.
+    QWebEnginePage* createWindow(WebWindowType) override { return this; }
+
+    void javaScriptAlert(const QUrl&, const QString& msg) override {
+        if (m_owner->silent()) return;
+        dialogs::messageBox(msg, dialogs::OKOnly | dialogs::Exclamation);
+    }
+    bool javaScriptConfirm(const QUrl&, const QString& msg) override {
+        if (m_owner->silent()) return false;
+        return dialogs::messageBox(msg, dialogs::OKCancel | dialogs::Question) == dialogs::AnswerOK;
+    }
+    bool javaScriptPrompt(const QUrl&, const QString& msg, const QString& defaultValue, QString* result) override {
+        if (m_owner->silent()) return false;
+        QInputDialog box(m_owner);
+        box.setWindowTitle(dialogs::DEFAULT_TITLE);
+        box.setLabelText(msg);
+        box.setTextValue(defaultValue);
+        if (dialogs::execModal(box) != QDialog::Accepted) return false;
+        if (result) *result = box.textValue();
+        return true;
+    }
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {}
+    QStringList chooseFiles(FileSelectionMode mode, const QStringList&, const QStringList&) override {
+        if (m_owner->silent()) return {};
+        dialogs::FileRequest r;
+        r.kind = dialogs::FileRequest::Open;
+        r.title = dialogs::DEFAULT_TITLE;
+        r.multiSelect = mode == FileSelectOpenMultiple;
+        r.fileMustExist = true;
+        const dialogs::FileAnswer a = dialogs::responder().file(r);
+        return a.accepted ? a.fileNames : QStringList();
+    }
+
+  private:
+    WebView* m_owner;
+    LocalPageGuard m_guard;
+    bool m_userLoad = false;
+};
+
+QWebEngineProfile* WebView::profile() {
+    static QWebEngineProfile* shared = nullptr;
+    if (!shared) {
+        // No storage name: off the record, so cookies, cache and site data live in memory only.
+        shared = new QWebEngineProfile(QCoreApplication::instance());
+        shared->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+        shared->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+        shared->setSpellCheckEnabled(false);
+        QWebEngineSettings* s = shared->settings();
+        s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+        // Needed for a local page's own pictures; LocalPageGuard keeps its scripts from reading files.
+        s->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
+        s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
+        s->setAttribute(QWebEngineSettings::JavascriptCanAccessClipboard, false);
+        s->setAttribute(QWebEngineSettings::ScreenCaptureEnabled, false);
+        s->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, false);
+        s->setAttribute(QWebEngineSettings::PluginsEnabled, true); // the PDF viewer
+        s->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
+        QObject::connect(shared, &QWebEngineProfile::downloadRequested, shared,
+                         [](QWebEngineDownloadRequest* download) {
+                             const QUrl url = download->url();
+                             download->cancel();
+                             auto* page = qobject_cast<QWebEnginePage*>(download->page());
+                             if (auto* own = dynamic_cast<WebPage*>(page))
+                                 if (auto* view = qobject_cast<WebView*>(own->parent()))
+                                     emit view->DocumentRefused(url.isLocalFile() ? url.toLocalFile()
+                                                                                  : url.toString());
+                         });
+    }
+    return shared;
+}
+
+WebView::WebView(QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_view = new QWebEngineView(this);
+    m_view->setObjectName(QStringLiteral("WebEngineView"));
+    m_page = new WebPage(profile(), this);
+    m_view->setPage(m_page);
+    layout->addWidget(m_view);
+    connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
+        const QString address = m_page->url().toString();
+        if (ok)
+            emit NavigateComplete2(address);
+        else
+            emit NavigateFailed(address);
+    });
+    connect(m_page, &QWebEnginePage::titleChanged, this, &WebView::TitleChange);
+}
+
+WebView::~WebView() {
+    // The page goes before the view that shows it.
+    m_view->setPage(nullptr);
+    delete m_page;
+}
+
+void WebView::navigate(const QUrl& url) {
+    m_page->load(url);
+}
+
+bool WebView::navigateText(const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return false;
+    QUrl url;
+    if (t.startsWith(QLatin1String("www."), Qt::CaseInsensitive))
+        url = QUrl(QStringLiteral("http://") + t);
+    else if (t.startsWith(QLatin1Char('/')))
+        url = QUrl::fromLocalFile(t);
+    else
+        url = QUrl::fromUserInput(t);
+    if (!url.isValid()) return false;
+    navigate(url);
+    return true;
+}
+
+bool WebView::goBack() {
+    if (!m_page->history()->canGoBack()) return false;
+    m_page->triggerAction(QWebEnginePage::Back);
+    return true;
+}
+
+bool WebView::goForward() {
+    if (!m_page->history()->canGoForward()) return false;
+    m_page->triggerAction(QWebEnginePage::Forward);
+    return true;
+}
+
+bool WebView::canGoBack() const {
+    return m_page->history()->canGoBack();
+}
+
+bool WebView::canGoForward() const {
+    return m_page->history()->canGoForward();
+}
+
+QUrl WebView::url() const {
+    return m_page->url();
+}
+
+QString WebView::title() const {
+    return m_page->title();
+}
+
+} // namespace kv

@@ -1,0 +1,715 @@
+// Message boxes and common dialogs: the scripted responder, the common-dialog control, the filter
+// conversion and the Qt responder's real dialogs driven from a timer inside their event loop.
+#include "atthescreen.h"
+#include "shownwhole.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/system/errors.h"
+#include "platform/dialogs/scripteddialogs.h"
+#include "platform/widgets/titleroom.h"
+#include "testenv.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace kv::dialogs;
+
+namespace {
+
+// Runs `act` on the modal dialog as soon as its event loop runs; the dialog must be open by then.
+void onModal(std::function<void(QWidget*)> act) {
+    QTimer::singleShot(0, qApp, [act = std::move(act)] {
+        QWidget* w = QApplication::activeModalWidget();
+        act(w);
+        // A dialog the action left open is closed so the test cannot hang.
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()); d && d == w) d->reject();
+    });
+}
+
+// Puts the Qt responder in force for one test, whatever responder the test also owns.
+struct QtResponderScope {
+    Responder* previous = &responder();
+    QtResponderScope() { setResponder(nullptr); }
+    ~QtResponderScope() { setResponder(previous); }
+};
+
+} // namespace
+
+// --- scripted responder ---------------------------------------------------------------------------
+
+TEST(ScriptedDialogs, UnscriptedMessageGetsTheFirstButton) {
+    struct Case {
+        int style;
+        int answer;
+    };
+    const Case cases[] = {
+        {OKOnly, AnswerOK},
+        {OKCancel, AnswerOK},
+        {AbortRetryIgnore, AnswerAbort},
+        {YesNoCancel, AnswerYes},
+        {YesNo, AnswerYes},
+        {RetryCancel, AnswerRetry},
+        {YesNo | Question | DefaultButton2, AnswerYes},
+        {OKCancel | Critical | DefaultButton2, AnswerOK},
+        {RetryCancel | Exclamation, AnswerRetry},
+    };
+    ScriptedResponder dialogs;
+    for (const Case& c : cases) {
+        EXPECT_EQ(ScriptedResponder::firstButtonAnswer(c.style), c.answer) << c.style;
+        EXPECT_EQ(messageBox(QStringLiteral("x"), c.style), c.answer) << c.style;
+    }
+}
+
+TEST(ScriptedDialogs, RecordsMessagesAndAnswersInOrder) {
+    ScriptedResponder dialogs;
+    dialogs.answerMessage(AnswerNo);
+    dialogs.answerMessage(AnswerCancel);
+    EXPECT_EQ(messageBox(QStringLiteral("  Centred text"), YesNoCancel | Question), AnswerNo);
+    EXPECT_EQ(messageBox(QStringLiteral("second"), YesNoCancel, QStringLiteral("Own Title")), AnswerCancel);
+    EXPECT_EQ(messageBox(QStringLiteral("third"), YesNoCancel), AnswerYes); // queue used up
+
+    const auto msgs = dialogs.messages();
+    ASSERT_EQ(msgs.size(), 3u);
+    EXPECT_EQ(msgs[0].title, QStringLiteral("Kolvane 3.6"));
+    EXPECT_EQ(msgs[0].text, QStringLiteral("  Centred text")); // leading blanks belong to the text
+    EXPECT_EQ(msgs[0].style, YesNoCancel | Question);
+    EXPECT_EQ(msgs[1].title, QStringLiteral("Own Title"));
+    EXPECT_EQ(dialogs.messageTexts(), (QStringList{QStringLiteral("  Centred text"), QStringLiteral("second"),
+                                                   QStringLiteral("third")}));
+    dialogs.clear();
+    EXPECT_TRUE(dialogs.events().empty());
+}
+
+TEST(ScriptedDialogs, DefaultTitle) {
+    ScriptedResponder dialogs;
+    EXPECT_EQ(DEFAULT_TITLE, QStringLiteral("Kolvane 3.6"));
+    messageBox(QStringLiteral("a"));
+    messageBox(QStringLiteral("b"), OKOnly, QString()); // an empty title falls back too
+    ASSERT_EQ(dialogs.events().size(), 2u);
+    for (const auto& e : dialogs.events()) {
+        EXPECT_EQ(e.kind, QStringLiteral("message"));
+        EXPECT_EQ(e.title, DEFAULT_TITLE);
+        EXPECT_EQ(e.style, OKOnly);
+    }
+}
+
+TEST(ScriptedDialogs, UnscriptedRequestsAreCancelled) {
+    ScriptedResponder dialogs;
+    FileRequest fr;
+    fr.filterIndex = 3;
+    const FileAnswer f = responder().file(fr);
+    EXPECT_FALSE(f.accepted);
+    EXPECT_TRUE(f.fileNames.isEmpty());
+    EXPECT_FALSE(responder().color({QStringLiteral("c"), 0x123456}).accepted);
+    EXPECT_FALSE(responder().font({}).accepted);
+    EXPECT_FALSE(responder().printer({}));
+    EXPECT_EQ(responder().folder(QStringLiteral("Pick"), QStringLiteral("/tmp")), QString());
+
+    QDialog d;
+    d.setWindowTitle(QStringLiteral("Own Dialog"));
+    d.setObjectName(QStringLiteral("Select1"));
+    EXPECT_EQ(execModal(d), int(QDialog::Rejected));
+    EXPECT_FALSE(d.isVisible());
+
+    QStringList kinds;
+    for (const auto& e : dialogs.events())
+        kinds << e.kind;
+    EXPECT_EQ(kinds, (QStringList{"file", "color", "font", "printer", "folder", "modal"}));
+    EXPECT_EQ(dialogs.events().back().title, QStringLiteral("Own Dialog"));
+    EXPECT_EQ(dialogs.events().back().text, QStringLiteral("Select1"));
+    EXPECT_EQ(dialogs.events()[4].text, QStringLiteral("/tmp"));
+}
+
+TEST(ScriptedDialogs, ModalHandlerFillsTheDialogWithoutShowingIt) {
+    ScriptedResponder dialogs;
+    QDialog d;
+    auto* edit = new QLineEdit(&d);
+    edit->setObjectName(QStringLiteral("Text1"));
+    bool wasVisible = true;
+    dialogs.answerModal([&](QDialog& dlg) {
+        wasVisible = dlg.isVisible();
+        dlg.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QStringLiteral("typed"));
+        return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(execModal(d), int(QDialog::Accepted));
+    EXPECT_FALSE(wasVisible);
+    EXPECT_EQ(edit->text(), QStringLiteral("typed"));
+    EXPECT_EQ(d.result(), int(QDialog::Accepted));
+    EXPECT_EQ(execModal(d), int(QDialog::Rejected)); // the handler was used once
+}
+
+TEST(ScriptedDialogs, FolderAndPrinterAnswers) {
+    ScriptedResponder dialogs;
+    dialogs.answerFolder(QStringLiteral("/data/pictures"));
+    dialogs.answerPrinter(true);
+    EXPECT_EQ(responder().folder(QStringLiteral("Select Folder"), QString()),
+              QStringLiteral("/data/pictures"));
+    CommonDialog cd;
+    EXPECT_TRUE(cd.ShowPrinter());
+}
+
+TEST(ScriptedDialogs, NestedRespondersRestoreInOrder) {
+    Responder* before = &installedResponder();
+    {
+        ScriptedResponder outer;
+        EXPECT_EQ(&installedResponder(), &outer);
+        {
+            ScriptedResponder inner;
+            EXPECT_EQ(&installedResponder(), &inner);
+            messageBox(QStringLiteral("to inner"));
+            EXPECT_EQ(inner.messageTexts(), QStringList{QStringLiteral("to inner")});
+        }
+        EXPECT_EQ(&installedResponder(), &outer);
+        messageBox(QStringLiteral("to outer"));
+        EXPECT_EQ(outer.messageTexts(), QStringList{QStringLiteral("to outer")});
+    }
+    EXPECT_EQ(&installedResponder(), before);
+    EXPECT_EQ(dynamic_cast<ScriptedResponder*>(&installedResponder()), nullptr); // the Qt responder again
+}
+
+// --- common dialog --------------------------------------------------------------------------------
+
+TEST(CommonDialogTest, OpenWritesResultsBackAndPassesTheRequest) {
+    ScriptedResponder dialogs;
+    dialogs.answerFile(FileAnswer{true, {QStringLiteral("/p/a.jpg"), QStringLiteral("/p/b.jpg")}, 2});
+    CommonDialog cd;
+    cd.DialogTitle = QStringLiteral("Select Files");
+    cd.Filter = QStringLiteral("Pictures|*.JPG|All|*.*");
+    cd.FilterIndex = 2;
+    cd.InitDir = QStringLiteral("/p");
+    cd.FileName = QStringLiteral("start.jpg");
+    cd.DefaultExt = QStringLiteral("JPG");
+    cd.MultiSelect = true;
+    cd.FileMustExist = true;
+    ASSERT_TRUE(cd.ShowOpen());
+    EXPECT_EQ(cd.FileName, QStringLiteral("/p/a.jpg"));
+    EXPECT_EQ(cd.FileNames, (QStringList{QStringLiteral("/p/a.jpg"), QStringLiteral("/p/b.jpg")}));
+    EXPECT_EQ(cd.FilterIndex, 2);
+
+    ASSERT_EQ(dialogs.fileRequests.size(), 1u);
+    const FileRequest& r = dialogs.fileRequests[0];
+    EXPECT_EQ(r.kind, FileRequest::Open);
+    EXPECT_EQ(r.title, QStringLiteral("Select Files"));
+    EXPECT_EQ(r.filter, cd.Filter);
+    EXPECT_EQ(r.filterIndex, 2);
+    EXPECT_EQ(r.initDir, QStringLiteral("/p"));
+    EXPECT_EQ(r.fileName, QStringLiteral("start.jpg"));
+    EXPECT_EQ(r.defaultExt, QStringLiteral("JPG"));
+    EXPECT_TRUE(r.multiSelect);
+    EXPECT_TRUE(r.fileMustExist);
+    EXPECT_EQ(dialogs.events()[0].kind, QStringLiteral("file"));
+    EXPECT_EQ(dialogs.events()[0].title, QStringLiteral("Select Files"));
+}
+
+TEST(CommonDialogTest, SaveColorAndFontWriteBack) {
+    ScriptedResponder dialogs;
+    dialogs.answerFile(QStringLiteral("/p/out.Zip"));
+    QFont chosen(QStringLiteral("DejaVu Sans"), 14);
+    chosen.setBold(true);
+    dialogs.answerColor({true, 0x00FF00});
+    dialogs.answerFont({true, chosen, 0x0000FF});
+    dialogs.answerFont({true, chosen, 0x0000FF});
+
+    CommonDialog cd;
+    cd.OverwritePrompt = true;
+    cd.FilterIndex = 4;
+    ASSERT_TRUE(cd.ShowSave());
+    EXPECT_EQ(cd.FileName, QStringLiteral("/p/out.Zip"));
+    EXPECT_EQ(cd.FilterIndex, 4); // a path alone leaves the filter as it was
+    EXPECT_EQ(dialogs.fileRequests.back().kind, FileRequest::Save);
+    EXPECT_TRUE(dialogs.fileRequests.back().overwritePrompt);
+
+    cd.DialogTitle = QStringLiteral("Fill Color");
+    cd.Color = 0x112233;
+    ASSERT_TRUE(cd.ShowColor());
+    EXPECT_EQ(cd.Color, 0x00FF00);
+    EXPECT_EQ(dialogs.events().back().title, QStringLiteral("Fill Color"));
+    EXPECT_EQ(dialogs.events().back().style, 0x112233); // started from the given colour
+
+    ASSERT_TRUE(cd.ShowFont()); // without effects the colour stays
+    EXPECT_EQ(cd.Font, chosen);
+    EXPECT_EQ(cd.Color, 0x00FF00);
+    cd.FontEffects = true;
+    ASSERT_TRUE(cd.ShowFont());
+    EXPECT_EQ(cd.Color, 0x0000FF);
+}
+
+TEST(CommonDialogTest, CancelWithAndWithoutCancelError) {
+    struct Case {
+        const char* name;
+        std::function<bool(CommonDialog&)> show;
+    };
+    const Case cases[] = {
+        {"open", [](CommonDialog& c) { return c.ShowOpen(); }},
+        {"save", [](CommonDialog& c) { return c.ShowSave(); }},
+        {"color", [](CommonDialog& c) { return c.ShowColor(); }},
+        {"font", [](CommonDialog& c) { return c.ShowFont(); }},
+        {"printer", [](CommonDialog& c) { return c.ShowPrinter(); }},
+    };
+    for (const Case& c : cases) {
+        for (bool cancelError : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (cancelError ? " CancelError" : ""));
+            ScriptedResponder dialogs;
+            dialogs.cancelFile();
+            CommonDialog cd;
+            cd.CancelError = cancelError;
+            cd.FileName = QStringLiteral("kept.txt");
+            cd.FilterIndex = 3;
+            cd.Color = 0x445566;
+            const QFont before = cd.Font;
+            if (cancelError) {
+                try {
+                    c.show(cd);
+                    ADD_FAILURE() << "no error raised";
+                } catch (const kv::KvError& e) {
+                    EXPECT_EQ(e.number(), 32755);
+                    EXPECT_EQ(e.number(), kv::ERR_DIALOG_CANCEL);
+                }
+            } else {
+                EXPECT_FALSE(c.show(cd));
+            }
+            // A cancel leaves every field as it was.
+            EXPECT_EQ(cd.FileName, QStringLiteral("kept.txt"));
+            EXPECT_TRUE(cd.FileNames.isEmpty());
+            EXPECT_EQ(cd.FilterIndex, 3);
+            EXPECT_EQ(cd.Color, 0x445566);
+            EXPECT_EQ(cd.Font, before);
+            EXPECT_EQ(dialogs.events().size(), 1u);
+        }
+    }
+}
+
+// --- filter conversion ----------------------------------------------------------------------------
+
+TEST(FileFilter, ToQtFilters) {
+    struct Case {
+        QString in;
+        QStringList out;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"Zip File|*.Zip", {"Zip File (*.Zip)"}},
+        {"E-Mail Address List | *.MLS", {"E-Mail Address List (*.MLS)"}},
+        {"JPeg and Lead Compressed|*.JPG;*.JPE;*.JPEG;*.CMP|Bitmap Files|*.BMP",
+         {"JPeg and Lead Compressed (*.JPG *.JPE *.JPEG *.CMP)", "Bitmap Files (*.BMP)"}},
+        {"Microsoft Fax |*.AWD", {"Microsoft Fax (*.AWD)"}},
+        {"All Files|*.*", {"All Files (*)"}},
+        {"Text|*.txt; *.log;", {"Text (*.txt *.log)"}},
+        {"Bitmap (*.bmp)|*.bmp", {"Bitmap (*.bmp) (*.bmp)"}},
+        {"|*.png", {"*.png (*.png)"}},
+        {"*.jpg", {"*.jpg (*.jpg)"}},
+        {"Empty|", {"Empty (*)"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(toQtFilters(c.in), c.out) << c.in.toStdString();
+    EXPECT_EQ(toQtFilter(QStringLiteral("A|*.a;*.b|All|*.*")), QStringLiteral("A (*.a *.b);;All (*)"));
+}
+
+// --- the Qt responder's dialogs -------------------------------------------------------------------
+
+namespace {
+
+// The names a prepared file dialog lists as selectable in its folder, once `expected` rows are read.
+QStringList listedNames(QFileDialog& dialog, const QString& dir, int expected) {
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    if (!model) return {};
+    const QModelIndex root = model->index(dir);
+    // The model reads folders on a thread of its own and adds the rows in batches; wait for them, with a
+    // bound.
+    QElapsedTimer clock;
+    clock.start();
+    model->fetchMore(root);
+    while (model->rowCount(root) < expected && clock.elapsed() < 5000) {
+        QEventLoop loop;
+        QObject::connect(model, &QFileSystemModel::rowsInserted, &loop, [&](const QModelIndex& parent) {
+            if (parent == root) loop.quit();
+        });
+        QTimer::singleShot(static_cast<int>(5000 - clock.elapsed()), &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    QStringList names;
+    for (int i = 0; i < model->rowCount(root); ++i) {
+        const QModelIndex ix = model->index(i, 0, root);
+        if (model->flags(ix) & Qt::ItemIsEnabled) names << model->fileName(ix);
+    }
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+TEST(QtFileDialog, PatternsMatchCaseInsensitively) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    for (const char* n : {"a.jpg", "b.JPG", "c.Jpg", "d.png", "e.jpeg"})
+        kvtest::writeFile(tmp.filePath(n), "x");
+
+    QFileDialog dialog;
+    FileRequest r;
+    r.filter = QStringLiteral("JPeg|*.JPG|PNG|*.png");
+    r.initDir = tmp.path();
+    prepareFileDialog(dialog, r);
+    EXPECT_EQ(listedNames(dialog, tmp.path(), 3),
+              (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.JPG"), QStringLiteral("c.Jpg")}));
+}
+
+TEST(QtFileDialog, PreparedFromTheRequestAndReadBack) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    kvtest::writeFile(tmp.filePath("MailAddr.MLS"), "x");
+
+    QFileDialog dialog;
+    FileRequest r;
+    r.kind = FileRequest::Save;
+    r.title = QStringLiteral("Select E-Mail Address List to Open");
+    r.filter = QStringLiteral("Text|*.txt|E-Mail Address List | *.MLS|All Files|*.*");
+    r.filterIndex = 2;
+    r.initDir = tmp.path();
+    r.fileName = QStringLiteral("MailAddr.MLS");
+    r.defaultExt = QStringLiteral(".MLS");
+    prepareFileDialog(dialog, r);
+    EXPECT_EQ(dialog.windowTitle(), r.title);
+    EXPECT_EQ(dialog.acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(dialog.defaultSuffix(), QStringLiteral("MLS"));
+    EXPECT_TRUE(dialog.testOption(QFileDialog::DontConfirmOverwrite));
+    EXPECT_EQ(QDir(dialog.directory()).canonicalPath(), QDir(tmp.path()).canonicalPath());
+    EXPECT_EQ(dialog.nameFilters(), toQtFilters(r.filter));
+
+    FileAnswer a = fileDialogAnswer(dialog, true);
+    EXPECT_EQ(a.filterIndex, 2);
+    ASSERT_TRUE(a.accepted);
+    ASSERT_EQ(a.fileNames.size(), 1);
+    EXPECT_EQ(QFileInfo(a.fileNames[0]).fileName(), QStringLiteral("MailAddr.MLS"));
+
+    dialog.selectNameFilter(dialog.nameFilters().at(2));
+    a = fileDialogAnswer(dialog, false);
+    EXPECT_FALSE(a.accepted);
+    EXPECT_EQ(a.filterIndex, 3);
+
+    // A filter index past the list starts on the first filter; the open modes follow the flags.
+    struct Case {
+        bool multi, mustExist;
+        QFileDialog::FileMode mode;
+    };
+    for (const Case& c :
+         {Case{false, false, QFileDialog::AnyFile}, Case{false, true, QFileDialog::ExistingFile},
+          Case{true, false, QFileDialog::ExistingFiles}}) {
+        QFileDialog open;
+        FileRequest o;
+        o.filter = QStringLiteral("A|*.a|B|*.b");
+        o.filterIndex = 7;
+        o.multiSelect = c.multi;
+        o.fileMustExist = c.mustExist;
+        o.overwritePrompt = true;
+        prepareFileDialog(open, o);
+        EXPECT_EQ(open.acceptMode(), QFileDialog::AcceptOpen);
+        EXPECT_EQ(open.fileMode(), c.mode);
+        EXPECT_EQ(fileDialogAnswer(open, false).filterIndex, 1);
+    }
+}
+
+TEST(QtFileDialog, OpenThroughTheQtResponder) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    kvtest::writeFile(tmp.filePath("pic.PNG"), "x");
+    QtResponderScope qt;
+
+    QString seenTitle;
+    QStringList seenFilters;
+    onModal([&](QWidget* w) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(d, nullptr);
+        seenTitle = d->windowTitle();
+        seenFilters = d->nameFilters();
+        d->selectNameFilter(d->nameFilters().at(1));
+        d->selectFile(tmp.filePath("pic.PNG"));
+        static_cast<QDialog*>(d)->accept();
+    });
+    CommonDialog cd;
+    cd.DialogTitle = QStringLiteral("Open Picture");
+    cd.Filter = QStringLiteral("JPeg|*.jpg|PNG|*.png");
+    cd.InitDir = tmp.path();
+    cd.FileMustExist = true;
+    ASSERT_TRUE(cd.ShowOpen());
+    EXPECT_EQ(seenTitle, QStringLiteral("Open Picture"));
+    EXPECT_EQ(seenFilters, (QStringList{"JPeg (*.jpg)", "PNG (*.png)"}));
+    EXPECT_EQ(QFileInfo(cd.FileName).canonicalFilePath(),
+              QFileInfo(tmp.filePath("pic.PNG")).canonicalFilePath());
+    EXPECT_EQ(cd.FilterIndex, 2);
+
+    onModal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+    cd.CancelError = true;
+    EXPECT_THROW(cd.ShowOpen(), kv::KvError);
+}
+
+TEST(QtMessageBox, ButtonsIconDefaultAndAnswers) {
+    struct Case {
+        int style;
+        QMessageBox::StandardButtons buttons;
+        QMessageBox::Icon icon;
+        QMessageBox::StandardButton defaultButton;
+        QMessageBox::StandardButton press;
+        int answer;
+    };
+    using MB = QMessageBox;
+    const Case cases[] = {
+        {OKOnly, MB::Ok, MB::NoIcon, MB::Ok, MB::Ok, AnswerOK},
+        {OKCancel | Critical, MB::Ok | MB::Cancel, MB::Critical, MB::Ok, MB::Cancel, AnswerCancel},
+        {AbortRetryIgnore | Exclamation | DefaultButton3, MB::Abort | MB::Retry | MB::Ignore, MB::Warning,
+         MB::Ignore, MB::Retry, AnswerRetry},
+        {YesNoCancel | Question | DefaultButton2, MB::Yes | MB::No | MB::Cancel, MB::Question, MB::No, MB::No,
+         AnswerNo},
+        {YesNo | Information, MB::Yes | MB::No, MB::Information, MB::Yes, MB::Yes, AnswerYes},
+        {RetryCancel | DefaultButton2, MB::Retry | MB::Cancel, MB::NoIcon, MB::Cancel, MB::Retry,
+         AnswerRetry},
+        {AbortRetryIgnore, MB::Abort | MB::Retry | MB::Ignore, MB::NoIcon, MB::Abort, MB::Ignore,
+         AnswerIgnore},
+        {YesNoCancel, MB::Yes | MB::No | MB::Cancel, MB::NoIcon, MB::Yes, MB::Cancel, AnswerCancel},
+    };
+    QtResponderScope qt;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.style);
+        MB::StandardButtons buttons;
+        MB::Icon icon = MB::NoIcon;
+        QString title, text;
+        bool defaultOk = false;
+        onModal([&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            buttons = box->standardButtons();
+            icon = box->icon();
+            title = box->windowTitle();
+            text = box->text();
+            defaultOk = box->defaultButton() == box->button(c.defaultButton);
+            box->button(c.press)->click();
+        });
+        EXPECT_EQ(messageBox(QStringLiteral("  <b>not bold</b>"), c.style), c.answer);
+        EXPECT_EQ(buttons, c.buttons);
+        EXPECT_EQ(icon, c.icon);
+        EXPECT_TRUE(defaultOk);
+        EXPECT_EQ(title, QStringLiteral("Kolvane 3.6"));
+        EXPECT_EQ(text, QStringLiteral("  <b>not bold</b>"));
+    }
+}
+
+// A path in a message stays whole on its line: the text breaks at the blanks around it, and the box is as
+// wide as the path.
+TEST(QtMessageBox, APathInAMessageIsNeverBrokenInside) {
+    const QString path =
+        QStringLiteral("/tmp/Holiday-Pictures/2026/Summer-at-the-Lake/Day-Three/Evening-Sunset-Panorama.jpg");
+    QStringList lines;
+    int labelWidth = 0, pathWidth = 0;
+    kvtest::AtTheScreen user({[&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        ASSERT_NE(box, nullptr);
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        ASSERT_NE(label, nullptr);
+        lines = label->text().split(QLatin1Char('\n'));
+        labelWidth = label->contentsRect().width();
+        pathWidth = QFontMetrics(label->font()).horizontalAdvance(path);
+        QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+    }});
+    EXPECT_EQ(messageBox(QStringLiteral("Error Copying File - ") + path, Critical), AnswerOK);
+    EXPECT_TRUE(lines.contains(path)) << lines.join(QLatin1Char('|')).toStdString();
+    EXPECT_GE(labelWidth, pathWidth);
+    EXPECT_TRUE(user.allStepsTaken());
+}
+
+TEST(QtMessageBox, EscapeGivesCancel) {
+    QtResponderScope qt;
+    onModal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+    EXPECT_EQ(messageBox(QStringLiteral("Close?"), OKCancel), AnswerCancel);
+}
+
+// Escape and the box's close button answer Cancel where there is one and the lone button of a one-button
+// box; a box of several buttons without Cancel (Yes/No) stays until a button is pressed, as its No may throw
+// work away.
+TEST(QtMessageBox, EscapeAndTheCloseButtonNeverAnswerYesOrNo) {
+    struct Case {
+        int style;
+        int answer; // 0: the box stays
+        QMessageBox::StandardButton then;
+        int thenAnswer;
+    };
+    using MB = QMessageBox;
+    const Case cases[] = {
+        {YesNo | Question, 0, MB::No, AnswerNo},
+        {YesNo | DefaultButton2, 0, MB::Yes, AnswerYes},
+        {AbortRetryIgnore, 0, MB::Ignore, AnswerIgnore},
+        {YesNoCancel, AnswerCancel, MB::NoButton, 0},
+        {OKCancel, AnswerCancel, MB::NoButton, 0},
+        {RetryCancel, AnswerCancel, MB::NoButton, 0},
+        {OKOnly, AnswerOK, MB::NoButton, 0},
+    };
+    for (const bool byKey : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.style << (byKey ? " Escape" : " close button"));
+            kvtest::AtTheScreen user({[&](QWidget* w) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                ASSERT_NE(box, nullptr);
+                QWidget* focus = box->focusWidget() ? box->focusWidget() : box;
+                if (byKey)
+                    QTest::keyClick(focus, Qt::Key_Escape);
+                else
+                    box->close();
+                EXPECT_EQ(box->isVisible(), c.answer == 0);
+                if (box->isVisible()) QTest::mouseClick(box->button(c.then), Qt::LeftButton);
+            }});
+            EXPECT_EQ(messageBox(QStringLiteral("Go on?"), c.style), c.answer == 0 ? c.thenAnswer : c.answer);
+            EXPECT_TRUE(user.allStepsTaken());
+            EXPECT_TRUE(user.unexpected().isEmpty());
+        }
+    }
+}
+
+TEST(QtMessageBox, AYesNoBoxTheProgramEndsAnswersNeitherYesNorNo) {
+    QtResponderScope qt;
+    onModal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+    EXPECT_EQ(messageBox(QStringLiteral("Save?"), YesNo), AnswerCancel);
+}
+
+// A save that asks before making a file: No goes back to the dialog, Yes makes it; a file that is there
+// gets the replace question instead, and without the flag a new name is taken as it is.
+TEST(QtFileDialog, ASaveAsksBeforeMakingANewFile) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    kvtest::writeFile(tmp.filePath("there.png"), "x");
+    struct Case {
+        const char* what;
+        QString name;
+        bool createPrompt;
+        QStringList prompts; // the start of each box's text, answered No and then Yes
+    };
+    const QString fresh = tmp.filePath("new.png");
+    const Case cases[] = {
+        {"a new file, asked", "new.png", true, {createPromptText(fresh), createPromptText(fresh)}},
+        {"a new file, not asked", "new.png", false, {}},
+        {"a file that is there",
+         "there.png",
+         true,
+         {"there.png already exists.", "there.png already exists."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QStringList seen;
+        std::deque<kvtest::AtTheScreen::Step> steps;
+        const auto enter = [](QWidget* w) {
+            auto* name = w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QTest::keyClick(name ? static_cast<QWidget*>(name) : w, Qt::Key_Return);
+        };
+        steps.push_back(enter);
+        for (qsizetype i = 0; i < c.prompts.size(); ++i) {
+            steps.push_back([&seen, i](QWidget* w) {
+                auto* box = qobject_cast<QMessageBox*>(w);
+                ASSERT_NE(box, nullptr);
+                seen << box->text();
+                QTest::mouseClick(box->button(i == 0 ? QMessageBox::No : QMessageBox::Yes), Qt::LeftButton);
+            });
+            // After No the dialog is still up: Enter again.
+            if (i == 0) steps.push_back(enter);
+        }
+        kvtest::AtTheScreen user(std::move(steps));
+        CommonDialog cd;
+        cd.DialogTitle = QStringLiteral("Save Picture");
+        cd.InitDir = tmp.path();
+        cd.FileName = c.name;
+        cd.DefaultExt = QStringLiteral("png");
+        cd.OverwritePrompt = true;
+        cd.CreatePrompt = c.createPrompt;
+        ASSERT_TRUE(cd.ShowSave());
+        EXPECT_EQ(QFileInfo(cd.FileName).fileName(), c.name);
+        EXPECT_EQ(seen.size(), c.prompts.size());
+        for (qsizetype i = 0; i < seen.size() && i < c.prompts.size(); ++i)
+            EXPECT_TRUE(seen[i].startsWith(c.prompts[i])) << seen[i].toStdString();
+        EXPECT_TRUE(user.allStepsTaken());
+        EXPECT_TRUE(user.unexpected().isEmpty()) << user.unexpected().join(", ").toStdString();
+    }
+}
+
+// An open that takes a new name (a new archive's): the name typed into the focused box goes in with one
+// Return, and no completion list comes up over the file types, even when a folder's name begins with it.
+TEST(QtFileDialog, AnOpenForANewNameTakesTheTypedNameWithOneReturn) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    ASSERT_TRUE(QDir(tmp.path()).mkdir(QStringLiteral("pics.zip-old")));
+    kvtest::writeFile(tmp.filePath("other.zip"), "x");
+    bool popupSeen = true;
+    kvtest::AtTheScreen user({[&](QWidget* w) {
+        QWidget* focused = w->focusWidget();
+        ASSERT_NE(focused, nullptr);
+        EXPECT_EQ(focused->objectName(), QStringLiteral("fileNameEdit"));
+        QTest::keyClicks(focused, QStringLiteral("pics.zip"));
+        QApplication::processEvents();
+        QWidget* popup = QApplication::activePopupWidget();
+        popupSeen = popup && popup->isVisible();
+        QTest::keyClick(popupSeen ? popup : focused, Qt::Key_Return);
+        EXPECT_FALSE(w->isVisible());
+    }});
+    CommonDialog cd;
+    cd.CancelError = true;
+    cd.DialogTitle = QStringLiteral("Select Folder and Enter New File Name");
+    cd.Filter = QStringLiteral("Zip File|*.Zip");
+    cd.InitDir = tmp.path();
+    cd.FileMustExist = false;
+    ASSERT_NO_THROW(cd.ShowOpen());
+    EXPECT_FALSE(popupSeen);
+    EXPECT_EQ(cd.FileName, QDir(tmp.path()).filePath(QStringLiteral("pics.zip")));
+    EXPECT_TRUE(user.allStepsTaken());
+    EXPECT_TRUE(user.unexpected().isEmpty()) << user.unexpected().join(", ").toStdString();
+}
+
+TEST(QtColorDialog, StartsOnTheColourAndReturnsTheChoice) {
+    QtResponderScope qt;
+    QColor start;
+    onModal([&](QWidget* w) {
+        auto* d = qobject_cast<QColorDialog*>(w);
+        ASSERT_NE(d, nullptr);
+        start = d->currentColor();
+        d->setCurrentColor(QColor(10, 20, 30));
+        d->accept();
+    });
+    CommonDialog cd;
+    cd.Color = kv::rgbColor(200, 100, 50);
+    ASSERT_TRUE(cd.ShowColor());
+    EXPECT_EQ(start, QColor(200, 100, 50));
+    EXPECT_EQ(cd.Color, kv::rgbColor(10, 20, 30));
+}
+
+// A box or a designed dialog narrower than its title widens until the title bar shows it whole.
+TEST(TitleRoom, BoxesAndDesignedDialogsShowTheirWholeTitle) {
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error Loading Picture"), QStringLiteral("20010"));
+    kv::makeRoomForTitle(box);
+    box.show();
+    QApplication::processEvents();
+    EXPECT_EQ(kvtest::titleCutOff(box), 0) << box.width();
+    box.hide();
+
+    // A panel across the dialog, a button centred on it.
+    QDialog designed;
+    designed.setWindowTitle(QStringLiteral("Create New Media Play List "));
+    auto* panel = new QWidget(&designed);
+    panel->setGeometry(0, 0, 120, 80);
+    auto* button = new QPushButton(QStringLiteral("OK"), panel);
+    button->setGeometry(35, 40, 50, 24);
+    designed.setFixedSize(120, 80);
+    ASSERT_GT(kvtest::titleCutOff(designed), 0) << "the title is wider than the design";
+    kv::makeRoomForTitle(designed);
+    EXPECT_EQ(kvtest::titleCutOff(designed), 0) << designed.width();
+    EXPECT_EQ(designed.minimumWidth(), designed.maximumWidth()) << "a fixed dialog stays fixed";
+    EXPECT_EQ(panel->geometry(), QRect(0, 0, designed.width(), 80)) << "the panel goes across";
+    EXPECT_NEAR(button->geometry().center().x(), designed.width() / 2, 1) << "the button stays centred";
+}
+

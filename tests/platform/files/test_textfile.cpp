@@ -1,0 +1,323 @@
+// The program's text files: decoding, line ends, atomic rewrites, number items and the item rule.
+#include "platform/files/textfile.h"
+
+#include "support/fifowatch.h"
+#include "support/testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+
+using kv::KvError;
+namespace tf = kv::textfile;
+
+namespace {
+
+int errorNumberOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const KvError& e) {
+        return e.number();
+    }
+    return 0;
+}
+
+// ---- decode ----
+
+struct DecodeCase {
+    const char* name;
+    QByteArray bytes;
+    QString expected;
+};
+
+class DecodeTest : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(DecodeTest, GivesTheText) {
+    EXPECT_EQ(tf::decode(GetParam().bytes), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DecodeTest,
+    ::testing::Values(
+        DecodeCase{"plain_ascii", "C:/Temp/a.jpg", QStringLiteral("C:/Temp/a.jpg")},
+        DecodeCase{"valid_utf8", "M\xC3\xBCller \xE2\x82\xAC", QStringLiteral(u"M\u00FCller \u20AC")},
+        DecodeCase{"utf8_bom_skipped", "\xEF\xBB\xBFx", QStringLiteral("x")},
+        DecodeCase{"latin_letter_in_1252", "M\xFCller", QStringLiteral(u"M\u00FCller")},
+        DecodeCase{"euro_and_quotes_from_the_1252_table", "\x80 \x93q\x94 \x85",
+                   QStringLiteral(u"\u20AC \u201Cq\u201D \u2026")},
+        DecodeCase{"unassigned_1252_bytes_keep_their_value", QByteArray("\x81\x8D\x8F\x90\x9D"),
+                   QStringLiteral(u"\u0081\u008D\u008F\u0090\u009D")},
+        DecodeCase{"mixed_valid_and_invalid_falls_back_whole", "\xC3\xA9\xE9",
+                   QStringLiteral(u"\u00C3\u00A9\u00E9")},
+        DecodeCase{"utf8_cut_short_at_the_end_is_not_utf8", "a\xE2\x82", QStringLiteral(u"a\u00E2\u201A")},
+        DecodeCase{"high_1252_range", "\x9F\xA0\xFF", QStringLiteral(u"\u0178\u00A0\u00FF")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- readLines / writeLines ----
+
+class TextFileTest : public ::testing::Test {
+  protected:
+    QString path(const QString& name) const { return m_dir.path() + QLatin1Char('/') + name; }
+    QTemporaryDir m_dir{kvtest::scratchRoot() + QStringLiteral("/textfile-XXXXXX")};
+};
+
+struct SplitCase {
+    const char* name;
+    QByteArray bytes;
+    QStringList lines;
+};
+
+class ReadLinesTest : public TextFileTest, public ::testing::WithParamInterface<SplitCase> {};
+
+TEST_P(ReadLinesTest, SplitsAtLineEnds) {
+    kvtest::writeFile(path("f.txt"), GetParam().bytes);
+    EXPECT_EQ(tf::readLines(path("f.txt")), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadLinesTest,
+                         ::testing::Values(SplitCase{"crlf", "a\r\nb\r\n", {"a", "b"}},
+                                           SplitCase{"lf", "a\nb\n", {"a", "b"}},
+                                           SplitCase{"mixed", "a\r\nb\nc\r\n", {"a", "b", "c"}},
+                                           SplitCase{"last_line_without_end", "a\r\nb", {"a", "b"}},
+                                           SplitCase{"empty_file", "", {}},
+                                           SplitCase{"one_empty_line", "\r\n", {""}},
+                                           SplitCase{"empty_line_inside", "a\r\n\r\nb\r\n", {"a", "", "b"}},
+                                           SplitCase{"lone_cr_stays_in_the_line", "a\rb\r\n", {"a\rb"}},
+                                           SplitCase{"blanks_kept", "  a , b  \r\n", {"  a , b  "}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TextFileTest, ReadingAMissingFileIsError53) {
+    EXPECT_EQ(errorNumberOf([&] { tf::readLines(path("none.txt")); }), 53);
+}
+
+TEST_F(TextFileTest, ReadingAFolderIsError75) {
+    QDir().mkpath(path("sub"));
+    EXPECT_EQ(errorNumberOf([&] { tf::readLines(path("sub")); }), 75);
+}
+
+// Only regular files are read: a FIFO would wait for a writer, a device read without end, a list file
+// past the limit is no list of the program's. Each is refused at once with its number.
+TEST_F(TextFileTest, FifosDevicesAndOversizedFilesAreRefused) {
+    kvtest::FifoWatch fifo(path("pipe.PLST"));
+    ASSERT_TRUE(fifo.made());
+    EXPECT_EQ(errorNumberOf([&] { tf::readLines(path("pipe.PLST")); }), 75);
+    EXPECT_FALSE(fifo.waitedOn()) << "the reader sat in open() until a writer came";
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path("zero.PLST")));
+    EXPECT_EQ(errorNumberOf([&] { tf::readLines(path("zero.PLST")); }), 75);
+    {
+        QFile big(path("big.PLST"));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(big.resize(tf::MAX_TEXT_FILE_BYTES + 1)); // sparse: no real disk use
+    }
+    EXPECT_EQ(errorNumberOf([&] { tf::readLines(path("big.PLST")); }), 7);
+}
+
+TEST_F(TextFileTest, WriteLinesEndsEveryLineInCrLfAsUtf8) {
+    tf::writeLines(path("w.txt"), {"a", "", QStringLiteral(u"M\u00FCller")});
+    EXPECT_EQ(kvtest::readFile(path("w.txt")), QByteArray("a\r\n\r\nM\xC3\xBCller\r\n"));
+    tf::writeLines(path("w.txt"), {});
+    EXPECT_EQ(kvtest::readFile(path("w.txt")), QByteArray());
+}
+
+TEST_F(TextFileTest, WriteReplacesTheWholeFile) {
+    kvtest::writeFile(path("w.txt"), "a much longer old content\r\nsecond\r\n");
+    tf::writeLines(path("w.txt"), {"new"});
+    EXPECT_EQ(kvtest::readFile(path("w.txt")), QByteArray("new\r\n"));
+}
+
+TEST_F(TextFileTest, WriteIntoAMissingFolderIsError76) {
+    EXPECT_EQ(errorNumberOf([&] { tf::writeLines(path("nofolder/w.txt"), {"x"}); }), 76);
+    EXPECT_FALSE(QFile::exists(path("nofolder")));
+}
+
+TEST_F(TextFileTest, WriteBelowARegularFileFailsAndLeavesThatFile) {
+    kvtest::writeFile(path("plain"), "keep\r\n");
+    EXPECT_EQ(errorNumberOf([&] { tf::writeLines(path("plain/w.txt"), {"x"}); }), 76);
+    EXPECT_EQ(errorNumberOf([&] { tf::appendLine(path("plain/w.txt"), "x"); }), 76);
+    EXPECT_EQ(kvtest::readFile(path("plain")), QByteArray("keep\r\n"));
+}
+
+TEST_F(TextFileTest, WriteOverAFolderIsError75) {
+    QDir().mkpath(path("sub"));
+    EXPECT_EQ(errorNumberOf([&] { tf::writeLines(path("sub"), {"x"}); }), 75);
+    EXPECT_TRUE(QFileInfo(path("sub")).isDir());
+}
+
+// A write that runs out of room half-way (a file-size limit stands in for a full disk, even for root)
+// must leave the old file as it was and no temporary file behind.
+TEST_F(TextFileTest, FailedWriteLeavesTheOldFileUntouched) {
+    kvtest::writeFile(path("old.INI"), "old content\r\n");
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    if (setrlimit(RLIMIT_FSIZE, &small) != 0) {
+        std::signal(SIGXFSZ, previousHandler);
+        GTEST_SKIP() << "cannot lower the file-size limit here";
+    }
+
+    const QStringList big(2000, QStringLiteral("a line long enough to pass the limit"));
+    const int number = errorNumberOf([&] { tf::writeLines(path("old.INI"), big); });
+
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(number, 61);
+    EXPECT_EQ(kvtest::readFile(path("old.INI")), QByteArray("old content\r\n"));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.INI"});
+}
+
+TEST_F(TextFileTest, AppendLineCreatesAndAppends) {
+    tf::appendLine(path("log.txt"), "one");
+    tf::appendLine(path("log.txt"), QStringLiteral(u"tw\u00F6"));
+    EXPECT_EQ(kvtest::readFile(path("log.txt")), QByteArray("one\r\ntw\xC3\xB6\r\n"));
+}
+
+TEST_F(TextFileTest, AppendToAFullDeviceIsError61) {
+    if (!QFileInfo(QStringLiteral("/dev/full")).exists()) GTEST_SKIP() << "no /dev/full here";
+    EXPECT_EQ(errorNumberOf([] { tf::appendLine(QStringLiteral("/dev/full"), "x"); }), 61);
+}
+
+// ---- numberItem ----
+
+TEST(NumberItem, WholeNumbersAndFractions) {
+    const std::vector<std::pair<double, QString>> doubles{
+        {115.0, " 115 "},      {0, " 0 "},       {-0.0, " 0 "},     {5000, " 5000 "},
+        {100, " 100 "},        {0.4, " .4 "},    {-0.4, "-.4 "},    {1.5, " 1.5 "},
+        {-120.25, "-120.25 "}, {86.5, " 86.5 "}, {1e21, " 1E+21 "}, {1234567.125, " 1234567.125 "}};
+    for (const auto& [value, text] : doubles)
+        EXPECT_EQ(tf::numberItem(value), text) << value;
+
+    const std::vector<std::pair<qint64, QString>> wholes{
+        {8421504, " 8421504 "},        {0, " 0 "},
+        {-2147483644, "-2147483644 "}, {-2147483643, "-2147483643 "},
+        {2147483647, " 2147483647 "},  {1, " 1 "}};
+    for (const auto& [value, text] : wholes)
+        EXPECT_EQ(tf::numberItem(value), text) << value;
+}
+
+TEST(NumberItem, WrittenFractionsReadBack) {
+    for (double v : {0.4, -0.4, 1.5, 86.5, 1e21, 1e-7, 1234567.125, 0.1 + 0.2}) {
+        tf::ItemReader reader({tf::numberItem(v)});
+        EXPECT_EQ(reader.readNumber(), v);
+    }
+}
+
+// ---- ItemReader ----
+
+// One step of a reading script: N number, T text, V loosely typed value, L whole line, E at end.
+// The expectation is the number in shortest form, the text, "n:"/"t:" + value for V, "!<error>" for a
+// failure.
+struct Step {
+    char op;
+    QString expected;
+};
+
+struct ReaderCase {
+    const char* name;
+    QStringList lines;
+    std::vector<Step> steps;
+};
+
+QString run(tf::ItemReader& reader, char op) {
+    try {
+        switch (op) {
+        case 'N':
+            return QString::number(reader.readNumber(), 'g', 17);
+        case 'T':
+            return reader.readText();
+        case 'L':
+            return reader.readLine();
+        case 'E':
+            return reader.atEnd() ? QStringLiteral("end") : QStringLiteral("more");
+        case 'V': {
+            const QVariant v = reader.readValue();
+            if (v.typeId() == QMetaType::Double) return "n:" + QString::number(v.toDouble(), 'g', 17);
+            return "t:" + v.toString();
+        }
+        default:
+            return QStringLiteral("bad op");
+        }
+    } catch (const KvError& e) {
+        return "!" + QString::number(e.number());
+    }
+}
+
+class ItemReaderTest : public ::testing::TestWithParam<ReaderCase> {};
+
+TEST_P(ItemReaderTest, FollowsTheItemRule) {
+    tf::ItemReader reader(GetParam().lines);
+    int i = 0;
+    for (const Step& step : GetParam().steps) {
+        EXPECT_EQ(run(reader, step.op), step.expected) << "step " << i << " (" << step.op << ")";
+        ++i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ItemReaderTest,
+    ::testing::Values(
+        ReaderCase{
+            "blank_separated_numbers", {" 1  0  1 "}, {{'N', "1"}, {'N', "0"}, {'N', "1"}, {'E', "end"}}},
+        ReaderCase{"negative_numbers_without_leading_blank",
+                   {" 8421504 -2147483644  5 "},
+                   {{'N', "8421504"}, {'N', "-2147483644"}, {'N', "5"}, {'E', "end"}}},
+        ReaderCase{"comma_separated", {"1,2, 3"}, {{'N', "1"}, {'N', "2"}, {'N', "3"}}},
+        ReaderCase{"blanks_then_one_comma", {"1 ,  2"}, {{'N', "1"}, {'N', "2"}}},
+        ReaderCase{"items_run_across_lines",
+                   {" 1 ", " 2 ", "3"},
+                   {{'N', "1"}, {'N', "2"}, {'N', "3"}, {'E', "end"}}},
+        ReaderCase{"number_ends_at_line_end", {"12", "34"}, {{'N', "12"}, {'N', "34"}}},
+        ReaderCase{"tab_is_a_blank", {"\t7\t8"}, {{'N', "7"}, {'N', "8"}}},
+        ReaderCase{"fractions_with_and_without_zero",
+                   {" .4 0.4 -.4 1.5 1E+21 1e3"},
+                   {{'N', "0.40000000000000002"},
+                    {'N', "0.40000000000000002"},
+                    {'N', "-0.40000000000000002"},
+                    {'N', "1.5"},
+                    {'N', "1e+21"},
+                    {'N', "1000"}}},
+        ReaderCase{
+            "text_runs_to_the_comma", {"  abc def , x"}, {{'T', "abc def "}, {'T', "x"}, {'E', "end"}}},
+        ReaderCase{"text_runs_to_the_line_end", {"ab c  ", "next"}, {{'T', "ab c  "}, {'T', "next"}}},
+        ReaderCase{"text_after_a_number_on_its_line", {"5 x y"}, {{'N', "5"}, {'T', "x y"}}},
+        ReaderCase{"empty_line_is_an_empty_text", {"", "x"}, {{'T', ""}, {'T', "x"}, {'E', "end"}}},
+        ReaderCase{"blank_line_is_an_empty_text", {"   ", "x"}, {{'T', ""}, {'T', "x"}}},
+        ReaderCase{"only_one_comma_is_passed", {"1,,2"}, {{'N', "1"}, {'T', ""}, {'N', "2"}}},
+        ReaderCase{
+            "comma_then_line_end_leaves_an_empty_item", {"1,", "2"}, {{'N', "1"}, {'T', ""}, {'N', "2"}}},
+        ReaderCase{"quotes_are_plain_characters", {"\"a\",b"}, {{'T', "\"a\""}, {'T', "b"}}},
+        ReaderCase{"past_the_end_is_62",
+                   {"1"},
+                   {{'N', "1"}, {'N', "!62"}, {'T', "!62"}, {'L', "!62"}, {'V', "!62"}}},
+        ReaderCase{"empty_input_is_62", {}, {{'E', "end"}, {'T', "!62"}}},
+        ReaderCase{"text_for_a_number_is_13", {"abc"}, {{'N', "!13"}}},
+        ReaderCase{"number_with_trailing_letters_is_13", {"12ab"}, {{'N', "!13"}}},
+        ReaderCase{"empty_item_for_a_number_is_13", {",5"}, {{'N', "!13"}}},
+        ReaderCase{"empty_line_for_a_number_is_13", {"", "5"}, {{'N', "!13"}}},
+        ReaderCase{"whole_line_is_the_rest_of_a_partly_read_line",
+                   {"1 abc, d", "next, line", ""},
+                   {{'N', "1"}, {'L', "abc, d"}, {'L', "next, line"}, {'L', ""}, {'E', "end"}}},
+        ReaderCase{
+            "loose_values",
+            {" 1  2 abc def,  -1", "", "x1"},
+            {{'V', "n:1"}, {'V', "n:2"}, {'V', "t:abc def"}, {'V', "n:-1"}, {'V', "t:"}, {'V', "t:x1"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ItemReader, AtLineStartTellsWhetherALineWasBegun) {
+    tf::ItemReader reader({" 1  2 ", "x"});
+    EXPECT_TRUE(reader.atLineStart());
+    reader.readNumber();
+    EXPECT_FALSE(reader.atLineStart());
+    reader.readNumber();
+    EXPECT_TRUE(reader.atLineStart());
+    EXPECT_EQ(reader.readLine(), "x");
+}
+
+} // namespace
