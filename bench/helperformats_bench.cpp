@@ -18,8 +18,9 @@
 
 namespace {
 
-// One open in a fresh process: prints "milliseconds peak-kilobytes".
-int stage(const QString& file) {
+// One open in a fresh process (the first page and the file information), checked against what the
+// file holds: prints "milliseconds peak-kilobytes".
+int stage(const QString& file, int width, int pages) {
     // The helper beside the program (the build's program folder beside this benchmark's folder).
     kv::imaging::setDecoderHelper(QCoreApplication::applicationDirPath() + QStringLiteral("/../Kolvanex36/") +
                                   QLatin1String(kv::imaging::kDecoderHelperName));
@@ -32,25 +33,7 @@ int stage(const QString& file) {
     } catch (...) {
         return 2;
     }
-    if (b.BitmapWidth() != 3000 || b.InfoWidth != 3000) return 3;
-    bench::printStage(t.nsecsElapsed() / 1e6);
-    return 0;
-}
-
-// The first frame of a long animation, and its file information.
-int gifStage(const QString& file) {
-    kv::imaging::setDecoderHelper(QCoreApplication::applicationDirPath() + QStringLiteral("/../Kolvanex36/") +
-                                  QLatin1String(kv::imaging::kDecoderHelperName));
-    kv::ImagingBitmap b;
-    QElapsedTimer t;
-    t.start();
-    try {
-        b.Load(file, 0, 1, 1);
-        b.GetFileInfo(file, 1);
-    } catch (...) {
-        return 2;
-    }
-    if (b.BitmapWidth() != 4000 || b.InfoTotalPages != 10000) return 3;
+    if (b.BitmapWidth() != width || (pages > 0 ? b.InfoTotalPages != pages : b.InfoWidth != width)) return 3;
     bench::printStage(t.nsecsElapsed() / 1e6);
     return 0;
 }
@@ -85,11 +68,11 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc == 3 && qstrcmp(argv[1], "--stage") == 0) {
         QGuiApplication app(argc, argv);
-        return stage(QString::fromLocal8Bit(argv[2]));
+        return stage(QString::fromLocal8Bit(argv[2]), 3000, 0);
     }
     if (argc == 3 && qstrcmp(argv[1], "--gif-stage") == 0) {
         QGuiApplication app(argc, argv);
-        return gifStage(QString::fromLocal8Bit(argv[2]));
+        return stage(QString::fromLocal8Bit(argv[2]), 4000, 10000); // a long animation's first frame
     }
     QGuiApplication app(argc, argv);
     const int runs = bench::runsOption(app.arguments(), 3);
