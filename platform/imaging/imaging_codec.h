@@ -166,7 +166,8 @@ inline constexpr const char* kDecoderHelperName = "kolvanex-decoder";
 struct HelperLimits {
     std::chrono::milliseconds wall{45000}; // the parent kills the helper after this
     int cpuSeconds = 30;                   // RLIMIT_CPU of the helper
-    qint64 addressSpace = 0;               // RLIMIT_AS in bytes; 0: from the pixel budget
+    qint64 addressSpace = 0;               // RLIMIT_AS in bytes; 0: from the pixel budget; below 0: none
+                                           // (a sanitizer build reserves terabytes of address space)
 };
 // The helper to start; "" finds it beside the program. Set by tests and tools that are not the program.
 void setDecoderHelper(const QString& path);
