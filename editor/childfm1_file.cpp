@@ -267,7 +267,9 @@ int ChildFm1::writePicture(const QString& path, int format, int quality) {
             } catch (...) {
                 return IMG_ERR_GENERAL;
             }
-            if (file.PageCount() < m_filePage) return IMG_ERR_INVALID_PARAMETER;
+            // Every page the file lists is written again, or none: a read that came back short would
+            // replace the file with fewer pages.
+            if (file.PageCount() != total || file.PageCount() < m_filePage) return IMG_ERR_READ;
             std::vector<ImagingPage> pages;
             pages.reserve(static_cast<size_t>(file.PageCount()));
             for (int i = 0; i < file.PageCount(); ++i)
@@ -276,7 +278,10 @@ int ChildFm1::writePicture(const QString& path, int format, int quality) {
             const int delay = shown.delayMs;
             shown = picture.currentPage();
             shown.delayMs = delay;
-            return imaging::encodeToFile(pages, format, 0, quality, true, path);
+            // A TIFF keeps the compression it had.
+            int compression = 0;
+            if (QFile f(path); f.open(QIODevice::ReadOnly)) compression = imaging::tiffCompression(f);
+            return imaging::encodeToFile(pages, format, 0, quality, true, path, compression);
         }
     }
     const int result = picture.Save(path, format, 0, quality, false);

@@ -886,7 +886,28 @@ int checkDeclaredSizes(const QByteArray& bytes, const Sniffed& s) {
     if (s.coder == "mng") return checkMng(bytes);
     if (s.coder == "SGI") return checkSgi(bytes);
     if (s.coder == "PICT") return checkPict(bytes);
+    if (s.coder == "GIF") return checkGifScreen(bytes);
     return IMG_SUCCESS;
+}
+
+int tiffCompression(QIODevice& dev) {
+    if (!dev.seek(0)) return 0;
+    const QByteArray head = dev.read(8);
+    const bool little = head.startsWith(QByteArray("II*\0", 4));
+    if (!little && !head.startsWith(QByteArray("MM\0*", 4))) return 0;
+    auto number = [little](const QByteArray& b, qsizetype at, int bytes) {
+        quint32 v = 0;
+        for (int i = 0; i < bytes; ++i)
+            v |= quint32(byteAt(b, at + (little ? i : bytes - 1 - i)) & 0xFF) << (8 * i);
+        return v;
+    };
+    if (!dev.seek(number(head, 4, 4))) return 0;
+    const int entries = int(number(dev.read(2), 0, 2));
+    const QByteArray ifd = dev.read(qint64(entries) * 12);
+    dev.seek(0);
+    for (int i = 0; i * 12 + 12 <= ifd.size(); ++i)
+        if (number(ifd, i * 12, 2) == 259 && number(ifd, i * 12 + 2, 2) == 3) return int(number(ifd, i * 12 + 8, 2));
+    return 0;
 }
 
 ImagingPage toWriterDepth(const ImagingPage& page, int mask) {
@@ -1076,11 +1097,14 @@ Decoded qtDecode(QIODevice& dev, const Sniffed& s, const QByteArray& head, int p
     }
     const int last =
         count == ALL_PAGES ? d.totalPages : std::min(d.totalPages, page + std::max(count, 1) - 1);
+    qint64 held = 0;
     for (int p = page; p <= last; ++p) {
         // Multi-page readers stay on a page until told to move; animations move by themselves.
         if (p > page) r.jumpToImage(p - 1);
-        // Every page is charged before it is decoded, not only the first.
-        if (p > page && overBudget(r)) {
+        // Every page is charged before it is decoded, not only the first, and the pages asked for are
+        // held together: their sum is what the budget bounds.
+        held += pageCharge(r.size().width(), r.size().height(), formatBits(r.imageFormat()));
+        if ((p > page && overBudget(r)) || held > pixelBudget()) {
             d.error = IMG_ERR_NO_MEMORY;
             d.pages.clear();
             return d;
@@ -1089,11 +1113,11 @@ Decoded qtDecode(QIODevice& dev, const Sniffed& s, const QByteArray& head, int p
         // The JPEG reader decodes into a picture of the right size and format it is handed.
         if (s.coder == "jpeg" && size.isValid()) img = newLargePicture(size, r.imageFormat());
         if (!r.read(&img) || img.isNull()) {
-            if (p == page) {
-                d.error = readerError(r, size.isValid());
-                return d;
-            }
-            break;
+            // A page the file lists but that cannot be read fails the read: handing back the pages
+            // before it would pass for the whole file.
+            d.error = readerError(r, size.isValid());
+            d.pages.clear();
+            return d;
         }
         if (p == page) {
             resolutionOf(img.dotsPerMeterX(), img.dotsPerMeterY(), d.xres, d.yres);

@@ -124,8 +124,14 @@ int encode(const std::vector<ImagingPage>& pages, int format, int bits, int qfac
 // their rows into the file; the others encode into memory first. Result 0 or the error number: the
 // encoder's checks first, then IMG_ERR_OPEN when the file cannot be made, IMG_ERR_WRITE when it cannot
 // be written.
+// tiffCompression (a TIFF compression tag: LZW, Deflate or PackBits; 0 or any other: none) is given to the
+// pages of a multi-page TIFF, so a file written again keeps the compression it had.
 int encodeToFile(const std::vector<ImagingPage>& pages, int format, int bits, int qfactor, bool multiPage,
-                 const QString& path);
+                 const QString& path, int tiffCompression = 0);
+
+// The compression of a TIFF's first page (its tag 259), read from the device's start; 0 when the device
+// holds no classic TIFF or the tag cannot be read.
+int tiffCompression(QIODevice& device);
 
 // The page in the depth a writer's mask bit (DepthMask) stands for.
 ImagingPage toWriterDepth(const ImagingPage& page, int mask);
@@ -166,7 +172,8 @@ inline constexpr const char* kDecoderHelperName = "kolvanex-decoder";
 struct HelperLimits {
     std::chrono::milliseconds wall{45000}; // the parent kills the helper after this
     int cpuSeconds = 30;                   // RLIMIT_CPU of the helper
-    qint64 addressSpace = 0;               // RLIMIT_AS in bytes; 0: from the pixel budget
+    qint64 addressSpace = 0;               // RLIMIT_AS in bytes; 0: from the pixel budget; below 0: none
+                                           // (a sanitizer build reserves terabytes of address space)
 };
 // The helper to start; "" finds it beside the program. Set by tests and tools that are not the program.
 void setDecoderHelper(const QString& path);
@@ -247,11 +254,15 @@ void initReaderLimit();
 // --- Back ends (imaging_magick.cpp, imaging_eps.cpp) ---
 void initMagick();
 Decoded magickDecode(const QByteArray& bytes, const QByteArray& coder, int page, int count);
+// 20001 when an animated GIF's screen, laid on a canvas and handed out as one frame, is over the budget;
+// 0 otherwise (a GIF of one frame is held at the frame's own size).
+int checkGifScreen(const QByteArray& bytes);
 // Coders whose ping decodes most of the picture: their sizes come from checkDeclaredSizes, and the file
 // information of a file just decoded is taken from that decode.
 bool magickPingDecodes(const QByteArray& coder);
 Info magickPing(const QByteArray& bytes, const QByteArray& coder, int page);
-int magickEncode(const std::vector<ImagingPage>& pages, const QByteArray& coder, int bits, QByteArray& out);
+// compression: a TIFF compression tag for the TIFF coder (as encodeToFile); 0 none.
+int magickEncode(const std::vector<ImagingPage>& pages, const QByteArray& coder, int compression, QByteArray& out);
 
 // libvips writes JPEG (10), PNG (75) and TIFF (3) pages of true colour (D24) or grey (G8).
 bool vipsWrites(int format, unsigned mask);

@@ -58,7 +58,7 @@ bool byVips(const Prepared& p, int format) {
            vipsWrites(format, static_cast<unsigned>(p.mask));
 }
 
-int encodePrepared(const Prepared& p, int format, int qfactor, QByteArray& out) {
+int encodePrepared(const Prepared& p, int format, int qfactor, QByteArray& out, int tiffCompression = 0) {
     const std::vector<ImagingPage>& ready = p.ready;
     if (p.spec->writer == Codec::Eps) return epsEncode(ready.front(), out);
     if (p.spec->writer == Codec::Own) return ownEncode(ready.front(), format, out);
@@ -67,7 +67,7 @@ int encodePrepared(const Prepared& p, int format, int qfactor, QByteArray& out) 
         if (format == 1 && ready.size() > 1) coder = "DCX";
         return magickEncode(ready, coder, 0, out);
     }
-    if (ready.size() > 1 && format == 3) return magickEncode(ready, "TIFF", 0, out);
+    if (ready.size() > 1 && format == 3) return magickEncode(ready, "TIFF", tiffCompression, out);
     if (byVips(p, format)) return vipsEncode(ready.front(), format, qfactor, out);
     return qtEncode(ready.front(), *p.spec, p.mask, qfactor, out);
 }
@@ -84,14 +84,14 @@ int encode(const std::vector<ImagingPage>& pages, int format, int bits, int qfac
 }
 
 int encodeToFile(const std::vector<ImagingPage>& pages, int format, int bits, int qfactor, bool multiPage,
-                 const QString& path) {
+                 const QString& path, int tiffCompression) {
     initCodecs();
     const Prepared p = prepare(pages, format, bits, multiPage);
     if (p.error != 0) return p.error;
     const bool streamed = byVips(p, format);
     QByteArray bytes;
     if (!streamed) {
-        if (const int err = encodePrepared(p, format, qfactor, bytes)) return err;
+        if (const int err = encodePrepared(p, format, qfactor, bytes, tiffCompression)) return err;
     }
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly)) return IMG_ERR_OPEN;

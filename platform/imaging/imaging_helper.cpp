@@ -63,8 +63,9 @@ void helperOutOfMemory() {
     _exit(0);
 }
 
+// 0 or less: none.
 qint64 addressSpaceFor(const HelperLimits& limits, qint64 inputBytes) {
-    if (limits.addressSpace > 0) return limits.addressSpace;
+    if (limits.addressSpace != 0) return limits.addressSpace;
     // The pixels the budget allows, the decoder's own copy of them, the input and the libraries.
     return pixelBudget() + pixelBudget() / 2 + 2 * inputBytes + (qint64(1) << 30);
 }
@@ -348,10 +349,11 @@ HelperRun waitForHelper(pid_t pid, int fd, const Request& request, const HelperL
 // A started helper program gets its limits, then the request.
 HelperRun waitForStarted(pid_t pid, int fd, const Request& request, const HelperLimits& limits) {
     // The limits are in place before the helper has a byte of the file: it reads the request first.
-    const rlimit as{rlim_t(addressSpaceFor(limits, request.size())), rlim_t(addressSpaceFor(limits, request.size()))};
+    const qint64 space = addressSpaceFor(limits, request.size());
+    const rlimit as{rlim_t(space), rlim_t(space)};
     const rlimit cpu{rlim_t(limits.cpuSeconds), rlim_t(limits.cpuSeconds + 1)};
     const rlimit core{0, 0};
-    ::prlimit(pid, RLIMIT_AS, &as, nullptr);
+    if (space > 0) ::prlimit(pid, RLIMIT_AS, &as, nullptr);
     ::prlimit(pid, RLIMIT_CPU, &cpu, nullptr);
     ::prlimit(pid, RLIMIT_CORE, &core, nullptr);
     return waitForHelper(pid, fd, request, limits);
@@ -381,7 +383,7 @@ HelperRun runHelper(const Request& request, StartedHelper started = {}) {
             ::dup2(sv[1], 1);
             const rlimit a{rlim_t(space), rlim_t(space)};
             const rlimit c{rlim_t(limits.cpuSeconds), rlim_t(limits.cpuSeconds + 1)};
-            ::setrlimit(RLIMIT_AS, &a);
+            if (space > 0) ::setrlimit(RLIMIT_AS, &a);
             ::setrlimit(RLIMIT_CPU, &c);
             ::_exit(serveDecoderRequest(0, nullptr));
         }

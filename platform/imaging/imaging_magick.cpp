@@ -5,6 +5,7 @@
 
 #include <Magick++.h>
 #include <QPainter>
+#include <cstdio>
 #include <cstring>
 #include <list>
 #include <memory>
@@ -307,12 +308,19 @@ int composeGif(std::list<Magick::Image>& frames, QSize screen, size_t first, siz
     return IMG_SUCCESS;
 }
 
+// Whether laying an animation's frames and handing `held` of them out fits the budget: the canvas of the
+// screen's size and every frame handed out, a picture of the screen's size each, are held together.
+bool gifFits(const GifLayout& layout, int held) {
+    if (layout.width > 65535 || layout.height > 65535) return false;
+    const qint64 screen = pageCharge(layout.width, layout.height, 32);
+    return screen <= pixelBudget() / (qint64(held) + 1);
+}
+
 // A GIF of several frames: only the frames up to the last one asked for are read, and laid one by one.
 Decoded gifDecode(const QByteArray& bytes, const GifLayout& layout, int page, int count) {
     Decoded d;
     d.totalPages = layout.frames;
-    if (pageCharge(layout.width, layout.height, 32) > pixelBudget() || layout.width > 65535 ||
-        layout.height > 65535) {
+    if (!gifFits(layout, 1)) {
         d.error = IMG_ERR_NO_MEMORY;
         return d;
     }
@@ -321,6 +329,10 @@ Decoded gifDecode(const QByteArray& bytes, const GifLayout& layout, int page, in
         return d;
     }
     const int last = count == ALL_PAGES ? d.totalPages : std::min(d.totalPages, page + std::max(count, 1) - 1);
+    if (!gifFits(layout, last - page + 1)) {
+        d.error = IMG_ERR_NO_MEMORY;
+        return d;
+    }
     int error = 0;
     std::list<Magick::Image> frames = readFrames(bytes, "GIF", false, error, size_t(last));
     if (error == 0 && frames.size() < size_t(last)) error = IMG_ERR_READ;
@@ -353,6 +365,13 @@ Decoded gifDecode(const QByteArray& bytes, const GifLayout& layout, int page, in
 
 } // namespace
 
+int checkGifScreen(const QByteArray& bytes) {
+    GifLayout layout;
+    // One frame of an animation is its screen laid, beside the canvas it is laid on.
+    if (gifLayout(bytes, layout) && layout.frames > 1 && !gifFits(layout, 1)) return IMG_ERR_NO_MEMORY;
+    return IMG_SUCCESS;
+}
+
 bool magickPingDecodes(const QByteArray& coder) {
     // Their ping takes as long as the read itself, or half of it.
     static const QByteArrayList decoding = {"JBIG", "PICT", "SGI"};
@@ -367,11 +386,20 @@ Decoded magickDecode(const QByteArray& bytes, const QByteArray& coder, int page,
     // The header first: a picture too big for memory is refused before any pixel is allocated. Every
     // frame counts. The headers of the coders whose ping decodes were read by checkDeclaredSizes instead.
     if (!magickPingDecodes(coder)) {
-        for (const Magick::Image& f : readFrames(bytes, coder, true, error)) {
-            if (pageCharge(qint64(f.columns()), qint64(f.rows()), 32) > pixelBudget()) {
+        // The frames asked for are held together: their sum is what the budget bounds.
+        const std::list<Magick::Image> heads = readFrames(bytes, coder, true, error);
+        const int total = static_cast<int>(heads.size());
+        const int lastHeld = count == ALL_PAGES ? total : std::min(total, page + std::max(count, 1) - 1);
+        qint64 held = 0;
+        int index = 1;
+        for (const Magick::Image& f : heads) {
+            const qint64 charge = pageCharge(qint64(f.columns()), qint64(f.rows()), 32);
+            if (index >= page && index <= lastHeld) held += charge;
+            if (charge > pixelBudget() || held > pixelBudget()) {
                 d.error = IMG_ERR_NO_MEMORY;
                 return d;
             }
+            ++index;
         }
     }
     error = 0;
@@ -444,8 +472,16 @@ Info magickPing(const QByteArray& bytes, const QByteArray& coder, int page) {
     return info;
 }
 
-int magickEncode(const std::vector<ImagingPage>& pages, const QByteArray& coder, int, QByteArray& out) {
+int magickEncode(const std::vector<ImagingPage>& pages, const QByteArray& coder, int compression, QByteArray& out) {
     out.clear();
+    // The pages are built whole in ImageMagick's pixels (four channels of its quantum each) from a true
+    // colour copy: what they hold together is charged against the same budget as a read.
+    qint64 held = 0;
+    for (const ImagingPage& p : pages) {
+        const qint64 w = p.image.width(), h = p.image.height();
+        held += pageCharge(w, h, 4 * MAGICKCORE_QUANTUM_DEPTH) + pageCharge(w, h, 32);
+        if (held > pixelBudget()) return IMG_ERR_NO_MEMORY;
+    }
     try {
         std::list<Magick::Image> frames;
         size_t canvasWidth = 0, canvasHeight = 0;
@@ -453,6 +489,12 @@ int magickEncode(const std::vector<ImagingPage>& pages, const QByteArray& coder,
             Magick::Image m = toMagick(p);
             m.magick(coder.toStdString());
             if (coder == "GIF" && pages.size() > 1) m.animationDelay(static_cast<size_t>((p.delayMs + 5) / 10));
+            if (coder == "TIFF") {
+                if (compression == COMPRESSION_LZW) m.compressType(MagickCore::LZWCompression);
+                if (compression == COMPRESSION_ADOBE_DEFLATE || compression == COMPRESSION_DEFLATE)
+                    m.compressType(MagickCore::ZipCompression);
+                if (compression == COMPRESSION_PACKBITS) m.compressType(MagickCore::RLECompression);
+            }
             canvasWidth = std::max(canvasWidth, m.columns());
             canvasHeight = std::max(canvasHeight, m.rows());
             frames.push_back(std::move(m));
@@ -462,18 +504,34 @@ int magickEncode(const std::vector<ImagingPage>& pages, const QByteArray& coder,
             for (Magick::Image& m : frames)
                 m.page(Magick::Geometry(canvasWidth, canvasHeight, 0, 0));
         }
-        Magick::Blob blob;
-        try {
-            if (frames.size() == 1) {
-                frames.front().write(&blob);
-            } else {
-                Magick::writeImages(frames.begin(), frames.end(), &blob, true);
-            }
-        } catch (const Magick::Warning&) {
-            // A warning still leaves a written file.
+        // Written into an unnamed temporary file, not into memory: ImageMagick's writer into memory loses a
+        // TIFF of a few hundred pages (libtiff's directories land past what it has grown) and hands back
+        // a length with no bytes. Only the result of the write says whether the file is whole.
+        const std::unique_ptr<FILE, int (*)(FILE*)> file(std::tmpfile(), &std::fclose);
+        if (!file) return IMG_ERR_WRITE;
+        const std::unique_ptr<MagickCore::ImageInfo, MagickCore::ImageInfo* (*)(MagickCore::ImageInfo*)> info(
+            MagickCore::CloneImageInfo(nullptr), MagickCore::DestroyImageInfo);
+        const std::unique_ptr<MagickCore::ExceptionInfo, MagickCore::ExceptionInfo* (*)(MagickCore::ExceptionInfo*)>
+            ex(MagickCore::AcquireExceptionInfo(), MagickCore::DestroyExceptionInfo);
+        forceCoder(info.get(), coder);
+        info->file = file.get();
+        info->adjoin = MagickCore::MagickTrue;
+        if (!Magick::linkImages(frames.begin(), frames.end())) return IMG_ERR_WRITE;
+        const bool written = MagickCore::WriteImages(info.get(), frames.front().image(), info->filename, ex.get()) !=
+                             MagickCore::MagickFalse;
+        Magick::unlinkImages(frames.begin(), frames.end());
+        // A warning still leaves a written file.
+        if (!written || ex->severity >= MagickCore::ErrorException) {
+            return ex->severity == MagickCore::ResourceLimitError ? IMG_ERR_NO_MEMORY : IMG_ERR_WRITE;
         }
-        if (blob.length() == 0) return IMG_ERR_WRITE;
-        out = QByteArray(static_cast<const char*>(blob.data()), static_cast<qsizetype>(blob.length()));
+        if (std::fflush(file.get()) != 0 || std::fseek(file.get(), 0, SEEK_END) != 0) return IMG_ERR_WRITE;
+        const long length = std::ftell(file.get());
+        if (length <= 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) return IMG_ERR_WRITE;
+        out.resize(length);
+        if (std::fread(out.data(), 1, size_t(length), file.get()) != size_t(length)) {
+            out.clear();
+            return IMG_ERR_WRITE;
+        }
         return IMG_SUCCESS;
     } catch (const Magick::Exception& e) {
         return errorFor(e) == IMG_ERR_NO_MEMORY ? IMG_ERR_NO_MEMORY : IMG_ERR_WRITE;

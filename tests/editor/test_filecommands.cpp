@@ -8,6 +8,7 @@
 #include "frame/frametest.h"
 #include "httpserver.h"
 #include "formatmagic.h"
+#include "tifffiles.h"
 
 #include "frame/frametoolbar.h"
 #include "platform/view/imageview.h"
@@ -305,6 +306,7 @@ TEST_F(FileCommandsTest, SavingOverAFileOfSeveralPagesKeepsEveryPage) {
     } rows[] = {
         {"TIFF, Yes", "pages.tif", 3, 2, dialogs::AnswerYes, false},
         {"GIF, Yes", "frames.gif", 2, 1, dialogs::AnswerYes, true},
+        {"DCX, Yes", "pages.dcx", 1, 2, dialogs::AnswerYes, false},
         {"TIFF, No", "kept.tif", 3, 3, dialogs::AnswerNo, false},
     };
     for (const auto& r : rows) {
@@ -338,6 +340,98 @@ TEST_F(FileCommandsTest, SavingOverAFileOfSeveralPagesKeepsEveryPage) {
             if (r.timed) {
                 EXPECT_EQ(back.page(i).delayMs, pages[size_t(i)].delayMs);
             }
+        }
+    }
+}
+
+// A TIFF written by another program, its first page changed and saved over at the close: every page is
+// written again with the file's own compression, or, where that cannot be done (a page the file lists but
+// that cannot be read, a page too big to be written whole), the save fails with its message and the file
+// stays as it was.
+TEST_F(FileCommandsTest, SavingOverATiffKeepsEveryPageOrTheWholeFile) {
+    const auto small = [](int i) {
+        QImage img(8, 8, QImage::Format_RGB32);
+        img.fill(QColor(i % 251, (i * 7) % 253, 90));
+        img.setPixel(0, 0, qRgb(255, 255, 0));
+        return img;
+    };
+    const auto noisy = [](int i) {
+        QImage img(64, 48, QImage::Format_RGB32);
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x)
+                img.setPixel(x, y, qRgb((x * 37 + y * 11 + i * 50) & 255, (x * y + i) & 255, (y * 53) & 255));
+        return img;
+    };
+    struct Case {
+        const char* what;
+        std::vector<QImage> pictures;
+        std::vector<kvtest::TiffPage> pages;
+        int compression;
+        int spoiled; // a page (from 0) whose strips are overwritten; -1 none
+        bool kept;   // the save fails and the file is left
+    };
+    std::vector<QImage> many;
+    for (int i = 0; i < 2000; ++i)
+        many.push_back(small(i));
+    std::vector<QImage> three{noisy(0), noisy(1), noisy(2)};
+    const auto pagesOf = [](const std::vector<QImage>& pictures) {
+        std::vector<kvtest::TiffPage> pages;
+        for (const QImage& p : pictures)
+            pages.push_back({p, {}});
+        return pages;
+    };
+    Case cases[] = {
+        {"2,000 pages, Deflate", many, pagesOf(many), COMPRESSION_ADOBE_DEFLATE, -1, false},
+        {"3 pages, LZW", three, pagesOf(three), COMPRESSION_LZW, -1, false},
+        {"3 pages, LZW, page 2 damaged", three, pagesOf(three), COMPRESSION_LZW, 1, true},
+        {"page 2 of 30000 x 30000", {}, {{noisy(0), {}}, {QImage(), QSize(30000, 30000)}}, COMPRESSION_LZW, -1,
+         true},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs->clear();
+        const QString file = path(QStringLiteral("pages-%1.tif").arg(&c - cases));
+        ASSERT_TRUE(kvtest::writeTiffPages(file, c.pages, c.compression));
+        if (c.spoiled >= 0) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            for (const auto& [at, length] : kvtest::tiffStrips(file, c.spoiled)) {
+                f.seek(at);
+                f.write(QByteArray(length, '\xFF'));
+            }
+            f.close();
+            // Every page is still listed and the one after the damage reads whole.
+            QImageReader reader(file);
+            ASSERT_EQ(reader.imageCount(), 3);
+            ASSERT_TRUE(reader.jumpToImage(2));
+            ASSERT_TRUE(samePictures(reader.read(), c.pictures[2]));
+        }
+        const QByteArray before = readFile(file);
+        ChildFm1* w = openPicture(file);
+        ASSERT_NE(w, nullptr);
+        w->mnuImageFlip_Click();
+        const QImage flipped = w->Image1->bitmap().image().copy();
+        dialogs->answerMessage(dialogs::AnswerYes);
+        dialogs->answerFile(file);
+        if (c.kept) dialogs->answerMessage(dialogs::AnswerOK);
+        EXPECT_EQ(w->unloadSelf(), !c.kept);
+        if (c.kept) {
+            EXPECT_TRUE(dialogs->messageTexts().contains("Error Saving File - " + file));
+            EXPECT_EQ(readFile(file), before);
+            // The window stayed with its change; it is let go.
+            w->MODIFIED_FLG = false;
+            EXPECT_TRUE(w->unloadSelf());
+            continue;
+        }
+        EXPECT_EQ(dialogs->messageTexts().filter("Error").size(), 0);
+        QImageReader reader(file);
+        ASSERT_EQ(reader.imageCount(), int(c.pictures.size()));
+        EXPECT_EQ(kvtest::tiffCompression(file, 0), c.compression);
+        const int last = int(c.pictures.size()) - 1;
+        for (int i : {0, 1, last}) {
+            SCOPED_TRACE(i);
+            ASSERT_TRUE(reader.jumpToImage(i));
+            EXPECT_TRUE(samePictures(reader.read(), i == 0 ? flipped : c.pictures[size_t(i)]));
         }
     }
 }

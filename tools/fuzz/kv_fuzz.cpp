@@ -732,8 +732,11 @@ int main(int argc, char** argv) {
         }
     }
     imaging::setDecoderHelper(QStringLiteral(KV_PROGRAM_DIR "/") + QLatin1String(imaging::kDecoderHelperName));
-    // The helper's limits, shortened so that a hang inside it shows within the child's wall clock.
-    imaging::setDecoderLimits({std::chrono::milliseconds(o.wallMs * 2 / 3), std::max(1, o.cpuSeconds - 2), 0});
+    // The helper's limits, shortened so that a hang inside it shows within the child's wall clock. No
+    // address-space limit for the helper either where the children have none: a sanitizer build's helper
+    // could map nothing under the pixel budget's limit and would wait out its wall clock at every input.
+    imaging::setDecoderLimits({std::chrono::milliseconds(o.wallMs * 2 / 3), std::max(1, o.cpuSeconds - 2),
+                               o.memoryMb > 0 ? 0 : -1});
     imaging::initCodecs();
     // The risky decoders run in a fork of the child with the helper's limits and protocol, so a run of
     // 50,000 inputs does not start the helper program 50,000 times. The "helper" target starts it.

@@ -2,6 +2,7 @@
 // on; valid files of the same formats still load (thumbnails of them: tests/browse). The decoder helper's limits: a helper that hangs, spins,
 // crashes or answers nonsense gives the layer's error, and the window's events run while it works.
 #include "pngfiles.h"
+#include "tifffiles.h"
 #include "testenv.h"
 
 #include "platform/system/errors.h"
@@ -134,6 +135,57 @@ TEST(PictureBudget, ChargesTheDecodedPixelsAndTheirConversionInSixtyFourBits) {
     EXPECT_GT(imaging::pageCharge(46000, 46000, 1), imaging::pixelBudget());
     const qint64 huge = imaging::pageCharge(0xFFFFFFFFLL, 0xFFFFFFFFLL, 64);
     EXPECT_GT(huge, imaging::pixelBudget()) << "saturates instead of wrapping";
+}
+
+// An animation is laid on a canvas of its screen's size and every frame is handed out at that size: an
+// 85-byte GIF whose screen is 40000 x 40000, with two frames of one pixel, is refused by what it declares,
+// in the program before the helper starts and in the helper itself, before a pixel is taken.
+TEST(PictureBudget, AnAnimationsScreenIsChargedForItsCanvasAndEveryFrame) {
+    QByteArray gif("GIF89a", 6);
+    gif.append("\x40\x9C\x40\x9C\x80\x00\x00", 7);               // screen 40000 x 40000, 2 colours
+    gif.append("\x00\x00\x00\xFF\xFF\xFF", 6);                   // black, white
+    gif.append("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19); // loops for ever
+    for (int frame = 0; frame < 2; ++frame) {
+        gif.append("\x21\xF9\x04\x00\x0A\x00\x00\x00", 8);       // a tenth of a second
+        gif.append("\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10); // 1 x 1 at the corner
+        gif.append("\x02\x02\x44\x01\x00", 5);                   // clear, colour 0, end
+    }
+    gif.append('\x3B');
+    ASSERT_EQ(gif.size(), 85);
+    const imaging::Sniffed s = imaging::sniff(gif, gif.size(), QStringLiteral("GIF"));
+    ASSERT_EQ(imaging::checkDeclaredSizes(gif, s), IMG_ERR_NO_MEMORY);
+    // The helper's own road, and the decoder behind it with every frame asked for.
+    QBuffer buffer(&gif);
+    buffer.open(QIODevice::ReadOnly);
+    EXPECT_EQ(imaging::decodeHere(buffer, QStringLiteral("GIF"), 1, 1, 0).error, IMG_ERR_NO_MEMORY);
+    EXPECT_EQ(imaging::magickDecode(gif, "GIF", 1, ALL_PAGES).error, IMG_ERR_NO_MEMORY);
+    QTemporaryDir dir;
+    kvtest::writeFile(dir.filePath("screen.gif"), gif);
+    ImagingBitmap b;
+    EXPECT_EQ(errorOf([&] { b.Load(dir.filePath("screen.gif")); }), IMG_ERR_NO_MEMORY);
+
+    // The same frames on a small screen decode.
+    QByteArray fits = gif;
+    fits.replace(6, 4, QByteArray("\x28\x00\x1E\x00", 4));
+    kvtest::writeFile(dir.filePath("fits.gif"), fits);
+    EXPECT_EQ(errorOf([&] { b.Load(dir.filePath("fits.gif"), 0, 1, ALL_PAGES); }), 0);
+    EXPECT_EQ(b.PageCount(), 2);
+    EXPECT_EQ(b.BitmapWidth(), 40);
+}
+
+// The pages of a file read together are held together: each of them fits the budget, all of them do not.
+TEST(PictureBudget, PagesReadTogetherAreChargedTogether) {
+    const QSize side(20000, 20000);
+    const qint64 charge = imaging::pageCharge(side.width(), side.height(), 1);
+    ASSERT_LE(charge, imaging::pixelBudget());
+    const int count = int(imaging::pixelBudget() / charge) + 1;
+    QTemporaryDir dir;
+    const QString file = dir.filePath("blank.tif");
+    ASSERT_TRUE(kvtest::writeTiffPages(file, std::vector<kvtest::TiffPage>(size_t(count), {QImage(), side}), 0));
+    ImagingBitmap b;
+    EXPECT_EQ(errorOf([&] { b.Load(file, 0, 1, ALL_PAGES); }), IMG_ERR_NO_MEMORY);
+    EXPECT_EQ(errorOf([&] { b.Load(file, 0, count, 1); }), 0);
+    EXPECT_EQ(b.BitmapWidth(), side.width());
 }
 
 TEST(PictureBudget, BmpRowCheckNeverOverflows) {
