@@ -3,6 +3,7 @@
 
 #include "platform/widgets/styledwidgets.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -68,11 +69,11 @@ class EMailPanel : public GradientPanel {
         QString subject, text, zipBox;
         QStringList files;
     } SendDraft;
-    // The typed answer of a Reply or Forward dialog closed without sending, for the message it answers.
-    struct {
-        QString message; // the kind and the message it belongs to; empty when none is kept
+    // The typed answers of Reply and Forward dialogs closed without sending, by kind and message answered.
+    struct AnswerDraft {
         QString to, subject, text;
-    } AnswerDraft;
+    };
+    QHash<QString, AnswerDraft> AnswerDrafts;
 
     void InitFormVariables();
     // Reads "PictSend.LOG" into the history list, one whole line an entry; a missing file leaves it empty.

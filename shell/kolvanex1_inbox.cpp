@@ -509,10 +509,10 @@ void Kolvanex1::answerMessage(bool reply) {
     const mail::ReceivedMessage& answered = session.current();
     const QString draftKey = (reply ? QStringLiteral("R\n") : QStringLiteral("F\n")) + answered.uid +
                              QLatin1Char('\n') + answered.messageId;
-    if (email->AnswerDraft.message == draftKey) {
-        m.to = email->AnswerDraft.to;
-        m.subject = email->AnswerDraft.subject;
-        m.text = email->AnswerDraft.text;
+    if (const auto kept = email->AnswerDrafts.constFind(draftKey); kept != email->AnswerDrafts.cend()) {
+        m.to = kept->to;
+        m.subject = kept->subject;
+        m.text = kept->text;
     }
     MailSend1 dialog(this);
     dialog.ToBox->setText(m.to);
@@ -522,8 +522,8 @@ void Kolvanex1::answerMessage(bool reply) {
     // The dialog comes back with what was typed until the answer goes or the user cancels it.
     for (;;) {
         if (dialogs::execModal(dialog) != QDialog::Accepted) {
-            email->AnswerDraft = {draftKey, dialog.ToBox->text(), dialog.SubjectBox->text(),
-                                  dialog.MessageBox->toPlainText()};
+            email->AnswerDrafts.insert(draftKey, {dialog.ToBox->text(), dialog.SubjectBox->text(),
+                                                  dialog.MessageBox->toPlainText()});
             return;
         }
         m.to = dialog.ToBox->text().trimmed();
@@ -553,7 +553,7 @@ void Kolvanex1::answerMessage(bool reply) {
         }
         if (m_mailClosing) return;
         if (report.ok) {
-            if (email->AnswerDraft.message == draftKey) email->AnswerDraft = {};
+            email->AnswerDrafts.remove(draftKey);
             MsgBox(QStringLiteral("EMail and Files Successfully Sent to E-Mail Program"));
             return;
         }

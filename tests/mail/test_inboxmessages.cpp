@@ -408,7 +408,8 @@ TEST_F(InboxMessages, AnAnswerClosedWithoutSendingKeepsWhatWasTyped) {
     });
     window->ToolBarComp1->click(QStringLiteral("ID_Reply"));
     ASSERT_EQ(sink.messages().size(), 1);
-    EXPECT_TRUE(sink.messages()[0]["text"].toString().startsWith(QStringLiteral("My answer ID_Reply")));
+    EXPECT_TRUE(sink.messages()[0]["text"].toString().startsWith(QStringLiteral("My answer ID_Reply")))
+        << sink.messages()[0]["text"].toString().toStdString();
     QString text;
     dialogs->answerModal([&](QDialog& d) {
         text = dynamic_cast<kv::MailSend1&>(d).MessageBox->toPlainText();
@@ -464,7 +465,8 @@ TEST_F(InboxMessages, ASendModeTextSurvivesAShownMessageAndNoReceivedTextGoesOut
     writeFile(path(QStringLiteral("pic.jpg")), "jpg");
     kv::G().CURFILE_PATH = path(QStringLiteral("pic.jpg"));
     kv::G().SENDFILE_MODE = QStringLiteral("S");
-    bar.click(QStringLiteral("ID_SendEMail"));
+    window->WKSENTRECVD = QStringLiteral("S");
+    window->SendEMailBtn_Click();
     EXPECT_FALSE(bar.state(QStringLiteral("ID_EMailStatus")));
     ASSERT_EQ(email->List5->count(), 1);
     EXPECT_EQ(email->List5->item(0)->text(), path(QStringLiteral("pic.jpg")));
