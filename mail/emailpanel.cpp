@@ -100,20 +100,19 @@ EMailPanel::EMailPanel(QWidget* parent) : GradientPanel(parent) {
     }
     Text3_0->setReadOnly(true); // the sender is always the account's own address
     Text3_0->setToolTip(QStringLiteral("E-Mail Sent from"));
-    // The To box takes at most 100 characters as typed (a line break counts two).
+    // The To box takes at most 100 characters as typed (a line break counts two). What does not fit goes
+    // by whole addresses: a cut one would send the mail to another address.
     connect(Text3_1, &QTextEdit::textChanged, this, [this] {
         const QString text = Text3_1->toPlainText();
         if (text.size() + text.count(QLatin1Char('\n')) <= mailrules::TO_BOX_LIMIT) return;
-        QString cut;
-        int used = 0;
-        for (QChar c : text) {
-            used += c == QLatin1Char('\n') ? 2 : 1;
-            if (used > mailrules::TO_BOX_LIMIT) break;
-            cut += c;
+        QStringList leftOut;
+        const QString kept = mailrules::fittingToBoxText(text, &leftOut);
+        {
+            QSignalBlocker block(Text3_1);
+            Text3_1->setPlainText(kept);
+            Text3_1->moveCursor(QTextCursor::End);
         }
-        QSignalBlocker block(Text3_1);
-        Text3_1->setPlainText(cut);
-        Text3_1->moveCursor(QTextCursor::End);
+        if (!leftOut.isEmpty()) emit addressesLeftOut(leftOut);
     });
     List5->setAcceptDrops(true);
     List5->viewport()->setAcceptDrops(true);
@@ -205,6 +204,24 @@ void EMailPanel::setToText(const QString& text) {
     QString plain = mailrules::wholeAddresses(text);
     plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     Text3_1->setPlainText(plain);
+}
+
+void EMailPanel::keepSendDraft() {
+    if (ShowsReceived) return;
+    SendDraft = {Text3_2->text(), Text3_3->toPlainText(), Text3_4->text(), {}};
+    for (int i = 0; i < List5->count(); ++i) SendDraft.files << List5->item(i)->text();
+    ShowsReceived = true;
+}
+
+void EMailPanel::restoreSendDraft() {
+    if (!ShowsReceived) return;
+    Text3_2->setText(SendDraft.subject);
+    Text3_3->setPlainText(SendDraft.text);
+    setZipBox(SendDraft.zipBox);
+    List5->clear();
+    List5->addItems(SendDraft.files);
+    SendDraft = {};
+    ShowsReceived = false;
 }
 
 void EMailPanel::setZipBox(const QString& path) {

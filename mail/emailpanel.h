@@ -3,7 +3,9 @@
 
 #include "platform/widgets/styledwidgets.h"
 
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <array>
 
 class QLineEdit;
@@ -61,6 +63,17 @@ class EMailPanel : public GradientPanel {
     bool SendHistoryShown = false;
     QString ZipFilePath;
     QString ReceivedAttachmentPath;
+    // The boxes show a received message; what was written in send mode waits in SendDraft.
+    bool ShowsReceived = false;
+    struct {
+        QString subject, text, zipBox;
+        QStringList files;
+    } SendDraft;
+    // The typed answers of Reply and Forward dialogs closed without sending, by kind and message answered.
+    struct AnswerDraft {
+        QString to, subject, text;
+    };
+    QHash<QString, AnswerDraft> AnswerDrafts;
 
     void InitFormVariables();
     // Reads "PictSend.LOG" into the history list, one whole line an entry; a missing file leaves it empty.
@@ -76,6 +89,11 @@ class EMailPanel : public GradientPanel {
     QString toText() const;
     // Puts program-made text into the To box: whole addresses only.
     void setToText(const QString& text);
+    // Before a received message takes the boxes: keeps the send mode's subject, text, attachment list and
+    // zip box aside (once; the boxes of a received message are never kept).
+    void keepSendDraft();
+    // Send mode again: those boxes get back what was written in send mode.
+    void restoreSendDraft();
     // Sets the zip box; the program keeps whole paths in it.
     void setZipBox(const QString& path);
     // The caption before the zip box ("Attachment Path:" or "Path:"); the label ends where it always ends
@@ -90,6 +108,8 @@ class EMailPanel : public GradientPanel {
     void filesDropped(const QStringList& paths);
     // An address from the address book was dropped on the To or the Subject box.
     void addressDropped(const QString& address);
+    // Addresses that did not fit into the To box and were left out whole.
+    void addressesLeftOut(const QStringList& addresses);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

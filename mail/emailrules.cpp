@@ -27,6 +27,32 @@ QString wholeAddresses(const QString& text, int limit) {
     return out;
 }
 
+QString fittingToBoxText(const QString& text, QStringList* leftOut, int limit) {
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    QString kept;
+    int used = 0;
+    bool full = false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        if (!full && used + line.size() <= limit) {
+            kept += line;
+            used += int(line.size());
+            if (i + 1 < lines.size()) {
+                if (used + 2 <= limit) {
+                    kept += QLatin1Char('\n');
+                    used += 2;
+                } else {
+                    full = true;
+                }
+            }
+            continue;
+        }
+        full = true;
+        if (leftOut && !line.trimmed().isEmpty()) *leftOut << line.trimmed();
+    }
+    return kept;
+}
+
 namespace {
 QString fileNameOf(const QString& path) {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));

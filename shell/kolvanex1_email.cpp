@@ -104,6 +104,8 @@ void Kolvanex1::SendEMailBtn_Click() {
                 ToolBusy busy(*this);
                 ToolBarComp1->setState(STATUS_TOOL, false);
             }
+            // The file joins what was written in send mode, not a shown received message's list.
+            email->restoreSendDraft();
             if (g.SENDFILE_MODE == QLatin1String("C") && !g.CURFILE_PATH.isEmpty()) email->List5->addItem(g.CURFILE_PATH);
             if (g.SENDFILE_MODE == QLatin1String("S") && !g.CURFILE_PATH.isEmpty()) email->List5->addItem(g.CURFILE_PATH);
             g.SENDFILE_MODE = QStringLiteral("P");
@@ -159,6 +161,8 @@ void Kolvanex1::SetEMailMode() {
             guarded([&] { email->Text3_1->clear(); });
             guarded([&] { LoadEMailAddressFields(); });
         }
+        // A received message shown meanwhile gives the boxes back to what was written in send mode.
+        guarded([&] { email->restoreSendDraft(); });
         m_sendModeApplied = true;
         guarded([&] {
             if (email->isVisible()) email->Text3_1->setFocus();

@@ -107,6 +107,11 @@ void Kolvanex1::connectInbox() {
     connect(email, &EMailPanel::addressDropped, this, [this](const QString& address) {
         appendToAddress(address);
     });
+    connect(email, &EMailPanel::addressesLeftOut, this, [](const QStringList& addresses) {
+        MsgBox(QStringLiteral("The Send To Box holds at most %1 Characters - Address not Added: ")
+                   .arg(mailrules::TO_BOX_LIMIT) +
+               addresses.join(QStringLiteral(", ")));
+    });
 }
 
 void Kolvanex1::appendToAddress(const QString& address) {
@@ -213,6 +218,8 @@ void Kolvanex1::ReceiveFirst() {
         TOOLBARBUSY_FLG = true;
         guarded([&] { ToolBarComp1->setState(STATUS_TOOL, true); });
         TOOLBARBUSY_FLG = false;
+        // The commands follow the mode: Send must not take a received message for a new mail.
+        SetEMailMode();
     }
     email->Text3_4->setReadOnly(true);
     email->MailMsgIndex = 0;
@@ -280,6 +287,7 @@ bool Kolvanex1::ListMessages() {
 bool Kolvanex1::FetchNextMessage() {
     mail::Session& session = mailSession();
     try {
+        email->keepSendDraft();
         email->setZipBox(QString());
         if (session.id() == 0 || session.id() != email->MailSessionID || session.needsSignOn(true)) {
             if (!session.signOnToReceive()) throw KvError(ERR_DIALOG_CANCEL, mailrules::SIGN_ON_CANCELLED);
@@ -317,6 +325,8 @@ bool Kolvanex1::FetchNextMessage() {
 
 void Kolvanex1::ShowCurrentMessage() {
     mail::Session& session = mailSession();
+    // What was written in send mode waits for the send mode; the boxes are the received message's now.
+    email->keepSendDraft();
     email->Label1[7]->show();
     email->setZipLabel(QStringLiteral("Attachment Path:"));
     email->Label1[8]->hide();
@@ -399,6 +409,8 @@ void Kolvanex1::ReceiveNext() {
         TOOLBARBUSY_FLG = true;
         guarded([&] { ToolBarComp1->setState(STATUS_TOOL, true); });
         TOOLBARBUSY_FLG = false;
+        // The commands follow the mode: Send must not take a received message for a new mail.
+        SetEMailMode();
     }
     FlexGrid* grid = email->MSFlexGrid1;
     if (grid->rowCount() == 2 && cellText(grid, 1, 1).trimmed().isEmpty()) {
@@ -468,13 +480,13 @@ void Kolvanex1::DeleteMsgBtn_Click() {
 
 void Kolvanex1::answerMessage(bool reply) {
     mail::Session& session = mailSession();
-    if (session.id() == 0 || session.count() == 0) return;
-    if (reply) {
-        email->Text3_3->clear();
-        email->setZipBox(QString());
-        email->List5->clear();
-        email->Text3_1->setFocus();
+    if (session.count() == 0) return;
+    // Signed off (Stop current E-Mail Session, a failed send): the user is told and may sign on again.
+    if (session.id() == 0) {
+        offerSignOnAgain(QStringLiteral("The Mail Session was Signed Off"));
+        return;
     }
+    // The shown message stays in the tab: the answer is written in the dialog.
     mail::OutgoingMessage m;
     // The message in question must be current; one retry when it is not, then the error.
     for (int attempt = 0;; ++attempt) {
@@ -493,6 +505,15 @@ void Kolvanex1::answerMessage(bool reply) {
             return;
         }
     }
+    // A dialog closed without sending keeps what was typed for the next answer of its kind to this message.
+    const mail::ReceivedMessage& answered = session.current();
+    const QString draftKey = (reply ? QStringLiteral("R\n") : QStringLiteral("F\n")) + answered.uid +
+                             QLatin1Char('\n') + answered.messageId;
+    if (const auto kept = email->AnswerDrafts.constFind(draftKey); kept != email->AnswerDrafts.cend()) {
+        m.to = kept->to;
+        m.subject = kept->subject;
+        m.text = kept->text;
+    }
     MailSend1 dialog(this);
     dialog.ToBox->setText(m.to);
     dialog.SubjectBox->setText(m.subject);
@@ -500,7 +521,11 @@ void Kolvanex1::answerMessage(bool reply) {
     for (const QString& a : std::as_const(m.attachments)) dialog.Attachments->addItem(QFileInfo(a).fileName());
     // The dialog comes back with what was typed until the answer goes or the user cancels it.
     for (;;) {
-        if (dialogs::execModal(dialog) != QDialog::Accepted) return;
+        if (dialogs::execModal(dialog) != QDialog::Accepted) {
+            email->AnswerDrafts.insert(draftKey, {dialog.ToBox->text(), dialog.SubjectBox->text(),
+                                                  dialog.MessageBox->toPlainText()});
+            return;
+        }
         m.to = dialog.ToBox->text().trimmed();
         m.subject = dialog.SubjectBox->text();
         m.text = dialog.MessageBox->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
@@ -528,6 +553,7 @@ void Kolvanex1::answerMessage(bool reply) {
         }
         if (m_mailClosing) return;
         if (report.ok) {
+            email->AnswerDrafts.remove(draftKey);
             MsgBox(QStringLiteral("EMail and Files Successfully Sent to E-Mail Program"));
             return;
         }

@@ -145,6 +145,30 @@ TEST_F(EMailTab, FavouritesFillTheToBoxWithWholeAddresses) {
     EXPECT_LE(to.size(), 100);
 }
 
+// What does not fit into the To box goes by whole addresses, in order; a line that fits only without its
+// break keeps its address.
+TEST(ToBoxRule, WholeAddressesOnly) {
+    struct Case {
+        const char* text;
+        int limit;
+        const char* kept;
+        QStringList leftOut;
+    } cases[] = {
+        {"a@b.cc\nd@e.ff", 20, "a@b.cc\nd@e.ff", {}},
+        {"aaaa@b.cc\nddddd@e.ff", 20, "aaaa@b.cc\n", {"ddddd@e.ff"}},
+        {"aaaa@b.cc\n", 10, "aaaa@b.cc", {}},
+        {"aaaa@b.cc\n\n\nx@y.zz", 20, "aaaa@b.cc\n\n\n", {"x@y.zz"}},
+        {"a@b.cc\nthis.is.long@x.yy\nc@d.ee", 20, "a@b.cc\n", {"this.is.long@x.yy", "c@d.ee"}},
+        {"much.too.long.for.it@x.yy", 20, "", {"much.too.long.for.it@x.yy"}},
+    };
+    for (const Case& c : cases) {
+        QStringList leftOut;
+        EXPECT_EQ(kv::mailrules::fittingToBoxText(QString::fromUtf8(c.text), &leftOut, c.limit), QString::fromUtf8(c.kept))
+            << c.text;
+        EXPECT_EQ(leftOut, c.leftOut) << c.text;
+    }
+}
+
 TEST_F(EMailTab, LinksOpenOnlyFromTheMessageBox) {
     window->TabStrip1->selectTab(QStringLiteral("EMail"));
     auto select = [&](QTextEdit* box, const QString& text) {

@@ -157,13 +157,16 @@ TEST_F(InboxMessages, ReplyGoesToTheSenderWithTheThreadHeaders) {
     ASSERT_FALSE(email->Text3_4->text().isEmpty());
     const int history = email->List6->count();
 
-    // Cancel: nothing goes, nothing is said.
+    // Cancel: nothing goes, nothing is said, and the shown message stays in the tab.
+    const QString shownText = email->Text3_3->toPlainText();
+    const QString shownZip = email->Text3_4->text();
+    const int shownFiles = email->List5->count();
     dialogs->clear();
     dialogs->answerModal([](QDialog&) { return int(QDialog::Rejected); });
     window->ToolBarComp1->click(QStringLiteral("ID_Reply"));
-    EXPECT_TRUE(email->Text3_3->toPlainText().isEmpty());
-    EXPECT_TRUE(email->Text3_4->text().isEmpty());
-    EXPECT_EQ(email->List5->count(), 0);
+    EXPECT_EQ(email->Text3_3->toPlainText(), shownText);
+    EXPECT_EQ(email->Text3_4->text(), shownZip);
+    EXPECT_EQ(email->List5->count(), shownFiles);
     EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join("|").toStdString();
     EXPECT_TRUE(sink.messages().isEmpty());
 
@@ -351,6 +354,166 @@ TEST_F(InboxMessages, AForwardNamesTheMessageAndASentAnswerSaysSo) {
     window->ToolBarComp1->click(QStringLiteral("ID_Reply"));
     EXPECT_EQ(sink.messages().size(), 2);
     EXPECT_EQ(dialogs->messageTexts(), QStringList{"EMail and Files Successfully Sent to E-Mail Program"});
+}
+
+// A Reply or Forward dialog closed by Escape or its close button keeps what was typed: the next answer of
+// that kind to the message opens with it; the tab keeps showing the message.
+TEST_F(InboxMessages, AnAnswerClosedWithoutSendingKeepsWhatWasTyped) {
+    Dovecot dv;
+    SmtpSink sink(dovecotSinkOptions(dv));
+    dv.deliver(eml(QStringLiteral("Dana Reyes <dana@x.test>"), QStringLiteral("Plans"), QStringLiteral("Line one"), 1));
+    useStore(dv, false, &sink);
+    receive();
+    ASSERT_EQ(email->MailMsgCount, 1);
+    const QString shown = email->Text3_3->toPlainText();
+    struct Case {
+        const char* tool;
+        bool escape; // else the close button
+    } cases[] = {{"ID_Reply", true}, {"ID_Reply", false}, {"ID_Forward", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.tool) + (c.escape ? " Escape" : " close"));
+        const QString typed = QStringLiteral("My answer ") + QLatin1String(c.tool) + QLatin1Char(' ');
+        dialogs->answerModal([&](QDialog& d) {
+            auto& s = dynamic_cast<kv::MailSend1&>(d);
+            d.show();
+            s.MessageBox->setFocus();
+            s.MessageBox->moveCursor(QTextCursor::Start);
+            QTest::keyClicks(s.MessageBox, typed);
+            QTest::keyClicks(s.ToBox, QStringLiteral("bo@z.test"));
+            if (c.escape)
+                QTest::keyClick(s.ToBox, Qt::Key_Escape);
+            else
+                d.close();
+            return d.result();
+        });
+        window->ToolBarComp1->click(QLatin1String(c.tool));
+        EXPECT_EQ(email->Text3_3->toPlainText(), shown);
+        QString to, text;
+        dialogs->answerModal([&](QDialog& d) {
+            auto& s = dynamic_cast<kv::MailSend1&>(d);
+            to = s.ToBox->text();
+            text = s.MessageBox->toPlainText();
+            return int(QDialog::Rejected);
+        });
+        window->ToolBarComp1->click(QLatin1String(c.tool));
+        EXPECT_TRUE(to.endsWith(QStringLiteral("bo@z.test"))) << to.toStdString();
+        EXPECT_TRUE(text.startsWith(typed)) << text.toStdString();
+    }
+    EXPECT_TRUE(sink.messages().isEmpty());
+    // The kept reply goes as typed; after it the next reply starts afresh.
+    dialogs->answerModal([](QDialog& d) {
+        auto& s = dynamic_cast<kv::MailSend1&>(d);
+        s.ToBox->setText(QStringLiteral("dana@x.test"));
+        return int(QDialog::Accepted);
+    });
+    window->ToolBarComp1->click(QStringLiteral("ID_Reply"));
+    ASSERT_EQ(sink.messages().size(), 1);
+    EXPECT_TRUE(sink.messages()[0]["text"].toString().startsWith(QStringLiteral("My answer ID_Reply")))
+        << sink.messages()[0]["text"].toString().toStdString();
+    QString text;
+    dialogs->answerModal([&](QDialog& d) {
+        text = dynamic_cast<kv::MailSend1&>(d).MessageBox->toPlainText();
+        return int(QDialog::Rejected);
+    });
+    window->ToolBarComp1->click(QStringLiteral("ID_Reply"));
+    EXPECT_FALSE(text.contains(QStringLiteral("My answer"))) << text.toStdString();
+}
+
+// What is typed in send mode stays the send-mode text while a received message is shown, and a received
+// message's texts and files never go out in a new mail.
+TEST_F(InboxMessages, ASendModeTextSurvivesAShownMessageAndNoReceivedTextGoesOut) {
+    Dovecot dv;
+    SmtpSink sink(dovecotSinkOptions(dv));
+    dv.deliver(emlWithFiles(QStringLiteral("Dana Reyes <dana@x.test>"), QStringLiteral("Private"),
+                            QStringLiteral("Dana's private text"), 1, {{"filename=\"notes.txt\"", "private notes"}}));
+    useStore(dv, false, &sink);
+    kv::ToolBarComp& bar = *window->ToolBarComp1;
+    ASSERT_FALSE(bar.state(QStringLiteral("ID_EMailStatus")));
+    writeFile(path(QStringLiteral("mine.txt")), "my own file");
+    dialogs->answerFile(path(QStringLiteral("mine.txt")));
+    QTest::mouseClick(email->OpenFileAttBtn, Qt::LeftButton);
+    email->CHKOMITZIP->setChecked(true);
+    QTest::mouseClick(email->Text3_2, Qt::LeftButton);
+    QTest::keyClicks(email->Text3_2, QStringLiteral("My plans"));
+    QTest::mouseClick(email->Text3_3->viewport(), Qt::LeftButton);
+    QTest::keyClicks(email->Text3_3, QStringLiteral("my draft"));
+
+    dialogs->answerMessage(kv::dialogs::AnswerNo); // the offer to open the attachment
+    receive();
+    ASSERT_EQ(email->Text3_2->text(), QStringLiteral("Private"));
+    // Shown, the message cannot be sent as a new mail.
+    EXPECT_FALSE(bar.enabled(QStringLiteral("ID_Send")));
+    bar.click(QStringLiteral("ID_EMailStatus"));
+    EXPECT_EQ(email->Text3_2->text(), QStringLiteral("My plans"));
+    EXPECT_EQ(email->Text3_3->toPlainText(), QStringLiteral("my draft"));
+    ASSERT_EQ(email->List5->count(), 1);
+    EXPECT_EQ(email->List5->item(0)->text(), path(QStringLiteral("mine.txt")));
+    setTo(QStringLiteral("ann@x.test"));
+    send();
+    ASSERT_EQ(sink.messages().size(), 1);
+    EXPECT_EQ(sink.messages()[0]["subject"].toString(), QStringLiteral("My plans"));
+    EXPECT_EQ(sink.messages()[0]["text"].toString().trimmed(), QStringLiteral("my draft"));
+
+    // Shown with nothing written in send mode, then a picture sent from the explorer: the next mail
+    // carries the picture and nothing of the message.
+    email->Text3_2->clear();
+    email->Text3_3->clear();
+    QTest::mouseClick(email->ClearAtthBtn, Qt::LeftButton);
+    dialogs->answerMessage(kv::dialogs::AnswerNo);
+    receive();
+    ASSERT_EQ(email->Text3_2->text(), QStringLiteral("Private"));
+    writeFile(path(QStringLiteral("pic.jpg")), "jpg");
+    kv::G().CURFILE_PATH = path(QStringLiteral("pic.jpg"));
+    kv::G().SENDFILE_MODE = QStringLiteral("S");
+    window->WKSENTRECVD = QStringLiteral("S");
+    window->SendEMailBtn_Click();
+    EXPECT_FALSE(bar.state(QStringLiteral("ID_EMailStatus")));
+    ASSERT_EQ(email->List5->count(), 1);
+    EXPECT_EQ(email->List5->item(0)->text(), path(QStringLiteral("pic.jpg")));
+    setTo(QStringLiteral("ann@x.test"));
+    send();
+    ASSERT_EQ(sink.messages().size(), 2);
+    const QJsonObject second = sink.messages()[1];
+    EXPECT_TRUE(second["subject"].toString().isEmpty()) << second["subject"].toString().toStdString();
+    EXPECT_FALSE(second["text"].toString().contains(QStringLiteral("private"))) << second["text"].toString().toStdString();
+    ASSERT_EQ(second["attachments"].toArray().size(), 1);
+    EXPECT_EQ(second["attachments"].toArray()[0].toObject()["name"].toString(), QStringLiteral("pic.jpg"));
+}
+
+// Reply and Forward after Stop current E-Mail Session, without a click on a row first: the user is told
+// and may sign on again; Yes lists the inbox and the answer can be written.
+TEST_F(InboxMessages, ReplyAfterStopOffersToSignOn) {
+    Dovecot dv;
+    SmtpSink sink(dovecotSinkOptions(dv));
+    dv.deliver(eml(QStringLiteral("Dana Reyes <dana@x.test>"), QStringLiteral("Plans"), QStringLiteral("Line one"), 1));
+    useStore(dv, false, &sink);
+    receive();
+    ASSERT_EQ(email->MailMsgCount, 1);
+    QTest::mouseClick(email->ExitEMailBtn, Qt::LeftButton);
+    for (const char* tool : {"ID_Reply", "ID_Forward"}) {
+        SCOPED_TRACE(tool);
+        dialogs->clear();
+        dialogs->answerMessage(kv::dialogs::AnswerNo);
+        window->ToolBarComp1->click(QLatin1String(tool));
+        ASSERT_EQ(dialogs->messageTexts().size(), 1);
+        EXPECT_TRUE(dialogs->messageTexts()[0].contains(QStringLiteral("Signed Off")))
+            << dialogs->messageTexts()[0].toStdString();
+        EXPECT_TRUE(dialogs->messageTexts()[0].endsWith(
+            QStringLiteral("Do You want to Sign On again and Receive the E-Mail Messages?")));
+        EXPECT_EQ(dialogs->messages()[0].style & 0xF, int(kv::dialogs::YesNo));
+        for (const auto& e : dialogs->events()) EXPECT_NE(e.text, QStringLiteral("MailSend1"));
+    }
+    dialogs->clear();
+    dialogs->answerMessage(kv::dialogs::AnswerYes);
+    window->ToolBarComp1->click(QStringLiteral("ID_Reply"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->mailSession().id() != 0 && email->MailMsgCount == 1; }, 20000));
+    QString subject;
+    dialogs->answerModal([&](QDialog& d) {
+        subject = dynamic_cast<kv::MailSend1&>(d).SubjectBox->text();
+        return int(QDialog::Rejected);
+    });
+    window->ToolBarComp1->click(QStringLiteral("ID_Reply"));
+    EXPECT_EQ(subject, QStringLiteral("Re: Plans"));
 }
 
 TEST(AttachmentNames, CleanedNames) {

@@ -50,41 +50,63 @@ class EnvironmentScope {
 
 // A session bus of our own with the keyring's secret service on it, for the whole test program. The
 // secret library keeps its bus connection to the end of the process and ends the process when that bus
-// goes away, so the bus is stopped only once the program has ended: a shell beside it waits for its input
-// to close (the program's end closes it), then stops the bus (the keyring ends with it) and removes the
-// folder.
+// goes away, so there is one bus for every test, and it is stopped only once the program has ended: a
+// shell beside it waits for its input to close (the program's end closes it), then stops the bus (the
+// keyring ends with it) and removes the folder. A test without a keyring has the bus refuse every call to
+// the secret service, as a desktop that runs none answers; a test with one has the bus let them through.
 class PrivateKeyring {
   public:
     static PrivateKeyring& instance() {
-        static PrivateKeyring* keyring = new PrivateKeyring(true); // never destroyed: see above
+        static PrivateKeyring* keyring = new PrivateKeyring; // never destroyed: see above
         return *keyring;
-    }
-    // The same bus with no keyring on it, as on a desktop that runs none.
-    static PrivateKeyring& withoutKeyring() {
-        static PrivateKeyring* bus = new PrivateKeyring(false);
-        return *bus;
     }
     bool ok() const { return !m_address.isEmpty(); }
     QByteArray runtimeDir() const { return QFile::encodeName(m_run.path()); }
     QByteArray busAddress() const { return m_address; }
+    // Lets the calls to the secret service through (true) or has the bus refuse them (false).
+    bool reachable(bool on) {
+        QFile rule(m_run.filePath(QStringLiteral("nokeyring.conf")));
+        if (on) {
+            rule.remove();
+        } else if (!rule.open(QIODevice::WriteOnly) ||
+                   rule.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+                              "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                              "<busconfig><policy context=\"mandatory\">"
+                              "<deny send_destination=\"org.freedesktop.secrets\"/></policy></busconfig>\n") < 0) {
+            return false;
+        }
+        rule.close();
+        // The bus answers once it has read its configuration again.
+        QProcess reload;
+        reload.start(QStringLiteral("dbus-send"),
+                     {QStringLiteral("--bus=") + QString::fromLatin1(m_address), QStringLiteral("--print-reply"),
+                      QStringLiteral("--dest=org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                      QStringLiteral("org.freedesktop.DBus.ReloadConfig")});
+        return reload.waitForFinished(20000) && reload.exitStatus() == QProcess::NormalExit && reload.exitCode() == 0;
+    }
 
   private:
-    explicit PrivateKeyring(bool withKeyring) {
+    PrivateKeyring() {
         m_run.setAutoRemove(false);
         QFile::setPermissions(m_run.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        // Without a keyring the bus may start none on demand either: its configuration names no services.
+        // The bus starts no service on demand: its configuration names none. The rule file, when present,
+        // keeps the secret service out of reach.
         const QByteArray config =
             "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
             "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
             "<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen>"
             "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
-            "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
-        if (!withKeyring) {
-            QFile file(m_run.filePath(QStringLiteral("bus.conf")));
-            if (file.open(QIODevice::WriteOnly)) file.write(config);
+            "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy>"
+            "<include ignore_missing=\"yes\">" +
+            QFile::encodeName(m_run.filePath(QStringLiteral("nokeyring.conf"))) + "</include></busconfig>\n";
+        QFile file(m_run.filePath(QStringLiteral("bus.conf")));
+        if (!file.open(QIODevice::WriteOnly) || file.write(config) < 0) {
+            ADD_FAILURE() << "no bus configuration";
+            return;
         }
-        const QByteArray bus = withKeyring ? "dbus-daemon --session" : "dbus-daemon --config-file=\"$1/bus.conf\"";
-        const QByteArray script = bus + " --nofork --print-address=1 --address=\"unix:path=$1/bus\" &\n"
+        file.close();
+        const QByteArray script = "dbus-daemon --config-file=\"$1/bus.conf\" --nofork --print-address=1 "
+                                  "--address=\"unix:path=$1/bus\" &\n"
                                   "bus=$!\n"
                                   "cat >/dev/null\n"
                                   "kill $bus; wait $bus; rm -rf \"$1\" 2>/dev/null\n";
@@ -94,10 +116,6 @@ class PrivateKeyring {
         while (!address.contains('\n') && m_bus.waitForReadyRead(10000)) address += m_bus.readAllStandardOutput();
         if (address.trimmed().isEmpty()) {
             ADD_FAILURE() << "no private D-Bus";
-            return;
-        }
-        if (!withKeyring) {
-            m_address = address.trimmed();
             return;
         }
         const EnvironmentScope scope(runtimeDir(), address.trimmed());
@@ -126,6 +144,7 @@ class KeyringTest : public MailTabTest {
         environment.emplace(keyring.runtimeDir(), keyring.busAddress());
         MailTabTest::SetUp();
         ASSERT_TRUE(keyring.ok());
+        ASSERT_TRUE(keyring.reachable(true));
         window->mailSession().passwords = &kv::mail::keyringStore();
         window->TabStrip1->selectTab(QStringLiteral("EMail"));
     }
@@ -176,15 +195,16 @@ TEST_F(KeyringTest, RememberedPasswordSignsOnWithoutTheDialogAndStaysOutOfFiles)
     }
 }
 
-// No keyring runs: the first Receive asks for the password, a refused one says so and asks again, and
+// No keyring answers: the first Receive asks for the password, a refused one says so and asks again, and
 // the password typed then serves the program's run.
 class NoKeyringTest : public MailTabTest {
   protected:
     void SetUp() override {
-        PrivateKeyring& bus = PrivateKeyring::withoutKeyring();
+        PrivateKeyring& bus = PrivateKeyring::instance();
         environment.emplace(bus.runtimeDir(), bus.busAddress());
         MailTabTest::SetUp();
         ASSERT_TRUE(bus.ok());
+        ASSERT_TRUE(bus.reachable(false));
         window->mailSession().passwords = &kv::mail::keyringStore();
         window->TabStrip1->selectTab(QStringLiteral("EMail"));
     }

@@ -6,7 +6,9 @@
 #include "platform/system/logclock.h"
 #include "platform/files/zip.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDirIterator>
 #include <QLineEdit>
 #include <QTest>
@@ -380,6 +382,39 @@ TEST_F(SendTest, SendDialogEditsTheMessageAndCancelSendsNothing) {
     EXPECT_FALSE(email->SendWithClientDialog);
     EXPECT_EQ(window->ToolBarComp1->caption(QStringLiteral("ID_ThroughOutlookExp")),
               QStringLiteral("Send without Send Dialog"));
+}
+
+// Four ordinary addresses pasted into To, 101 characters with the line breaks: the last one does not fit
+// and is left out whole, the user is told, and the send goes to the three whole ones only.
+TEST_F(SendTest, FourPastedAddressesLeaveNoCutAddress) {
+    SmtpSink sink;
+    useSink(sink);
+    const QStringList four{QStringLiteral("alice.anderson@example.com"), QStringLiteral("bob.brownfield@example.com"),
+                           QStringLiteral("carol.chensmith@example.com"), QStringLiteral("dave@example.com")};
+    const QString pasted = four.join(QLatin1Char('\n'));
+    ASSERT_EQ(pasted.size() + pasted.count(QLatin1Char('\n')), 101);
+    email->Text3_1->clear();
+    email->Text3_1->setFocus();
+    QApplication::clipboard()->setText(pasted);
+    dialogs->clear();
+    QTest::keyClick(email->Text3_1, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(email->Text3_1->toPlainText(), four.mid(0, 3).join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    ASSERT_EQ(dialogs->messageTexts().size(), 1);
+    EXPECT_TRUE(dialogs->messageTexts()[0].endsWith(QStringLiteral(" - Address not Added: dave@example.com")))
+        << dialogs->messageTexts()[0].toStdString();
+    // Typed on from there, the next address goes whole as well when it does not fit.
+    dialogs->clear();
+    QTest::keyClicks(email->Text3_1, QStringLiteral("dave@example.com"));
+    EXPECT_EQ(email->Text3_1->toPlainText(), four.mid(0, 3).join(QLatin1Char('\n')) + QLatin1Char('\n'));
+    EXPECT_FALSE(dialogs->messageTexts().isEmpty());
+    dialogs->clear();
+    send();
+    ASSERT_EQ(sink.messages().size(), 3);
+    QStringList rcpts;
+    for (const QJsonObject& m : sink.messages())
+        for (const QJsonValue& r : m["rcpt_tos"].toArray()) rcpts << r.toString();
+    EXPECT_EQ(rcpts, four.mid(0, 3));
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{"EMail and Files Successfully Sent to E-Mail Program"});
 }
 
 } // namespace
