@@ -149,7 +149,9 @@ TEST_F(HostileMail, ZNeverUnpacksIntoTheProgramsTemporaryFolder) {
     EXPECT_FALSE(QFileInfo::exists(privateFolder() + QStringLiteral("/PICS")));
     EXPECT_EQ(savedFiles(), (QStringList{QStringLiteral("note.txt"), QStringLiteral("pics.zip")}));
     // The send mode's box names the mail's zip again, not the received file.
-    window->ToolBarComp1->click(QStringLiteral("ID_SendEMail"));
+    ASSERT_TRUE(window->ToolBarComp1->state(QStringLiteral("ID_EMailStatus")));
+    window->ToolBarComp1->click(QStringLiteral("ID_EMailStatus"));
+    ASSERT_EQ(window->WKSENTRECVD, QStringLiteral("S"));
     EXPECT_EQ(email->Text3_4->text(), email->ZipFilePath);
 }
 
