@@ -13,6 +13,7 @@
 #include "platform/widgets/toolbars.h"
 #include "platform/system/units.h"
 #include "platform/text/webview.h"
+#include "core/receivedfiles.h"
 #include "platform/files/userfile.h"
 #include "core/globals.h"
 #include "core/guard.h"
@@ -288,6 +289,8 @@ void ChildFm2::openPageView(const QString& path, bool address) {
     // A local page's source is what the Source tool shows.
     if (!address) loadPlainText(path);
     WebBrowser1->move(0, 0);
+    // A document that came by mail runs nothing of its own and goes nowhere by itself.
+    WebBrowser1->setReceived(!address && received::contains(path));
     if (address) {
         ToolBarComp1->setEnabled(HISTORY_TOOL, true);
         WebBrowser1->setOffline(false);

@@ -25,7 +25,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
-#include <QStringDecoder>
+#include <algorithm>
 
 namespace kv {
 
@@ -53,6 +53,13 @@ ThemeMembers addressBookThemeRow() {
     return ThemeMembers(std::move(m));
 }
 
+// An entry as a double is judged: its name and address without the blanks around them.
+QString entryKey(const QString& entry) {
+    const qsizetype at = entry.lastIndexOf(SEPARATOR);
+    if (at < 0) return entry.trimmed();
+    return entry.left(at).trimmed() + SEPARATOR + entry.mid(at + SEPARATOR.size()).trimmed();
+}
+
 } // namespace
 
 // ---- The file ----
@@ -65,17 +72,10 @@ QString resolve(const QString& name) {
 }
 
 QStringList readFile(const QString& path) {
-    QFile f(path);
-    if (path.trimmed().isEmpty() || !f.open(QIODevice::ReadOnly))
-        throw KvError(ERR_FILE_NOT_FOUND, QStringLiteral("File not found"));
-    const QByteArray bytes = f.readAll();
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(bytes);
-    if (utf8.hasError()) text = textfile::decode(bytes); // the older files' Windows-1252
-    QStringList lines = text.split(QStringLiteral("\n"));
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast(); // the last line's end
-    for (QString& line : lines)
-        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+    // The one reader of a user's list: a regular file only (a FIFO or a device is refused at once), and
+    // no bigger than a list file can be.
+    QStringList lines = textfile::readLines(path);
+    if (!lines.isEmpty() && lines.last().endsWith(QLatin1Char('\r'))) lines.last().chop(1);
     return lines;
 }
 
@@ -96,6 +96,12 @@ int sortedPlace(const QStringList& entries, const QString& entry) {
             break;
         }
     return place;
+}
+
+void sortEntries(QStringList& entries) {
+    std::stable_sort(entries.begin(), entries.end(), [](const QString& a, const QString& b) {
+        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    });
 }
 
 } // namespace addressbook
@@ -237,8 +243,12 @@ bool MailAddr1::ReadAddressList() {
     } catch (const KvError&) {
         return false; // no file yet: an empty list
     }
+    // One sort for the whole file: the entries already listed first, so equal ones keep their order.
+    QStringList all = entries() + lines;
+    addressbook::sortEntries(all);
     QSignalBlocker block(List1);
-    for (const QString& line : std::as_const(lines)) insertEntry(line);
+    List1->clear();
+    List1->addItems(all);
     return true;
 }
 
@@ -266,14 +276,12 @@ bool MailAddr1::ChooseAddressListFile() {
 
 void MailAddr1::SaveAddressList() {
     G().ADDRBOOK_MODE = QStringLiteral("S");
-    m_saveFailed = false;
     if (!ChooseAddressListFile()) return;
     try {
         addressbook::writeFile(CurrentListFile, entries());
         ListChanged = false;
     } catch (const KvError& e) {
         // The changes stay marked, so nothing is lost without the user knowing.
-        m_saveFailed = true;
         dialogs::messageBox(QStringLiteral("Error: %1 - %2 - %3").arg(e.number()).arg(e.description(), CurrentListFile));
     }
 }
@@ -287,7 +295,9 @@ void MailAddr1::AddBtn_Click() {
         return;
     }
     const QString entry = Text1[0]->text() + SEPARATOR + Text1[1]->text();
-    if (entries().contains(entry)) {
+    const QString key = entryKey(entry);
+    const QStringList listed = entries();
+    if (std::any_of(listed.cbegin(), listed.cend(), [&](const QString& e) { return entryKey(e) == key; })) {
         dialogs::messageBox(QStringLiteral("Name and E-Mail Address are already in the List - ") + entry);
         return;
     }
@@ -370,8 +380,8 @@ bool MailAddr1::unload() {
         dialogs::messageBox(QStringLiteral("Do you want to Save E-Mail Addresses ?"),
                             dialogs::YesNo | dialogs::Question | dialogs::DefaultButton2) == dialogs::AnswerYes) {
         SaveAddressList();
-        if (m_saveFailed) {
-            // The user can save elsewhere; the window stays.
+        if (ListChanged) {
+            // Not saved (the dialog cancelled or the write failed): the window stays with the changes.
             g.ADDRBOOKOPEN_FLG = true;
             return false;
         }

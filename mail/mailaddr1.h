@@ -18,7 +18,7 @@ class StyledLabel;
 
 namespace addressbook {
 // The entries of a file: one whole line each, UTF-8 (Windows-1252 when the bytes are not UTF-8).
-// Throws KvError when the file cannot be read.
+// Throws KvError when the file cannot be read, is no regular file or is larger than a list file can be.
 QStringList readFile(const QString& path);
 // Writes the entries whole (each + CR LF, UTF-8); throws KvError when it cannot.
 void writeFile(const QString& path, const QStringList& entries);
@@ -26,6 +26,8 @@ void writeFile(const QString& path, const QStringList& entries);
 QString resolve(const QString& name);
 // The place of a new entry in a sorted list: case ignored, after equal entries.
 int sortedPlace(const QStringList& entries, const QString& entry);
+// Sorts the entries as the list shows them: case ignored, equal entries in the order given.
+void sortEntries(QStringList& entries);
 } // namespace addressbook
 
 // The list: a drag carries the address box's text.
@@ -77,7 +79,8 @@ class MailAddr1 : public QDialog {
     void DeleteBtn_Click();
     void SelectBtn_Click();
     void HelpBtn_Click();
-    // Closes the window, asking first about unsaved changes; false when it stays open (a failed save).
+    // Closes the window, asking first about unsaved changes; false when it stays open (a save answered Yes
+    // that was cancelled or failed).
     bool unload();
     QStringList entries() const;
 
@@ -93,7 +96,6 @@ class MailAddr1 : public QDialog {
     void entryClicked();
     bool m_filling = false;
     bool m_unloading = false;
-    bool m_saveFailed = false;
 };
 
 } // namespace kv

@@ -24,6 +24,7 @@
 #include "core/globals.h"
 #include "core/guard.h"
 #include "core/msgbox.h"
+#include "core/receivedfiles.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -35,7 +36,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTextEdit>
-#include <QRegularExpression>
 #include <QTextCursor>
 #include <QToolButton>
 #include <QUrl>
@@ -56,6 +56,57 @@ QStringList notUnzipped(const ZipArchiver::ExtractResult& result) {
     for (const QString& name : result.twice) names << name + QStringLiteral(" (named twice in the Zip File)");
     return names;
 }
+
+// The folder below the program folder that the program empties: the received mail's files go at start and
+// at exit, stale undo snapshots at start.
+QString programTempFolder() {
+    return G().PROGRAM_PATH + QStringLiteral("/Temp");
+}
+
+// A path resolved as far as it exists (links followed), the rest as written.
+QString resolvedPath(const QString& path) {
+    QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QString rest;
+    while (!QFileInfo::exists(existing) && existing != QLatin1String("/")) {
+        rest.prepend(QLatin1Char('/') + QFileInfo(existing).fileName());
+        existing = QFileInfo(existing).path();
+    }
+    QString resolved = QFileInfo(existing).canonicalFilePath();
+    if (resolved == QLatin1String("/")) resolved.clear();
+    return resolved + rest;
+}
+
+// True when `path` (which need not exist yet) is `folder` or lies below it.
+bool liesWithin(const QString& path, const QString& folder) {
+    const QString p = resolvedPath(path);
+    const QString f = resolvedPath(folder);
+    return p == f || p.startsWith(f + QLatin1Char('/'));
+}
+
+// The folders an unpacking makes for itself, taken back, every level, unless it succeeds.
+class MadeFolders {
+  public:
+    // Makes `path` with every missing level above it; false when it cannot.
+    bool make(const QString& path) {
+        QStringList missing;
+        for (QString p = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+             !QFileInfo(p).exists() && !QFileInfo(p).isSymLink() && p != QLatin1String("/"); p = QFileInfo(p).path())
+            missing.prepend(p);
+        for (const QString& p : std::as_const(missing)) {
+            if (!QDir().mkdir(p)) return false;
+            m_made.prepend(p);
+        }
+        return true;
+    }
+    void keep() { m_made.clear(); }
+    // Deepest first; a folder that holds anything stays.
+    ~MadeFolders() {
+        for (const QString& p : std::as_const(m_made)) QDir().rmdir(p);
+    }
+
+  private:
+    QStringList m_made;
+};
 
 // Sets tool states and texts without their clicks reaching the dispatch.
 struct ToolBusy {
@@ -84,6 +135,7 @@ mail::Session& Kolvanex1::mailSession() {
     }
     m_mailSession->fallbackAddress = G().FROM_ADDRESS;
     m_mailSession->attachmentFolder = G().PROGRAM_PATH + QStringLiteral("/Temp/Mail");
+    received::addFolder(m_mailSession->attachmentFolder);
     return *m_mailSession;
 }
 
@@ -154,6 +206,8 @@ void Kolvanex1::SetEMailMode() {
         // What a shown message's attachment put up goes with the receive mode.
         guarded([&] { email->Label1[8]->hide(); });
         guarded([&] { email->setZipLabel(QStringLiteral("Attachment Path:")); });
+        // The zip box names the mail's zip again, not a received file.
+        if (modeBefore == QLatin1String("R")) guarded([&] { email->setZipBox(email->ZipFilePath); });
         guarded([&] { email->Text3_0->setText(G().FROM_ADDRESS); });
         // The favourites come into the To box when the tab enters send mode; a visit in send mode keeps
         // what the user typed there.
@@ -362,7 +416,12 @@ QString Kolvanex1::CreateZipFile() {
 void Kolvanex1::OpenZipBtn_Click() {
     dialogs::CommonDialog dialog;
     dialog.DialogTitle = QStringLiteral("Select Zip File Name and Location to Zip or UnZip");
-    dialog.InitDir = email->Text3_4->text();
+    // The folder of the box's path, unless the program empties it (a received file's folder): then the
+    // attachments' own folder.
+    QString start = QFileInfo(email->Text3_4->text()).absolutePath();
+    if (email->Text3_4->text().trimmed().isEmpty() || !QFileInfo(start).isDir() || liesWithin(start, programTempFolder()))
+        start = G().PROGRAM_PATH + QStringLiteral("/Attachments");
+    dialog.InitDir = start;
     dialog.DefaultExt = QStringLiteral("ZIP");
     dialog.Filter = QStringLiteral("Zip File | *.Zip");
     const QString chosen = chosenOpenFile(dialog);
@@ -421,18 +480,24 @@ void Kolvanex1::OpenReceivedAttachment() {
             if (!z.contains(QLatin1Char('/'))) throw KvError(ERR_BAD_FILE_NAME, errorDescription(ERR_BAD_FILE_NAME));
             const QString archive = chosenReceivedAttachment();
             const QString target = mailrules::zipExtractFolder(z);
-            const bool made = !QFileInfo(target).isDir();
-            if (made && !QDir().mkpath(target))
+            // Files unpacked where the program empties would be gone at exit without a word.
+            if (liesWithin(target, programTempFolder())) {
+                MsgBox(QStringLiteral("Cannot UnZip into the Program's Temporary Folder - ") + target);
+                return;
+            }
+            MadeFolders made;
+            if (!QFileInfo(target).isDir() && !made.make(target))
                 throw KvError(ERR_PATH_FILE_ACCESS, errorDescription(ERR_PATH_FILE_ACCESS));
             ZipArchiver::ExtractResult result;
             try {
                 result = unzipWaiting(archive, target);
             } catch (const KvError& e) {
-                // The unpacking took back what it wrote; the folder made for it goes too.
-                if (made) QDir().rmdir(target);
+                // The unpacking took back what it wrote; the folders made for it go as this ends.
                 if (e.number() == ERR_DIALOG_CANCEL) return;
                 throw;
             }
+            made.keep();
+            received::addFiles(result.written);
             email->List5->clear();
             QStringList names = QDir(target).entryList(QDir::Files | QDir::Hidden, QDir::Name);
             for (const QString& name : names) email->List5->addItem(target + QLatin1Char('/') + name);
@@ -470,19 +535,17 @@ void Kolvanex1::OpenTxtBtn_Click() {
 }
 
 bool Kolvanex1::AppendTextFileToMessage(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        const KvError e(ERR_PATH_FILE_ACCESS, file.errorString());
+    QStringList lines;
+    try {
+        // The one reader of a user's text: a FIFO or a device is refused at once, never waited on or read
+        // without end.
+        lines = textfile::readLines(path);
+    } catch (const KvError& e) {
         MsgBox(QStringLiteral("%1 - %2").arg(e.number()).arg(e.description()));
         return false;
     }
     QString text = email->Text3_3->toPlainText();
-    const QStringList lines = textfile::decode(file.readAll()).split(QRegularExpression(QStringLiteral("\\r\\n|\\n")));
-    for (int i = 0; i < lines.size(); ++i) {
-        // A final line break ends the last line; it starts no empty one.
-        if (i == lines.size() - 1 && lines[i].isEmpty()) break;
-        text += lines[i] + QLatin1Char('\n');
-    }
+    for (const QString& line : std::as_const(lines)) text += line + QLatin1Char('\n');
     email->Text3_3->setPlainText(text);
     email->Text3_3->moveCursor(QTextCursor::End);
     return true;
@@ -507,6 +570,14 @@ void Kolvanex1::SendEMail() {
         distribute->List9->clear();
         for (int i = 0; i < email->List5->count(); ++i) distribute->List9->addItem(email->List5->item(i)->text());
         if (!email->CHKOMITZIP->isChecked()) {
+            // The zip is written where its box says (typed or chosen); a blank box takes the default name.
+            const QString box = email->Text3_4->text();
+            if (!box.trimmed().isEmpty() && !QFileInfo(box).isAbsolute()) {
+                MsgBox(QStringLiteral("Invalid Zip File - ") + box);
+                MsgBox(QStringLiteral("EMail and Files Did Not Send Successfully to E-Mail Program"));
+                return;
+            }
+            email->ZipFilePath = box.trimmed().isEmpty() ? QString() : box;
             try {
                 // Kept at the user's word, the old archive must not go out in place of these files.
                 if (CreateZipFile().isEmpty()) {
@@ -720,17 +791,17 @@ bool Kolvanex1::ExtractZipFile() {
     const QString path = G().CURFILE_PATH;
     const QString target = mailrules::zipExtractFolder(path);
     const QFileInfo targetInfo(target);
-    bool made = false;
+    MadeFolders made;
     try {
         G().CURRENT_FOLDER = QFileInfo(path).absolutePath();
         if (targetInfo.exists() || targetInfo.isSymLink()) {
             m_extractFolderExisted = true;
             return false;
         }
-        if (!QDir().mkdir(target))
+        if (!made.make(target))
             throw KvError(ERR_PATH_FILE_ACCESS, errorDescription(ERR_PATH_FILE_ACCESS) + QStringLiteral(" - ") + target);
-        made = true;
         const ZipArchiver::ExtractResult result = unzipWaiting(path, target);
+        made.keep();
         m_lastRefused = notUnzipped(result);
         guarded([&] {
             // The caption and the recent box follow as they do for a folder chosen in the tree.
@@ -738,8 +809,7 @@ bool Kolvanex1::ExtractZipFile() {
         });
         return true;
     } catch (const KvError& e) {
-        // The unpacking took back what it wrote: the folder made for it is empty and goes again.
-        if (made) QDir().rmdir(target);
+        // The unpacking took back what it wrote: the folder made for it is empty and goes as this ends.
         if (e.number() != ERR_DIALOG_CANCEL) MsgBox(errorText(e));
         return false;
     }

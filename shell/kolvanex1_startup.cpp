@@ -4,6 +4,7 @@
 
 #include "browse/explorerpanel.h"
 #include "mail/emailpanel.h"
+#include "mail/mailaddr1.h"
 #include "media/mediapanel.h"
 #include "media/slideshowpanel.h"
 #include "platform/widgets/screenfit.h"
@@ -233,6 +234,9 @@ bool Kolvanex1::Form_Unload() {
         guarded([&] {
             if (*open) UnloadModelessWindow(QString::fromLatin1(name));
         });
+    // Address-book entries that were to be saved and are not (the save dialog cancelled or the write
+    // failed) keep their window, and the program with it.
+    if (g.ADDRBOOKOPEN_FLG && MailAddr1::instance()) refused = true;
     guarded([&] { QuitHelp(); });
     guarded([&] {
         if (!refused) resetMailAttachments();

@@ -154,8 +154,20 @@ QString describe(const vmime::exception& e) {
 vmime::mailbox mailboxOf(const QString& line) {
     QString name, address;
     parseRecipient(line, &name, &address);
-    if (name.isEmpty()) return vmime::mailbox(vmime::emailAddress(utf8(address)));
-    return vmime::mailbox(vmime::text(utf8(name), vmime::charsets::UTF_8), vmime::emailAddress(utf8(address)));
+    // A quoted local part goes in as its content: the library quotes it again where it must.
+    vmime::emailAddress email(utf8(address));
+    if (address.startsWith(QLatin1Char('"'))) {
+        const qsizetype at = address.lastIndexOf(QLatin1Char('@'));
+        QString local;
+        for (qsizetype i = 1; i < at - 1; ++i) {
+            if (address[i] == QLatin1Char('\\')) ++i;
+            local += address[i];
+        }
+        email = vmime::emailAddress(vmime::word(utf8(local), vmime::charsets::UTF_8),
+                                    vmime::word(utf8(address.mid(at + 1)), vmime::charsets::UTF_8));
+    }
+    if (name.isEmpty()) return vmime::mailbox(email);
+    return vmime::mailbox(vmime::text(utf8(name), vmime::charsets::UTF_8), email);
 }
 
 // A message file in the form an enclosed message travels without a transfer encoding: lines ending in
@@ -372,9 +384,12 @@ bool ServerUrl::isLoopback() const {
 }
 
 bool parseRecipient(const QString& line, QString* name, QString* address) {
-    static const QRegularExpression plain(QStringLiteral(R"(^\s*([^\s<>@,;:"()\[\]\\]+@[^\s<>@,;:"()\[\]\\]+)\s*$)"));
-    static const QRegularExpression named(
-        QStringLiteral(R"(^\s*("[^"\\\r\n]*"|[^<>@,;:"\r\n\\]*?)\s*<([^\s<>@,;:"()\[\]\\]+@[^\s<>@,;:"()\[\]\\]+)>\s*$)"));
+    // The local part is an atom with dots, or a quoted string of printable ASCII in which "\" quotes one
+    // character (RFC 5321).
+    static const QString ADDRESS = QStringLiteral(R"((?:[^\s<>@,;:"()\[\]\\]+|"(?:[\x20\x21\x23-\x5B\x5D-\x7E]|\\[\x20-\x7E])*")@[^\s<>@,;:"()\[\]\\]+)");
+    static const QRegularExpression plain(QStringLiteral(R"(^\s*()") + ADDRESS + QStringLiteral(R"()\s*$)"));
+    static const QRegularExpression named(QStringLiteral(R"(^\s*("[^"\\\r\n]*"|[^<>@,;:"\r\n\\]*?)\s*<()") + ADDRESS +
+                                          QStringLiteral(R"()>\s*$)"));
     if (const auto m = plain.match(line); m.hasMatch()) {
         if (name) name->clear();
         if (address) *address = m.captured(1);

@@ -40,7 +40,8 @@ struct ServerUrl {
     bool isLoopback() const;
 };
 
-// One recipient line holding exactly one address, "addr" or "Name <addr>"; false for anything else.
+// One recipient line holding exactly one address, "addr" or "Name <addr>"; false for anything else. The
+// address's local part may be quoted ("b"@x.test).
 bool parseRecipient(const QString& line, QString* name = nullptr, QString* address = nullptr);
 
 // Where a remembered password lives. The keyring one is the program's; tests may put another.

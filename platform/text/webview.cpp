@@ -115,6 +115,11 @@ class WebPage : public QWebEnginePage {
         bool accept = false;
         if (!isShownScheme(target)) {
             accept = false;
+        } else if (m_owner->received() && type != NavigationTypeTyped && type != NavigationTypeBackForward &&
+                   type != NavigationTypeReload && type != NavigationTypeLinkClicked &&
+                   type != NavigationTypeFormSubmitted) {
+            // A received document never moves by itself (a refresh, a redirect).
+            accept = false;
         } else if (type == NavigationTypeTyped || type == NavigationTypeBackForward ||
                    type == NavigationTypeReload) {
             // The program's own navigation: the user typed or picked the address.
@@ -232,6 +237,11 @@ WebView::~WebView() {
     // The page goes before the view that shows it.
     m_view->setPage(nullptr);
     delete m_page;
+}
+
+void WebView::setReceived(bool received) {
+    m_received = received;
+    m_page->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, !received);
 }
 
 void WebView::navigate(const QUrl& url) {

@@ -9,6 +9,7 @@
 // - a page from an address runs its scripts as a browser does; it moves to a file: URL only when the
 //   program asks for it; certificate errors and permission requests are refused; a new window opens in
 //   the same view;
+// - a received document runs no script and moves only by the user's hand;
 // - nothing is ever downloaded: what the view cannot show is refused with a notice.
 #pragma once
 
@@ -55,6 +56,12 @@ class WebView : public QWidget {
     bool silent() const { return m_silent; }
     void setSilent(bool silent) { m_silent = silent; }
 
+    // A received document (one that came by mail): its scripts do not run and its main frame moves only
+    // by the user's hand (an address typed, back, forward, reload, a link clicked, a form sent). Set before
+    // it is navigated to; it holds for the view's later pages too.
+    bool received() const { return m_received; }
+    void setReceived(bool received);
+
     QWebEngineView* engineView() const { return m_view; }
     // The one profile of every page view.
     static QWebEngineProfile* profile();
@@ -76,6 +83,7 @@ class WebView : public QWidget {
     WebPage* m_page;
     bool m_offline = false;
     bool m_silent = false;
+    bool m_received = false;
 };
 
 } // namespace kv

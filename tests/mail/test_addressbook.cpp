@@ -3,6 +3,7 @@
 #include "mailtest.h"
 
 #include "mail/mailaddr1.h"
+#include "fifowatch.h"
 
 #include <QMimeData>
 #include <QPushButton>
@@ -136,7 +137,11 @@ TEST_F(AddressBook, AddRefusesAnInvalidAddressAndADouble) {
         {"bo", "not an address", "Invalid E-Mail Address - not an address"},
         {"bo", "Bo <bo@z.test>", "Invalid E-Mail Address - "},
         {"ann", "ann@x.test", "Name and E-Mail Address are already in the List - ann - ann@x.test"},
+        {"ann", "ann@x.test ", "Name and E-Mail Address are already in the List - ann - ann@x.test "},
+        {"ann ", "ann@x.test", "Name and E-Mail Address are already in the List - ann  - ann@x.test"},
         {"Ann", "ann@x.test", ""},
+        {"bee", "\"b\"@x.test", ""}, // a quoted local part (RFC 5321)
+        {"bee", "\"b\"@x.test", "Name and E-Mail Address are already in the List - "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
@@ -196,6 +201,55 @@ TEST_F(AddressBook, AFailedSaveSaysSoAndKeepsTheChanges) {
     QTest::mouseClick(book.SaveBtn, Qt::LeftButton);
     EXPECT_FALSE(book.ListChanged);
     EXPECT_EQ(readFile(path(QStringLiteral("good.MLS"))), QByteArray("x - x@x.test\r\n"));
+}
+
+// Yes to the save question and then Cancel in the save dialog: nothing was saved, so the window stays
+// with its entries, as after a failed write; so does the program at Exit.
+TEST_F(AddressBook, ACancelledSaveKeepsTheWindowAndItsEntries) {
+    writeFile(path(QStringLiteral("MailAddr.MLS")), "");
+    kv::MailAddr1& book = open();
+    type(book.Text1[0], QStringLiteral("x"));
+    type(book.Text1[1], QStringLiteral("x@x.test"));
+    QTest::mouseClick(book.AddBtn, Qt::LeftButton);
+    dialogs->answerMessage(kv::dialogs::AnswerYes);
+    dialogs->cancelFile();
+    close(book);
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{QStringLiteral("Do you want to Save E-Mail Addresses ?")});
+    ASSERT_EQ(kv::MailAddr1::instance(), &book);
+    EXPECT_EQ(book.entries(), QStringList{QStringLiteral("x - x@x.test")});
+    EXPECT_TRUE(book.ListChanged);
+    EXPECT_TRUE(kv::G().ADDRBOOKOPEN_FLG);
+    EXPECT_EQ(readFile(path(QStringLiteral("MailAddr.MLS"))), QByteArray());
+    // Exit asks the same, and a cancelled save keeps the program too.
+    dialogs->answerMessage(kv::dialogs::AnswerYes);
+    dialogs->cancelFile();
+    EXPECT_TRUE(window->Form_Unload());
+    ASSERT_EQ(kv::MailAddr1::instance(), &book);
+    // No lets it go.
+    dialogs->answerMessage(kv::dialogs::AnswerNo);
+    close(book);
+    EXPECT_EQ(kv::MailAddr1::instance(), nullptr);
+}
+
+// Opening a FIFO or a link to /dev/zero as the address list gives an empty list at once: the window is
+// not held until a writer comes, nor does it read without end.
+TEST_F(AddressBook, AFifoOrADeviceGivesAnEmptyListAtOnce) {
+    FifoWatch fifo(path(QStringLiteral("pipe.MLS")));
+    ASSERT_TRUE(fifo.made());
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path(QStringLiteral("zero.MLS"))));
+    for (const QString& name : {QStringLiteral("pipe.MLS"), QStringLiteral("zero.MLS")}) {
+        SCOPED_TRACE(name.toStdString());
+        dialogs->answerFile(path(name));
+        window->ToolBarComp1->click(QStringLiteral("ID_mnuE-MailAddresses"));
+        kv::MailAddr1* book = kv::MailAddr1::instance();
+        ASSERT_NE(book, nullptr);
+        EXPECT_EQ(book->windowTitle(), QStringLiteral("E-Mail Names and Addresses from - ") + name);
+        EXPECT_EQ(book->List1->count(), 0);
+        EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+        close(*book);
+        EXPECT_EQ(kv::MailAddr1::instance(), nullptr);
+    }
+    EXPECT_FALSE(fifo.waitedOn());
 }
 
 TEST_F(AddressBook, DroppedAddressGoesToTheToBox) {

@@ -4,6 +4,7 @@
 #include "platform/widgets/designform.h"
 #include "mailtest.h"
 #include "ziptest.h"
+#include "fifowatch.h"
 
 #include "browse/explorerpanel.h"
 
@@ -362,6 +363,41 @@ TEST_F(Attachments, TextFilesUpToTheLimitAreAppended) {
     dialogs->answerFile(path("three.txt"));
     QTest::mouseClick(email->OpenTxtBtn, Qt::LeftButton);
     EXPECT_EQ(email->Text3_3->toPlainText(), QStringLiteral("Before:one\ntwo\nthree\n"));
+}
+
+// "T" reads a text file through the one check of a user's file: a FIFO does not hold the window until a
+// writer comes, and a link to /dev/zero is not read without end (it once grew until the program ended and
+// the typed message was lost).
+TEST_F(Attachments, TextFromAFifoOrADeviceIsRefusedAtOnce) {
+    FifoWatch fifo(path("pipe.txt"));
+    ASSERT_TRUE(fifo.made());
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path("zero.txt")));
+    email->Text3_3->setPlainText(QStringLiteral("Typed"));
+    for (const QString& name : {QStringLiteral("pipe.txt"), QStringLiteral("zero.txt")}) {
+        SCOPED_TRACE(name.toStdString());
+        dialogs->clear();
+        dialogs->answerFile(path(name));
+        QTest::mouseClick(email->OpenTxtBtn, Qt::LeftButton);
+        EXPECT_EQ(dialogs->messageTexts(), QStringList{QStringLiteral("75 - ") + kv::errorDescription(75)});
+        EXPECT_EQ(email->Text3_3->toPlainText(), QStringLiteral("Typed"));
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+    EXPECT_FALSE(fifo.waitedOn());
+}
+
+// A received zip whose box names folders that are not there: a failed unpacking takes back every level
+// it made, not only the last.
+TEST_F(Attachments, AFailedUnpackingTakesBackEveryFolderItMade) {
+    const QString received = path("Attachments/bad.zip");
+    writeFile(received, "PK\x03\x04 this is not really a zip file");
+    email->ReceivedAttachmentPath = received;
+    email->setZipBox(path("new1/new2/bad.zip"));
+    dialogs->answerMessage(kv::dialogs::AnswerYes);
+    QTest::mouseClick(email->OpenRecvZipBtn, Qt::LeftButton);
+    ASSERT_EQ(dialogs->messageTexts().size(), 2);
+    EXPECT_TRUE(dialogs->messageTexts()[1].startsWith(QStringLiteral("Error - "))) << dialogs->messageTexts()[1].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path("new1")));
+    EXPECT_TRUE(QFileInfo::exists(received));
 }
 
 TEST_F(Attachments, AReceivedZipUnpacksBesideTheZipBox) {

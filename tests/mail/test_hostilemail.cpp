@@ -3,13 +3,17 @@
 // after a stalled message and a dropped line.
 #include "inboxtest.h"
 
+#include "frame/childfm2.h"
+#include "frame/mdiform1.h"
 #include "mail/maildialogs.h"
+#include "platform/text/webview.h"
 #include "platform/imaging/imaging_codec.h"
 #include "platform/files/zip.h"
 #include "ziptest.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QThread>
 
 #include <arpa/inet.h>
@@ -116,6 +120,79 @@ TEST_F(HostileMail, AnExistingFileInTheUnzipFolderStays) {
     EXPECT_EQ(readFile(path("Attachments/PHOTOS/a.jpg")), QByteArray("mine"));
     EXPECT_EQ(readFile(path("Attachments/PHOTOS/b.jpg")), QByteArray("b"));
     EXPECT_EQ(dialogs->messageTexts().value(1), QStringLiteral("Some Files were not Unzipped - a.jpg"));
+}
+
+// "Z" starts in a folder the user keeps, and a zip chosen among the received files is not unpacked beside
+// them: that folder is emptied at exit, and the unpacked files with it.
+TEST_F(HostileMail, ZNeverUnpacksIntoTheProgramsTemporaryFolder) {
+    const QString zip = path("src/pics.zip");
+    QDir().mkpath(path("src"));
+    pythonZipMembers(zip, QStringLiteral("[('a.jpg', b'a')]"));
+    Dovecot dv;
+    dv.deliver(emlWithFiles(QStringLiteral("ann@x.test"), QStringLiteral("Pics"), QStringLiteral("x"), 1,
+                            {{"filename=\"note.txt\"", "hello"}, {"filename=\"pics.zip\"", readFile(zip)}}));
+    useStore(dv);
+    dialogs->answerMessage(kv::dialogs::AnswerNo);
+    receive();
+    ASSERT_EQ(email->Text3_4->text(), privateFolder() + QStringLiteral("/note.txt"));
+    ASSERT_TRUE(QFileInfo::exists(privateFolder() + QStringLiteral("/pics.zip")));
+    dialogs->clear();
+    dialogs->fileRequests.clear();
+    dialogs->answerFile(privateFolder() + QStringLiteral("/pics.zip"));
+    dialogs->answerMessage(kv::dialogs::AnswerYes);
+    QTest::mouseClick(email->OpenZipBtn, Qt::LeftButton);
+    ASSERT_EQ(dialogs->fileRequests.size(), 1u);
+    EXPECT_EQ(dialogs->fileRequests[0].initDir, path("Attachments"));
+    EXPECT_EQ(dialogs->messageTexts().value(1), QStringLiteral("Cannot UnZip into the Program's Temporary Folder - ") +
+                                                    privateFolder() + QStringLiteral("/PICS"))
+        << dialogs->messageTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(privateFolder() + QStringLiteral("/PICS")));
+    EXPECT_EQ(savedFiles(), (QStringList{QStringLiteral("note.txt"), QStringLiteral("pics.zip")}));
+    // The send mode's box names the mail's zip again, not the received file.
+    ASSERT_TRUE(window->ToolBarComp1->state(QStringLiteral("ID_EMailStatus")));
+    window->ToolBarComp1->click(QStringLiteral("ID_EMailStatus"));
+    ASSERT_EQ(window->WKSENTRECVD, QStringLiteral("S"));
+    EXPECT_EQ(email->Text3_4->text(), email->ZipFilePath);
+}
+
+// A received page viewed with "V" runs none of its scripts and does not move by itself: the hostile
+// invoice once sent its page to the network.
+TEST_F(HostileMail, AReceivedPageRunsNoScriptAndGoesNowhereByItself) {
+    Dovecot dv;
+    dv.deliver(emlWithFiles(
+        QStringLiteral("eve@evil.test"), QStringLiteral("Invoice"), QStringLiteral("x"), 1,
+        {{"filename=\"invoice.html\"",
+          "<html><head><title>Invoice</title><meta http-equiv=refresh content='0;url=moved.htm'></head>"
+          "<body>Pay<script>document.title='ran';</script></body></html>"},
+         {"filename=\"moved.htm\"", "<html><head><title>Moved</title></head><body>moved</body></html>"}}));
+    useStore(dv);
+    dialogs->answerMessage(kv::dialogs::AnswerYes); // the attachments listed
+    receive();
+    ASSERT_EQ(email->List5->count(), 2);
+    const QRect row = email->List5->visualItemRect(email->List5->item(0));
+    QTest::mouseClick(email->List5->viewport(), Qt::LeftButton, {}, row.center());
+    ASSERT_TRUE(email->List5->item(0)->text().endsWith(QStringLiteral("/invoice.html")));
+    QTest::mouseClick(email->ViewBtn, Qt::LeftButton);
+    kv::ChildFm2* w = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        kv::MDIForm1* frame = kv::MDIForm1::instance();
+        w = frame ? qobject_cast<kv::ChildFm2*>(frame->ActiveForm()) : nullptr;
+        return w != nullptr;
+    }, 30000));
+    QSignalSpy refused(w->WebBrowser1, &kv::WebView::NavigateFailed);
+    QSignalSpy moves(w->WebBrowser1, &kv::WebView::BeforeNavigate2);
+    EXPECT_TRUE(w->WebBrowser1->received());
+    // The refresh is refused ...
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        for (const auto& call : refused)
+            if (call[0].toString().endsWith(QStringLiteral("/moved.htm"))) return true;
+        return false;
+    }, 30000));
+    for (const auto& call : moves) EXPECT_FALSE(call[0].toString().endsWith(QStringLiteral("/moved.htm")));
+    // ... and the script did not run.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->WebBrowser1->title() == QLatin1String("Invoice"); }, 30000))
+        << w->WebBrowser1->title().toStdString();
+    EXPECT_TRUE(w->WebBrowser1->url().toString().endsWith(QStringLiteral("/invoice.html")));
 }
 
 // Messages nested thousands of levels deep are shown as broken mail (once they ended the program or

@@ -181,6 +181,59 @@ TEST_F(SendTest, RecipientLinesAreCheckedBeforeAnythingGoes) {
     }
 }
 
+// A quoted local part is a valid address (RFC 5321): the To box takes it and it reaches the server.
+TEST_F(SendTest, AQuotedLocalPartIsSent) {
+    SmtpSink sink;
+    useSink(sink);
+    setTo(QStringLiteral("\"b\"@x.test\r\nAnn <\"ann smith\"@y.test>\r\n"));
+    send();
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{"EMail and Files Successfully Sent to E-Mail Program"});
+    const auto msgs = sink.messages();
+    ASSERT_EQ(msgs.size(), 2);
+    EXPECT_EQ(msgs[0]["rcpt_tos"].toArray(), QJsonArray{"b@x.test"}); // the same mailbox unquoted
+    EXPECT_EQ(msgs[1]["rcpt_tos"].toArray(), QJsonArray{"\"ann smith\"@y.test"});
+}
+
+// The zip is written where its box says, whether the path was chosen with "Z" or typed; a typed name
+// without its folder is refused before anything goes.
+TEST_F(SendTest, TheZipIsWrittenWhereItsBoxSays) {
+    SmtpSink sink;
+    useSink(sink);
+    for (const QString& f : files) attach(f);
+    const QString made = programDir() + QStringLiteral("/Attachments/one.Zip");
+    ASSERT_EQ(email->Text3_4->text(), made);
+    QDir().mkpath(path("out"));
+    dialogs->answerFile(path("out/chosen.zip"));
+    QTest::mouseClick(email->OpenZipBtn, Qt::LeftButton);
+    ASSERT_EQ(email->Text3_4->text(), path("out/chosen.zip"));
+    setTo(QStringLiteral("ann@x.test"));
+    send();
+    ASSERT_EQ(sink.messages().size(), 1);
+    EXPECT_EQ(sink.messages()[0]["attachments"].toArray()[0].toObject()["name"].toString(), QStringLiteral("chosen.zip"));
+    EXPECT_EQ(sink.messages()[0]["attachments"].toArray()[0].toObject()["sha256"].toString(),
+              sha256(readFile(path("out/chosen.zip"))));
+    EXPECT_FALSE(QFileInfo::exists(made));
+    EXPECT_EQ(email->ZipFilePath, path("out/chosen.zip"));
+    EXPECT_EQ(email->Text3_4->text(), path("out/chosen.zip"));
+
+    email->Text3_4->clear();
+    QTest::keyClicks(email->Text3_4, path("out/typed.zip"));
+    send();
+    ASSERT_EQ(sink.messages().size(), 2);
+    QStringList members;
+    for (const auto& e : kv::ZipArchiver().list(path("out/typed.zip"))) members << e.name;
+    EXPECT_EQ(members, (QStringList{"one.png", "two.txt"}));
+    EXPECT_EQ(email->Text3_4->text(), path("out/typed.zip"));
+
+    dialogs->clear();
+    email->Text3_4->clear();
+    QTest::keyClicks(email->Text3_4, QStringLiteral("bare.zip"));
+    send();
+    EXPECT_EQ(dialogs->messageTexts(), (QStringList{"Invalid Zip File - bare.zip",
+                                                    "EMail and Files Did Not Send Successfully to E-Mail Program"}));
+    EXPECT_EQ(sink.messages().size(), 2);
+}
+
 TEST_F(SendTest, ARefusedRecipientStopsTheSendAndKeepsTheFirstInTheLog) {
     SmtpSink::Options o;
     o.refuseRcpt = {2};
