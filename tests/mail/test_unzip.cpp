@@ -38,6 +38,21 @@ class Unzip : public MailTabTest {
     }
 };
 
+// Every refused member is named in the box, readably: a "." member, an empty name said so, a long name
+// cut in its middle (the box would otherwise grow past the screen).
+TEST_F(Unzip, TheRefusalListNamesEveryRefusedMemberReadably) {
+    const QString d = path("d");
+    const QString zip = d + QStringLiteral("/Odd.zip");
+    QDir().mkpath(d);
+    pythonZipMembers(zip, QStringLiteral("[('one.jpg', b'1'), ('.', b'dot'), ('', b'empty'), ('a' * 300, b'long')]"));
+    kv::G().CURFILE_PATH = zip;
+    dialogs->answerMessage(kv::dialogs::AnswerYes);
+    window->DisplayImage(zip);
+    const QString cut = QString(38, QLatin1Char('a')) + QStringLiteral("...") + QString(39, QLatin1Char('a'));
+    EXPECT_EQ(dialogs->messageTexts().value(2), "Some Files were not Unzipped - ., (no name), " + cut);
+    EXPECT_EQ(readFile(d + QStringLiteral("/ODD/one.jpg")), QByteArray("1"));
+}
+
 TEST_F(Unzip, YesUnpacksBesideTheArchiveOnceAndNoOnlyRefreshes) {
     const QString d = path("d");
     const QString zip = d + QStringLiteral("/Album.zip");
