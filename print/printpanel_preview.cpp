@@ -16,7 +16,6 @@
 #include "browse/thumbnails.h"
 
 #include <QListWidget>
-#include <QPainter>
 
 namespace kv {
 

@@ -19,7 +19,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPrinter>
 
 namespace kv {
 
