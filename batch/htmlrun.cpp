@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSet>
 #include <QToolButton>
 #include <cerrno>
 #include <optional>
@@ -107,10 +108,16 @@ void DistributePanel::BatchCreateHTML() {
         QString stem = Text4_0->text();
         if (!stem.endsWith(QLatin1Char('/'))) stem += QLatin1Char('/');
         stem += htmlpages::pageBaseName(Text4_1->text(), stem);
-        if (setZipFilePath) setZipFilePath(stem + QStringLiteral(".Zip"));
         Text4_0->setText(stem + QStringLiteral(".Html"));
     }
     const htmlpages::PageNames names = htmlpages::pageNames(Text4_0->text());
+    // The pages' zip lies beside them and is named after them, whether a folder or a page was given: a path
+    // left from an earlier run would put this album into that one's zip.
+    if (setZipFilePath) {
+        const QString base =
+            names.base.trimmed().isEmpty() ? htmlpages::pageBaseName(QString(), names.folder) : names.base.trimmed();
+        setZipFilePath(names.folder + QLatin1Char('/') + base + QStringLiteral(".Zip"));
+    }
     const QString firstPage = names.page(1, 1);
     const QString fileName = batch::afterLastSlash(firstPage).trimmed();
     m_firstPageAgreed = false;
@@ -170,6 +177,7 @@ bool DistributePanel::CreateHTMLPages() {
         const bool aspect = HTMLASPECT_FLG;
         std::vector<htmlpages::Thumbnail> made(static_cast<size_t>(files.size()));
         std::optional<KvError> failure;
+        QSet<QString> madeNow; // thumbnails this run wrote, by picture name
         auto work = [&](qsizetype i) {
             made[static_cast<size_t>(i)] = htmlpages::makeThumbnail(files[i], width, height, aspect);
         };
@@ -187,6 +195,9 @@ bool DistributePanel::CreateHTMLPages() {
                                                 QStringLiteral(" already Exists in this Destination Location. Do you "
                                                                "want to Replace the File?"),
                                             dialogs::YesNo) != dialogs::AnswerYes) {
+                        // The thumbnail kept is this picture's from an earlier run: the picture stays on the
+                        // page with it. One made in this run belongs to another picture of the same name.
+                        if (old.isFile() && !old.isSymLink() && !madeNow.contains(name)) List10[i] = name;
                         QCoreApplication::processEvents();
                         return true;
                     }
@@ -205,6 +216,7 @@ bool DistributePanel::CreateHTMLPages() {
                                      QStringLiteral(" To ") + batch::logPath(thumb);
                 if (saved) {
                     List10[i] = name;
+                    madeNow.insert(name);
                     ++added;
                     setStatus(text);
                     addLogLine(text + stamp());

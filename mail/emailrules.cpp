@@ -91,7 +91,15 @@ QString historyLine(const QString& path, const QString& recipient, const QDateTi
 }
 
 QString refusedMembersText(const QStringList& names) {
-    QStringList shown = names.mid(0, 10);
+    // Each name readable in the box: an empty one said so, a long one cut in its middle so the box stays
+    // within the screen.
+    constexpr qsizetype LONGEST = 80;
+    QStringList shown;
+    for (const QString& name : names.mid(0, 10)) {
+        if (name.isEmpty()) shown << QStringLiteral("(no name)");
+        else if (name.size() > LONGEST) shown << name.left(LONGEST / 2 - 2) + QStringLiteral("...") + name.right(LONGEST / 2 - 1);
+        else shown << name;
+    }
     QString text = QStringLiteral("Some Files were not Unzipped - ") + shown.join(QStringLiteral(", "));
     if (names.size() > 10) text += QStringLiteral(", ...");
     return text;

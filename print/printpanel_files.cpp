@@ -15,29 +15,12 @@
 
 #include "browse/thumbnails.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QEvent>
-#include <QFileInfo>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPainter>
-#include <QPrinter>
-#include <QScrollBar>
-#include <QToolButton>
-#include <cmath>
 
 namespace kv {
 
-using design::captioned;
-using design::iconButton;
-using design::make;
-using printlayout::down;
-using printlayout::fieldValue;
-using printlayout::near;
-using printlayout::number;
-using printlayout::Rect;
 using namespace printpanelparts;
 
 // ---------------------------------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "platform/widgets/designform.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/replacequestion.h"
+#include "platform/dialogs/waiting.h"
 #include "platform/system/errors.h"
 #include "platform/text/help.h"
 #include "browse/select1.h"

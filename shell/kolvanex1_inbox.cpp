@@ -12,7 +12,7 @@
 #include "platform/widgets/styledwidgets.h"
 #include "platform/widgets/toolbars.h"
 #include "platform/system/units.h"
-#include "platform/files/zip.h"
+#include "platform/dialogs/waiting.h"
 #include "shell/optionspanel.h"
 #include "core/globals.h"
 #include "core/guard.h"

@@ -4,8 +4,10 @@
 #include "platform/system/errors.h"
 #include "platform/widgets/titleroom.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -18,12 +20,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTextEdit>
 #include <QTimer>
 #include <vector>
 
@@ -161,6 +165,17 @@ class FileDialog final : public QFileDialog {
     }
 };
 
+// Whether the keyboard is in a box that takes typed text (a line, a text, a number or an editable list box).
+bool typingIntoABox() {
+    QWidget* w = QApplication::focusWidget();
+    if (!w || !w->isVisible()) return false;
+    if (auto* line = qobject_cast<QLineEdit*>(w)) return !line->isReadOnly();
+    if (auto* text = qobject_cast<QTextEdit*>(w)) return !text->isReadOnly();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(w)) return !plain->isReadOnly();
+    if (auto* combo = qobject_cast<QComboBox*>(w)) return combo->isEditable();
+    return qobject_cast<QAbstractSpinBox*>(w) != nullptr;
+}
+
 class QtResponder final : public Responder {
   public:
     int message(const MessageRequest& r) override {
@@ -248,9 +263,20 @@ class QtResponder final : public Responder {
         QObject::connect(&show, &QTimer::timeout, &dialog, [&] {
             if (over) return;
             dialog.setWindowModality(Qt::NonModal);
-            // Typing goes on where it was: a key must not reach the wait's Cancel by surprise.
-            dialog.setAttribute(Qt::WA_ShowWithoutActivating);
+            // Enter typed for another window never presses the wait's Cancel; Escape is its key.
+            for (QPushButton* b : dialog.findChildren<QPushButton*>()) {
+                b->setAutoDefault(false);
+                b->setDefault(false);
+            }
+            // The box takes the keyboard when it appears, so Escape ends the wait, unless the user is
+            // typing into a box: the typing goes on there.
+            const bool typing = typingIntoABox();
+            dialog.setAttribute(Qt::WA_ShowWithoutActivating, typing);
             dialog.show();
+            if (!typing) {
+                dialog.raise();
+                dialog.activateWindow();
+            }
         });
         show.start(400);
         if (!over) loop.exec();

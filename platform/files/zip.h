@@ -1,6 +1,6 @@
 // Zip archives over libzip: packing a list of files, reading the table of contents, and unpacking into
-// a folder without letting a member name reach outside it. No window: the commands call it and tests
-// read archives back with it.
+// a folder without letting a member name reach outside it. No window: the commands call it (their waits
+// are in platform/dialogs/waiting.h) and tests read archives back with it.
 #pragma once
 
 #include "platform/system/errors.h"
@@ -10,8 +10,6 @@
 #include <QtGlobal>
 #include <atomic>
 #include <functional>
-
-class QDialog;
 
 namespace kv {
 
@@ -84,18 +82,5 @@ class ZipArchiver {
     // How many files create() packs at once (0: one per core).
     int workers = 0;
 };
-
-// Runs work off the window thread while the window waits with the hourglass, user input held back.
-// A second run started while one waits is refused with KvError 75. Exceptions of the work reach
-// the caller.
-void runWaiting(const std::function<void()>& work);
-// The same with input let through to the windows: `waitDialog` shows through the dialogs layer while the
-// work runs, and its Cancel calls `cancel`, after which the work must end soon; the call returns when it
-// has. The same refusal of a second run.
-void runWaiting(const std::function<void()>& work, QDialog& waitDialog, const std::function<void()>& cancel);
-
-// The commands' unpacking: extract() off the window thread while a wait dialog shows how far it is, with
-// a Cancel that ends it (KvError 32755, nothing left behind).
-ZipArchiver::ExtractResult unzipWaiting(const QString& archive, const QString& folder);
 
 } // namespace kv

@@ -413,6 +413,40 @@ TEST_F(HtmlRunTest, TheZipHoldsPagesThumbnailsAndPictures) {
                                     "sea.jpg", "rock.png"}));
 }
 
+// The pages' zip lies beside the pages and is named after them, also where a page file was given (on a
+// fresh start, and after an album written into another folder); unpacked, its pages find their thumbnails.
+TEST_F(HtmlRunTest, ThePagesZipLiesBesideThePagesAndHoldsTheThumbnailFolder) {
+    const QString p = folder("p"), w1 = folder("w1"), w2 = folder("w2");
+    list({picture(p + "/sea.jpg", "JPEG", 64, 48), picture(p + "/rock.png", "PNG", 64, 48)});
+    tab().HTMLZIP_FLG = true;
+    ASSERT_TRUE(window->email->ZipFilePath.isEmpty());
+    destination(w1 + "/Album.html");
+    run();
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join('|').toStdString();
+    EXPECT_EQ(window->email->ZipFilePath, w1 + "/Album.Zip");
+    EXPECT_EQ(names(w1 + "/KOLV_ThumbNails"), (QStringList{"_rock.png", "_sea.jpg"}));
+    const QByteArray first = readFile(w1 + "/Album.Zip");
+    ASSERT_FALSE(first.isEmpty());
+
+    destination(w2 + "/Beach.htm");
+    run();
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join('|').toStdString();
+    EXPECT_EQ(window->email->ZipFilePath, w2 + "/Beach.Zip");
+    EXPECT_EQ(readFile(w1 + "/Album.Zip"), first) << "the first album's zip stays as it was";
+
+    const QString site = folder("site");
+    kv::ZipArchiver().extract(w2 + "/Beach.Zip", site);
+    const QString page = QString::fromLatin1(readFile(site + "/Beach.HTM"));
+    static const QRegularExpression src("src=\"([^\"]+)\"");
+    int shown = 0;
+    for (auto m = src.globalMatch(page); m.hasNext(); ++shown) {
+        const QString ref = m.next().captured(1);
+        EXPECT_TRUE(ref.startsWith("KOLV_ThumbNails/")) << ref.toStdString();
+        EXPECT_TRUE(QFileInfo(site + "/" + ref).isFile()) << ref.toStdString();
+    }
+    EXPECT_EQ(shown, 2);
+}
+
 TEST_F(HtmlRunTest, TheOptionsWindowChecksAndStores) {
     const QString p = folder("p"), w = folder("w");
     // Refused sizes store nothing.
@@ -702,6 +736,11 @@ TEST_F(HtmlRunTest, ASecondRunKeepsTheFirstRunsPagesAndThumbnails) {
     EXPECT_EQ(dialogs->messageTexts(), asked);
     QMap<QString, QByteArray> now = contents();
     EXPECT_TRUE(now.contains(w + "/Beach.HTML"));
+    // No kept each thumbnail, and its picture stays on the new page with it.
+    const QString beach = QString::fromLatin1(now.value(w + "/Beach.HTML"));
+    EXPECT_EQ(beach.count("<td><center>"), 2);
+    EXPECT_TRUE(beach.contains("src=\"KOLV_ThumbNails/_p000.png\""));
+    EXPECT_TRUE(beach.contains("src=\"KOLV_ThumbNails/_p001.png\""));
     now.remove(w + "/Beach.HTML");
     EXPECT_EQ(now, first) << "the first run's files byte for byte";
 }

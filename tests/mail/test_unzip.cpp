@@ -1,6 +1,7 @@
 // Unpacking a zip opened in the explorer, and the zip menu's packing of a selection.
 #include "mailtest.h"
 #include "ziptest.h"
+#include "mail/emailrules.h"
 
 #include "browse/explorerpanel.h"
 #include "browse/select1.h"
@@ -37,6 +38,24 @@ class Unzip : public MailTabTest {
                                       "    for i in range(10):\n        z.writestr('z/part%d.bin' % i, bytes(1000000))\n"));
     }
 };
+
+// Every refused member is named in the box, readably: a "." member, an empty name said so, a long name
+// cut in its middle (the box would otherwise grow past the screen).
+TEST_F(Unzip, TheRefusalListNamesEveryRefusedMemberReadably) {
+    const QString d = path("d");
+    const QString zip = d + QStringLiteral("/Odd.zip");
+    QDir().mkpath(d);
+    pythonZipMembers(zip, QStringLiteral("[('one.jpg', b'1'), ('.', b'dot'), ('a' * 300, b'long')]"));
+    kv::G().CURFILE_PATH = zip;
+    dialogs->answerMessage(kv::dialogs::AnswerYes);
+    window->DisplayImage(zip);
+    const QString cut = QString(38, QLatin1Char('a')) + QStringLiteral("...") + QString(39, QLatin1Char('a'));
+    EXPECT_EQ(dialogs->messageTexts().value(2), "Some Files were not Unzipped - ., " + cut);
+    // Python writes no member of an empty name; the list's text is checked for one.
+    EXPECT_EQ(kv::mailrules::refusedMembersText({QString(), QStringLiteral("b")}),
+              QStringLiteral("Some Files were not Unzipped - (no name), b"));
+    EXPECT_EQ(readFile(d + QStringLiteral("/ODD/one.jpg")), QByteArray("1"));
+}
 
 TEST_F(Unzip, YesUnpacksBesideTheArchiveOnceAndNoOnlyRefreshes) {
     const QString d = path("d");

@@ -1,5 +1,6 @@
 // The zip layer against archives made by Python's zipfile and read back by it.
 #include "platform/files/zip.h"
+#include "platform/dialogs/waiting.h"
 #include "testenv.h"
 #include "ziptest.h"
 
@@ -12,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
+#include <limits>
 #include <sys/stat.h>
 #include <thread>
 
@@ -157,6 +159,44 @@ TEST_F(ZipLayer, RefusesAtOnceWhenTheDeclaredSizesDoNotFit) {
     ZipArchiver z;
     z.limits.maxBytes = 10000000;
     EXPECT_EQ(z.extract(zip, out()).written.size(), 10);
+}
+
+// Declared sizes whose sum would pass 2^63 (a zip64 member declaring 2^63 - 1 bytes behind a 1-byte one)
+// are refused before anything is written, however little the members really hold.
+TEST_F(ZipLayer, DeclaredSizesWhoseSumOverflowsAreRefusedBeforeWriting) {
+    const QString zip = p(QStringLiteral("wrap.zip"));
+    pythonZip(zip, QStringLiteral(
+                       "import struct, zlib\n"
+                       "def deflate(b):\n"
+                       "    c = zlib.compressobj(9, zlib.DEFLATED, -15)\n"
+                       "    return c.compress(b) + c.flush()\n"
+                       "members = [(b'one.txt', b'x', 0, 1), (b'huge.bin', deflate(bytes(100000)), 8, (1 << 63) - 1)]\n"
+                       "out = b''; central = b''\n"
+                       "for name, comp, method, size in members:\n"
+                       "    crc = zlib.crc32(b'x' if size == 1 else bytes(100000))\n"
+                       "    big = size > 0xFFFFFFFF\n"
+                       "    extra = struct.pack('<HHQQ', 1, 16, size, len(comp)) if big else b''\n"
+                       "    s32, c32, ver = (0xFFFFFFFF, 0xFFFFFFFF, 45) if big else (size, len(comp), 20)\n"
+                       "    offset = len(out)\n"
+                       "    out += struct.pack('<IHHHHHIIIHH', 0x04034b50, ver, 0, method, 0, 0x21, crc, c32, s32,\n"
+                       "                       len(name), len(extra)) + name + extra + comp\n"
+                       "    central += struct.pack('<IHHHHHHIIIHHHHHII', 0x02014b50, ver, ver, 0, method, 0, 0x21, crc,\n"
+                       "                           c32, s32, len(name), len(extra), 0, 0, 0, 0, offset) + name + extra\n"
+                       "end = struct.pack('<IHHHHIIH', 0x06054b50, 0, 0, 2, 2, len(central), len(out), 0)\n"
+                       "open(path, 'wb').write(out + central + end)\n"));
+    ASSERT_EQ(ZipArchiver().list(zip).value(1).size, std::numeric_limits<qint64>::max());
+    ZipArchiver z;
+    z.limits.maxBytes = 1 << 20;
+    z.limits.freeSpaceReserve = 0;
+    ZipArchiver::Progress progress;
+    try {
+        z.extract(zip, out(), &progress);
+        ADD_FAILURE() << "unpacked";
+    } catch (const kv::KvError& e) {
+        EXPECT_EQ(e.number(), 61) << e.description().toStdString();
+    }
+    EXPECT_EQ(progress.total, 0) << "refused before the first member";
+    EXPECT_TRUE(QDir(out()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 
 // A member that holds more than it declares is stopped at its declared size, and what the run had
