@@ -2,18 +2,25 @@
 
 #include "platform/widgets/styledwidgets.h"
 #include "core/windowtheme.h"
+#include "platform/dialogs/dialogs.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <thread>
 
 namespace kv {
 
 namespace {
+
+QPointer<ScanProgress1> g_current; // the Scanning box that is up
 
 QHBoxLayout* buttonRow(std::initializer_list<QWidget*> buttons) {
     auto* row = new QHBoxLayout;
@@ -80,7 +87,7 @@ QString SelectSource1::chosen() const {
 // ------------------------------------------------------------------------------------------ scan dialog
 
 ScanDlg1::ScanDlg1(scanner::ScanSource& source, const QList<scanner::Device>& devices, const QString& current,
-                   QWidget* parent)
+                   const DeviceChoices& choices, QWidget* parent)
     : QDialog(parent), m_source(source), m_devices(devices) {
     setObjectName(QStringLiteral("ScanDlg1"));
     setWindowTitle(QStringLiteral("Scan Pictures"));
@@ -116,7 +123,7 @@ ScanDlg1::ScanDlg1(scanner::ScanSource& source, const QList<scanner::Device>& de
         if (devices[i].name == current) row = i;
     }
     CMBDEVICE->setCurrentIndex(row);
-    deviceChanged();
+    showChoices(choices);
     connect(CMBDEVICE, &QComboBox::currentIndexChanged, this, &ScanDlg1::deviceChanged);
     connect(ScanBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
@@ -128,12 +135,35 @@ void ScanDlg1::deviceChanged() {
     CMBSOURCE->clear();
     CMBMODE->clear();
     const QString name = device();
-    if (name.isEmpty() || m_source.open(name) != scanner::SCAN_OK) return;
-    CMBSOURCE->addItems(m_source.choices(QStringLiteral("source")));
-    CMBMODE->addItems(m_source.choices(QStringLiteral("mode")));
-    m_source.close();
+    if (name.isEmpty()) return;
+    DeviceChoices choices;
+    if (waitForScanner(m_source, this, [&] { return readChoices(m_source, name, choices); }) != scanner::SCAN_OK)
+        return;
+    showChoices(choices);
+}
+
+void ScanDlg1::showChoices(const DeviceChoices& choices) {
+    CMBSOURCE->clear();
+    CMBMODE->clear();
+    CMBSOURCE->addItems(choices.sources);
+    CMBMODE->addItems(choices.modes);
     // Colour when the scanner has it.
     selectText(CMBMODE, QStringLiteral("Color"));
+}
+
+QString ScanDlg1::firstDevice(const QList<scanner::Device>& devices, const QString& current) {
+    for (const scanner::Device& d : devices)
+        if (d.name == current) return d.name;
+    return devices.isEmpty() ? QString() : devices.first().name;
+}
+
+int ScanDlg1::readChoices(scanner::ScanSource& source, const QString& device, DeviceChoices& out) {
+    const int r = source.open(device);
+    if (r != scanner::SCAN_OK) return r;
+    out.sources = source.choices(QStringLiteral("source"));
+    out.modes = source.choices(QStringLiteral("mode"));
+    source.close();
+    return scanner::SCAN_OK;
 }
 
 QString ScanDlg1::device() const {
@@ -168,11 +198,54 @@ ScanProgress1::ScanProgress1(QWidget* parent) : QDialog(parent) {
     CancelBtn = button(this, QStringLiteral("CancelBtn"), QStringLiteral("Cancel"));
     layout->addWidget(Label1);
     layout->addLayout(buttonRow({CancelBtn}));
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     installWindowTheme(this, dialogRow({}, {"CancelBtn"}));
+    g_current = this;
+}
+
+ScanProgress1::~ScanProgress1() {
+    if (g_current == this) g_current = nullptr;
+}
+
+ScanProgress1* ScanProgress1::current() {
+    return g_current;
 }
 
 void ScanProgress1::setPages(int pages) {
     Label1->setText(QStringLiteral("Scanning - %1 Page(s) received").arg(pages));
+}
+
+int waitForScanner(scanner::ScanSource& source, QWidget* parent, const std::function<int()>& call) {
+    ScanProgress1 box(parent);
+    bool ended = false; // by the call or by the user, whichever came first
+    int result = scanner::SCAN_CANCELLED;
+    QObject::connect(&box, &QDialog::rejected, &box, [&] {
+        if (ended) return;
+        ended = true;
+        source.cancel();
+    });
+    std::thread worker([&] {
+        const int r = call();
+        QMetaObject::invokeMethod(
+            &box,
+            [&, r] {
+                if (ended) return;
+                ended = true;
+                result = r;
+                box.accept();
+            },
+            Qt::QueuedConnection);
+    });
+    dialogs::execWaiting(box);
+    // The wait also ends when the program quits under it: the call is cancelled then too.
+    if (!ended) {
+        ended = true;
+        source.cancel();
+    }
+    worker.join();
+    // The call's own end, posted before it was joined, is not taken for an answer now.
+    QCoreApplication::removePostedEvents(&box, QEvent::MetaCall);
+    return result;
 }
 
 } // namespace kv

@@ -5,6 +5,9 @@
 #include "platform/system/scanner.h"
 
 #include <QDialog>
+#include <QStringList>
+
+#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -31,12 +34,19 @@ class SelectSource1 : public QDialog {
     QList<scanner::Device> m_devices;
 };
 
+// What a device offers for the scan dialog's boxes.
+struct DeviceChoices {
+    QStringList sources;
+    QStringList modes;
+};
+
 class ScanDlg1 : public QDialog {
     Q_OBJECT
   public:
-    // The source gives each device's choices while the dialog is open; it is closed again afterwards.
+    // `choices` are those of the device shown first (`current`, else the first); the source gives another
+    // device's choices when the user picks it, and is closed again afterwards.
     ScanDlg1(scanner::ScanSource& source, const QList<scanner::Device>& devices, const QString& current,
-             QWidget* parent = nullptr);
+             const DeviceChoices& choices, QWidget* parent = nullptr);
 
     QComboBox* CMBDEVICE;
     QComboBox* CMBSOURCE;
@@ -49,22 +59,36 @@ class ScanDlg1 : public QDialog {
     scanner::ScanOptions options() const;
     // Selects an entry of a box by its text (case ignored); false when the box lacks it.
     static bool selectText(QComboBox* box, const QString& text);
+    // The device the dialog shows first for `current`.
+    static QString firstDevice(const QList<scanner::Device>& devices, const QString& current);
+    // Opens `device`, reads its choices and closes it again (any thread; the source's cancel ends it).
+    static int readChoices(scanner::ScanSource& source, const QString& device, DeviceChoices& out);
 
   private:
     void deviceChanged();
+    void showChoices(const DeviceChoices& choices);
 
     scanner::ScanSource& m_source;
     QList<scanner::Device> m_devices;
 };
 
-// The small window shown while pages are read; its Cancel stops the scan.
+// The small window shown while the scanner works (pages are read, or it is asked for its devices or a
+// device's choices); its Cancel, Escape and close button end the box unanswered (rejected).
 class ScanProgress1 : public QDialog {
     Q_OBJECT
   public:
     explicit ScanProgress1(QWidget* parent = nullptr);
+    ~ScanProgress1() override;
     QLabel* Label1;
     TextButton* CancelBtn;
     void setPages(int pages);
+    // The box that is up, if any.
+    static ScanProgress1* current();
 };
+
+// Runs `call` (the device list, opening a device) off the window's thread while a Scanning box over
+// `parent` waits: the window keeps answering, and the box's Cancel, Escape and close button cancel `source`,
+// which ends the call at once. Returns the call's result, SCAN_CANCELLED when the box was ended first.
+int waitForScanner(scanner::ScanSource& source, QWidget* parent, const std::function<int()>& call);
 
 } // namespace kv

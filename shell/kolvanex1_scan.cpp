@@ -29,7 +29,6 @@ namespace kv {
 namespace {
 
 bool g_scanning = false; // one scan at a time, also when a click arrives during one
-QPointer<ScanProgress1> g_progress; // the box of the scan that runs
 
 QString twainPagePath(int number) {
     return G().PROGRAM_PATH + QStringLiteral("/Temp/Twain") + QString::number(number) + QStringLiteral(".JPG");
@@ -61,11 +60,15 @@ QImage forPictureWindow(const QImage& page) {
 } // namespace
 
 void Kolvanex1::TwainSelectSource() {
+    // The window answers while the scanner is asked: a second start meanwhile is refused.
+    if (g_scanning) return;
+    g_scanning = true;
+    const auto ended = qScopeGuard([] { g_scanning = false; });
     int n = scanner::SCAN_OK;
     try {
         std::unique_ptr<scanner::ScanSource> source = scanner::makeScanSource();
         QList<scanner::Device> devices;
-        n = source->devices(devices);
+        n = waitForScanner(*source, this, [&] { return source->devices(devices); });
         if (n == scanner::SCAN_OK && devices.isEmpty()) n = scanner::SCAN_NO_DEVICE;
         if (n == scanner::SCAN_OK) {
             SelectSource1 dialog(devices, TWAIN_SOURCE, this);
@@ -77,6 +80,12 @@ void Kolvanex1::TwainSelectSource() {
     } catch (...) {
         n = scanner::SCAN_FAILURE;
     }
+    // The main window closed during the wait: it closes now, with nothing to report.
+    if (m_scanClosing) {
+        m_scanClosing = false;
+        QTimer::singleShot(0, this, [this] { close(); });
+        return;
+    }
     if (n == scanner::SCAN_OK) return;
     MsgBox(QStringLiteral("Error '") + QString::number(n) + QStringLiteral(", ") + DecodeError(n) +
                QStringLiteral("' was generated."),
@@ -86,18 +95,35 @@ void Kolvanex1::TwainSelectSource() {
 void Kolvanex1::TwainAcquire() {
     if (g_scanning) return;
     g_scanning = true;
+    // The main window closed during the scan or the wait for the scanner closes once they ended, asking
+    // about every page.
+    const auto closeIfAsked = [this] {
+        if (!m_scanClosing) return;
+        m_scanClosing = false;
+        QTimer::singleShot(0, this, [this] { close(); });
+    };
     try {
         TWAINPAGE_NUM = 1;
         std::unique_ptr<scanner::ScanSource> source = scanner::makeScanSource();
+        // The devices and the first one's choices come off the window's thread: a scanner that does not
+        // answer leaves the window answering, and the Scanning box's Cancel ends the wait.
         QList<scanner::Device> devices;
-        if (source->devices(devices) != scanner::SCAN_OK || devices.isEmpty()) {
+        DeviceChoices choices;
+        const int listed = waitForScanner(*source, this, [&] {
+            int r = source->devices(devices);
+            if (r == scanner::SCAN_OK && !devices.isEmpty())
+                r = ScanDlg1::readChoices(*source, ScanDlg1::firstDevice(devices, TWAIN_SOURCE), choices);
+            return r;
+        });
+        if (listed != scanner::SCAN_OK || devices.isEmpty()) {
             g_scanning = false;
+            closeIfAsked();
             return;
         }
         QString device;
         scanner::ScanOptions options;
         {
-            ScanDlg1 dialog(*source, devices, TWAIN_SOURCE, this);
+            ScanDlg1 dialog(*source, devices, TWAIN_SOURCE, choices, this);
             const bool accepted = dialogs::execModal(dialog) == QDialog::Accepted;
             source->close();
             if (!accepted || dialog.device().isEmpty()) {
@@ -113,7 +139,6 @@ void Kolvanex1::TwainAcquire() {
         // The box's Cancel, its close button and Escape, and the main window's close all end the box
         // unanswered; that cancels the scan, which ends its helper at once.
         bool cancelled = false;
-        connect(progress.CancelBtn, &QPushButton::clicked, &progress, &QDialog::reject);
         connect(&progress, &QDialog::rejected, &session, [&] {
             cancelled = true;
             session.cancel();
@@ -123,13 +148,13 @@ void Kolvanex1::TwainAcquire() {
             ++pages;
             progress.setPages(pages);
             Image1_TwainPage(image);
+            // The page's window came to the front: the box with its Cancel stays over it.
+            if (progress.isVisible()) progress.raise();
         });
         // Failures and a cancel end the scan without a message; the pages delivered keep their windows.
         connect(&session, &scanner::ScanSession::finished, &progress, [&](int) {
             if (!cancelled) progress.accept();
         });
-        g_progress = &progress;
-        const auto scanEnded = qScopeGuard([] { g_progress = nullptr; });
         session.start(device, options);
         // The wait also ends when the program quits under it.
         if (dialogs::execWaiting(progress) != QDialog::Accepted) session.cancel();
@@ -139,19 +164,15 @@ void Kolvanex1::TwainAcquire() {
     } catch (...) {
     }
     g_scanning = false;
-    if (m_scanClosing) {
-        // The main window was closed during the scan: it closes now, asking about every page.
-        m_scanClosing = false;
-        QTimer::singleShot(0, this, [this] { close(); });
-    }
+    closeIfAsked();
 }
 
 bool Kolvanex1::CancelScanToClose() {
-    if (!g_progress) return false;
+    ScanProgress1* box = ScanProgress1::current();
+    if (!box) return false;
     m_scanClosing = true;
-    g_progress->reject();
+    box->reject();
     return true;
-    g_scanning = false;
 }
 
 void Kolvanex1::Image1_TwainPage(const QImage& page) {

@@ -12,6 +12,7 @@
 
 #include <csignal>
 #include <dirent.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,7 +21,9 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -195,6 +198,16 @@ void awaitThreads(int count, std::chrono::milliseconds bound) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
+// Waits until the backend's select descriptor is readable (data waits: true) or closed (the frame ended:
+// false).
+bool dataWaits(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    int n = 0;
+    while ((n = ::poll(&p, 1, -1)) < 0 && errno == EINTR) {
+    }
+    return n > 0 && (p.revents & POLLIN) != 0;
+}
+
 class SaneSource : public ScanSource {
   public:
     ~SaneSource() override {
@@ -276,15 +289,18 @@ class SaneSource : public ScanSource {
                                      p.pixels_per_line, p.lines, p.depth};
             if (!assembler.beginFrame(format)) return abortWith(SCAN_FAILURE);
             const qint64 expected = format.lines > 0 ? qint64(format.lines) * format.bytesPerLine : -1;
+            // The backend's select descriptor, where it offers one, tells data from the frame's end without a
+            // read: it is readable while data waits and is closed where the next read would report the end.
+            SANE_Int selectFd = -1;
+            if (sane_get_select_fd(m_handle, &selectFd) != SANE_STATUS_GOOD) selectFd = -1;
             qint64 received = 0;
-            bool drained = false;
             for (;;) {
                 // The read that reports the frame's end stops the backend's reader thread, asynchronously:
                 // stopped while still finishing (inside free) it leaves the heap locked and this process
-                // hangs. So a read that may report the end waits first for the reader to end by itself.
-                if (expected >= 0 ? received >= expected : drained)
-                    awaitThreads(threadsBefore, expected >= 0 ? std::chrono::milliseconds(5000)
-                                                              : std::chrono::milliseconds(200));
+                // hangs. So a read known to report the end waits first for the reader to end by itself. Other
+                // reads block in SANE until data comes.
+                if (expected >= 0 ? received >= expected : (selectFd >= 0 && !dataWaits(selectFd)))
+                    awaitThreads(threadsBefore, std::chrono::milliseconds(5000));
                 SANE_Int length = 0;
                 st = sane_read(m_handle, buffer.data(), static_cast<SANE_Int>(buffer.size()), &length);
                 if (st == SANE_STATUS_EOF) break;
@@ -293,7 +309,6 @@ class SaneSource : public ScanSource {
                     return abortWith(r == SCAN_NO_MORE_PAGES ? SCAN_FAILURE : r);
                 }
                 received += length;
-                drained = length < static_cast<SANE_Int>(buffer.size());
                 try {
                     assembler.addData(reinterpret_cast<const char*>(buffer.data()), length);
                 } catch (const std::bad_alloc&) {
@@ -466,12 +481,28 @@ quint64 answerLimit() {
     return quint64(imaging::pixelBudget()) + (quint64(1) << 20);
 }
 
+// How long an answer but a page may take (setAnswerBound).
+std::atomic<std::chrono::milliseconds::rep> g_answerBound{30000};
+
+} // namespace
+
+void setAnswerBound(std::chrono::milliseconds bound) {
+    g_answerBound = bound.count();
+}
+
+namespace {
+
+std::chrono::milliseconds answerBound() {
+    return std::chrono::milliseconds(g_answerBound.load());
+}
+
 class HelperSource : public ScanSource {
   public:
     ~HelperSource() override { stop(std::chrono::milliseconds(2000)); }
 
     int devices(QList<Device>& out) override {
         out.clear();
+        m_timedOut = false;
         QByteArray answer;
         if (!call(request(OpDevices), answer)) return failed(SCAN_NO_MANAGER);
         QDataStream in(answer);
@@ -488,6 +519,7 @@ class HelperSource : public ScanSource {
 
     int open(const QString& device) override {
         m_cancelled = false;
+        m_timedOut = false;
         QByteArray req = request(OpOpen);
         QDataStream out(&req, QIODevice::Append);
         out << device;
@@ -518,7 +550,8 @@ class HelperSource : public ScanSource {
     int readPage(QImage& page) override {
         page = QImage();
         QByteArray answer;
-        if (!call(request(OpReadPage), answer)) return failed(SCAN_FAILURE);
+        // A page takes what the scanner needs; the user's Cancel ends it.
+        if (!call(request(OpReadPage), answer, std::chrono::milliseconds(0))) return failed(SCAN_FAILURE);
         QDataStream in(answer);
         qint32 result = SCAN_FAILURE;
         in >> result;
@@ -554,7 +587,10 @@ class HelperSource : public ScanSource {
         return req;
     }
 
-    int failed(int otherwise) const { return m_cancelled ? SCAN_CANCELLED : otherwise; }
+    int failed(int otherwise) const {
+        if (m_cancelled) return SCAN_CANCELLED;
+        return m_timedOut ? SCAN_FAILURE : otherwise;
+    }
 
     int resultOf(const QByteArray& req) {
         QByteArray answer;
@@ -582,29 +618,36 @@ class HelperSource : public ScanSource {
         return true;
     }
 
-    // One request and its answer; a bound, when given, ends a helper that does not answer in time. A
-    // helper that failed is ended and reaped.
-    bool call(const QByteArray& req, QByteArray& answer,
-              std::chrono::milliseconds bound = std::chrono::milliseconds(0)) {
+    // One request and its answer; a helper that does not answer within `bound` (none: 0) is ended. A helper
+    // that failed is ended and reaped.
+    bool call(const QByteArray& req, QByteArray& answer, std::chrono::milliseconds bound) {
         if (m_cancelled && m_pid <= 0) return false;
         if (!start()) return false;
-        std::atomic<bool> answered{false};
+        std::mutex doneLock;
+        std::condition_variable doneChanged;
+        bool answered = false;
         std::thread watch;
         if (bound.count() > 0) {
-            watch = std::thread([this, &answered, bound] {
-                const auto end = std::chrono::steady_clock::now() + bound;
-                while (!answered && std::chrono::steady_clock::now() < end)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            watch = std::thread([&] {
+                std::unique_lock wait(doneLock);
+                if (doneChanged.wait_for(wait, bound, [&] { return answered; })) return;
                 QMutexLocker lock(&m_lock);
-                if (!answered && m_pid > 0) ::kill(m_pid, SIGKILL);
+                if (m_pid > 0) ::kill(m_pid, SIGKILL);
+                m_timedOut = true;
             });
         }
         const bool ok = sendMessage(m_fd, req) && receiveMessage(m_fd, answer, answerLimit());
-        answered = true;
+        {
+            std::lock_guard done(doneLock);
+            answered = true;
+        }
+        doneChanged.notify_all();
         if (watch.joinable()) watch.join();
         if (!ok) stop(std::chrono::milliseconds(0));
         return ok;
     }
+    // Any request but a page waits at most the answer bound.
+    bool call(const QByteArray& req, QByteArray& answer) { return call(req, answer, answerBound()); }
 
     // Ends the helper: its end of the socket closes, it leaves by itself within `grace` or is killed.
     void stop(std::chrono::milliseconds grace) {
@@ -629,6 +672,7 @@ class HelperSource : public ScanSource {
     pid_t m_pid = -1;
     int m_fd = -1;
     std::atomic<bool> m_cancelled{false};
+    std::atomic<bool> m_timedOut{false}; // the helper was ended for not answering in time
 };
 
 ScanSourceFactory& factory() {

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -79,7 +80,7 @@ class PageAssembler {
 };
 
 // A connection to the scanners. Every call but cancel is made from one thread at a time; cancel may come
-// from any thread while readPage runs.
+// from any thread while another call runs, and ends it at once.
 class ScanSource {
   public:
     virtual ~ScanSource() = default;
@@ -101,6 +102,11 @@ class ScanSource {
 std::unique_ptr<ScanSource> makeScanSource();
 using ScanSourceFactory = std::function<std::unique_ptr<ScanSource>()>;
 void setScanSourceFactory(ScanSourceFactory factory); // empty restores SANE
+
+// How long the SANE connection waits for any answer but a page (the device list, opening a device, its
+// options) before it gives up with SCAN_FAILURE and ends its helper: a network scanner that stops answering
+// would hold the call for ever. 30 s unless set.
+void setAnswerBound(std::chrono::milliseconds bound);
 
 // The scanner helper's side (its whole main): answers the program's requests from `in` on `out` with SANE,
 // until `in` ends.

@@ -14,7 +14,12 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <QTimer>
+
+#include <condition_variable>
 #include <functional>
+#include <memory>
+#include <mutex>
 
 using namespace kv;
 using namespace kv::scanner;
@@ -38,6 +43,46 @@ class DoubleSource : public ScanSource {
     int readPage(QImage&) override { return SCAN_NO_MORE_PAGES; }
     void cancel() override {}
     void close() override {}
+};
+
+// A scanner that never answers: its device list (or, with `listed`, opening its device) waits until the
+// call is cancelled. After 20 s it gives up, so that a test whose window it holds fails instead of hanging.
+struct Silence {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool cancelled = false;
+    bool gaveUp = false;
+};
+class SilentSource : public ScanSource {
+  public:
+    SilentSource(std::shared_ptr<Silence> s, bool listed) : m_s(std::move(s)), m_listed(listed) {}
+    int devices(QList<Device>& out) override {
+        if (!m_listed) return hang();
+        out = {{"a:0", "Acme", "One", "flatbed scanner"}};
+        return SCAN_OK;
+    }
+    int open(const QString&) override { return hang(); }
+    QStringList choices(const QString&) override { return {}; }
+    int setOptions(const ScanOptions&) override { return SCAN_OK; }
+    bool usesFeeder() override { return false; }
+    int readPage(QImage&) override { return SCAN_NO_MORE_PAGES; }
+    void cancel() override {
+        std::lock_guard hold(m_s->lock);
+        m_s->cancelled = true;
+        m_s->changed.notify_all();
+    }
+    void close() override {}
+
+  private:
+    int hang() {
+        std::unique_lock hold(m_s->lock);
+        if (m_s->changed.wait_for(hold, std::chrono::seconds(20), [this] { return m_s->cancelled; }))
+            return SCAN_CANCELLED;
+        m_s->gaveUp = true;
+        return SCAN_FAILURE;
+    }
+    std::shared_ptr<Silence> m_s;
+    bool m_listed;
 };
 
 class ScanningTest : public FrameTest {
@@ -72,6 +117,10 @@ class ScanningTest : public FrameTest {
     }
     QString twain(int n) { return programDir() + "/Temp/Twain" + QString::number(n) + ".JPG"; }
     static int windowCount() { return MDIForm1::instance() ? MDIForm1::instance()->NUM_CHILDWINDOWS : 0; }
+    // Lets a wait for the scanner's answer (its devices) run to its end.
+    void letScannerAnswer() {
+        dialogs->answerWait([](QDialog&) { return int(QDialog::Accepted); });
+    }
     // Answers the scan's box: once `pages` windows are open (the helper then reads the next page), `end`
     // ends the scan; `helperEnded` tells whether its helper was gone within a second.
     void endScanAfter(int pages, std::function<void(QDialog&)> end, bool& helperEnded) {
@@ -173,28 +222,83 @@ TEST_F(ScanningTest, AJammedScannerGivesNoWindowAndNoMessage) {
     EXPECT_EQ(MDIForm1::instance() ? MDIForm1::instance()->NUM_CHILDWINDOWS : 0, 0);
 }
 
+// The ways a user ends the Scanning box, on the box as it shows: the box takes the keyboard by itself.
+void pressEscape(QDialog& box) {
+    box.show();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&box)) << "the box takes the keyboard when it shows";
+    QWidget* focused = QApplication::focusWidget();
+    QTest::keyClick(focused && box.isAncestorOf(focused) ? focused : &box, Qt::Key_Escape);
+}
+void pressClose(QDialog& box) {
+    box.show();
+    box.close();
+}
+void clickCancel(QDialog& box) {
+    box.show();
+    auto* cancel = box.findChild<QAbstractButton*>("CancelBtn");
+    ASSERT_NE(cancel, nullptr);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+}
+
+// A scanner that never answers its device list or the opening of its device: Acquire and Select Source wait
+// with the Scanning box while the window keeps answering, and every way of ending the box ends the wait at
+// once; Acquire then does nothing more, Select Source reports the cancel.
+TEST_F(ScanningTest, AScannerThatNeverAnswersLeavesTheWindowAnsweringAndEndsOnCancel) {
+    struct Row {
+        const char* what;
+        bool listed; // the list comes, opening the device hangs
+        bool selectSource;
+        void (*end)(QDialog&);
+    };
+    const Row rows[] = {
+        {"Acquire, list, Escape", false, false, pressEscape},
+        {"Acquire, list, close button", false, false, pressClose},
+        {"Acquire, list, Cancel", false, false, clickCancel},
+        {"Acquire, opening the device, Cancel", true, false, clickCancel},
+        {"Select Source, list, Escape", false, true, pressEscape},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        dialogs->clear();
+        auto silence = std::make_shared<Silence>();
+        const bool listed = row.listed;
+        setScanSourceFactory([silence, listed] { return std::make_unique<SilentSource>(silence, listed); });
+        bool waited = false;
+        bool answering = false;
+        dialogs->answerWait([&](QDialog& box) {
+            waited = true;
+            EXPECT_EQ(box.windowTitle(), "Scanning");
+            // The window's own events run meanwhile.
+            bool ticked = false;
+            QTimer::singleShot(0, window.get(), [&] { ticked = true; });
+            answering = QTest::qWaitFor([&] { return ticked; }, 5000);
+            row.end(box);
+            return int(QDialog::Accepted);
+        });
+        if (row.selectSource)
+            window->ToolBarComp1_ToolClick("ID_mnuTwainSelectSource");
+        else
+            window->ToolBarComp1_ToolClick("ID_mnuTwainAcquireFiles");
+        EXPECT_TRUE(waited) << "the Scanning box waited for the scanner";
+        EXPECT_TRUE(answering) << "the window kept answering";
+        EXPECT_TRUE(silence->cancelled) << "ending the box cancelled the call";
+        EXPECT_FALSE(silence->gaveUp);
+        EXPECT_EQ(windowCount(), 0);
+        if (row.selectSource)
+            EXPECT_EQ(dialogs->messageTexts(),
+                      QStringList{"Error '20090, Twain operation was cancelled' was generated."});
+        else
+            EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+    }
+}
+
 // Ending the box during a page (Escape, its close button, its Cancel) ends the scan and its helper at once;
 // the page delivered before keeps its window and the next scan runs.
 TEST_F(ScanningTest, EndingTheScanningBoxDuringAPageCancelsTheScan) {
     const std::pair<const char*, std::function<void(QDialog&)>> ways[] = {
-        {"Escape",
-         [](QDialog& box) {
-             box.show();
-             QApplication::setActiveWindow(&box);
-             EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
-             QWidget* focused = QApplication::focusWidget();
-             QTest::keyClick(focused && box.isAncestorOf(focused) ? focused : &box, Qt::Key_Escape);
-         }},
-        {"close button", [](QDialog& box) {
-             box.show();
-             box.close();
-         }},
-        {"Cancel", [](QDialog& box) {
-             box.show();
-             auto* cancel = box.findChild<QAbstractButton*>("CancelBtn");
-             ASSERT_NE(cancel, nullptr);
-             QTest::mouseClick(cancel, Qt::LeftButton);
-         }},
+        {"Escape", pressEscape},
+        {"close button", pressClose},
+        {"Cancel", clickCancel},
     };
     for (const auto& [way, end] : ways) {
         SCOPED_TRACE(way);
@@ -202,6 +306,7 @@ TEST_F(ScanningTest, EndingTheScanningBoxDuringAPageCancelsTheScan) {
         useSlowFeeder();
         answerScan("Automatic Document Feeder", "Gray", 25);
         bool helperEnded = false;
+        letScannerAnswer();
         endScanAfter(before + 1, end, helperEnded);
         window->TwainAcquire();
         EXPECT_TRUE(helperEnded);
@@ -224,6 +329,7 @@ TEST_F(ScanningTest, ClosingTheProgramDuringAScanAsksAboutEveryPage) {
     const bool shown = window->isVisible();
     bool helperEnded = false;
     QStringList askedDuringTheScan{"not reached"};
+    letScannerAnswer();
     endScanAfter(
         2,
         [&](QDialog&) {

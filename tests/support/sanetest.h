@@ -10,6 +10,9 @@
 #include <QList>
 #include <QString>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace kvtest {
@@ -45,6 +48,40 @@ inline void useSaneTestBackend(const QMap<QString, QString>& settings = {}) {
     for (auto it = values.begin(); it != values.end(); ++it)
         conf += it.key().toUtf8() + ' ' + it.value().toUtf8() + '\n';
     writeFile(dir + QStringLiteral("/test.conf"), conf);
+}
+
+// SANE's net backend alone, asking `host` (at saned's port) for its scanners.
+inline void useSaneNetBackend(const QString& host) {
+    const QString dir = scratchRoot() + QStringLiteral("/sane");
+    QDir().mkpath(dir);
+    qputenv("SANE_CONFIG_DIR", dir.toUtf8());
+    qunsetenv("SANE_NET_HOSTS");
+    writeFile(dir + QStringLiteral("/dll.conf"), "net\n");
+    writeFile(dir + QStringLiteral("/net.conf"), "connect_timeout = 5\n" + host.toUtf8() + '\n');
+}
+
+// A host that takes connections at saned's port and never answers: a listening socket on an address of the
+// loopback range of this process's own (parallel test runs do not meet), never read. Its address in
+// `host`; -1 when no address could be had.
+inline int listenSilently(QString& host) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        const quint32 address =
+            (127u << 24) | ((quint32(::getpid()) * 7919u + quint32(attempt) * 104729u) % 0xFFFFFEu + 1u);
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return -1;
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(6566);
+        a.sin_addr.s_addr = htonl(address);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(fd, 8) == 0) {
+            char text[INET_ADDRSTRLEN] = {};
+            ::inet_ntop(AF_INET, &a.sin_addr, text, sizeof text);
+            host = QString::fromLatin1(text);
+            return fd;
+        }
+        ::close(fd);
+    }
+    return -1;
 }
 
 // Slow feeder pages (25 dpi grey, read in small pieces 0.4 s apart): a scan ended after its first page is

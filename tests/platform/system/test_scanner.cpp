@@ -5,6 +5,7 @@
 #include "platform/system/scanner.h"
 
 #include <QEventLoop>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <atomic>
@@ -14,6 +15,9 @@
 #include <functional>
 #include <future>
 #include <thread>
+
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace kv::scanner;
 
@@ -186,12 +190,18 @@ TEST_F(ScannerTest, ThreePassHandScannerAndJammedReads) {
     EXPECT_NEAR(three.pages[0].width(), 157, 1);
     EXPECT_EQ(three.pages[0].pixel(10, 10), qRgb(0, 0, 0));
 
-    kvtest::useSaneTestBackend({{"hand-scanner", "true"}});
-    ScanOutcome hand = scan("test:0", {"Flatbed", "Gray", 8, 50});
-    ASSERT_EQ(hand.result, SCAN_OK);
-    ASSERT_EQ(hand.pages.size(), 1);
-    EXPECT_GT(hand.pages[0].height(), 0);
-    EXPECT_GT(hand.pages[0].width(), 0);
+    // A hand scanner (no height ahead) read as the data comes, with and without the backend's select
+    // descriptor; 11 cm wide at 150 dpi.
+    for (const char* selectFd : {"false", "true"}) {
+        SCOPED_TRACE(selectFd);
+        kvtest::useSaneTestBackend({{"hand-scanner", "true"}, {"select-fd", selectFd}});
+        ScanOutcome hand = scan("test:0", {"Flatbed", "Gray", 8, 150});
+        ASSERT_EQ(hand.result, SCAN_OK);
+        ASSERT_EQ(hand.pages.size(), 1);
+        EXPECT_NEAR(hand.pages[0].width(), 649, 1);
+        EXPECT_GT(hand.pages[0].height(), 500);
+        EXPECT_EQ(hand.pages[0].pixel(300, 400), qRgb(0, 0, 0));
+    }
 
     kvtest::useSaneTestBackend({{"read-status-code", "\"SANE_STATUS_JAMMED\""}});
     ScanOutcome jammed = scan("test:0", {"Flatbed", "Gray", 8, 50});
@@ -269,6 +279,54 @@ TEST_F(ScannerTest, ClosingInTheMiddleOfAScanNeverHangs) {
         source->close();
         source.reset();
     });
+}
+
+// A network scanner whose host takes the connection and never answers (SANE's net backend in the helper):
+// the device list and opening a device give up after the answer bound with a failure and end the helper, and
+// a cancel from another thread ends the wait at once.
+TEST_F(ScannerTest, AScannerThatNeverAnswersIsGivenUpOrCancelled) {
+    QString host;
+    const int silent = kvtest::listenSilently(host);
+    ASSERT_GE(silent, 0);
+    const auto closeListener = qScopeGuard([silent] { ::close(silent); });
+    kvtest::useSaneNetBackend(host);
+    const auto restore = qScopeGuard([] { setAnswerBound(std::chrono::seconds(30)); });
+
+    setAnswerBound(std::chrono::milliseconds(1500));
+    const std::pair<const char*, std::function<int(ScanSource&)>> calls[] = {
+        {"the device list", [](ScanSource& s) {
+             QList<Device> devices;
+             const int r = s.devices(devices);
+             EXPECT_TRUE(devices.isEmpty());
+             return r;
+         }},
+        {"opening a device", [&host](ScanSource& s) { return s.open("net:" + host + ":test:0"); }},
+    };
+    for (const auto& [what, call] : calls) {
+        SCOPED_TRACE(what);
+        auto source = makeScanSource();
+        int result = -100;
+        returnsSoon(what, [&] { result = call(*source); });
+        EXPECT_EQ(result, SCAN_FAILURE);
+        EXPECT_TRUE(kvtest::scanHelpers().isEmpty()) << "the helper was ended";
+    }
+
+    // Cancelled once the helper has connected (the listener takes the connection): the bound is far off.
+    setAnswerBound(std::chrono::minutes(5));
+    auto source = makeScanSource();
+    std::thread canceller([&] {
+        const int connection = ::accept(silent, nullptr, nullptr);
+        source->cancel();
+        if (connection >= 0) ::close(connection);
+    });
+    int result = -100;
+    returnsSoon("cancelling the device list", [&] {
+        QList<Device> devices;
+        result = source->devices(devices);
+    });
+    canceller.join();
+    EXPECT_EQ(result, SCAN_CANCELLED);
+    EXPECT_TRUE(kvtest::scanHelpers().isEmpty());
 }
 
 } // namespace
