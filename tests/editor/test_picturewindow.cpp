@@ -63,7 +63,9 @@ void expectPictureFitsItsView(ChildFm1* w, QSize picture) {
     const QString caption = sub->windowTitle();
     const int shown = captionShown(*sub, caption);
     EXPECT_GE(shown, std::min<int>(CAPTION_START, caption.size())) << "the title bar shows its start";
-    if (client.width() > picture.width() + border) EXPECT_LT(shown, caption.size()) << "no wider than that";
+    if (client.width() > picture.width() + border) {
+        EXPECT_LT(shown, caption.size()) << "no wider than that";
+    }
     EXPECT_EQ(view->geometry(), QRect(QPoint(0, 0), w->size()));
     EXPECT_EQ(view->viewport()->size(), client - QSize(border, border)) << "the view area";
     EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
