@@ -80,9 +80,34 @@ QMessageBox::Icon iconOf(int style) {
     }
 }
 
-// A message broken into lines at its blanks only, each line no wider than the widest word or a box's usual
+// A run without blanks (a long path) cut into pieces no wider than room, after a folder separator where one
+// falls within the room, else where the room ends.
+QStringList cutToRoom(const QString& word, const QFontMetrics& fm, int room) {
+    QStringList pieces;
+    QString rest = word;
+    while (fm.horizontalAdvance(rest) > room) {
+        qsizetype fits = 1;
+        while (fits < rest.size() && fm.horizontalAdvance(rest.left(fits + 1)) <= room)
+            ++fits;
+        qsizetype cut = fits;
+        for (qsizetype i = fits; i > fits / 2; --i) {
+            const QChar c = rest.at(i - 1);
+            if (c == QLatin1Char('/') || c == QLatin1Char('\\')) {
+                cut = i;
+                break;
+            }
+        }
+        if (cut > 1 && rest.at(cut - 1).isHighSurrogate()) --cut; // a character stays whole
+        pieces << rest.left(cut);
+        rest = rest.mid(cut);
+    }
+    pieces << rest;
+    return pieces;
+}
+
+// A message broken into lines at its blanks, each line no wider than the widest word or a box's usual
 // width, and the label held that wide: the label's own wrap would break a path after one of its "/" or "-".
-// A word wider than the screen is left to the label.
+// A word wider than the box can grow is cut where it must.
 void keepWordsWhole(QMessageBox& box) {
     auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     if (!label) return;
@@ -90,6 +115,8 @@ void keepWordsWhole(QMessageBox& box) {
     const QFontMetrics fm(label->font());
     const QScreen* screen = box.parentWidget() ? box.parentWidget()->screen() : QGuiApplication::primaryScreen();
     const int screenWidth = screen ? screen->availableGeometry().width() : 800;
+    // Qt's box grows no wider than this, whatever its label asks for.
+    const int boxLimit = screenWidth <= 1024 ? screenWidth : qMin(screenWidth - 480, 1000);
     constexpr int ICON_AND_MARGINS = 100;
     const int usual = qMin(screenWidth / 2, 500) - ICON_AND_MARGINS;
     const QStringList lines = label->text().split(QLatin1Char('\n'));
@@ -100,17 +127,26 @@ void keepWordsWhole(QMessageBox& box) {
             widestWord = qMax(widestWord, fm.horizontalAdvance(word));
     }
     if (widestLine <= usual) return; // the box takes it on its lines as they are
-    const int room = qMin(qMax(usual, widestWord), screenWidth - ICON_AND_MARGINS);
+    const int room = qMin(qMax(usual, widestWord), boxLimit - ICON_AND_MARGINS);
     QStringList out;
     for (const QString& line : lines) {
         QString current;
-        for (const QString& word : line.split(QLatin1Char(' '))) {
-            const QString longer = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
-            if (!current.isEmpty() && fm.horizontalAdvance(longer) > room) {
-                out << current;
-                current = word;
-            } else {
-                current = longer;
+        for (const QString& blankless : line.split(QLatin1Char(' '))) {
+            const QStringList pieces = cutToRoom(blankless, fm, room);
+            for (qsizetype i = 0; i < pieces.size(); ++i) {
+                const QString& word = pieces[i];
+                // A cut piece goes on a line of its own; only the last one takes the next words.
+                const QString longer = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
+                if (!current.isEmpty() && fm.horizontalAdvance(longer) > room) {
+                    out << current;
+                    current = word;
+                } else {
+                    current = longer;
+                }
+                if (i + 1 < pieces.size()) {
+                    out << current;
+                    current.clear();
+                }
             }
         }
         out << current;

@@ -13,6 +13,7 @@
 #include <QFormLayout>
 #include <QFutureWatcher>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -104,6 +105,15 @@ ImagingOpenDialog::ImagingOpenDialog(QWidget* parent)
     layout->addWidget(m_browser, 1);
     layout->addLayout(form);
     connect(m_browser, &QFileDialog::currentChanged, this, &ImagingOpenDialog::showInfo);
+    // A name typed into the browser's name box is the file as much as one clicked in its list (a click
+    // writes the name there too, but is no edit).
+    if (auto* typed = m_browser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        connect(typed, &QLineEdit::textEdited, this, [this](const QString& text) {
+            const QString name = text.trimmed();
+            if (name.isEmpty()) return;
+            const QString path = QFileInfo(name).isAbsolute() ? name : m_browser->directory().filePath(name);
+            if (QFileInfo(path).isFile()) showInfo(QFileInfo(path).absoluteFilePath());
+        });
     connect(m_browser, &QFileDialog::accepted, this, [this] {
         m_fileName = m_browser->selectedFiles().value(0);
         accept();

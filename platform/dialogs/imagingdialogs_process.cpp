@@ -17,6 +17,7 @@
 #include <QSlider>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
 
 namespace kv {
 
@@ -201,7 +202,14 @@ ChangeSetup changeSetup(int kind) {
     }
 }
 
+// The values measured in pixels of the picture: a tile or a neighbourhood.
+bool sizeBased(int kind) {
+    return kind == CHG_AVERAGE || kind == CHG_MEDIAN || kind == CHG_MOSAIC;
+}
+
 ImagingPage applyChange(int kind, const ImagingPage& p, int v) {
+    // A neighbourhood of one pixel changes nothing (the operations take two at least).
+    if (sizeBased(kind) && v < 2) return p;
     switch (kind) {
     case CHG_CONTRAST:
         return ops::contrast(p, v);
@@ -252,7 +260,14 @@ void ImagingDialogs::ShowChangeDlg(QWidget* owner) {
     dlg.setWindowTitle(QString::fromLatin1(s.title));
     SliderBox* value = dlg.addValue(QStringLiteral("Value"), QString::fromLatin1(s.label), s.minimum, s.maximum,
                                     ChangeValue, s.large, s.small);
-    dlg.setPreview(previewPage(), [kind, value](const ImagingPage& p) { return applyChange(kind, p, value->value()); });
+    const ImagingPage page = previewPage();
+    const int pictureWidth = page.image.width();
+    dlg.setPreview(page, [kind, value, pictureWidth](const ImagingPage& p) {
+        int v = value->value();
+        // A size in the picture's pixels, as it is on the reduced copy: the after view looks like the result.
+        if (sizeBased(kind) && pictureWidth > 0) v = int(std::lround(double(v) * p.image.width() / pictureWidth));
+        return applyChange(kind, p, v);
+    });
     if (!run(dlg)) throwImagingError(IMG_ERR_DIALOG_CANCEL);
     ChangeValue = value->value();
 }

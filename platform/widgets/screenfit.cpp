@@ -1,13 +1,16 @@
 #include "platform/widgets/screenfit.h"
 
+#include <QEvent>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
 
 namespace kv {
 
-void keepOnScreen(QWidget* window) {
-    if (!window || !window->isWindow() || window->isMaximized() || window->isFullScreen()) return;
+namespace {
+
+void fit(QWidget* window) {
+    if (!window->isWindow() || window->isMaximized() || window->isFullScreen()) return;
     const QScreen* screen = window->screen();
     if (!screen) return;
     const QRect avail = screen->availableGeometry();
@@ -19,6 +22,40 @@ void keepOnScreen(QWidget* window) {
     const int left = std::clamp(frame.left(), avail.left(), avail.right() + 1 - fits.width());
     const int top = std::clamp(frame.top(), avail.top(), avail.bottom() + 1 - fits.height());
     if (QPoint(left, top) != frame.topLeft()) window->move(left, top);
+}
+
+// A window fitted before it was shown had no title bar or borders yet: the window manager adds them when
+// it frames the window. Fitted again, once, as soon as they are known (the window stands in its frame), or
+// at its first activation where no window manager frames it.
+class FitWhenFramed final : public QObject {
+  public:
+    explicit FitWhenFramed(QWidget* window) : QObject(window) {
+        setObjectName(QStringLiteral("kv_fitWhenFramed"));
+        window->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        const QEvent::Type type = e->type();
+        if (type != QEvent::Move && type != QEvent::Resize && type != QEvent::WindowActivate) return false;
+        auto* window = static_cast<QWidget*>(watched);
+        if (!window->isVisible()) return false;
+        if (type != QEvent::WindowActivate && window->frameGeometry() == window->geometry()) return false;
+        window->removeEventFilter(this);
+        deleteLater();
+        fit(window);
+        return false;
+    }
+};
+
+} // namespace
+
+void keepOnScreen(QWidget* window) {
+    if (!window || !window->isWindow()) return;
+    fit(window);
+    if (!window->isVisible() && !window->findChild<FitWhenFramed*>(QStringLiteral("kv_fitWhenFramed"),
+                                                                   Qt::FindDirectChildrenOnly))
+        new FitWhenFramed(window);
 }
 
 } // namespace kv

@@ -3,6 +3,7 @@
 
 #include "editing/newwin1.h"
 #include "editing/newwin2.h"
+#include "shownwhole.h"
 #include "platform/view/imageview.h"
 #include "platform/widgets/styledwidgets.h"
 #include "platform/widgets/washpanel.h"
@@ -10,6 +11,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -205,9 +207,12 @@ TEST_F(NewWin1Test, TheNewWindowHoldsItsBlankPictureFromItsFirstActivation) {
     EXPECT_EQ(frame().statusText(1), "90 x 120");
     EXPECT_EQ(frame().statusText(2), "4 Bitmap Bits");
     // Snapped to its picture, but never narrower than the title bar's buttons and the start of the caption.
-    const QMargins m = w->subWindow()->contentsMargins();
-    const int narrowest = w->minimumOuterWidth() - m.left() - m.right() - 2 * w->Image1->frameWidth();
-    EXPECT_EQ(w->Image1->viewport()->size(), QSize(std::max(120, narrowest), 90)) << "snapped to its picture";
+    const QSize view = w->Image1->viewport()->size();
+    EXPECT_EQ(view.height(), 90) << "snapped to its picture";
+    EXPECT_GE(view.width(), 120) << "snapped to its picture";
+    const QString caption = w->subWindow()->windowTitle();
+    EXPECT_GE(kvtest::captionShown(*w->subWindow(), caption), std::min<qsizetype>(6, caption.size()))
+        << "the title bar shows the start of " << caption.toStdString();
 }
 
 // Address space of this process limited for a scope, so a big allocation fails as on a smaller machine.

@@ -2,6 +2,7 @@
 // the frame's labels, the load failures, the roads that load nothing, the start values, the tool states
 // brought into line at every activation, the status panel, keys, drops and the pending work's hooks.
 #include "frame/frametest.h"
+#include "shownwhole.h"
 
 #include "frame/frametoolbar.h"
 #include "frame/windowlist.h"
@@ -43,20 +44,28 @@ class PictureWindowTest : public FrameTest {
     QLocale m_locale;
 };
 
+// Characters of its caption that a picture window's title bar shows at least, however small its picture.
+constexpr int CAPTION_START = 6;
+
 // The view inside the control's border is exactly the picture, so no scroll bar shows.
 void expectPictureFitsItsView(ChildFm1* w, QSize picture) {
     ASSERT_NE(w, nullptr);
     ImageView* view = w->Image1;
     const int border = 2 * view->frameWidth();
     EXPECT_GT(border, 0) << "the sunken border";
-    // A picture narrower than the title bar's buttons and the start of its caption gets that width.
-    const QMdiSubWindow* sub = w->subWindow();
+    // A picture narrower than the title bar's buttons and the start of its caption gets that width: wider
+    // than the picture only where the title bar shows no more than that start.
+    QMdiSubWindow* sub = w->subWindow();
     ASSERT_NE(sub, nullptr);
-    const QMargins m = sub->contentsMargins();
-    const int narrowest = w->minimumOuterWidth() - m.left() - m.right();
-    EXPECT_GT(w->minimumOuterWidth(), sub->minimumSizeHint().width()) << "the title bar's buttons and more";
-    const QSize client(std::max(picture.width() + border, narrowest), picture.height() + border);
-    EXPECT_EQ(w->size(), client) << "the client area";
+    const QSize client = w->size();
+    EXPECT_EQ(client.height(), picture.height() + border) << "the client area";
+    EXPECT_GE(client.width(), picture.width() + border) << "the client area";
+    const QString caption = sub->windowTitle();
+    const int shown = captionShown(*sub, caption);
+    EXPECT_GE(shown, std::min<int>(CAPTION_START, caption.size())) << "the title bar shows its start";
+    if (client.width() > picture.width() + border) {
+        EXPECT_LT(shown, caption.size()) << "no wider than that";
+    }
     EXPECT_EQ(view->geometry(), QRect(QPoint(0, 0), w->size()));
     EXPECT_EQ(view->viewport()->size(), client - QSize(border, border)) << "the view area";
     EXPECT_FALSE(view->horizontalScrollBar()->isVisible());

@@ -149,4 +149,21 @@ inline int titleCutOff(const QWidget& window) {
     return std::max(0, QFontMetrics(font).horizontalAdvance(bar.text) - label.width());
 }
 
+// How many characters of its caption, from the first, a window inside a frame shows in its title bar, as
+// painted: an elided caption counts up to its ellipsis, a clipped one not at all.
+inline int captionShown(QWidget& subWindow, const QString& caption) {
+    const PaintedText painted(subWindow);
+    const int titleBottom = subWindow.contentsMargins().top();
+    QString title;
+    for (const PaintedRun& r : painted.runs()) {
+        if (r.box.center().y() > titleBottom) continue;
+        if (r.clipped()) return 0;
+        title += r.text;
+    }
+    int n = 0;
+    while (n < title.size() && n < caption.size() && title.at(n) == caption.at(n))
+        ++n;
+    return n;
+}
+
 } // namespace kvtest

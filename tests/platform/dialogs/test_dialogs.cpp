@@ -585,6 +585,38 @@ TEST(QtWaitDialog, TakesTheKeyboardUnlessTheUserIsTyping) {
     }
 }
 
+// A path without blanks wider than a box can grow shows whole all the same: every character of the message
+// is painted, none past the box's edge.
+TEST(QtMessageBox, APathWiderThanTheBoxCanGrowShowsWhole) {
+    // One folder's name longer than the box is wide: no place the label itself could break the line at.
+    QString folder;
+    while (folder.size() < 300)
+        folder += QStringLiteral("Holiday_Pictures_%1_Summer_at_the_Lake_").arg(folder.size());
+    const QString path = QStringLiteral("/srv/archive/") + folder + QStringLiteral("/Evening.jpg");
+    const QString message = QStringLiteral("Error Copying File - ") + path;
+    QString painted;
+    int cutOff = -1, boxWidth = 0, pathWidth = 0;
+    kvtest::AtTheScreen user({[&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        ASSERT_NE(box, nullptr);
+        boxWidth = box->width();
+        pathWidth = QFontMetrics(box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->font())
+                        .horizontalAdvance(path);
+        const kvtest::PaintedText shown(*box);
+        painted = shown.text();
+        cutOff = shown.cutOff();
+        QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+    }});
+    EXPECT_EQ(messageBox(message, Critical), AnswerOK);
+    ASSERT_TRUE(user.allStepsTaken());
+    ASSERT_GT(pathWidth, boxWidth) << "the path is wider than the box";
+    EXPECT_EQ(cutOff, 0);
+    // The label's lines are painted one after another (a blank where a line breaks is not painted); the
+    // button's caption comes after them.
+    const auto unbroken = [](QString s) { return s.remove(QLatin1Char(' ')).remove(QLatin1Char('\n')); };
+    EXPECT_TRUE(unbroken(painted).contains(unbroken(message))) << painted.toStdString();
+}
+
 TEST(QtMessageBox, EscapeGivesCancel) {
     QtResponderScope qt;
     onModal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });

@@ -1,6 +1,7 @@
 // The imaging file dialogs, answered through the scripted responder.
 #include "platform/system/errors.h"
 #include "platform/imaging/imaging.h"
+#include "platform/imaging/imaging_codec.h"
 #include "platform/dialogs/imagingdialogs.h"
 #include "platform/files/textfile.h"
 #include "testenv.h"
@@ -8,6 +9,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QAbstractItemView>
+#include <QDialogButtonBox>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSemaphore>
 #include <QSpinBox>
 #include <QTest>
@@ -182,6 +187,56 @@ TEST_F(ImagingDialogsTest, OpenDialogAnswersWhileABigFileIsExamined) {
     QCoreApplication::processEvents();
     EXPECT_EQ(d.infoText(), info);
     EXPECT_FALSE(d.examining());
+}
+
+// A name typed into the name box, as the user does, is the file as much as one clicked in the list: the
+// dialog tells what it holds, its Page box offers its pages, and Open takes it with the page chosen.
+TEST_F(ImagingDialogsTest, ATypedNameOfAManyPageFileOffersItsPages) {
+    std::vector<kv::ImagingPage> pages;
+    for (QRgb c : {qRgb(200, 0, 0), qRgb(0, 200, 0), qRgb(0, 0, 200)}) {
+        QImage img(40, 30, QImage::Format_RGB32);
+        img.fill(c);
+        pages.push_back({img, 24});
+    }
+    QByteArray bytes;
+    ASSERT_EQ(kv::imaging::encode(pages, 3, 0, 9, true, bytes), 0);
+    QFile tif(path(QStringLiteral("Harbour.TIF")));
+    ASSERT_TRUE(tif.open(QIODevice::WriteOnly));
+    tif.write(bytes);
+    tif.close();
+
+    ImagingOpenDialog d;
+    d.setFilter(kFilter, 2);
+    d.setDirectory(programDir());
+    d.resize(900, 600);
+    d.show();
+    auto* name = d.browser()->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    auto* buttons = d.browser()->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    ASSERT_NE(buttons, nullptr);
+    QPushButton* open = buttons->button(QDialogButtonBox::Open);
+    ASSERT_NE(open, nullptr);
+    auto* page = d.findChild<QSpinBox*>(QStringLiteral("Page"));
+    ASSERT_NE(page, nullptr);
+    // The folder's files are listed before the user types.
+    auto* model = d.browser()->findChild<QFileSystemModel*>();
+    ASSERT_NE(model, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model->index(tif.fileName()).isValid(); }, 20000));
+
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral("Harbour.TIF"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !d.examining() && !d.infoText().isEmpty(); }, 20000));
+    EXPECT_EQ(d.infoText(), QStringLiteral("40 x 30 pixels, 24 bits per pixel, 3 page(s)"));
+    EXPECT_EQ(page->maximum(), 3);
+    EXPECT_TRUE(open->isEnabled());
+    page->setFocus();
+    QTest::keyClick(page, Qt::Key_Up);
+    QTest::keyClick(page, Qt::Key_Up);
+    EXPECT_EQ(page->value(), 3);
+    QTest::mouseClick(open, Qt::LeftButton);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(QFileInfo(d.fileName()).canonicalFilePath(), QFileInfo(tif.fileName()).canonicalFilePath());
+    EXPECT_EQ(d.page(), 3);
 }
 
 TEST_F(ImagingDialogsTest, SaveDialogReturnsFormatBitsQualityAndMultiPage) {

@@ -126,6 +126,37 @@ TEST_F(ProcessDialogsTest, PreviewFollowsTheValue) {
     EXPECT_EQ(cancelNumber([&] { dlg.ShowChangeDlg(); }), kv::IMG_ERR_DIALOG_CANCEL);
 }
 
+// Runs of one colour along a row: the tiles a mosaic leaves across it.
+int tilesAcross(const QImage& img, int y) {
+    int tiles = 1;
+    for (int x = 1; x < img.width(); ++x)
+        tiles += img.pixel(x, y) != img.pixel(x - 1, y);
+    return tiles;
+}
+
+// A tile size is the picture's pixels: the reduced copy in the after view is cut into as many tiles as the
+// picture will be.
+TEST_F(ProcessDialogsTest, AMosaicPreviewHasTheResultsTiles) {
+    const kv::ImagingPage whole = picture.currentPage();
+    ASSERT_GT(whole.image.width(), ImagingProcessDialog::PREVIEW_WIDTH) << "the preview is a reduced copy";
+    const int tile = 20;
+    const int expected = tilesAcross(kv::ops::mosaic(whole, tile).image, 5);
+    ASSERT_EQ(expected, 20);
+    int shown = 0;
+    answer([&](ImagingProcessDialog& d) {
+        SliderBox* v = d.value(QStringLiteral("Value"));
+        v->box()->clear();
+        QTest::keyClicks(v->box(), QString::number(tile));
+        QTest::keyClick(v->box(), Qt::Key_Tab);
+        shown = tilesAcross(d.afterImage(), 5);
+        return int(QDialog::Rejected);
+    });
+    dlg.ChangeKind = kv::CHG_MOSAIC;
+    dlg.ChangeValue = 8;
+    EXPECT_EQ(cancelNumber([&] { dlg.ShowChangeDlg(); }), kv::IMG_ERR_DIALOG_CANCEL);
+    EXPECT_EQ(shown, expected);
+}
+
 TEST_F(ProcessDialogsTest, EveryDialogCancelsWith20150) {
     const std::pair<const char*, std::function<void()>> shows[] = {
         {"change", [&] { dlg.ShowChangeDlg(); }},   {"range", [&] { dlg.ShowRangeDlg(); }},
