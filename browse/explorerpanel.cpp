@@ -6,10 +6,12 @@
 #include "platform/view/imageview.h"
 #include "platform/widgets/shellviews.h"
 #include "platform/system/units.h"
+#include "core/msgbox.h"
 #include "shell/kolvanex1.h"
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +22,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace kv {
 
@@ -185,6 +188,9 @@ ExplorerPanel::ExplorerPanel(QWidget* parent) : QWidget(parent) {
     m_denied->setMargin(6);
     m_denied->setAutoFillBackground(true);
     m_denied->hide();
+    // A folder removed meanwhile says so; the tree has moved to the folder above it.
+    connect(PTxShTree1, &ShellTree::folderMissing, this,
+            [](const QString& folder) { MsgBox(browse::missingFolderText(folder)); });
     connect(PTxShList1, &ShellList::folderChange, this, [this] {
         const QString folder = PTxShList1->folderPath();
         followListInTree(PTxShList1, PTxShTree1);
@@ -230,9 +236,14 @@ void ExplorerPanel::followDisk(bool folders) {
         m_followLater->start();
         return;
     }
+    const bool foldersChanged = std::exchange(m_foldersChanged, false);
+    // The shown folder itself went: the list, the tree, the device box and the caption go up together.
+    if (const QString shown = PTxShList1->folderPath(); !shown.isEmpty() && !QFileInfo(shown).isDir()) {
+        PTxShTree1->leaveMissingFolder(shown);
+        return;
+    }
     PTxShList1->refresh();
-    if (m_foldersChanged) PTxShTree1->refresh();
-    m_foldersChanged = false;
+    if (foldersChanged) PTxShTree1->refresh();
 }
 
 void ExplorerPanel::setFileMask(const QString& patterns) {

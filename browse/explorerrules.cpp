@@ -140,4 +140,9 @@ QString accessDeniedText(const QString& folder) {
            QStringLiteral(" - Access to this Folder was Denied");
 }
 
+QString missingFolderText(const QString& folder) {
+    return QStringLiteral("Error - 76 - Path not found - ") + folder +
+           QStringLiteral(" - This Folder was Removed or Renamed");
+}
+
 } // namespace kv::browse

@@ -86,5 +86,7 @@ bool folderReadable(const QString& folder);
 void setFolderReadableProbe(std::function<bool(const QString&)> probe);
 // The words for a folder the user may not read.
 QString accessDeniedText(const QString& folder);
+// The words for a folder that was removed or renamed while the explorer showed it.
+QString missingFolderText(const QString& folder);
 
 } // namespace kv::browse

@@ -8,7 +8,9 @@
 #include <QLocale>
 #include <QMap>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace kv::browse {
@@ -36,6 +38,20 @@ bool systemTrash(const QString& path, QString* reason) {
     if (file.moveToTrash()) return true;
     if (reason) *reason = file.errorString();
     return false;
+}
+
+// The runtime's number for a failed rename: a name the system refuses (too long) is a bad file name.
+int renameErrorNumber(int err) {
+    switch (err) {
+    case ENAMETOOLONG:
+        return 52;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return 70;
+    default:
+        return 75;
+    }
 }
 
 } // namespace
@@ -140,19 +156,31 @@ RenameResult renameFile(const QString& oldPath, const QString& typed) {
         r.status = RenameStatus::Exists;
         return r;
     }
-    QFile file(oldPath);
-    if (file.rename(r.newPath)) {
+    // The system's own rename, which never replaces a name that appeared meanwhile, says why it failed;
+    // QFile would try a copy next, and a folder's copy reports only that a directory cannot be opened.
+    const QByteArray from = QFile::encodeName(oldPath);
+    const QByteArray to = QFile::encodeName(r.newPath);
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0) {
         r.status = RenameStatus::Renamed;
         return r;
     }
+    int err = errno;
+    if (err == EINVAL || err == ENOSYS) {
+        // A file system that cannot refuse to replace: the name was free a moment ago.
+        if (::rename(from.constData(), to.constData()) == 0) {
+            r.status = RenameStatus::Renamed;
+            return r;
+        }
+        err = errno;
+    }
     if (!nameTaken(oldPath)) {
         r.status = RenameStatus::SourceMissing;
-    } else if (nameTaken(r.newPath)) {
+    } else if (err == EEXIST || err == ENOTEMPTY) {
         r.status = RenameStatus::Exists;
     } else {
         r.status = RenameStatus::Failed;
-        r.number = 75;
-        r.description = file.errorString();
+        r.number = renameErrorNumber(err);
+        r.description = QString::fromLocal8Bit(std::strerror(err));
     }
     return r;
 }

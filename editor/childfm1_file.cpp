@@ -347,7 +347,8 @@ void ChildFm1::ConvertPictureFile(const QString& path) {
         LEADDlg1.FileName = path;
         LEADDlg1.Filter = filter;
         LEADDlg1.FilterIndex = GetFilterIndex(QStringLiteral("*.") + browse::GetFileExt(path));
-        LEADDlg1.DialogTitle = QStringLiteral("Convert From...") + g.CURFILE_PATH;
+        // The title names the file the dialog offers, which its Open converts.
+        LEADDlg1.DialogTitle = QStringLiteral("Convert From...") + path;
         LEADDlg1.PageNumber = 1;
         LEADDlg1.ShowOpenDlg(this);
         const QString source = LEADDlg1.FileName;

@@ -17,6 +17,9 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
+#include <QPageSize>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QToolButton>
 
@@ -57,7 +60,7 @@ PrintPanel::PrintPanel(QWidget* parent) : GradientPanel(parent) {
     PrtTColrBtn[0] = iconButton(this, QStringLiteral("PrtTColrBtn(0)"), 4350, 405, 405, 405,
                                 QStringLiteral("Select Font Color for Page Title"), QStringLiteral("C"));
     SSFrame1[1] = make<StyledFrame>(this, QStringLiteral("SSFrame1(1)"), 450, 975, 2175, 2625);
-    SSFrame1[1]->setTitle(QStringLiteral(" Paper 8 1/2 x 11"));
+    SSFrame1[1]->setTitle(paperCaption(QPageSize(QPageSize::Letter)));
     label(SSFrame1[1], 12, 60, 240, 2055, 240, "Page Title");
     Label4[12]->setAlignment(Qt::AlignCenter);
     SSFrame3 = make<StyledFrame>(SSFrame1[1], QStringLiteral("SSFrame3"), 150, 540, 1875, 1950);
@@ -228,6 +231,27 @@ void PrintPanel::InitFormVariables(const QFont& mainFont) {
     PRTLABEL_ITALIC = false;
     PRTCOL2_LEFT = 0;
     LABELEDIT_FLG = false;
+}
+
+QString PrintPanel::paperCaption(const QPageSize& paper) {
+    switch (paper.id()) {
+    case QPageSize::Letter:
+        return QStringLiteral(" Paper 8 1/2 x 11");
+    case QPageSize::Legal:
+        return QStringLiteral(" Paper 8 1/2 x 14");
+    default:
+        return QStringLiteral(" Paper ") + paper.name();
+    }
+}
+
+void PrintPanel::ShowPaperName() {
+    SSFrame1[1]->setTitle(paperCaption(dialogs::setupPrinter().pageLayout().pageSize()));
+}
+
+void PrintPanel::showEvent(QShowEvent* event) {
+    GradientPanel::showEvent(event);
+    // The set-up may have changed the paper since the page was last shown.
+    ShowPaperName();
 }
 
 } // namespace kv

@@ -16,6 +16,7 @@
 #include <array>
 
 class QLabel;
+class QPageSize;
 class QLineEdit;
 class QListWidget;
 class QScrollBar;
@@ -181,6 +182,9 @@ class PrintPanel : public GradientPanel {
     double previewZoom() const { return m_zoom; }
     // The preview frame's page area (below the caption room) in the panel's pixels.
     QRect previewPageArea() const;
+    // The preview's caption names the paper the printer set-up prints on.
+    static QString paperCaption(const QPageSize& paper);
+    void ShowPaperName();
 
   signals:
     // The help button was pressed (the main window opens the help at the focused control's topic).
@@ -189,6 +193,7 @@ class PrintPanel : public GradientPanel {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
     // The label field in the font, size and colour of picture i's label.

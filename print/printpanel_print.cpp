@@ -51,7 +51,11 @@ void PrintPanel::PrintPictsBtn_Click() {
         if (answer == dialogs::AnswerCancel) return;
         choose = answer != dialogs::AnswerYes;
     }
-    if (choose && !dialogs::responder().printer({QStringLiteral("Print Pictures"), false})) return;
+    if (choose) {
+        const bool chosen = dialogs::responder().printer({QStringLiteral("Print Pictures"), false});
+        ShowPaperName();
+        if (!chosen) return;
+    }
     StorePrintPictureSettings(PRTCUR_INDEX);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     PrintPictsBtn->setEnabled(false);

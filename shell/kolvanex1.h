@@ -312,6 +312,8 @@ public:
     void CMBFILEFLTR_KeyPress(int KeyAscii);
     // Selects an entry of the filter box from code and runs its click at once, as a user's choice does.
     void SelectFilterEntry(int index);
+    // The list leaves the folder a searched name filtered: the filter box's entry filters it again.
+    void LeaveSearchMask();
     void ShowFileTypeButtons();
     void HideFileTypeButtons();
     // A thumbnail run or a disk search is going on: commands that start one or change the folder wait.
@@ -485,6 +487,8 @@ private:
     std::shared_ptr<SearchNodes> m_treeNodes;
     SearchNodes* m_searchNodes = nullptr;
     bool m_searchHit = false; // the last walk showed a found folder
+    // A searched name filters the list of the folder the walk ended in, not the folders shown after it.
+    QString m_searchMaskFolder;
 };
 
 } // namespace kv

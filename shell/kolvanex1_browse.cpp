@@ -288,6 +288,10 @@ void Kolvanex1::PTxShList1_SelectionChange() {
 }
 
 void Kolvanex1::PTxShList1_FolderChange() {
+    // A name searched for filtered the folder the search showed; any other folder is shown with the filter
+    // box's entry again, or it would look empty.
+    if (!m_searchMaskFolder.isEmpty() && !SEARCHING_FLG && explorer->currentFolder() != m_searchMaskFolder)
+        guarded([&] { LeaveSearchMask(); });
     // A folder change during a run does not start a second one; the disk search rebuilds the grid when its
     // walk is over.
     if (G().THUMBMODE_FLG && !G().THUMBRUN_FLG && !SEARCHING_FLG) guarded([&] { GenerateThumbnails(); });
@@ -394,6 +398,7 @@ void Kolvanex1::SetDetailView() {
 
 void Kolvanex1::CMBFILEFLTR_Click() {
     Globals& g = G();
+    if (!SEARCHING_FLG) m_searchMaskFolder.clear();
     guarded([&] {
         const int index = explorer->CMBFILEFLTR->currentIndex();
         if (index >= 0 && index < FILTER_PATTERNS.size())
@@ -405,8 +410,22 @@ void Kolvanex1::CMBFILEFLTR_Click() {
     });
 }
 
+void Kolvanex1::LeaveSearchMask() {
+    m_searchMaskFolder.clear();
+    QComboBox* box = explorer->CMBFILEFLTR;
+    const int index = box->currentIndex();
+    if (index < 0 || index >= FILTER_PATTERNS.size()) return;
+    {
+        const QSignalBlocker block(box);
+        box->setEditText(box->itemText(index));
+    }
+    explorer->setFileMask(FILTER_PATTERNS[index].trimmed());
+}
+
 void Kolvanex1::CMBFILEFLTR_KeyPress(int KeyAscii) {
     if (KeyAscii != KEY_ENTER) return;
+    // The user's own mask holds wherever the list goes.
+    m_searchMaskFolder.clear();
     explorer->setFileMask(explorer->CMBFILEFLTR->currentText());
 }
 

@@ -7,6 +7,7 @@
 #include "browse/openfile.h"
 #include "browse/propert1.h"
 #include "browse/rename1.h"
+#include "editor/childfm1.h"
 #include "frame/framechild.h"
 #include "frame/mdiform1.h"
 #include "platform/dialogs/dialogs.h"
@@ -113,6 +114,15 @@ void Kolvanex1::CopyFileAs() {
 void Kolvanex1::ConvertSelectedFile() {
     MDIForm1* frame = MDIForm1::instance();
     if (frame && frame->NUM_CHILDWINDOWS > 0) {
+        // The command converts the current file, the one the explorer has chosen, in the active picture
+        // window's dialogs; with no picture current the window's own picture is offered.
+        const QString current = G().CURFILE_PATH.trimmed();
+        const int cls = browse::fileClass(GetFileExt(current));
+        auto* picture = qobject_cast<ChildFm1*>(frame->ActiveForm());
+        if (picture && !current.isEmpty() && cls >= EXT_PICTURE_FIRST && cls <= EXT_PICTURE_LAST) {
+            if (picture->readyForCommands()) guarded([&] { picture->ConvertPictureFile(current); });
+            return;
+        }
         guarded([&] { frame->callActive("mnuFileConvert_Click"); });
         return;
     }

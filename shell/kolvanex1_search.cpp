@@ -269,9 +269,11 @@ void Kolvanex1::SearchFunction() {
         QComboBox* box = explorer->CMBFILEFLTR;
         const int row = box->currentIndex();
         const QString rowPattern = row >= 0 && row < FILTER_PATTERNS.size() ? FILTER_PATTERNS[row].trimmed() : QString();
+        m_searchMaskFolder.clear();
         if (rowPattern.compare(g.SEARCH_PATTERN.trimmed(), Qt::CaseInsensitive) != 0) {
             const QSignalBlocker block(box);
             box->setEditText(g.SEARCH_PATTERN);
+            m_searchMaskFolder = explorer->currentFolder();
         }
     });
     guarded([&] {
@@ -339,9 +341,10 @@ void Kolvanex1::SearchFunction() {
                         keepGoing = false;
                         if (i > limit && i < count - 1) {
                             // A hit is shown whatever the limit; the question comes at a folder without one.
+                            // Escape answers No, as Esc stops a running search.
                             if (!hit && MsgBox(QStringLiteral("Do you want to continue the Search for - ") +
                                                    g.SEARCH_PATTERN + QStringLiteral(" ?"),
-                                               dialogs::YesNo) == dialogs::AnswerYes) {
+                                               dialogs::YesNo | dialogs::EscapeAnswersNo) == dialogs::AnswerYes) {
                                 limit = nodeLimit(double(limit), g.SEARCH_NEXTBLOCK);
                                 restart = true;
                             }
@@ -417,6 +420,9 @@ void Kolvanex1::SearchFunction() {
         });
         guarded([&] {
             if (i < nodes.count() - 1) SEARCHNODE_INDEX = i + 1;
+        });
+        guarded([&] {
+            if (!m_searchMaskFolder.isEmpty()) m_searchMaskFolder = explorer->currentFolder();
         });
         guarded([&] {
             const QString folder = explorer->PTxShTree1->folderPath();

@@ -10,6 +10,7 @@
 #include "platform/widgets/toolbars.h"
 #include "print/printpanel.h"
 #include "core/globals.h"
+#include "core/guard.h"
 #include "core/startup.h"
 #include "shell/maintoolbar.h"
 #include "core/msgbox.h"
@@ -277,6 +278,8 @@ void Kolvanex1::mnuFilePrintSetup_Click() {
     } catch (...) {
         // A cancel or a failing printer set-up is not reported.
     }
+    // The print page's preview names the paper chosen.
+    guarded([&] { print->ShowPaperName(); });
 }
 
 void Kolvanex1::mnuUtilitiesColors_Click() {

@@ -225,15 +225,17 @@ class QtResponder final : public Responder {
         makeRoomForTitle(box);
         const auto defs = buttonsOf(r.style);
         std::vector<QPushButton*> buttons;
-        QPushButton* cancel = nullptr;
+        QPushButton* escape = nullptr; // what Escape and the close button press
         for (const ButtonDef& d : defs) {
             buttons.push_back(box.addButton(d.button));
-            if (d.answer == AnswerCancel) cancel = buttons.back();
+            const bool escapes =
+                d.answer == AnswerCancel || (d.answer == AnswerNo && (r.style & EscapeAnswersNo) != 0);
+            if (escapes && !escape) escape = buttons.back();
         }
         const std::size_t def = static_cast<std::size_t>((r.style >> 8) & 3);
         if (def < buttons.size()) box.setDefaultButton(buttons[def]);
-        if (cancel)
-            box.setEscapeButton(cancel);
+        if (escape)
+            box.setEscapeButton(escape);
         else if (buttons.size() == 1)
             box.setEscapeButton(buttons.front());
         else

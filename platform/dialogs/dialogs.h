@@ -34,6 +34,8 @@ enum MsgStyle : int {
     DefaultButton1 = 0,
     DefaultButton2 = 256,
     DefaultButton3 = 512,
+    // Escape and the close button answer No: for a question whose No loses nothing (go on searching?).
+    EscapeAnswersNo = 0x10000,
 };
 
 // Answer codes of a message box.

@@ -233,6 +233,12 @@ void ShellTree::buildModel() {
 void ShellTree::onCurrentChanged(const QModelIndex& current) {
     const FolderModel::Node* n = m_model->nodeOf(current);
     const QString path = n ? n->path : QString();
+    if (!m_silent && !path.isEmpty() && !QFileInfo(path).isDir()) {
+        // Removed since the tree read it: nothing follows the node; the tree moves on once the selection
+        // has settled (the model is replaced then).
+        QMetaObject::invokeMethod(this, [this, path] { leaveMissingFolder(path); }, Qt::QueuedConnection);
+        return;
+    }
     emit folderShown(path);
     if (m_silent) return;
     if (m_list && !path.isEmpty()) m_list->setFolderPath(path);
@@ -393,6 +399,21 @@ void ShellTree::refresh() {
     m_silent = false;
     old->deleteLater();
     emit folderShown(folderPath());
+}
+
+void ShellTree::leaveMissingFolder(const QString& missing) {
+    QString up = parentFolder(QDir::cleanPath(missing));
+    while (!up.isEmpty() && !QFileInfo(up).isDir())
+        up = parentFolder(up);
+    // The removed nodes go; the nearest folder that is still there is shown as if the user chose it.
+    refresh();
+    m_silent = true;
+    if (!up.isEmpty()) selectFolder(up);
+    m_silent = false;
+    emit folderShown(folderPath());
+    if (m_list && !up.isEmpty()) m_list->setFolderPath(up);
+    emit nodeSelected();
+    emit folderMissing(missing);
 }
 
 void ShellTree::setInputGuard(InputGuard guard) {
@@ -556,6 +577,8 @@ bool ShellList::setFolderPath(const QString& path) {
     const QString folder = cleanFolder(path);
     if (folder.isEmpty()) return false;
     if (folder == m_folder) return true;
+    // An item chosen in the folder left is no longer chosen: the owner hears of it, as of any selection.
+    const bool hadSelection = !selectedItemPath().isEmpty();
     m_folder = folder;
     m_loaded = false;
     const QModelIndex root = m_model->setRootPath(folder);
@@ -564,6 +587,7 @@ bool ShellList::setFolderPath(const QString& path) {
     m_silent = false;
     m_icons->setRootIndex(root);
     m_details->setRootIndex(root);
+    if (hadSelection) emit selectionChange();
     // A folder read before by this model is not read again, so no load notice would come.
     m_loaded = m_readFolders.contains(folder);
     emit folderChange();

@@ -85,6 +85,9 @@ class ShellTree : public QTreeView {
 
     // Reads the folders again, keeping the expanded nodes and the selection.
     void refresh();
+    // A folder shown or chosen is gone: the tree reads the folders again and selects the nearest folder
+    // above it that is still there (the linked list follows, nodeSelected is raised), then folderMissing.
+    void leaveMissingFolder(const QString& missing);
 
     void setLinkedList(ShellList* list) { m_list = list; }
     void setInputGuard(InputGuard guard);
@@ -92,6 +95,7 @@ class ShellTree : public QTreeView {
   signals:
     void nodeSelected();
     void folderShown(const QString& path); // any change of the selected folder, silent ones included
+    void folderMissing(const QString& path); // a folder that was removed was chosen or shown
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -2,7 +2,9 @@
 // machine. Network containers and failing nodes, which no Linux tree has, run over a node list of the
 // test's own.
 #include "browsetest.h"
+#include "atthescreen.h"
 
+#include "browse/explorerrules.h"
 #include "browse/findfle1.h"
 #include "platform/system/errors.h"
 #include "platform/widgets/styledwidgets.h"
@@ -15,6 +17,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 
@@ -200,6 +203,119 @@ TEST_F(DiskSearchTest, TheNodeLimitAsksAtAnEmptyFolder) {
     EXPECT_TRUE(messages().isEmpty()) << messages().join("|").toStdString();
     EXPECT_EQ(listFolder(), deep);
     (void)caption;
+}
+
+// Escape on the continue question answers No: the walk stops and the list stays where it was.
+TEST_F(DiskSearchTest, EscapeAnswersTheContinueQuestion) {
+    for (int i = 0; i < 15; ++i)
+        dir(QString("f%1").arg(i, 2, 10, QChar('0')));
+    dir("z/deep", {"pic.png"});
+    dir("zz");
+    Kolvanex1& w = begin();
+    G().SEARCH_FIRSTBLOCK = 10;
+    G().SEARCH_NEXTBLOCK = 5;
+    G().SEARCH_PATTERN = "*.PNG";
+    const QString start = root + "/f00";
+    ASSERT_TRUE(explorer().setCurrentFolder(start));
+    w.SEARCHNODE_INDEX = 0;
+    QString asked;
+    bool closedByEscape = false;
+    kvtest::AtTheScreen user({[&](QWidget* box) {
+        auto* question = qobject_cast<QMessageBox*>(box);
+        ASSERT_NE(question, nullptr);
+        asked = question->text();
+        QTest::keyClick(question->focusWidget() ? question->focusWidget() : question, Qt::Key_Escape);
+        closedByEscape = !question->isVisible();
+        if (!closedByEscape) QTest::mouseClick(question->button(QMessageBox::No), Qt::LeftButton);
+    }});
+    w.FindNext();
+    EXPECT_EQ(asked, "Do you want to continue the Search for - *.PNG ?");
+    EXPECT_TRUE(closedByEscape) << "Escape answers the question";
+    EXPECT_TRUE(user.allStepsTaken());
+    EXPECT_TRUE(user.unexpected().isEmpty()) << user.unexpected().join(",").toStdString();
+    EXPECT_EQ(listFolder(), start) << "answered No: the list stays";
+}
+
+// The index of the tree's item of a folder, looked for below the given item.
+QModelIndex treeItemOf(const QTreeView* tree, const QString& name, const QModelIndex& parent = {}) {
+    const QAbstractItemModel* m = tree->model();
+    for (int r = 0; r < m->rowCount(parent); ++r) {
+        const QModelIndex i = m->index(r, 0, parent);
+        if (m->data(i).toString() == name) return i;
+        if (const QModelIndex below = treeItemOf(tree, name, i); below.isValid()) return below;
+    }
+    return {};
+}
+
+// A user's click on a folder of the tree.
+void clickFolder(ShellTree* tree, const QString& name) {
+    const QModelIndex item = treeItemOf(tree, name);
+    ASSERT_TRUE(item.isValid()) << name.toStdString();
+    tree->scrollTo(item);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return tree->visualRect(item).isValid(); }));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualRect(item).center());
+}
+
+// After a name search the folders shown next are filtered by the filter box's entry again, not by the name.
+TEST_F(DiskSearchTest, ANameSearchedForFiltersOnlyTheFolderFound) {
+    const QString found = dir("found", {"b_1.jpg", "b_2.jpg"});
+    const QString other = dir("other", {"x.jpg", "y.png"});
+    Kolvanex1& w = begin();
+    G().SEARCH_PATTERN = "b_1.jpg";
+    G().SEARCHFILTER_INDEX = 35;
+    w.SEARCHNODE_INDEX = 0;
+    w.FindNext();
+    ASSERT_EQ(listFolder(), found);
+    EXPECT_EQ(explorer().fileMask(), "b_1.jpg");
+    EXPECT_EQ(explorer().CMBFILEFLTR->currentText(), "b_1.jpg");
+
+    clickFolder(explorer().PTxShTree1, "other");
+    ASSERT_TRUE(kvtest::waitUntil([&] { return listFolder() == other; }));
+    EXPECT_EQ(explorer().fileMask(), w.FILTER_PATTERNS[35].trimmed());
+    EXPECT_EQ(explorer().CMBFILEFLTR->currentText(), explorer().CMBFILEFLTR->itemText(35));
+    EXPECT_TRUE(kvtest::waitUntil([&] { return listedNames() == QStringList({"x.jpg", "y.png"}); }))
+        << listedNames().join(",").toStdString();
+
+    // A mask the user types holds wherever the list goes.
+    explorer().CMBFILEFLTR->setEditText("*.png");
+    w.CMBFILEFLTR_KeyPress(13);
+    clickFolder(explorer().PTxShTree1, "found");
+    ASSERT_TRUE(kvtest::waitUntil([&] { return listFolder() == found; }));
+    EXPECT_EQ(explorer().fileMask(), "*.png");
+}
+
+// A folder removed after the search read it still stands in the tree; clicked, it says so and the explorer
+// goes to the folder above it: the list, the tree, the device box, the path box and the caption agree, and
+// no file of the folder the search showed is current any more, so no command acts on it.
+TEST_F(DiskSearchTest, AFolderRemovedAfterTheSearchSaysSoWhenClicked) {
+    const QString found = dir("found", {"b_1.jpg"});
+    const QString gone = dir("a-gone/inner"); // walked before the hit, so the tree holds it
+    Kolvanex1& w = begin();
+    G().SEARCH_PATTERN = "b_1.jpg";
+    G().SEARCHFILTER_INDEX = 35;
+    w.SEARCHNODE_INDEX = 0;
+    w.FindNext();
+    ASSERT_EQ(listFolder(), found);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return explorer().PTxShList1->selectItem(found + "/b_1.jpg"); }));
+    ASSERT_EQ(G().CURFILE_PATH, found + "/b_1.jpg");
+    ASSERT_TRUE(QDir(root + "/a-gone").removeRecursively());
+    dialogs->clear();
+
+    clickFolder(explorer().PTxShTree1, "inner");
+    ASSERT_TRUE(kvtest::waitUntil([&] { return !messages().isEmpty(); }));
+    EXPECT_EQ(messages(), QStringList{browse::missingFolderText(gone)});
+    EXPECT_EQ(listFolder(), root) << "the nearest folder above that is still there";
+    EXPECT_EQ(explorer().PTxShTree1->folderPath(), root);
+    EXPECT_EQ(explorer().PTxShCombo1->folderPath(), root);
+    EXPECT_EQ(explorer().CMBFILE->currentText(), root);
+    EXPECT_EQ(w.windowTitle(), "Kolvane 3.6 - tree");
+    EXPECT_FALSE(treeItemOf(explorer().PTxShTree1, "a-gone").isValid()) << "the removed folders left the tree";
+    EXPECT_EQ(G().CURFILE_PATH, QString());
+
+    // The commands on the current file touch nothing of the folder left.
+    dialogs->clear();
+    w.DeleteCurrentFile();
+    EXPECT_TRUE(QFileInfo(found + "/b_1.jpg").isFile());
 }
 
 class ManyFolders : public DiskSearchTest {

@@ -500,3 +500,26 @@ TEST_P(FollowDiskTest, TheShownFolderFollowsTheDisk) {
     EXPECT_EQ(tree->folderPath(), dir);
     EXPECT_EQ(explorer().currentFolder(), dir);
 }
+
+// The folder shown is removed: the list, the tree, the device box, the path box and the caption go up to
+// the folder above it together, the file chosen in it is no longer the current file, and a message says so.
+TEST_P(FollowDiskTest, AShownFolderRemovedGoesUpAndSaysSo) {
+    Kolvanex1& w = start();
+    const QString outer = makeFolder("outer", {});
+    const QString gone = makeFolder("outer/gone", {"a.jpg"});
+    showFolder(gone);
+    ASSERT_TRUE(kvtest::waitUntil([&] { return explorer().PTxShList1->selectItem(gone + "/a.jpg"); }));
+    ASSERT_EQ(G().CURFILE_PATH, gone + "/a.jpg");
+    dialogs->clear();
+
+    ASSERT_TRUE(QDir(gone).removeRecursively());
+    ASSERT_TRUE(kvtest::waitUntil([&] { return explorer().currentFolder() == outer; }));
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{browse::missingFolderText(gone)});
+    EXPECT_EQ(explorer().PTxShTree1->folderPath(), outer);
+    EXPECT_EQ(explorer().PTxShCombo1->folderPath(), outer);
+    EXPECT_EQ(explorer().CMBFILE->currentText(), outer);
+    EXPECT_EQ(w.windowTitle(), "Kolvane 3.6 - outer");
+    EXPECT_EQ(G().CURFILE_PATH, QString()) << "no file of the removed folder is current";
+    EXPECT_FALSE(w.ToolBarComp1->enabled("ID_mnuDeleteFile"));
+}
+

@@ -164,6 +164,18 @@ TEST_F(MainCommandsTest, NewFolderIsMadeSelectedAndNamedInPlace) {
     ASSERT_TRUE(waitUntil([&] { return QFileInfo(dir + "/Holiday 2024").isDir(); }));
     EXPECT_FALSE(QFileInfo::exists(dir + "/New Folder"));
 
+    // A name longer than the system takes is said to be one; the new folder keeps its name.
+    window->CreateNewFolder();
+    dialogs->clear();
+    ASSERT_TRUE(waitUntil([&] { return (editor = view->findChild<QLineEdit*>()) != nullptr; }));
+    editor->selectAll();
+    QTest::keyClicks(editor, QString(300, 'n'));
+    QTest::keyClick(editor, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !dialogs->messageTexts().isEmpty(); }));
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{"Error: 52 - File name too long"});
+    EXPECT_TRUE(QFileInfo(dir + "/New Folder").isDir());
+    QDir(dir + "/New Folder").removeRecursively();
+
     // Twice in the same folder.
     window->CreateNewFolder();
     dialogs->clear();
@@ -308,6 +320,37 @@ TEST_F(MainCommandsTest, ConvertWaitsOnlyForAPictureWindowThatOpens) {
     ASSERT_FALSE(dialogs->events().empty());
     EXPECT_EQ(dialogs->events()[0].kind, "modal");
     EXPECT_TRUE(dialogs->events()[0].title.startsWith("Convert From...")) << dialogs->events()[0].title.toStdString();
+}
+
+// With a picture window open from another folder, Convert Files offers the file chosen in the explorer,
+// the one its title names, and its Open converts that file.
+TEST_F(MainCommandsTest, ConvertOffersTheChosenFileNotTheWindowsOwn) {
+    QDir().mkpath(path("other"));
+    QDir().mkpath(path("shots"));
+    const QString shown = picture("other/last.png", 64, 48);
+    open(shown);
+    const QString chosen = picture("shots/b_1.jpg", 40, 30);
+    selectFile(chosen);
+    QString title;
+    QString offered;
+    dialogs->answerModal([&](QDialog& d) {
+        auto& dlg = dynamic_cast<ImagingOpenDialog&>(d);
+        title = dlg.windowTitle();
+        offered = dlg.fileName();
+        return int(QDialog::Accepted); // Open, on the file offered
+    });
+    const QString target = path("shots/b_1-converted.png");
+    dialogs->answerModal([&](QDialog& d) {
+        auto& save = dynamic_cast<ImagingSaveDialog&>(d);
+        save.setFormat(75); // PNG
+        save.setFileName(target);
+        return int(QDialog::Accepted);
+    });
+    window->ToolBarComp1_ToolClick("ID_mnuConvertFiles");
+    EXPECT_EQ(title, "Convert From..." + chosen);
+    EXPECT_EQ(offered, chosen) << "the dialog offers the file its title names";
+    ASSERT_TRUE(QFileInfo(target).isFile());
+    EXPECT_EQ(QImage(target).size(), QSize(40, 30)) << "the chosen file was converted, not the window's";
 }
 
 // ---------------------------------------------------------------------------------------------- rename

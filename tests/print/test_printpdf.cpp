@@ -115,6 +115,35 @@ TEST_F(PrintPdfTest, A4SheetHasItsOwnSize) {
     EXPECT_DOUBLE_EQ(page().PRTSCALE_X, 2175.0 / dialogs::setupPrinter().paperRect(QPrinter::DevicePixel).width());
 }
 
+// The page preview names the paper the page is printed on: after the printer set-up, and when the print
+// tab shows after the paper was changed elsewhere.
+TEST_F(PrintPdfTest, ThePreviewNamesThePaperPrintedOn) {
+    putOnPage({picture("red.png", 800, 600)});
+    struct Case {
+        QPageSize::PageSizeId paper;
+        QString caption;
+        QString inPdf;
+    };
+    const Case cases[] = {{QPageSize::A4, " Paper A4", "595 x 842 pts (A4)"},
+                          {QPageSize::Letter, " Paper 8 1/2 x 11", "612 x 792 pts (letter)"}};
+    for (const Case& c : cases) {
+        // The user picks the paper in the set-up dialog and presses OK.
+        dialogs::setupPrinter().setPageSize(QPageSize(c.paper));
+        dialogs->answerPrinter(true);
+        window->ToolBarComp1_ToolClick("ID_mnuPrinterSetup");
+        EXPECT_EQ(page().SSFrame1[1]->title(), c.caption);
+        page().PrintPictsBtn_Click();
+        EXPECT_TRUE(run("pdfinfo", {pdf()}).contains(c.inPdf)) << c.caption.toStdString();
+    }
+
+    window->show();
+    window->TabStrip1->selectTab(1);
+    dialogs::setupPrinter().setPageSize(QPageSize(QPageSize::A4));
+    window->TabStrip1->selectTab(4);
+    EXPECT_EQ(page().SSFrame1[1]->title(), " Paper A4");
+    window->hide();
+}
+
 // Eight square photos two across, with a title and labels: on A4 and on letter paper every printed
 // picture is square within a pixel, and stands where the preview has it, the preview scaled by one
 // factor and centred on the sheet.
