@@ -17,7 +17,6 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPainter>
 #include <QPageSize>
 #include <QPrinter>
 #include <QScrollBar>
