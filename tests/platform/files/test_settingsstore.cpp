@@ -55,7 +55,9 @@ TEST_F(SettingsStoreTest, AFileThatIsAFifoADeviceOrTooLargeIsPassedOverAtOnce) {
     const QByteArray before = kvtest::readFile(appFile);
     for (const QString& place : {appFile, orgFile}) {
         const QString kept = place + ".kept";
-        if (place == appFile) ASSERT_TRUE(QFile::rename(appFile, kept));
+        if (place == appFile) {
+            ASSERT_TRUE(QFile::rename(appFile, kept));
+        }
         {
             SCOPED_TRACE(("FIFO " + place).toStdString());
             kvtest::FifoWatch fifo(place);
@@ -85,7 +87,9 @@ TEST_F(SettingsStoreTest, AFileThatIsAFifoADeviceOrTooLargeIsPassedOverAtOnce) {
             EXPECT_EQ(QFileInfo(place).size(), kv::textfile::MAX_TEXT_FILE_BYTES + 1) << "not written";
             ASSERT_TRUE(QFile::remove(place));
         }
-        if (place == appFile) ASSERT_TRUE(QFile::rename(kept, appFile));
+        if (place == appFile) {
+            ASSERT_TRUE(QFile::rename(kept, appFile));
+        }
     }
     EXPECT_EQ(kvtest::readFile(appFile), before);
     EXPECT_EQ(ss::value("Probe"), "/some/folder");
