@@ -269,8 +269,8 @@ QByteArray cdaStub(int track) {
 // A path that is there but is no regular file (a FIFO, a device, a folder) never reaches the decoder, alone
 // or as an item of a list: the player shows why and reports the failure from the event loop.
 TEST_F(PlayerDoubleTest, PathsThatAreNoRegularFileNeverReachTheDecoder) {
-    kvtest::FifoWatch fifo(path("m/pipe.wav"));
     ASSERT_TRUE(QDir().mkpath(path("m/folder.avi")));
+    kvtest::FifoWatch fifo(path("m/pipe.wav"));
     ASSERT_TRUE(fifo.made());
     ASSERT_TRUE(QFile::link("/dev/zero", path("m/zero.mp3")));
     kvtest::writeFile(path("m/good.wav"), kvtest::wavBytes(100));
