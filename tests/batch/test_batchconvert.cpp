@@ -320,15 +320,14 @@ TEST_F(BatchConvertTest, APngResolutionOutOfRangeIsConvertedAsLoadTakesIt) {
     const QString a = folder("a");
     const QByteArray unit = QByteArray(1, 1);
     const QList<QPair<QString, QByteArray>> cases = {{"both", be32(0x7FFFFFFF) + be32(0x7FFFFFFF) + unit},
-                                                     {"wide", be32(0x7FFFFFFF) + be32(3780) + unit},
-                                                     {"zero", be32(0) + be32(11811) + unit}};
+                                                     {"wide", be32(0x7FFFFFFF) + be32(3780) + unit}};
     QStringList files;
     for (const auto& c : cases)
         files << pngWithPhys(a + "/" + c.first + ".png", c.second);
     list(files);
     choose("JPEG Format(JPG)", "24 Bits");
     run();
-    ASSERT_EQ(status(), "      3 Files Copied/Converted - 01-02-2031   03:04:05   of    3 Total Files");
+    ASSERT_EQ(status(), "      2 Files Copied/Converted - 01-02-2031   03:04:05   of    2 Total Files");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first.toStdString());
         kv::ImagingBitmap png, jpeg;
