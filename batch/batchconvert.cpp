@@ -104,11 +104,13 @@ bool vipsTakesTarget(int format) { return format == 10 || format == 75 || format
 // file's where it states one, else what a new picture has.
 QPoint dotsPerMeter(const vips::VImage& image, const QString& path, int sourceFormat) {
     if (sourceFormat == 75) {
-        // libvips gives 72 dpi alike for a pHYs chunk saying so and for none.
-        const auto usable = [](quint32 v) { return v > 0 && v <= 0x7FFFFFFF; };
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            if (const auto metres = imaging::pngMetres(file); metres && usable(metres->first) && usable(metres->second))
+        // libvips gives 72 dpi alike for a pHYs chunk saying so and for none. A stated resolution counts by
+        // the rule Load takes it by: one out of range is none.
+        QFile file;
+        int xres = 0, yres = 0;
+        if (userfile::openForReading(file, path) == userfile::Opened::Ok)
+            if (const auto metres = imaging::pngMetres(file);
+                metres && imaging::resolutionOf(metres->first, metres->second, xres, yres))
                 return QPoint(int(metres->first), int(metres->second));
     } else if (vips_image_get_typeof(image.get_image(), "resolution-unit") != 0) {
         return {qRound(image.xres() * 1000), qRound(image.yres() * 1000)};

@@ -358,7 +358,9 @@ bool DistributePanel::CopyFiles() {
             }
             replace = true;
         }
-        if (const batch::FileError e = batch::copyFile(source, target, replace)) {
+        if (batch::FileError e = batch::copyFile(source, target, replace)) {
+            // The line names the file the run stopped at.
+            e.description += QStringLiteral(" - ") + batch::logPath(source);
             const QString line = failure("Error for File Copy - ", e);
             addLogLine(line);
             setStatus(line);

@@ -105,15 +105,20 @@ void openDocumentFile(const QString& path, QFile& file) {
     const QFileInfo fi(path);
     if (path.isEmpty() || !fi.exists()) throw KvError(ERR_FILE_NOT_FOUND, errorDescription(ERR_FILE_NOT_FOUND), path);
     if (fi.isDir()) throw KvError(ERR_PATH_FILE_ACCESS, errorDescription(ERR_PATH_FILE_ACCESS), path);
-    if (fi.size() > MAX_DOCUMENT_BYTES) throw KvError(ERR_OUT_OF_MEMORY, errorDescription(ERR_OUT_OF_MEMORY), path);
     // Only a regular file: a FIFO would hold the window until some writer appeared.
-    switch (userfile::openForReading(file, path)) {
+    QString why;
+    switch (userfile::openForReading(file, path, &why, MAX_DOCUMENT_BYTES)) {
     case userfile::Opened::Ok:
         return;
     case userfile::Opened::Missing:
         throw KvError(ERR_FILE_NOT_FOUND, errorDescription(ERR_FILE_NOT_FOUND), path);
     case userfile::Opened::Denied:
         throw KvError(ERR_PERMISSION_DENIED, errorDescription(ERR_PERMISSION_DENIED), path);
+    case userfile::Opened::TooLarge:
+        throw KvError(ERR_OUT_OF_MEMORY, errorDescription(ERR_OUT_OF_MEMORY), path);
+    case userfile::Opened::NotRegular:
+        // Nothing else holds it: the message says what it is.
+        throw KvError(ERR_PATH_FILE_ACCESS, why, path);
     default:
         if (!fi.isReadable()) throw KvError(ERR_PERMISSION_DENIED, errorDescription(ERR_PERMISSION_DENIED), path);
         throw KvError(ERR_PATH_FILE_ACCESS, errorDescription(ERR_PATH_FILE_ACCESS), path);
@@ -275,7 +280,8 @@ void ChildFm2::OpenDocument(const QString& path) {
 }
 
 void ChildFm2::reportOpenFailure(int number, const QString& description) {
-    if (number == ERR_PATH_FILE_ACCESS)
+    // The access error as such; one that knows its cause names it.
+    if (number == ERR_PATH_FILE_ACCESS && description == errorDescription(ERR_PATH_FILE_ACCESS))
         MsgBox(QStringLiteral("Document currently in use"));
     else
         MsgBox(QStringLiteral("Error - %1 - %2").arg(number).arg(description));

@@ -43,12 +43,16 @@ using design::make;
 
 namespace media {
 
-int sortedInsertRow(const QStringList& entries, const QString& entry) {
-    return int(std::upper_bound(entries.cbegin(), entries.cend(), entry, lessIgnoringCase) - entries.cbegin());
-}
-
 bool lessIgnoringCase(const QString& a, const QString& b) {
     return a.compare(b, Qt::CaseInsensitive) < 0;
+}
+
+QStringList playListEntries(const QString& path) {
+    QStringList lines = textfile::readLines(path);
+    lines.removeIf([](const QString& line) { return line.trimmed().isEmpty(); });
+    // Sorted once, equal entries in file order, as inserting them one by one would place them.
+    std::stable_sort(lines.begin(), lines.end(), lessIgnoringCase);
+    return lines;
 }
 
 QString playListWriteErrorText(int number, const QString& description, const QString& path) {
@@ -628,34 +632,27 @@ void MediaPanel::insertEntry(const QString& path) {
     List4_1->insertItem(lo, path);
 }
 
-void MediaPanel::LoadPlayList(const QString& path) {
+bool MediaPanel::LoadPlayList(const QString& path) {
     if (!QFileInfo::exists(path)) {
         // A list without its file shows no entries of another list.
         List4_1->blockSignals(true);
         List4_1->clear();
         List4_1->blockSignals(false);
-        return;
+        return true;
     }
     QStringList lines;
     try {
-        lines = textfile::readLines(path);
+        lines = media::playListEntries(path);
     } catch (const KvError& e) {
-        // Nothing of another list stays on view under this one's name.
-        List4_1->blockSignals(true);
-        List4_1->clear();
-        List4_1->blockSignals(false);
-        PLAYLISTMOD_FLG = false;
         MsgBox(e.colonText() + QStringLiteral(" - ") + path);
-        return;
+        return false;
     }
-    lines.removeIf([](const QString& line) { return line.trimmed().isEmpty(); });
-    // Sorted once, equal entries in file order, as inserting them one by one would place them.
-    std::stable_sort(lines.begin(), lines.end(), media::lessIgnoringCase);
     List4_1->blockSignals(true);
     List4_1->clear();
     List4_1->addItems(lines);
     List4_1->blockSignals(false);
     PLAYLISTMOD_FLG = false;
+    return true;
 }
 
 void MediaPanel::LoadPlayListNames() {
@@ -687,11 +684,28 @@ void MediaPanel::selectEntry(int row) {
 void MediaPanel::openSelectedList() {
     const int row = List4_0->currentRow();
     if (row < 0) return;
-    if (!saveChangedPlayList()) return;
-    CURPLAYLIST_PATH = QDir(G().PROGRAM_PATH + PLAYLIST_FOLDER).filePath(List4_0->item(row)->text());
-    LoadPlayList(CURPLAYLIST_PATH + QStringLiteral(".PLST"));
+    const QString path = QDir(G().PROGRAM_PATH + PLAYLIST_FOLDER).filePath(List4_0->item(row)->text());
+    if (!saveChangedPlayList() || !LoadPlayList(path + QStringLiteral(".PLST"))) {
+        // The list that was open stays open, and its name chosen: now, and again once a click that is still
+        // being handled has chosen the name under the pointer.
+        showOpenListName();
+        QTimer::singleShot(0, this, [this] { showOpenListName(); });
+        return;
+    }
+    CURPLAYLIST_PATH = path;
     PLAYLIST_POS = 0;
     PLAYLISTBOX_INDEX = 0;
+}
+
+void MediaPanel::showOpenListName() {
+    int open = -1;
+    if (sameFolder(QFileInfo(CURPLAYLIST_PATH).absolutePath(), G().PROGRAM_PATH + PLAYLIST_FOLDER))
+        for (int i = 0; i < List4_0->count() && open < 0; ++i)
+            if (List4_0->item(i)->text() == QFileInfo(CURPLAYLIST_PATH).fileName()) open = i;
+    List4_0->blockSignals(true);
+    List4_0->setCurrentRow(open);
+    if (open < 0) List4_0->clearSelection();
+    List4_0->blockSignals(false);
 }
 
 void MediaPanel::MusicVideoBtn_Click() {

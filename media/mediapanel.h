@@ -21,10 +21,11 @@ class MediaPlayer;
 
 namespace media {
 
-// Where a new entry goes in a list kept sorted with case ignored (after equal entries).
-int sortedInsertRow(const QStringList& entries, const QString& entry);
 // The order of the entries: case ignored.
 bool lessIgnoringCase(const QString& a, const QString& b);
+// The entries of a list file as the entries box shows them: every line that is not blank, sorted (equal
+// ones in file order). Throws KvError as textfile::readLines does (53, 7 over 64 MB, 75 for a FIFO).
+QStringList playListEntries(const QString& path);
 // The message of a list file that could not be written.
 QString playListWriteErrorText(int number, const QString& description, const QString& path);
 // The player's line for a play-list entry that could not be played and was passed over.
@@ -125,7 +126,9 @@ class MediaPanel : public GradientPanel {
     void SavePlayList(const QString& path);
     // Writes the open list when it has changes; a failure shows its message and gives false.
     bool saveChangedPlayList();
-    void LoadPlayList(const QString& path);
+    // Shows the list file's entries and clears PLAYLISTMOD_FLG; a file that cannot be read is said in a
+    // message and changes nothing (false).
+    bool LoadPlayList(const QString& path);
     // Lists the play lists of PLAYLIST_FOLDER and opens the first one.
     void LoadPlayListNames();
     void MusicVideoBtn_Click();
@@ -167,6 +170,8 @@ class MediaPanel : public GradientPanel {
     void followChosenEntry();
     Kolvanex1* mainWindow() const;
     void openSelectedList();
+    // Chooses the open list's name in the names box (none when it is not there).
+    void showOpenListName();
     void insertEntry(const QString& path);
     void redrawPanel();
     bool m_noListShown = false;

@@ -110,16 +110,17 @@ QString decode(const QByteArray& bytes) {
 QStringList readLines(const QString& path) {
     if (path.isEmpty() || !QFileInfo::exists(path)) throw KvError(ERR_FILE_NOT_FOUND, {}, path);
     QFile file;
-    switch (userfile::openForReading(file, path)) {
+    switch (userfile::openForReading(file, path, nullptr, MAX_TEXT_FILE_BYTES)) {
     case userfile::Opened::Ok:
         break;
     case userfile::Opened::Missing:
         throw KvError(ERR_FILE_NOT_FOUND, {}, path);
+    case userfile::Opened::TooLarge:
+        throw KvError(ERR_OUT_OF_MEMORY, {}, path);
     default:
         throw KvError(ERR_PATH_FILE_ACCESS, {}, path);
     }
-    // Read no further than the limit, whatever size the file claims: it may still be growing.
-    if (file.size() > MAX_TEXT_FILE_BYTES) throw KvError(ERR_OUT_OF_MEMORY, {}, path);
+    // Read no further than the limit, whatever size the file claimed: it may still be growing.
     QByteArray bytes;
     bytes.reserve(file.size());
     for (;;) {

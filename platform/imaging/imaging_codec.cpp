@@ -935,16 +935,15 @@ ImagingPage toWriterDepth(const ImagingPage& page, int mask) {
     }
 }
 
-namespace {
-
-// Dots per inch from a file's dots per metre. A pair with a side under 1 or past 65535 dots per inch
-// (zero, or a damaged chunk's 0x7FFFFFFF) states no usable resolution, and is taken as none: 96 x 96.
-void resolutionOf(qint64 dotsPerMeterX, qint64 dotsPerMeterY, int& xres, int& yres) {
+bool resolutionOf(qint64 dotsPerMeterX, qint64 dotsPerMeterY, int& xres, int& yres) {
     const qint64 x = qRound64(double(dotsPerMeterX) * 0.0254), y = qRound64(double(dotsPerMeterY) * 0.0254);
     const bool usable = x >= 1 && x <= 65535 && y >= 1 && y <= 65535;
     xres = usable ? int(x) : 96;
     yres = usable ? int(y) : 96;
+    return usable;
 }
+
+namespace {
 
 // Reads a device in blocks, for the marker walk below.
 class ByteStream {

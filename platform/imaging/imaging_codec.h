@@ -82,6 +82,11 @@ QImage newLargePicture(const QSize& size, QImage::Format format);
 // Asks for the 2 MB pages inside a block of memory about to be written for the first time.
 void adviseLargePages(void* memory, size_t bytes);
 
+// Dots per inch from a file's dots per metre. A pair with a side under 1 or past 65535 dots per inch
+// (zero, or a damaged chunk's 0x7FFFFFFF) states no usable resolution, and is taken as none: 96 x 96 and
+// false. Every reader of a stated resolution takes it by this rule.
+bool resolutionOf(qint64 dotsPerMeterX, qint64 dotsPerMeterY, int& xres, int& yres);
+
 // A PNG's pHYs densities (x, y) where its unit is the metre, from the chunks before the first IDAT; read
 // from the device's start (past the signature).
 std::optional<std::pair<quint32, quint32>> pngMetres(QIODevice& device);

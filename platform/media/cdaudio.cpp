@@ -1,6 +1,7 @@
 #include "platform/media/cdaudio.h"
 
 #include "platform/media/mediaplayer.h"
+#include "platform/files/userfile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -125,8 +126,9 @@ void CdAudio::setCommand(const QString& command) {
 namespace media {
 
 int cdaTrackNumber(const QString& path) {
-    QFile f(path);
-    if (f.open(QIODevice::ReadOnly)) {
+    // Only a regular file is read: a FIFO named "Track01.cda" would hold the window in open().
+    QFile f;
+    if (userfile::openForReading(f, path) == userfile::Opened::Ok) {
         const QByteArray head = f.read(44);
         // RIFF, size, "CDDA", "fmt ", chunk size, then a 16-bit version and the 16-bit track number.
         if (head.size() >= 24 && head.startsWith("RIFF") && head.mid(8, 4) == "CDDA" && head.mid(12, 4) == "fmt ") {

@@ -1,6 +1,7 @@
 #include "platform/media/mediaplayer.h"
 
 #include "platform/files/textfile.h"
+#include "platform/files/userfile.h"
 
 #include <QAudioDevice>
 #include <QAudioOutput>
@@ -415,6 +416,17 @@ void MediaPlayer::setFileName(const QString& name) {
 
 void MediaPlayer::setSource(const QString& pathOrUrl) {
     ++m_sourceSerial;
+    // The decoder opens a file on this thread: a FIFO would hold the window there until some writer came.
+    // Only a regular file is handed over (a missing one too, which the decoder reports itself).
+    QString why;
+    if (!pathOrUrl.isEmpty() && !isWebAddress(pathOrUrl)) {
+        const userfile::Opened kind = userfile::examine(pathOrUrl, &why);
+        if (kind != userfile::Opened::Ok && kind != userfile::Opened::Missing) {
+            backend().setSource(QString());
+            postError(m_sourceSerial, why);
+            return;
+        }
+    }
     backend().setSource(pathOrUrl);
 }
 

@@ -1,5 +1,7 @@
 #include "platform/system/sysinfo.h"
 
+#include "platform/files/settingsstore.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -25,16 +27,14 @@ bool readFrom(QSettings& store, const QString& group, const QString& name, QVari
 bool GetKeyValue(std::int32_t KeyRoot, const QString& KeyName, const QString& SubKeyRef, QString& KeyVal) {
     QVariant value;
     bool found = false;
-    {
-        QSettings user(QStringLiteral("Kolvanex"), QStringLiteral("Kolvanex"));
+    if (const std::unique_ptr<QSettings> user = settingsstore::open()) {
         // The machine-wide store is only for the local-machine root, below.
-        user.setFallbacksEnabled(false);
-        found = readFrom(user, KeyName, SubKeyRef, value);
+        user->setFallbacksEnabled(false);
+        found = readFrom(*user, KeyName, SubKeyRef, value);
     }
-    if (!found && KeyRoot == HKEY_LOCAL_MACHINE) {
-        QSettings machine(QSettings::SystemScope, QStringLiteral("Kolvanex"), QStringLiteral("Kolvanex"));
-        found = readFrom(machine, KeyName, SubKeyRef, value);
-    }
+    if (!found && KeyRoot == HKEY_LOCAL_MACHINE)
+        if (const std::unique_ptr<QSettings> machine = settingsstore::open(QSettings::SystemScope))
+            found = readFrom(*machine, KeyName, SubKeyRef, value);
     if (!found) {
         KeyVal.clear();
         return false;

@@ -218,24 +218,28 @@ TEST_F(BatchTabTest, AFailedCopyLeavesTheOldTargetAlone) {
     run();
     EXPECT_EQ(readFile(out + "/x.jpg"), "old");
     EXPECT_EQ(names(out), QStringList{"x.jpg"});
-    EXPECT_EQ(logLines(), QStringList{QString("Error for File Copy -  53 - File not found") + STAMP});
+    EXPECT_EQ(logLines(), QStringList{"Error for File Copy -  53 - File not found - " + a + "/x.jpg" + STAMP});
     EXPECT_EQ(status(), logLines().front());
 }
 
-// A FIFO in the list is refused at once, without waiting for a writer, and copies nothing.
+// A FIFO in the list is refused at once, without waiting for a writer, and copies nothing; the run stops
+// there and its line names the file.
 TEST_F(BatchTabTest, AFifoIsRefusedWithoutWaiting) {
     const QString a = folder("a"), out = folder("out");
     FifoWatch fifo(a + "/pipe.jpg");
     ASSERT_TRUE(fifo.made());
     mode(1);
-    list({a + "/pipe.jpg"});
+    list({file(a + "/first.jpg", "1"), a + "/pipe.jpg", file(a + "/last.jpg", "3")});
     tab().Text4_0->setText(out);
     dialogs->answerMessage(AnswerYes);
     dialogs->answerMessage(AnswerYes);
     run();
     EXPECT_FALSE(fifo.waitedOn()) << "the copy sat in open() until a writer came";
-    EXPECT_TRUE(names(out).isEmpty());
-    EXPECT_EQ(logLines(), QStringList{QString("Error for File Copy -  75 - Path/File access error") + STAMP});
+    EXPECT_EQ(names(out), QStringList{"first.jpg"});
+    EXPECT_EQ(logLines(), (QStringList{"Copying File - " + a + "/first.jpg To " + out + "/first.jpg" + STAMP,
+                                       "Error for File Copy -  75 - Path/File access error - " + a + "/pipe.jpg" +
+                                           STAMP}));
+    EXPECT_EQ(status(), logLines().back());
 }
 
 TEST_F(BatchTabTest, CopyIntoTheFilesOwnFolderDestroysNothing) {

@@ -2,6 +2,7 @@
 // formats decoded in the helper) still give their thumbnails; a big picture of few bits is reduced
 // without a full-size conversion.
 #include "bmpfiles.h"
+#include "fifowatch.h"
 #include "shortfiles.h"
 #include "testenv.h"
 
@@ -38,6 +39,21 @@ TEST(HostileThumbnails, EachGivesTheLayersErrorQuickly) {
         EXPECT_TRUE(r.image.isNull()) << c.file;
         EXPECT_LT(t.elapsed(), 10000) << c.file;
     }
+}
+
+// A FIFO or a device under a picture's name gives the open error at once: nothing waits for a writer and
+// nothing reads without end.
+TEST(HostileThumbnails, AFifoOrADeviceGivesTheOpenErrorWithoutWaiting) {
+    QTemporaryDir dir;
+    kvtest::FifoWatch fifo(dir.filePath("pipe.jpg"));
+    ASSERT_TRUE(fifo.made());
+    ASSERT_TRUE(QFile::link("/dev/zero", dir.filePath("zero.png")));
+    for (const char* name : {"pipe.jpg", "zero.png"}) {
+        const browse::ThumbnailResult r = browse::makeThumbnail(dir.filePath(name), QSize(96, 96), 24);
+        EXPECT_EQ(r.status, IMG_ERR_OPEN) << name;
+        EXPECT_TRUE(r.image.isNull()) << name;
+    }
+    EXPECT_FALSE(fifo.waitedOn()) << "the thumbnail sat in open() until a writer came";
 }
 
 TEST(HostileThumbnails, ValidFilesOfTheseFormatsAndTheHelpersFormatsGiveThumbnails) {

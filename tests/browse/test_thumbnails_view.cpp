@@ -2,6 +2,7 @@
 // view, the same folder again, nothing to show, the filter that closes the view, a click on a thumbnail,
 // broken files, the refused close and a second start during a run.
 #include "browse/browsetest.h"
+#include "fifowatch.h"
 
 #include "browse/thumbnailgrid.h"
 #include "browse/thumbnails.h"
@@ -359,6 +360,23 @@ TEST_F(ThumbnailViewTest, ACorruptPictureIsSkippedWithoutAMessage) {
     EXPECT_EQ(w.THUMB_COUNT, 2);
     EXPECT_TRUE(dialogs->messageTexts().isEmpty());
     EXPECT_TRUE(G().THUMBDONE_FLG);
+}
+
+// A FIFO and a device under picture names are passed over at once (a reader would sit in open() until some
+// writer came, or read without end); the pictures around them are shown and the run ends.
+TEST_F(ThumbnailViewTest, AFifoOrADeviceIsPassedOverWithoutWaiting) {
+    const QString dir = makePictures("pipes", {"a.jpg", "c.jpg"});
+    kvtest::FifoWatch fifo(dir + "/b.jpg");
+    ASSERT_TRUE(fifo.made());
+    ASSERT_TRUE(QFile::link("/dev/zero", dir + "/d.jpg"));
+    Kolvanex1& w = startOn(dir);
+    clickTool("ID_ThumbNails");
+    EXPECT_TRUE(QTest::qWaitFor([] { return G().THUMBDONE_FLG; }, 20000));
+    EXPECT_EQ(gridNames(), QStringList({"a.jpg", "c.jpg"}));
+    EXPECT_EQ(w.THUMB_COUNT, 2);
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+    EXPECT_FALSE(G().THUMBRUN_FLG);
+    EXPECT_FALSE(fifo.waitedOn()) << "the thumbnail sat in open() until a writer came";
 }
 
 // A folder holding the hostile files beside three good pictures: the run shows the three and ends.

@@ -338,7 +338,10 @@ TEST_F(DocumentWindowTest, AFailedOpeningIsReportedOnceAndTheWindowCloses) {
     // A FIFO would hold the window until some writer came: it is refused at once.
     FifoWatch fifo(path("pipe.txt"));
     ASSERT_TRUE(fifo.made());
-    cases.push_back({path("pipe.txt"), "Document currently in use"});
+    // Nothing holds a FIFO or a device: the message says what it is.
+    cases.push_back({path("pipe.txt"), "Error - 75 - file to open is not a regular file"});
+    ASSERT_TRUE(QFile::link("/dev/zero", path("zero.txt")));
+    cases.push_back({path("zero.txt"), "Error - 75 - file to open is not a regular file"});
     const QString locked = file("locked.txt", "secret");
     QFile::setPermissions(locked, QFileDevice::WriteOwner);
     if (::geteuid() != 0) cases.push_back({locked, "Error - 70 - Permission denied"}); // root reads anything

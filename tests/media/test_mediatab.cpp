@@ -118,11 +118,22 @@ TEST(MediaFiles, IsMediaFileTakesSoundVideoAndCdTypesOnly) {
         EXPECT_EQ(IsMediaFile(p), want) << p;
 }
 
-TEST(MediaFiles, EntriesSortInIgnoringCase) {
-    QStringList list;
+// Entries added to the open list sort in with case ignored (after equal ones), and a list file loads in the
+// same order.
+TEST_F(MediaTabTest, EntriesSortInIgnoringCase) {
+    start();
+    kvtest::writeFile(video("Added"), "");
+    kvtest::writeFile(video("Loaded"), "/m/Zeta.wav\r\n/m/alpha.mp3\r\n\r\n/m/Beta, live.mp3\r\n/m/beta.mp3\r\n");
+    tab().LoadPlayListNames();
+    ASSERT_EQ(texts(tab().List4_0), (QStringList{"Added", "Loaded"}));
+    const QStringList sorted{"/m/alpha.mp3", "/m/Beta, live.mp3", "/m/beta.mp3", "/m/Zeta.wav"};
     for (const char* e : {"/m/Zeta.wav", "/m/alpha.mp3", "/m/Beta, live.mp3", "/m/beta.mp3"})
-        list.insert(media::sortedInsertRow(list, e), e);
-    EXPECT_EQ(list, (QStringList{"/m/alpha.mp3", "/m/Beta, live.mp3", "/m/beta.mp3", "/m/Zeta.wav"}));
+        EXPECT_TRUE(tab().AppendPlayListEntry(e));
+    EXPECT_EQ(texts(tab().List4_1), sorted);
+    EXPECT_TRUE(tab().PLAYLISTMOD_FLG);
+    tab().selectName(1);
+    EXPECT_EQ(texts(tab().List4_1), sorted) << "the list file, blank line dropped";
+    EXPECT_EQ(kvtest::readFile(video("Added")), "/m/alpha.mp3\r\n/m/Beta, live.mp3\r\n/m/beta.mp3\r\n/m/Zeta.wav\r\n");
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -379,8 +390,8 @@ TEST_F(MediaTabTest, ARunStartedByHandGoesOnAfterTheChosenEntry) {
     }
 }
 
-// A list file that is a FIFO or a device is refused with a message and shows no entries; nothing waits for
-// a writer and nothing reads without end.
+// A list file that is a FIFO or a device is refused with a message; the list that was open stays open,
+// its name chosen and its entries shown. Nothing waits for a writer and nothing reads without end.
 TEST_F(MediaTabTest, AListFileThatIsAFifoOrADeviceIsRefused) {
     Kolvanex1& w = start();
     kvtest::writeFile(video("Good"), "/v/a.wav\r\n");
@@ -402,9 +413,43 @@ TEST_F(MediaTabTest, AListFileThatIsAFifoOrADeviceIsRefused) {
         QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, names->visualItemRect(names->item(row)).center());
         const QString file = video(names->item(row)->text());
         EXPECT_EQ(dialogs->messageTexts(), QStringList{"Error: 75 - Path/File access error - " + file});
-        EXPECT_EQ(tab().List4_1->count(), 0) << "no entries of the list before";
+        QCoreApplication::processEvents(); // the click has ended
+        EXPECT_EQ(names->currentRow(), 0);
+        ASSERT_EQ(names->selectedItems().size(), 1);
+        EXPECT_EQ(names->selectedItems().front()->text(), "Good");
+        EXPECT_EQ(texts(tab().List4_1), QStringList{"/v/a.wav"});
+        EXPECT_EQ(tab().CURPLAYLIST_PATH, path("VideoPlayList/Good"));
+        // A file added now goes to the list on view.
+        EXPECT_TRUE(tab().AppendPlayListEntry("/v/b.wav"));
+        EXPECT_TRUE(tab().saveChangedPlayList());
+        EXPECT_EQ(kvtest::readFile(video("Good")), "/v/a.wav\r\n/v/b.wav\r\n");
+        kvtest::writeFile(video("Good"), "/v/a.wav\r\n");
     }
     EXPECT_FALSE(fifo.waitedOn()) << "the list sat in open() until a writer came";
+}
+
+// An entry that is a FIFO, chosen with a click, never reaches the decoder (which would open it on the
+// window's thread and wait there for a writer): the player says why and a list played whole goes on.
+TEST_F(MediaTabTest, AnEntryThatIsAFifoIsRefusedAndTheListGoesOn) {
+    Kolvanex1& w = start();
+    kvtest::writeFile(path("a.wav"), kvtest::wavBytes(100));
+    kvtest::writeFile(path("z.wav"), kvtest::wavBytes(100));
+    kvtest::FifoWatch fifo(path("pipe.wav"));
+    ASSERT_TRUE(fifo.made());
+    kvtest::writeFile(video("Pipes"), (path("a.wav") + "\r\n" + path("pipe.wav") + "\r\n" + path("z.wav") + "\r\n").toUtf8());
+    tab().LoadPlayListNames();
+    w.TabStrip1->selectTab("MultiMedia");
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QListWidget* entries = tab().List4_1;
+    ASSERT_EQ(texts(entries), (QStringList{path("a.wav"), path("pipe.wav"), path("z.wav")}));
+    tab().CHKVIDEOPLAYLIST->setChecked(true);
+    QTest::mouseClick(entries->viewport(), Qt::LeftButton, {}, entries->visualItemRect(entries->item(1)).center());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return rec->source == path("z.wav"); }, 5000)) << "the list goes on";
+    EXPECT_EQ(tab().MediaPlayer1->notice(), "Skipped pipe.wav - file to open is not a regular file");
+    for (const QString& call : rec->calls)
+        EXPECT_FALSE(call.contains("pipe.wav")) << call.toStdString();
+    EXPECT_FALSE(fifo.waitedOn()) << "the player sat in open() until a writer came";
 }
 
 // A sound opened from the explorer with Enter keeps its own caption, not the folder's.

@@ -1,8 +1,10 @@
 // The data folder as the main window's start-up takes it: one folder kept across starts, and a folder that
 // cannot be written said once instead of a bare error at start and at exit.
+#include "fifowatch.h"
 #include "mainwindowtest.h"
 
 #include <QDir>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 using namespace kv;
@@ -86,4 +88,25 @@ TEST_F(DataFolder, AStartThatCannotWriteTheRememberedFolderKeepsItRemembered) {
     EXPECT_EQ(atStart.front(),
               "The folder /proc cannot be written: settings, play lists and print files are kept in " + data +
                   " until /proc can be written again");
+}
+
+// A FIFO in the place of the settings file holds no start: the window comes up with the data folder of a
+// start that remembers nothing, and the FIFO is neither read nor replaced.
+TEST_F(DataFolder, ASettingsFileThatIsAFifoHoldsNoStart) {
+    const QString conf =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Kolvanex/Kolvanex.conf";
+    const QString kept = conf + ".kept";
+    ASSERT_TRUE(!QFile::exists(conf) || QFile::rename(conf, kept));
+    {
+        kvtest::FifoWatch fifo(conf);
+        ASSERT_TRUE(fifo.made());
+        QDir::setCurrent(elsewhere.path());
+        launch();
+        EXPECT_EQ(G().PROGRAM_PATH, startup::defaultProgramFolder());
+        window->Form_Unload();
+        EXPECT_FALSE(fifo.waitedOn()) << "the start sat in open() until a writer came";
+        EXPECT_FALSE(QFileInfo(conf).isFile()) << "still the FIFO";
+    }
+    QFile::remove(conf);
+    if (QFile::exists(kept)) ASSERT_TRUE(QFile::rename(kept, conf));
 }

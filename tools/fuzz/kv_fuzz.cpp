@@ -323,11 +323,9 @@ void runReaderTarget(const QString& target, const QString& file) {
         } catch (const KvError&) {
         }
     } else if (target == QLatin1String("playlist")) {
-        // As the media panel loads a list: every line that is not blank, kept sorted.
+        // The media panel's own reading of a list file.
         try {
-            QStringList entries;
-            for (const QString& line : textfile::readLines(file))
-                if (!line.trimmed().isEmpty()) entries.insert(media::sortedInsertRow(entries, line), line);
+            (void)media::playListEntries(file);
         } catch (const KvError&) {
         }
     }

@@ -1,10 +1,13 @@
 // The media player layer: its logic against the recording decoder, and real playback of clips made here.
+#include "fifowatch.h"
 #include "mediasupport.h"
 #include "testenv.h"
 
 #include "platform/media/cdaudio.h"
 #include "platform/media/mediaplayer.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -263,6 +266,45 @@ QByteArray cdaStub(int track) {
     return b;
 }
 
+// A path that is there but is no regular file (a FIFO, a device, a folder) never reaches the decoder, alone
+// or as an item of a list: the player shows why and reports the failure from the event loop.
+TEST_F(PlayerDoubleTest, PathsThatAreNoRegularFileNeverReachTheDecoder) {
+    ASSERT_TRUE(QDir().mkpath(path("m/folder.avi")));
+    kvtest::FifoWatch fifo(path("m/pipe.wav"));
+    ASSERT_TRUE(fifo.made());
+    ASSERT_TRUE(QFile::link("/dev/zero", path("m/zero.mp3")));
+    kvtest::writeFile(path("m/good.wav"), kvtest::wavBytes(100));
+    kvtest::writeFile(path("m/list.m3u"), "pipe.wav\r\ngood.wav\r\n");
+    struct Case {
+        QString file;
+        QString error;
+    };
+    const Case cases[] = {
+        {path("m/pipe.wav"), "file to open is not a regular file"},
+        {path("m/zero.mp3"), "file to open is not a regular file"},
+        {path("m/folder.avi"), "file to open is a directory"},
+        {path("m/list.m3u"), "file to open is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        QSignalSpy failures(player.get(), &MediaPlayer::mediaFailed);
+        player->setFileName(c.file);
+        player->play();
+        EXPECT_EQ(failures.count(), 0) << "not inside the call that set the file";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(failures.count(), 1);
+        EXPECT_EQ(player->errorText(), c.error);
+        EXPECT_EQ(player->playState(), MEDIA_STOPPED);
+        EXPECT_TRUE(rec().source.isEmpty()) << rec().source.toStdString();
+    }
+    for (const QString& call : rec().calls)
+        EXPECT_FALSE(call.contains("pipe") || call.contains("zero") || call.contains("folder")) << call.toStdString();
+    // A regular file is handed over as before.
+    player->setFileName(path("m/good.wav"));
+    EXPECT_EQ(rec().source, path("m/good.wav"));
+    EXPECT_FALSE(fifo.waitedOn());
+}
+
 TEST_F(PlayerDoubleTest, CdaTrackComesFromItsHeaderThenItsName) {
     kvtest::writeFile(path("Track01.cda"), cdaStub(3));
     kvtest::writeFile(path("Track05.cda"), "");
@@ -272,6 +314,19 @@ TEST_F(PlayerDoubleTest, CdaTrackComesFromItsHeaderThenItsName) {
     EXPECT_EQ(media::cdaTrackNumber(path("song.cda")), 0);
     EXPECT_EQ(media::cdaTrackNumber(path("missing.cda")), 0);
     EXPECT_EQ(media::cdaTrackNumber(path("Track12.cda")), 12);
+}
+
+// A ".cda" that is a FIFO or a device is not read (its name may still tell the track), and nothing waits.
+TEST_F(PlayerDoubleTest, CdaThatIsAFifoOrADeviceIsNotRead) {
+    kvtest::FifoWatch fifo(path("Track07.cda"));
+    ASSERT_TRUE(fifo.made());
+    kvtest::FifoWatch unnamed(path("song.cda"));
+    ASSERT_TRUE(unnamed.made());
+    ASSERT_TRUE(QFile::link("/dev/zero", path("Track09.cda")));
+    EXPECT_EQ(media::cdaTrackNumber(path("Track07.cda")), 7);
+    EXPECT_EQ(media::cdaTrackNumber(path("song.cda")), 0);
+    EXPECT_EQ(media::cdaTrackNumber(path("Track09.cda")), 9);
+    EXPECT_FALSE(fifo.waitedOn() || unnamed.waitedOn()) << "the track number sat in open() until a writer came";
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -329,6 +384,18 @@ TEST_F(RealPlayerTest, M3uOfTwoWavsPlaysBothThenEnds) {
     EXPECT_EQ(player->currentItem(), path("m/b.wav")) << "the second file played";
     EXPECT_EQ(ends.count(), 1);
     EXPECT_EQ(played.value(0), path("m/a.wav"));
+}
+
+// The real decoder would open a FIFO on the window's thread and wait there for a writer.
+TEST_F(RealPlayerTest, FifoIsRefusedWithoutWaiting) {
+    kvtest::FifoWatch fifo(path("pipe.wav"));
+    ASSERT_TRUE(fifo.made());
+    player->setFileName(path("pipe.wav"));
+    player->play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !player->errorText().isEmpty(); }, 15000));
+    EXPECT_EQ(player->errorText(), "file to open is not a regular file");
+    EXPECT_EQ(player->playState(), MEDIA_STOPPED);
+    EXPECT_FALSE(fifo.waitedOn()) << "the decoder sat in open() until a writer came";
 }
 
 TEST_F(RealPlayerTest, GarbageAndMissingFilesGiveTheDecodersErrorText) {
