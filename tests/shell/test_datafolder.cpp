@@ -108,5 +108,7 @@ TEST_F(DataFolder, ASettingsFileThatIsAFifoHoldsNoStart) {
         EXPECT_FALSE(QFileInfo(conf).isFile()) << "still the FIFO";
     }
     QFile::remove(conf);
-    if (QFile::exists(kept)) ASSERT_TRUE(QFile::rename(kept, conf));
+    if (QFile::exists(kept)) {
+        ASSERT_TRUE(QFile::rename(kept, conf));
+    }
 }
