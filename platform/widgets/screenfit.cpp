@@ -25,11 +25,12 @@ void fit(QWidget* window) {
 }
 
 // A window fitted before it was shown had no title bar or borders yet: the window manager adds them when
-// it frames the window. Fitted again, once, as soon as they are known (the window stands in its frame), or
-// at its first activation where no window manager frames it.
+// it frames the window. Fitted again, once, as soon as they are known, unless the window was moved or
+// resized after it was shown: that place is someone's own choice. Where nothing frames the window there
+// is nothing more to fit.
 class FitWhenFramed final : public QObject {
   public:
-    explicit FitWhenFramed(QWidget* window) : QObject(window) {
+    explicit FitWhenFramed(QWidget* window) : QObject(window), m_pos(window->pos()), m_size(window->size()) {
         setObjectName(QStringLiteral("kv_fitWhenFramed"));
         window->installEventFilter(this);
     }
@@ -37,15 +38,24 @@ class FitWhenFramed final : public QObject {
   protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
         const QEvent::Type type = e->type();
-        if (type != QEvent::Move && type != QEvent::Resize && type != QEvent::WindowActivate) return false;
+        if (type != QEvent::Move && type != QEvent::Resize) return false;
         auto* window = static_cast<QWidget*>(watched);
-        if (!window->isVisible()) return false;
-        if (type != QEvent::WindowActivate && window->frameGeometry() == window->geometry()) return false;
+        if (!window->isVisible()) { // still being placed by the program
+            m_pos = window->pos();
+            m_size = window->size();
+            return false;
+        }
+        const bool placedElsewhere = window->pos() != m_pos || window->size() != m_size;
+        if (!placedElsewhere && window->frameGeometry() == window->geometry()) return false; // not framed yet
         window->removeEventFilter(this);
         deleteLater();
-        fit(window);
+        if (!placedElsewhere) fit(window);
         return false;
     }
+
+  private:
+    QPoint m_pos;
+    QSize m_size;
 };
 
 } // namespace

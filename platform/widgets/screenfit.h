@@ -7,8 +7,8 @@ namespace kv {
 
 // Moves the window (and shrinks it where it is larger) so that its frame lies inside the available area of
 // the screen it is on. A window placed before the window manager framed it can stand with its title bar
-// above the screen, out of the user's reach. A window not yet shown is fitted again at its first
-// activation, when its title bar and borders are known.
+// above the screen, out of the user's reach. A window not yet shown is fitted again once the window
+// manager has framed it, when its title bar and borders are known.
 void keepOnScreen(QWidget* window);
 
 } // namespace kv
