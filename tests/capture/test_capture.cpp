@@ -1,6 +1,6 @@
 // Screen capture on a real X server: the picture has the screen's size, shows what lay under the hidden
-// windows, keeps the frame with the option on, reports a failure with every window back, and hides
-// nothing where the desktop gives no pixels.
+// windows, keeps the frame with the option on (its windows in their order, under a window manager too),
+// reports a failure with every window back, and hides nothing where the desktop gives no pixels.
 #include "frame/frametest.h"
 #include "editing/newwin1.h"
 #include "platform/widgets/styledwidgets.h"
