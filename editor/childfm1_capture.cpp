@@ -66,6 +66,40 @@ class HiddenWindows {
     QList<QPointer<QWidget>> m_hidden;
 };
 
+// Keeps the frame's other windows in the order they had while it lives: whatever raises one of them (the
+// area activating a window, the window manager activating the frame) is undone at once.
+class KeepStacking : public QObject {
+  public:
+    KeepStacking(QMdiArea* area, const QMdiSubWindow* except) {
+        for (QMdiSubWindow* w : area->subWindowList(QMdiArea::StackingOrder))
+            if (w != except) {
+                m_order << w;
+                w->installEventFilter(this);
+            }
+    }
+    ~KeepStacking() override {
+        for (const QPointer<QMdiSubWindow>& w : m_order)
+            if (w) w->removeEventFilter(this);
+    }
+    void restack() {
+        if (m_restacking) return;
+        m_restacking = true;
+        for (const QPointer<QMdiSubWindow>& w : m_order)
+            if (w && w->isVisible()) guarded([&] { w->raise(); });
+        m_restacking = false;
+    }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::ZOrderChange) restack();
+        return false;
+    }
+
+  private:
+    QList<QPointer<QMdiSubWindow>> m_order;
+    bool m_restacking = false;
+};
+
 } // namespace
 
 void ChildFm1::setCaptureWait(std::chrono::milliseconds wait) {
@@ -99,17 +133,9 @@ void ChildFm1::ScreenCapture() {
         return;
     }
 
-    // Hiding this window activates another, which would come up over the rest: the frame's windows keep
-    // the order they had, for the picture and afterwards.
-    QList<QPointer<QMdiSubWindow>> stacking;
-    for (QMdiSubWindow* w : f.mdiArea->subWindowList(QMdiArea::StackingOrder))
-        if (w != sub) stacking << w;
-    const auto restack = [&stacking] {
-        for (const QPointer<QMdiSubWindow>& w : stacking)
-            if (w && w->isVisible()) guarded([&] { w->raise(); });
-    };
-    const QMetaObject::Connection keepOrder =
-        connect(f.mdiArea, &QMdiArea::subWindowActivated, this, [&restack] { restack(); });
+    // Hiding this window activates another, and the window manager activates the frame again: either raises
+    // a window over the rest. The frame's windows keep the order they had, for the picture and afterwards.
+    KeepStacking keep(f.mdiArea, sub);
 
     int result = IMG_ERR_GENERAL;
     {
@@ -120,7 +146,7 @@ void ChildFm1::ScreenCapture() {
             hidden.hide(sub ? static_cast<QWidget*>(sub.data()) : this);
             if (!G().CAPTUREWIN_FLG) hidden.hide(&f);
             hidden.hide(Kolvanex1::instance());
-            restack();
+            keep.restack();
 
             // The desktop repaints what the windows covered while events run.
             QEventLoop wait;
@@ -137,13 +163,15 @@ void ChildFm1::ScreenCapture() {
         } catch (...) {
             result = IMG_ERR_GENERAL;
         }
-        disconnect(keepOrder);
         QGuiApplication::restoreOverrideCursor();
         if (self) guarded([&] { Image1->setMousePointer(POINTER_DEFAULT); });
         hidden.showAgain();
     }
     if (!self) return;
     if (sub && f.mdiArea->currentSubWindow() != sub) guarded([&] { f.mdiArea->setActiveSubWindow(sub); });
+    // The picture window comes back on top of the others, whatever the activations did to it.
+    keep.restack();
+    if (sub) guarded([&] { sub->raise(); });
 
     if (result == IMG_SUCCESS) {
         guarded([&] { f.callActive("ViewSnap"); });

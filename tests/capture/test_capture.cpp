@@ -1,6 +1,6 @@
 // Screen capture on a real X server: the picture has the screen's size, shows what lay under the hidden
-// windows, keeps the frame with the option on, reports a failure with every window back, and hides
-// nothing where the desktop gives no pixels.
+// windows, keeps the frame with the option on (its windows in their order, under a window manager too),
+// reports a failure with every window back, and hides nothing where the desktop gives no pixels.
 #include "frame/frametest.h"
 #include "editing/newwin1.h"
 #include "platform/widgets/styledwidgets.h"
@@ -8,10 +8,18 @@
 #include "browse/decodeerror.h"
 #include "platform/view/imageview.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
+#include <QTest>
+
+// Xlib last: its macros clash with names in the headers above.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
 
 using namespace kv;
 
@@ -32,6 +40,44 @@ class HideCounter : public QObject {
         if (e->type() == QEvent::Hide) ++hides;
         return false;
     }
+};
+
+// A window manager (openbox) on the test's display for as long as the object lives: it activates and
+// focuses windows as a desktop does when the capture hides and shows them.
+class WindowManager {
+  public:
+    // False when openbox is missing or did not take the display.
+    bool start() {
+        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        if (openbox.isEmpty()) return false;
+        m_display = XOpenDisplay(nullptr);
+        if (!m_display) return false;
+        m_proc.start(openbox, {});
+        if (!m_proc.waitForStarted(10000)) return false;
+        return waitUntil([this] { return managed() || m_proc.state() != QProcess::Running; }, 20000) && managed();
+    }
+    ~WindowManager() {
+        m_proc.terminate();
+        m_proc.waitForFinished(5000);
+        if (m_display) XCloseDisplay(m_display);
+    }
+
+  private:
+    // A window manager names itself on the root window.
+    bool managed() const {
+        const Atom check = XInternAtom(m_display, "_NET_SUPPORTING_WM_CHECK", False);
+        Atom type;
+        int format;
+        unsigned long n = 0, after;
+        unsigned char* data = nullptr;
+        const bool found = XGetWindowProperty(m_display, DefaultRootWindow(m_display), check, 0, 1, False, XA_WINDOW,
+                                              &type, &format, &n, &after, &data) == Success &&
+                           data && n == 1;
+        if (data) XFree(data);
+        return found;
+    }
+    QProcess m_proc;
+    Display* m_display = nullptr;
 };
 
 class CaptureTest : public FrameTest {
@@ -143,6 +189,53 @@ TEST_F(CaptureTest, WithTheOptionOnTheFramesWindowsKeepTheirOrder) {
     EXPECT_EQ(at(w, both), QColor(0, 0, 255)) << "the upper window stayed on top in the picture";
     const QList<QMdiSubWindow*> after = frame().mdiArea->subWindowList(QMdiArea::StackingOrder);
     EXPECT_EQ(after, (QList<QMdiSubWindow*>{under->subWindow(), over->subWindow(), w->subWindow()}));
+    expectAllVisible(w);
+}
+
+// Under a window manager, which activates the frame again while the capture hides the new window and
+// the main window: three cascaded windows, the last on top, keep their order in the picture and afterwards.
+TEST_F(CaptureTest, UnderAWindowManagerTheCascadedWindowsKeepTheirOrder) {
+    WindowManager wm;
+    ASSERT_TRUE(wm.start()) << "the test needs the window manager openbox (Debian package openbox)";
+    G().CAPTUREWIN_FLG = true;
+    const QColor colours[] = {QColor(255, 0, 0), QColor(0, 160, 0), QColor(0, 0, 255)};
+    QList<QMdiSubWindow*> cascade;
+    for (int i = 0; i < 3; ++i) {
+        QImage img(300, 220, QImage::Format_RGB32);
+        img.fill(colours[i]);
+        const QString file = path(QStringLiteral("cascade%1.png").arg(i));
+        ASSERT_TRUE(img.save(file));
+        auto* child = qobject_cast<ChildFm1*>(open(file));
+        ASSERT_NE(child, nullptr);
+        cascade << child->subWindow();
+    }
+    // The window manager gives a window it maps the focus, as when the user opens the frame.
+    frame().hide();
+    frame().show();
+    ASSERT_TRUE(waitUntil([this] { return QApplication::activeWindow() == &frame(); }));
+    settle();
+    ASSERT_EQ(frame().mdiArea->subWindowList(QMdiArea::StackingOrder), cascade);
+    // A point of the top picture that both pictures under it cover as well.
+    const QPoint all = qobject_cast<ChildFm1*>(cascade[2]->widget())->Image1->viewport()->mapToGlobal(QPoint(12, 12));
+    for (int i = 0; i < 2; ++i) {
+        const QWidget* lower = qobject_cast<ChildFm1*>(cascade[i]->widget())->Image1->viewport();
+        ASSERT_TRUE(QRect(lower->mapToGlobal(QPoint(0, 0)), lower->size()).contains(all));
+    }
+
+    // The user's road: the top window's capture command, then OK in the new-picture dialog.
+    qobject_cast<ChildFm1*>(cascade[2]->widget())->mnuFileCapture_Click();
+    NewWin1* dialog = NewWin1::instance();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(waitUntil([dialog] { return QApplication::activeWindow() == dialog; }));
+    QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([this] { return !frame().SCREENCAPTURE_FLG; }));
+    settle();
+    const QList<QMdiSubWindow*> windows = frame().mdiArea->subWindowList();
+    ASSERT_EQ(windows.size(), 4);
+    auto* w = qobject_cast<ChildFm1*>(windows.last()->widget());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(at(w, all), colours[2]) << "the last window stayed on top in the picture";
+    EXPECT_EQ(frame().mdiArea->subWindowList(QMdiArea::StackingOrder), cascade + QList{w->subWindow()});
     expectAllVisible(w);
 }
 
