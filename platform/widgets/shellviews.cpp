@@ -20,6 +20,7 @@
 #include <QTextLayout>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 #include <functional>
 
 namespace kv {
@@ -550,7 +551,9 @@ void ShellList::buildModel() {
     // The notice follows the selection, not the current item: a view that gets the focus makes its first
     // item current with only a focus frame, and that item is not chosen.
     connect(m_icons->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        if (!m_silent && !selectedItemPath().isEmpty()) emit selectionChange();
+        if (m_silent || selectedItemPath().isEmpty()) return;
+        m_toldChosen = true;
+        emit selectionChange();
     });
     applyPattern();
     if (!m_folder.isEmpty()) {
@@ -578,7 +581,7 @@ bool ShellList::setFolderPath(const QString& path) {
     if (folder.isEmpty()) return false;
     if (folder == m_folder) return true;
     // An item chosen in the folder left is no longer chosen: the owner hears of it, as of any selection.
-    const bool hadSelection = !selectedItemPath().isEmpty();
+    const bool hadSelection = std::exchange(m_toldChosen, false) || !selectedItemPath().isEmpty();
     m_folder = folder;
     m_loaded = false;
     const QModelIndex root = m_model->setRootPath(folder);

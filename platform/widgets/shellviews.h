@@ -192,6 +192,9 @@ class ShellList : public QWidget {
     int m_mode = LargeIcons;
     bool m_loaded = false;
     bool m_silent = false;
+    // The owner was told of a chosen item: a file removed from the disk leaves the selection without a
+    // notice, so the folder change must still say the choice is gone.
+    bool m_toldChosen = false;
     QSet<QString> m_readFolders; // folders this model has read; it does not read them again
 };
 
