@@ -4,15 +4,9 @@
 
 #include "platform/widgets/designform.h"
 #include "platform/dialogs/dialogs.h"
-#include "platform/system/errors.h"
 #include "platform/system/printer.h"
-#include "print/chooseimage.h"
-#include "print/printpreviews.h"
 #include "core/globals.h"
 #include "core/guard.h"
-#include "core/msgbox.h"
-
-#include "browse/thumbnails.h"
 
 #include <QEvent>
 #include <QLineEdit>

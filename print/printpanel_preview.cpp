@@ -2,18 +2,9 @@
 // the pictures, slot and label in it.
 #include "print/printpanel.h"
 #include "print/printpanel_parts.h"
+#include "platform/system/units.h"
 
-#include "platform/widgets/designform.h"
-#include "platform/dialogs/dialogs.h"
-#include "platform/system/errors.h"
-#include "platform/system/printer.h"
-#include "print/chooseimage.h"
-#include "print/printpreviews.h"
-#include "core/globals.h"
 #include "core/guard.h"
-#include "core/msgbox.h"
-
-#include "browse/thumbnails.h"
 
 #include <QListWidget>
 
