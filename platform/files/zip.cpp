@@ -50,6 +50,23 @@ struct ZipCloser {
 };
 using ZipHandle = std::unique_ptr<zip_t, ZipCloser>;
 
+// libzip 1.7 fills two static masks on its first zip_open_from_source, one after the other and without a
+// lock; a second thread opening between the two stores finds the write mask unset, takes its archive for
+// read-only and refuses ZIP_TRUNCATE with error 25. One open while the program loads, before any thread
+// exists, fills them.
+[[maybe_unused]] const bool libzipSettled = [] {
+    zip_error_t error;
+    zip_error_init(&error);
+    if (zip_source_t* src = zip_source_buffer_create(nullptr, 0, 0, &error)) {
+        if (zip_t* za = zip_open_from_source(src, 0, &error))
+            zip_discard(za);
+        else
+            zip_source_free(src);
+    }
+    zip_error_fini(&error);
+    return true;
+}();
+
 ZipHandle openArchive(const QString& path, int flags) {
     int code = 0;
     zip_t* za = zip_open(QFile::encodeName(path).constData(), flags, &code);
@@ -160,14 +177,6 @@ void ZipArchiver::create(const QString& archive, const QStringList& files) const
                 pool.start([&, i] {
                     if (failed) return;
                     try {
-                        // The part is made here, empty and private, before libzip opens it: libzip
-                        // 1.7 opening names that do not exist yet from several threads at once now and
-                        // then (about one run in 400 under load) takes one for read-only and fails
-                        // with its error 25; an existing file is always opened for writing.
-                        const QByteArray partName = QFile::encodeName(parts[i]);
-                        const int fd = ::open(partName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-                        if (fd < 0) throw KvError(ERR_PATH_FILE_ACCESS, QString::fromLocal8Bit(std::strerror(errno)));
-                        ::close(fd);
                         ZipHandle part = openArchive(parts[i], ZIP_CREATE | ZIP_TRUNCATE);
                         addFile(part.get(), files[i], names[i], false);
                         if (zip_close(part.get()) < 0) throw archiveError(part.get());

@@ -10,10 +10,12 @@
 #include <QStorageInfo>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <atomic>
 #include <limits>
+#include <memory>
 #include <sys/stat.h>
 #include <thread>
 
@@ -400,6 +402,26 @@ TEST_F(ZipLayer, RefusesTheArchiveAsOneOfItsFilesAndKeepsTheOldOneOnFailure) {
                  kv::KvError);
     EXPECT_THROW(ZipArchiver().create(zip, {dir.path()}), kv::KvError);
     EXPECT_EQ(readFile(zip), before);
+}
+
+// Zips written side by side, each process's first by several workers as its first use of the zip library:
+// none is refused. The helper holds the thread that fills the library's masks on first use until another
+// thread has opened an archive, the interleaving a loaded machine gives now and then.
+TEST_F(ZipLayer, CreateRunManyTimesSideBySideNeverRefuses) {
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (int i = 0; i < 6; ++i) {
+        const QString folder = p(QString::number(i));
+        QDir().mkpath(folder);
+        auto run = std::make_unique<QProcess>();
+        run->setProcessChannelMode(QProcess::MergedChannels);
+        run->start(buildPath(QStringLiteral("/tests/kv_zip_first_use")), {folder, QStringLiteral("20")});
+        runs.push_back(std::move(run));
+    }
+    for (auto& run : runs) {
+        ASSERT_TRUE(run->waitForFinished(120000));
+        EXPECT_EQ(run->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(run->exitCode(), 0) << run->readAll().toStdString();
+    }
 }
 
 // The waiting run: the work runs off the window thread and its exception reaches the caller; one run at a
