@@ -1119,7 +1119,18 @@ Decoded qtDecode(QIODevice& dev, const Sniffed& s, const QByteArray& head, int p
             return d;
         }
         if (p == page) {
-            resolutionOf(img.dotsPerMeterX(), img.dotsPerMeterY(), d.xres, d.yres);
+            // A PNG's pHYs counts by the one rule, as file information and batch convert read it: Qt's
+            // reader keeps its default for a side of zero and would give the other side alone.
+            std::optional<std::pair<quint32, quint32>> metres;
+            if (s.coder == "png") {
+                const qint64 at = dev.pos();
+                metres = pngMetres(dev);
+                dev.seek(at);
+            }
+            if (metres)
+                resolutionOf(metres->first, metres->second, d.xres, d.yres);
+            else
+                resolutionOf(img.dotsPerMeterX(), img.dotsPerMeterY(), d.xres, d.yres);
         }
         ImagingPage np = convertBits(normalize(std::move(img)), bits);
         if (np.image.isNull()) {

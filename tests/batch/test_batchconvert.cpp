@@ -313,21 +313,22 @@ TEST_F(BatchConvertTest, APngToJpegHasTheResolutionTheProgramsOwnSaveGives) {
     EXPECT_EQ(dpi.InfoYRes, 150);
 }
 
-// A pHYs out of range (a damaged chunk's 0x7FFFFFFF on either side) states no resolution: the converted
-// picture has the resolution Load gives the PNG, 96 x 96, by the one rule.
+// A pHYs out of range on either side (a damaged chunk's 0x7FFFFFFF, or a zero beside a good value) states
+// no resolution: Load gives the PNG 96 x 96, not the good side alone, and the converted picture the same.
 TEST_F(BatchConvertTest, APngResolutionOutOfRangeIsConvertedAsLoadTakesIt) {
     using kvtest::png::be32;
     const QString a = folder("a");
     const QByteArray unit = QByteArray(1, 1);
     const QList<QPair<QString, QByteArray>> cases = {{"both", be32(0x7FFFFFFF) + be32(0x7FFFFFFF) + unit},
-                                                     {"wide", be32(0x7FFFFFFF) + be32(3780) + unit}};
+                                                     {"wide", be32(0x7FFFFFFF) + be32(3780) + unit},
+                                                     {"zero", be32(0) + be32(11811) + unit}};
     QStringList files;
     for (const auto& c : cases)
         files << pngWithPhys(a + "/" + c.first + ".png", c.second);
     list(files);
     choose("JPEG Format(JPG)", "24 Bits");
     run();
-    ASSERT_EQ(status(), "      2 Files Copied/Converted - 01-02-2031   03:04:05   of    2 Total Files");
+    ASSERT_EQ(status(), "      3 Files Copied/Converted - 01-02-2031   03:04:05   of    3 Total Files");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first.toStdString());
         kv::ImagingBitmap png, jpeg;
