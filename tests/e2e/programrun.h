@@ -1,12 +1,19 @@
 // Starting the built program from a test's own program folder, as a user's installation would run it.
 #pragma once
 
+#include "core/globals.h"
+#include "core/settingsfiles.h"
 #include "core/startup.h"
+#include "tests/support/testpaths.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace kvtest {
@@ -20,6 +27,33 @@ inline void rememberProgramFolder(const QString& configHome, const QString& prog
     store.endGroup();
     store.sync();
     ASSERT_EQ(store.status(), QSettings::NoError);
+}
+
+// A program folder `prog` inside `root` as an installation has it: the built files named (below the program
+// folder, e.g. "/Kolvanex", "/Bmps"), settings files that leave the start-up nothing to report (after
+// `adjust` changed the options) and the folder remembered from an earlier start.
+inline void installProgram(const QString& root, const QString& prog, const QStringList& files,
+                           const std::function<void(kv::ProgramOptions&)>& adjust = {}) {
+    QDir().mkpath(prog);
+    for (const QString& file : files) {
+        const QFileInfo built(kvtest::programPath(file));
+        if (built.isDir()) {
+            QDir().mkpath(prog + file);
+            for (const QString& f : QDir(built.filePath()).entryList(QDir::Files))
+                ASSERT_TRUE(QFile::copy(built.filePath() + "/" + f, prog + file + "/" + f));
+        } else {
+            ASSERT_TRUE(QFile::copy(built.filePath(), prog + file)) << file.toStdString();
+            QFile::setPermissions(prog + file, QFileDevice::ExeOwner | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+    }
+    kv::ColorScheme colors;
+    kv::ProgramOptions options;
+    kv::settings::setDefaultOptions(options, prog);
+    options.STARTTIPS_FLG = false;
+    if (adjust) adjust(options);
+    kv::settings::writeColorsFile(prog + "/Colors.INI", colors);
+    kv::settings::writeOptionsFile(prog + "/Options.INI", options);
+    rememberProgramFolder(root + "/config", prog);
 }
 
 // The program's environment on the display, with HOME and the XDG folders inside root.

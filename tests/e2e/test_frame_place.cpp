@@ -118,21 +118,14 @@ TEST(FramePlace, AStoredPlaceLargerThanTheScreenKeepsTheFrameWithItsTitleBarOnTh
     const QRect screen(0, 0, DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d)));
 
     const QString prog = root.path() + "/Kolvanex36";
-    QDir().mkpath(prog);
-    ASSERT_TRUE(QFile::copy(kvtest::programPath(QStringLiteral("/Kolvanex")), prog + "/Kolvanex"));
-    QFile::setPermissions(prog + "/Kolvanex", QFileDevice::ExeOwner | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    kv::ColorScheme colors;
-    kv::ProgramOptions options;
-    kv::settings::setDefaultOptions(options, prog);
-    options.STARTTIPS_FLG = false;
     // Stored on a larger screen: at its top left, wider and higher than this screen (in twips).
-    options.FRAMEWIN_LEFT = 0;
-    options.FRAMEWIN_TOP = 0;
-    options.FRAMEWIN_WIDTH = 15.0 * (screen.width() + 300);
-    options.FRAMEWIN_HEIGHT = 15.0 * (screen.height() + 300);
-    kv::settings::writeColorsFile(prog + "/Colors.INI", colors);
-    kv::settings::writeOptionsFile(prog + "/Options.INI", options);
-    kvtest::rememberProgramFolder(root.path() + "/config", prog);
+    kvtest::installProgram(root.path(), prog, {QStringLiteral("/Kolvanex")}, [&](kv::ProgramOptions& options) {
+        options.FRAMEWIN_LEFT = 0;
+        options.FRAMEWIN_TOP = 0;
+        options.FRAMEWIN_WIDTH = 15.0 * (screen.width() + 300);
+        options.FRAMEWIN_HEIGHT = 15.0 * (screen.height() + 300);
+    });
+    if (HasFatalFailure()) return;
     const QString picture = root.path() + "/harbour.png";
     QImage photo(64, 48, QImage::Format_RGB32);
     photo.fill(qRgb(30, 120, 200));

@@ -26,7 +26,6 @@
 
 namespace {
 
-using kvtest::rememberProgramFolder;
 using kvtest::startProgram;
 using kvtest::XServer;
 using namespace kvtest::x11;
@@ -59,18 +58,8 @@ TEST(ProgramWindow, OpensWithPictureCaptionAndClosesCleanly) {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     const QString prog = root.path() + "/Kolvanex36";
-    QDir().mkpath(prog);
-    ASSERT_TRUE(QFile::copy(kvtest::programPath(QStringLiteral("/Kolvanex")), prog + "/Kolvanex"));
-    QFile::setPermissions(prog + "/Kolvanex", QFileDevice::ExeOwner | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    // Settings files present, so the start-up has nothing to report.
-    kv::ColorScheme colors;
-    kv::ProgramOptions options;
-    kv::settings::setDefaultOptions(options, prog);
-    options.STARTTIPS_FLG = false;
-    kv::settings::writeColorsFile(prog + "/Colors.INI", colors);
-    kv::settings::writeOptionsFile(prog + "/Options.INI", options);
-    // Started once before from its folder: the remembered folder is the program folder.
-    rememberProgramFolder(root.path() + "/config", prog);
+    kvtest::installProgram(root.path(), prog, {QStringLiteral("/Kolvanex")});
+    if (HasFatalFailure()) return;
     const QString picture = root.path() + "/My Pictures/sea side.jpg";
     QDir().mkpath(root.path() + "/My Pictures");
     QImage photo(64, 48, QImage::Format_RGB32);
@@ -112,10 +101,6 @@ TEST(ProgramWindow, OpensWithPictureCaptionAndClosesCleanly) {
     EXPECT_TRUE(QFile::exists(prog + "/Options.INI"));
 }
 
-namespace {
-
-} // namespace
-
 // A picture whose decoder would abort the program (its header declares 64 x 4,278,190,086 pixels) on the
 // command line: the load error is shown and the program keeps running until it is closed.
 TEST(ProgramWindow, AHostilePictureOnTheCommandLineIsReportedOnce) {
@@ -124,18 +109,8 @@ TEST(ProgramWindow, AHostilePictureOnTheCommandLineIsReportedOnce) {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
     const QString prog = root.path() + "/Kolvanex36";
-    QDir().mkpath(prog);
-    for (const char* file : {"/Kolvanex", "/kolvanex-decoder"}) {
-        ASSERT_TRUE(QFile::copy(kvtest::programPath() + file, prog + file));
-        QFile::setPermissions(prog + file, QFileDevice::ExeOwner | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    }
-    kv::ColorScheme colors;
-    kv::ProgramOptions options;
-    kv::settings::setDefaultOptions(options, prog);
-    options.STARTTIPS_FLG = false;
-    kv::settings::writeColorsFile(prog + "/Colors.INI", colors);
-    kv::settings::writeOptionsFile(prog + "/Options.INI", options);
-    rememberProgramFolder(root.path() + "/config", prog);
+    kvtest::installProgram(root.path(), prog, {QStringLiteral("/Kolvanex"), QStringLiteral("/kolvanex-decoder")});
+    if (HasFatalFailure()) return;
     const QString picture = root.path() + "/huge-height.jbg";
     ASSERT_TRUE(QFile::copy(kvtest::sourcePath(QStringLiteral("/tests/data/hostile-pictures/huge-height.jbg")), picture));
 

@@ -209,22 +209,8 @@ class ProgramRun : public ::testing::Test {
         ASSERT_TRUE(x.start()) << "Xvfb could not be started";
         ASSERT_TRUE(root.isValid());
         prog = root.path() + "/Kolvanex36";
-        QDir().mkpath(prog);
-        ASSERT_TRUE(QFile::copy(kvtest::programPath(QStringLiteral("/Kolvanex")), prog + "/Kolvanex"));
-        QFile::setPermissions(prog + "/Kolvanex",
-                              QFileDevice::ExeOwner | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         // The tool pictures beside the program, as an installation has them.
-        QDir().mkpath(prog + "/Bmps");
-        const QDir bmps(kvtest::programPath(QStringLiteral("/Bmps")));
-        for (const QString& f : bmps.entryList(QDir::Files))
-            QFile::copy(bmps.filePath(f), prog + "/Bmps/" + f);
-        kv::ColorScheme colors;
-        kv::ProgramOptions options;
-        kv::settings::setDefaultOptions(options, prog);
-        options.STARTTIPS_FLG = false;
-        kv::settings::writeColorsFile(prog + "/Colors.INI", colors);
-        kv::settings::writeOptionsFile(prog + "/Options.INI", options);
-        kvtest::rememberProgramFolder(root.path() + "/config", prog);
+        kvtest::installProgram(root.path(), prog, {QStringLiteral("/Kolvanex"), QStringLiteral("/Bmps")});
     }
     void TearDown() override {
         if (d) XCloseDisplay(d);
