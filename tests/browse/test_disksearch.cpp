@@ -58,6 +58,13 @@ class DiskSearchTest : public kvtest::ExplorerTest {
         return w;
     }
     QString listFolder() { return explorer().PTxShList1->folderPath(); }
+    // A search for a name from the top of the tree, the filter box on its entry filterIndex.
+    static void searchFromTheTop(Kolvanex1& w, const QString& name, int filterIndex) {
+        G().SEARCH_PATTERN = name;
+        G().SEARCHFILTER_INDEX = filterIndex;
+        w.SEARCHNODE_INDEX = 0;
+        w.FindNext();
+    }
     QStringList messages() { return dialogs->messageTexts(); }
 
     QString root;
@@ -261,10 +268,7 @@ TEST_F(DiskSearchTest, ANameSearchedForFiltersOnlyTheFolderFound) {
     const QString found = dir("found", {"b_1.jpg", "b_2.jpg"});
     const QString other = dir("other", {"x.jpg", "y.png"});
     Kolvanex1& w = begin();
-    G().SEARCH_PATTERN = "b_1.jpg";
-    G().SEARCHFILTER_INDEX = 35;
-    w.SEARCHNODE_INDEX = 0;
-    w.FindNext();
+    searchFromTheTop(w, "b_1.jpg", 35);
     ASSERT_EQ(listFolder(), found);
     EXPECT_EQ(explorer().fileMask(), "b_1.jpg");
     EXPECT_EQ(explorer().CMBFILEFLTR->currentText(), "b_1.jpg");
@@ -291,10 +295,7 @@ TEST_F(DiskSearchTest, AFolderRemovedAfterTheSearchSaysSoWhenClicked) {
     const QString found = dir("found", {"b_1.jpg"});
     const QString gone = dir("a-gone/inner"); // walked before the hit, so the tree holds it
     Kolvanex1& w = begin();
-    G().SEARCH_PATTERN = "b_1.jpg";
-    G().SEARCHFILTER_INDEX = 35;
-    w.SEARCHNODE_INDEX = 0;
-    w.FindNext();
+    searchFromTheTop(w, "b_1.jpg", 35);
     ASSERT_EQ(listFolder(), found);
     ASSERT_TRUE(kvtest::waitUntil([&] { return explorer().PTxShList1->selectItem(found + "/b_1.jpg"); }));
     ASSERT_EQ(G().CURFILE_PATH, found + "/b_1.jpg");

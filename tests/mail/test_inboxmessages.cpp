@@ -23,6 +23,13 @@ class InboxMessages : public InboxTest {
         if (::stat(QFile::encodeName(file).constData(), &st) != 0) return -1;
         return int(st.st_mode & 07777);
     }
+    // Dana's message "Plans" (numbered n) received through the tab; what the tab sends goes to the sink.
+    void receivePlans(Dovecot& dv, SmtpSink& sink, int n) {
+        dv.deliver(eml(QStringLiteral("Dana Reyes <dana@x.test>"), QStringLiteral("Plans"), QStringLiteral("Line one"), n));
+        useStore(dv, false, &sink);
+        receive();
+        ASSERT_EQ(email->MailMsgCount, 1);
+    }
 };
 
 TEST_F(InboxMessages, ZipAttachmentIsOfferedAndUnpacked) {
@@ -326,10 +333,8 @@ TEST_F(InboxMessages, ZUnpacksTheChosenAttachment) {
 TEST_F(InboxMessages, AForwardNamesTheMessageAndASentAnswerSaysSo) {
     Dovecot dv;
     SmtpSink sink(dovecotSinkOptions(dv));
-    dv.deliver(eml(QStringLiteral("Dana Reyes <dana@x.test>"), QStringLiteral("Plans"), QStringLiteral("Line one"), 2));
-    useStore(dv, false, &sink);
-    receive();
-    ASSERT_EQ(email->MailMsgCount, 1);
+    receivePlans(dv, sink, 2);
+    if (HasFatalFailure()) return;
     QString text;
     dialogs->answerModal([&](QDialog& d) {
         auto& s = dynamic_cast<kv::MailSend1&>(d);
@@ -361,10 +366,8 @@ TEST_F(InboxMessages, AForwardNamesTheMessageAndASentAnswerSaysSo) {
 TEST_F(InboxMessages, AnAnswerClosedWithoutSendingKeepsWhatWasTyped) {
     Dovecot dv;
     SmtpSink sink(dovecotSinkOptions(dv));
-    dv.deliver(eml(QStringLiteral("Dana Reyes <dana@x.test>"), QStringLiteral("Plans"), QStringLiteral("Line one"), 1));
-    useStore(dv, false, &sink);
-    receive();
-    ASSERT_EQ(email->MailMsgCount, 1);
+    receivePlans(dv, sink, 1);
+    if (HasFatalFailure()) return;
     const QString shown = email->Text3_3->toPlainText();
     struct Case {
         const char* tool;
@@ -485,10 +488,8 @@ TEST_F(InboxMessages, ASendModeTextSurvivesAShownMessageAndNoReceivedTextGoesOut
 TEST_F(InboxMessages, ReplyAfterStopOffersToSignOn) {
     Dovecot dv;
     SmtpSink sink(dovecotSinkOptions(dv));
-    dv.deliver(eml(QStringLiteral("Dana Reyes <dana@x.test>"), QStringLiteral("Plans"), QStringLiteral("Line one"), 1));
-    useStore(dv, false, &sink);
-    receive();
-    ASSERT_EQ(email->MailMsgCount, 1);
+    receivePlans(dv, sink, 1);
+    if (HasFatalFailure()) return;
     QTest::mouseClick(email->ExitEMailBtn, Qt::LeftButton);
     for (const char* tool : {"ID_Reply", "ID_Forward"}) {
         SCOPED_TRACE(tool);
