@@ -260,8 +260,7 @@ ThumbnailSource decodeThumbnailSource(const QString& path, const std::function<Q
         const bool scaledRead = coder == "jpeg" && reader.supportsOption(QImageIOHandler::ScaledSize);
         std::optional<BudgetHold> hold;
         if (!scaledRead) {
-            const QImage::Format f = reader.imageFormat();
-            const int decodedBits = f == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(f).bitsPerPixel();
+            const int decodedBits = imaging::declaredBits(reader);
             const qint64 charge = full.isValid() ? imaging::pageCharge(full.width(), full.height(), decodedBits)
                                                  : size * 4;
             // No reduced read here: a picture over the budget gets no thumbnail.

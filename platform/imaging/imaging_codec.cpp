@@ -633,6 +633,16 @@ qint64 pixelBudget() {
     return budget;
 }
 
+QImage::Format declaredFormat(const QImageReader& reader) {
+    const int f = reader.imageFormat();
+    return f > QImage::Format_Invalid && f < QImage::NImageFormats ? QImage::Format(f) : QImage::Format_Invalid;
+}
+
+int declaredBits(const QImageReader& reader) {
+    const QImage::Format f = declaredFormat(reader);
+    return f == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(f).bitsPerPixel();
+}
+
 qint64 pageCharge(qint64 width, qint64 height, int decodedBits) {
     if (width <= 0 || height <= 0) return 0;
     const qint64 cap = std::numeric_limits<qint64>::max() / 8;
@@ -1028,15 +1038,11 @@ bool jpegLooksTruncated(QIODevice& dev) {
     return truncated;
 }
 
-int formatBits(QImage::Format f) {
-    return f == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(f).bitsPerPixel();
-}
-
 // The reader's current picture, charged at what decoding and converting it will hold.
 bool overBudget(const QImageReader& r) {
     const QSize size = r.size();
     if (!size.isValid()) return false;
-    return pageCharge(size.width(), size.height(), formatBits(r.imageFormat())) > pixelBudget();
+    return pageCharge(size.width(), size.height(), declaredBits(r)) > pixelBudget();
 }
 
 Decoded qtDecode(QIODevice& dev, const Sniffed& s, const QByteArray& head, int page, int count, int bits) {
@@ -1102,7 +1108,7 @@ Decoded qtDecode(QIODevice& dev, const Sniffed& s, const QByteArray& head, int p
         if (p > page) r.jumpToImage(p - 1);
         // Every page is charged before it is decoded, not only the first, and the pages asked for are
         // held together: their sum is what the budget bounds.
-        held += pageCharge(r.size().width(), r.size().height(), formatBits(r.imageFormat()));
+        held += pageCharge(r.size().width(), r.size().height(), declaredBits(r));
         if ((p > page && overBudget(r)) || held > pixelBudget()) {
             d.error = IMG_ERR_NO_MEMORY;
             d.pages.clear();
@@ -1110,7 +1116,7 @@ Decoded qtDecode(QIODevice& dev, const Sniffed& s, const QByteArray& head, int p
         }
         QImage img;
         // The JPEG reader decodes into a picture of the right size and format it is handed.
-        if (s.coder == "jpeg" && size.isValid()) img = newLargePicture(size, r.imageFormat());
+        if (s.coder == "jpeg" && size.isValid()) img = newLargePicture(size, declaredFormat(r));
         if (!r.read(&img) || img.isNull()) {
             // A page the file lists but that cannot be read fails the read: handing back the pages
             // before it would pass for the whole file.
@@ -1225,7 +1231,7 @@ Info qtPing(QIODevice& dev, const Sniffed& s, int page) {
     }
     if (page > 1) r.jumpToImage(page - 1);
     QSize size = r.size();
-    QImage::Format fmt = r.imageFormat();
+    QImage::Format fmt = declaredFormat(r);
     if (!size.isValid() || fmt == QImage::Format_Invalid) {
         // Some readers only know after decoding.
         QImage img;

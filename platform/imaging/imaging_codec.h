@@ -232,6 +232,12 @@ Info pingHere(QIODevice& device, const QString& suffix, int page);
 // Bytes a page of that size costs the layer: the decoded pixels plus their conversion to 32 bits when
 // the decoder gives fewer (the display and the thumbnails work at 32 bits). Saturates; never overflows.
 qint64 pageCharge(qint64 width, qint64 height, int decodedBits);
+
+// The picture format a reader declares: Format_Invalid for none, and for a value no format has (Qt's JPEG
+// reader hands back a field it never set when it cannot read the header).
+QImage::Format declaredFormat(const QImageReader& reader);
+// Bits per pixel of what decoding with the reader holds: its declared format's, 32 when it declares none.
+int declaredBits(const QImageReader& reader);
 // Declared sizes of every picture inside a file that the decoder will make, read from the headers
 // before any decoding: error 0, 20001 when one is over the budget, 20009 when the header is broken or
 // declares a side past 31 bits, 20007 when the rows it places lie past the end of the file (SGI). Formats it knows nothing of pass (their decoders are bounded otherwise).

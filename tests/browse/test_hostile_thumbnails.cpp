@@ -26,7 +26,7 @@ struct Case {
 const Case HOSTILE[] = {
     {"huge-height.jbg", IMG_ERR_INVALID_FORMAT},   {"endless.jbg", IMG_ERR_INVALID_FORMAT},
     {"inner-frame-huge.mng", IMG_ERR_INVALID_FORMAT}, {"one-bit-46000.png", IMG_ERR_NO_MEMORY},
-    {"row-overflow.bmp", IMG_ERR_READ},
+    {"row-overflow.bmp", IMG_ERR_READ},            {"unreadable-header.jpg", IMG_ERR_INVALID_FORMAT},
 };
 
 TEST(HostileThumbnails, EachGivesTheLayersErrorQuickly) {

@@ -43,6 +43,8 @@ const HostileCase HOSTILE[] = {
     {"inner-frame-huge.mng", IMG_ERR_INVALID_FORMAT, IMG_ERR_INVALID_FORMAT, "inner image 16 x 2.6e9"},
     {"one-bit-46000.png", IMG_ERR_NO_MEMORY, 0, "1-bit 46000 x 46000, charged at 32 bits"},
     {"row-overflow.bmp", IMG_ERR_READ, IMG_ERR_READ, "rows x height past 64 bits"},
+    {"unreadable-header.jpg", IMG_ERR_INVALID_FORMAT, IMG_ERR_INVALID_FORMAT,
+     "JPEG header Qt's reader fails on, its format field then never set"},
 };
 
 class HostileFiles : public ::testing::TestWithParam<HostileCase> {};
