@@ -1107,9 +1107,9 @@ Decoded qtDecode(QIODevice& dev, const Sniffed& s, const QByteArray& head, int p
         // Multi-page readers stay on a page until told to move; animations move by themselves.
         if (p > page) r.jumpToImage(p - 1);
         // Every page is charged before it is decoded, not only the first, and the pages asked for are
-        // held together: their sum is what the budget bounds.
+        // held together: their sum (which holds this page's own charge) is what the budget bounds.
         held += pageCharge(r.size().width(), r.size().height(), declaredBits(r));
-        if ((p > page && overBudget(r)) || held > pixelBudget()) {
+        if (held > pixelBudget()) {
             d.error = IMG_ERR_NO_MEMORY;
             d.pages.clear();
             return d;

@@ -11,13 +11,12 @@
 // it loads, before any other thread exists.
 #include "platform/files/zip.h"
 
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <atomic>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <sys/syscall.h>
 #include <unistd.h>
