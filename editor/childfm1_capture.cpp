@@ -8,6 +8,7 @@
 #include "core/guard.h"
 #include "shell/kolvanex1.h"
 #include "core/msgbox.h"
+#include "platform/dialogs/dialogs.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -172,6 +173,9 @@ void ChildFm1::ScreenCapture() {
     // The picture window comes back on top of the others, whatever the activations did to it.
     keep.restack();
     if (sub) guarded([&] { sub->raise(); });
+    // The main window shown again took the activation: the frame, where the picture is, gets it back (and
+    // a box shown now stands over the frame, not over the main window).
+    guarded([&] { dialogs::returnActivation(&f); });
 
     if (result == IMG_SUCCESS) {
         guarded([&] { f.callActive("ViewSnap"); });

@@ -177,6 +177,8 @@ ChildFm1::SaveOutcome ChildFm1::SavePictureAs(SaveStart start) {
     // The copy road never replaces a file, so it asks no replace question.
     CommonDialog1.OverwritePrompt = picture;
     CommonDialog1.CreatePrompt = true;
+    // Replacing a file of the same name in another folder is asked as such.
+    CommonDialog1.OwnFile = !address && QFileInfo(CURFILE_NAME).isFile() ? CURFILE_NAME : QString();
     CommonDialog1.CancelError = true;
     try {
         CommonDialog1.ShowSave();

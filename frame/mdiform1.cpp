@@ -342,13 +342,24 @@ bool MDIForm1::MDIForm_Unload() {
     m_unloading = true;
     // Every window closes with its own closing steps first; one that stays open stops the close.
     const QList<FrameChild*> children = childWindows();
+    bool closedAny = false;
     for (FrameChild* child : children) {
         bool stays = false;
         guarded([&] { stays = !child->unloadSelf() && !child->isUnloaded(); });
         if (stays) {
             m_unloading = false;
+            // The windows closed on the way were activated no one: the window that stays becomes the active
+            // one, and the caption, labels and tools are its own, not those of a window gone.
+            if (closedAny) {
+                m_lastActivated = nullptr;
+                if (QMdiSubWindow* sub = child->subWindow()) {
+                    mdiArea->setActiveSubWindow(sub);
+                    if (m_lastActivated != child) subWindowActivated(sub);
+                }
+            }
             return false;
         }
+        closedAny = true;
     }
     G().FRAMEOPEN_FLG = false;
     // A later use loads a new frame.

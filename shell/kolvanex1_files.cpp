@@ -118,13 +118,23 @@ void Kolvanex1::ConvertSelectedFile() {
         // window's dialogs; with no picture current the window's own picture is offered.
         const QString current = G().CURFILE_PATH.trimmed();
         const int cls = browse::fileClass(GetFileExt(current));
-        auto* picture = qobject_cast<ChildFm1*>(frame->ActiveForm());
-        if (picture && !current.isEmpty() && cls >= EXT_PICTURE_FIRST && cls <= EXT_PICTURE_LAST) {
+        const bool currentIsPicture = !current.isEmpty() && cls >= EXT_PICTURE_FIRST && cls <= EXT_PICTURE_LAST;
+        FrameChild* active = frame->ActiveForm();
+        auto* picture = qobject_cast<ChildFm1*>(active);
+        // A document window converts nothing: another picture window converts the chosen picture, and with
+        // none open the command goes the way it goes without windows (below).
+        const bool converts = active && active->metaObject()->indexOfMethod("mnuFileConvert_Click()") >= 0;
+        if (!converts && currentIsPicture)
+            for (FrameChild* child : frame->childWindows())
+                if ((picture = qobject_cast<ChildFm1*>(child))) break;
+        if (picture && currentIsPicture) {
             if (picture->readyForCommands()) guarded([&] { picture->ConvertPictureFile(current); });
             return;
         }
-        guarded([&] { frame->callActive("mnuFileConvert_Click"); });
-        return;
+        if (converts) {
+            guarded([&] { frame->callActive("mnuFileConvert_Click"); });
+            return;
+        }
     }
     // Only a picture can be converted; the flag waits for the window the double-click opens.
     const QString selected = explorer->PTxShList1->selectedItemPath();

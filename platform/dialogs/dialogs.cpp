@@ -180,24 +180,77 @@ class AnswerBox final : public QMessageBox {
     }
 };
 
-// Qt's own file dialog, which asks before a save makes a new file when the request says so (it asks
-// before replacing one by itself).
+// A Qt message box answered by the user, its text broken where a path can be read whole.
+int showMessageBox(const MessageRequest& r, QWidget* parent) {
+    // A carriage return in a message breaks the line, as it did in the boxes these texts come from.
+    QString shown = r.text;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    AnswerBox box(iconOf(r.style), r.title, shown, parent);
+    box.setTextFormat(Qt::PlainText); // file names may hold "<"
+    keepWordsWhole(box);
+    makeRoomForTitle(box);
+    const auto defs = buttonsOf(r.style);
+    std::vector<QPushButton*> buttons;
+    QPushButton* escape = nullptr; // what Escape and the close button press
+    for (const ButtonDef& d : defs) {
+        buttons.push_back(box.addButton(d.button));
+        const bool escapes =
+            d.answer == AnswerCancel || (d.answer == AnswerNo && (r.style & EscapeAnswersNo) != 0);
+        if (escapes && !escape) escape = buttons.back();
+    }
+    const std::size_t def = static_cast<std::size_t>((r.style >> 8) & 3);
+    if (def < buttons.size()) box.setDefaultButton(buttons[def]);
+    if (escape)
+        box.setEscapeButton(escape);
+    else if (buttons.size() == 1)
+        box.setEscapeButton(buttons.front());
+    else
+        box.needsAButton = true;
+    box.exec();
+    QAbstractButton* clicked = box.clickedButton();
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        if (buttons[i] == clicked) return defs[i].answer;
+    // Ended without a button (by the program, not the user): a lone button is the answer; else
+    // nothing was chosen, which no caller takes for a Yes or a No.
+    return buttons.size() == 1 ? defs.front().answer : AnswerCancel;
+}
+
+bool sameFileName(const QString& a, const QString& b) {
+    const QFileInfo x(a), y(b);
+    const QString cx = x.canonicalFilePath(), cy = y.canonicalFilePath();
+    if (!cx.isEmpty() && !cy.isEmpty()) return cx == cy;
+    return QDir::cleanPath(x.absoluteFilePath()) == QDir::cleanPath(y.absoluteFilePath());
+}
+
+// Qt's own file dialog. A save asks before it replaces a file, naming the whole path (a name alone says
+// nothing of the folder, and camera names repeat in every folder), and before it makes a new file when the
+// request says so. Both questions are boxes that show a long path whole.
 class FileDialog final : public QFileDialog {
   public:
     FileDialog(QWidget* parent, const QString& title) : QFileDialog(parent, title) {}
     bool createPrompt = false;
+    bool overwritePrompt = false;
+    QString ownFile;
 
     void accept() override {
-        if (createPrompt && acceptMode() == AcceptSave) {
+        if (acceptMode() == AcceptSave) {
             const QStringList files = selectedFiles();
             // A folder's name opens the folder, as in the plain dialog.
-            if (files.size() == 1 && !QFileInfo(files.front()).isDir() && !QFileInfo::exists(files.front()) &&
-                QMessageBox::question(this, windowTitle(), createPromptText(files.front()),
-                                      QMessageBox::Yes | QMessageBox::No,
-                                      QMessageBox::No) != QMessageBox::Yes)
-                return;
+            if (files.size() == 1 && !QFileInfo(files.front()).isDir()) {
+                const QString& file = files.front();
+                const bool there = QFileInfo::exists(file);
+                if (there && overwritePrompt && !ask(replacePromptText(file, ownFile), Exclamation)) return;
+                if (!there && createPrompt && !ask(createPromptText(file), Question)) return;
+            }
         }
         QFileDialog::accept();
+    }
+
+  private:
+    bool ask(const QString& text, int icon) {
+        return showMessageBox({windowTitle(), text, YesNo | icon | DefaultButton2 | EscapeAnswersNo}, this) ==
+               AnswerYes;
     }
 };
 
@@ -214,45 +267,16 @@ bool typingIntoABox() {
 
 class QtResponder final : public Responder {
   public:
-    int message(const MessageRequest& r) override {
-        // A carriage return in a message breaks the line, as it did in the boxes these texts come from.
-        QString shown = r.text;
-        shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        AnswerBox box(iconOf(r.style), r.title, shown, parentWindow());
-        box.setTextFormat(Qt::PlainText); // file names may hold "<"
-        keepWordsWhole(box);
-        makeRoomForTitle(box);
-        const auto defs = buttonsOf(r.style);
-        std::vector<QPushButton*> buttons;
-        QPushButton* escape = nullptr; // what Escape and the close button press
-        for (const ButtonDef& d : defs) {
-            buttons.push_back(box.addButton(d.button));
-            const bool escapes =
-                d.answer == AnswerCancel || (d.answer == AnswerNo && (r.style & EscapeAnswersNo) != 0);
-            if (escapes && !escape) escape = buttons.back();
-        }
-        const std::size_t def = static_cast<std::size_t>((r.style >> 8) & 3);
-        if (def < buttons.size()) box.setDefaultButton(buttons[def]);
-        if (escape)
-            box.setEscapeButton(escape);
-        else if (buttons.size() == 1)
-            box.setEscapeButton(buttons.front());
-        else
-            box.needsAButton = true;
-        box.exec();
-        QAbstractButton* clicked = box.clickedButton();
-        for (std::size_t i = 0; i < buttons.size(); ++i)
-            if (buttons[i] == clicked) return defs[i].answer;
-        // Ended without a button (by the program, not the user): a lone button is the answer; else
-        // nothing was chosen, which no caller takes for a Yes or a No.
-        return buttons.size() == 1 ? defs.front().answer : AnswerCancel;
-    }
+    int message(const MessageRequest& r) override { return showMessageBox(r, parentWindow()); }
 
     FileAnswer file(const FileRequest& r) override {
         FileDialog dialog(parentWindow(), r.title);
         prepareFileDialog(dialog, r);
         dialog.createPrompt = r.kind == FileRequest::Save && r.createPrompt;
+        // The dialog's own replace question names the file alone: this one asks instead.
+        dialog.overwritePrompt = r.kind == FileRequest::Save && r.overwritePrompt;
+        dialog.ownFile = r.ownFile;
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
         const bool ok = dialog.exec() == QDialog::Accepted;
         return fileDialogAnswer(dialog, ok);
     }
@@ -335,6 +359,51 @@ Responder* g_responder = nullptr;
 QPointer<QWidget> g_parent;
 // A window named for the boxes of one piece of work (a picture's own save question); wins over the active one.
 QPointer<QWidget> g_scoped;
+// The window the activation was handed back to and has not reached yet: the desktop hands it over a moment
+// later, and meanwhile no window or another one (a window it mapped) is active.
+QPointer<QWidget> g_returning;
+
+// Ends the wait for the returning activation when it arrives, or when the user clicks or types in another
+// window meanwhile.
+class ReturningWatch final : public QObject {
+  public:
+    static void watch(QWidget* w) {
+        static ReturningWatch watcher;
+        g_returning = w;
+        if (w) qApp->installEventFilter(&watcher);
+    }
+
+  protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        switch (e->type()) {
+        case QEvent::WindowActivate:
+            if (o == g_returning.data()) done();
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::KeyPress:
+            if (auto* w = qobject_cast<QWidget*>(o); w && g_returning && w->window() != g_returning.data() &&
+                                                     !w->window()->isModal())
+                done();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+  private:
+    void done() {
+        g_returning = nullptr;
+        qApp->removeEventFilter(this);
+    }
+};
+
+// The window the activation is on its way back to, unless a modal window is up (it owns its own boxes).
+QWidget* returningWindow(QWidget* active) {
+    if (!g_returning || !g_returning->isVisible() || active == g_returning.data()) return nullptr;
+    if (active && active->isModal()) return nullptr;
+    return g_returning.data();
+}
 
 QString cleanPattern(QString p) {
     p = p.trimmed();
@@ -353,6 +422,8 @@ namespace {
 QWidget* owningWindow() {
     if (g_scoped) return g_scoped.data();
     QWidget* w = QApplication::activeWindow();
+    // Right after a dialog or a hidden window, the activation may still be on its way back.
+    if (QWidget* back = returningWindow(w)) w = back;
     while (w && !w->isModal() && (w->windowType() == Qt::Tool || w->windowType() == Qt::Popup) &&
            w->parentWidget())
         w = w->parentWidget()->window();
@@ -367,11 +438,11 @@ class ActivationKeeping : public Responder {
     // Gives the activation back, also when the request throws.
     class Restore {
       public:
-        Restore() : m_from(QApplication::activeWindow() ? owningWindow() : nullptr) {}
+        Restore()
+            : m_from(QApplication::activeWindow() || returningWindow(nullptr) ? owningWindow() : nullptr) {}
         ~Restore() {
             if (!m_from || !m_from->isVisible() || QApplication::activeWindow() == m_from) return;
-            m_from->raise();
-            m_from->activateWindow();
+            returnActivation(m_from);
         }
         Restore(const Restore&) = delete;
         Restore& operator=(const Restore&) = delete;
@@ -441,6 +512,13 @@ QWidget* ownerWindow() {
     return QApplication::activeWindow();
 }
 
+void returnActivation(QWidget* window) {
+    if (!window || !window->isVisible()) return;
+    window->raise();
+    window->activateWindow();
+    if (QApplication::activeWindow() != window) ReturningWatch::watch(window);
+}
+
 DialogParentScope::DialogParentScope(QWidget* parent) : m_previous(g_scoped) {
     if (parent) g_scoped = parent;
 }
@@ -471,6 +549,15 @@ QStringList toQtFilters(const QString& filter) {
 
 QString toQtFilter(const QString& filter) {
     return toQtFilters(filter).join(QStringLiteral(";;"));
+}
+
+QString replacePromptText(const QString& path, const QString& ownFile) {
+    const QString shown = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    if (ownFile.isEmpty() || sameFileName(path, ownFile))
+        return QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(shown);
+    return QStringLiteral("%1 already exists.\nIt is another file than the picture's own - %2\n"
+                          "Do you want to replace it?")
+        .arg(shown, QDir::toNativeSeparators(ownFile));
 }
 
 QString createPromptText(const QString& path) {
@@ -585,6 +672,7 @@ bool CommonDialog::showFile(FileRequest::Kind kind) {
     r.fileMustExist = FileMustExist;
     r.overwritePrompt = OverwritePrompt;
     r.createPrompt = CreatePrompt;
+    r.ownFile = OwnFile;
     FileAnswer a = responder().file(r);
     if (!a.accepted || a.fileNames.isEmpty()) return cancelled();
     FileNames = a.fileNames;

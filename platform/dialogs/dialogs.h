@@ -68,6 +68,8 @@ struct FileRequest {
     bool fileMustExist = false;
     bool overwritePrompt = false;
     bool createPrompt = false; // a save asks before it makes a file that is not there yet
+    // A picture's save: the file the picture was opened from. Replacing any other file says so.
+    QString ownFile;
 };
 
 struct FileAnswer {
@@ -134,6 +136,10 @@ QWidget* dialogParent();
 // The window a dialog raised now belongs to and stands on: the modal window that is up (a running
 // full-screen slide show, say), else the dialog parent, else the active window.
 QWidget* ownerWindow();
+// Hands the activation back to a program window (after a dialog or a window that covered it went). The
+// desktop does it a moment later; boxes raised meanwhile belong to that window, not to whichever window the
+// desktop activated first, until it arrives or the user clicks or types in another window.
+void returnActivation(QWidget* window);
 // While it lives, dialogs stand over `parent` (a question about a picture over the picture's window); the
 // parent before comes back after.
 class DialogParentScope {
@@ -155,6 +161,9 @@ QString toQtFilter(const QString& filter);
 
 // The question a save with createPrompt asks before it makes a new file.
 QString createPromptText(const QString& path);
+// The question a save with overwritePrompt asks before it replaces a file: it names the whole path, and
+// says when the file is another one than the picture's own (ownFile, when given).
+QString replacePromptText(const QString& path, const QString& ownFile = {});
 
 // The Qt responder's file dialog set up for a request, and its answer read back; apart so tests can
 // check them without showing the dialog.
@@ -189,6 +198,7 @@ class CommonDialog {
     bool FileMustExist = false;
     bool OverwritePrompt = false;
     bool CreatePrompt = false;
+    QString OwnFile; // the picture's own file, for a save (FileRequest::ownFile)
     bool CancelError = false;
     VbColor Color = 0;
     QFont Font;

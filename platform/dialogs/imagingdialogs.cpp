@@ -361,9 +361,9 @@ QString ImagingSaveDialog::completedName(const QString& name) const {
 void ImagingSaveDialog::chosen() {
     const QString name = completedName(m_browser->selectedFiles().value(0));
     if (QFileInfo::exists(name)) {
-        const int answer = dialogs::messageBox(
-            QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(name).fileName()),
-            dialogs::YesNo | dialogs::Exclamation, windowTitle());
+        // The whole path: a name alone does not say which folder's file goes.
+        const int answer = dialogs::messageBox(dialogs::replacePromptText(name),
+                                               dialogs::YesNo | dialogs::Exclamation, windowTitle());
         if (answer != dialogs::AnswerYes) {
             m_browser->show();
             return;

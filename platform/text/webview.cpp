@@ -3,6 +3,7 @@
 #include "platform/dialogs/dialogs.h"
 
 #include <QCoreApplication>
+#include <QChildEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -128,9 +129,11 @@ class WebPage : public QWebEnginePage {
             // The server's redirect of a load the user started.
             accept = true;
         } else if (isFileScheme(from) || from.isEmpty()) {
-            // A local page moves to the network only by the user's hand.
-            accept = !isWebScheme(target) || type == NavigationTypeLinkClicked ||
-                     type == NavigationTypeFormSubmitted;
+            // A local page moves to the network only by the user's hand: a link or a form the user has just
+            // clicked or pressed a key on, never a script's click or submit of its own.
+            accept = !isWebScheme(target) ||
+                     ((type == NavigationTypeLinkClicked || type == NavigationTypeFormSubmitted) &&
+                      m_owner->takeUserGesture());
         } else {
             // A page from an address never moves to a local file by itself.
             accept = !isFileScheme(target);
@@ -223,6 +226,10 @@ WebView::WebView(QWidget* parent) : QWidget(parent) {
     m_page = new WebPage(profile(), this);
     m_view->setPage(m_page);
     layout->addWidget(m_view);
+    // The page is drawn by a child the view makes for it: the user's clicks and keys arrive there.
+    m_view->installEventFilter(this);
+    for (QWidget* child : m_view->findChildren<QWidget*>())
+        child->installEventFilter(this);
     connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         const QString address = m_page->url().toString();
         if (ok)
@@ -237,6 +244,32 @@ WebView::~WebView() {
     // The page goes before the view that shows it.
     m_view->setPage(nullptr);
     delete m_page;
+}
+
+bool WebView::eventFilter(QObject* watched, QEvent* e) {
+    switch (e->type()) {
+    case QEvent::ChildAdded:
+        if (auto* child = qobject_cast<QWidget*>(static_cast<QChildEvent*>(e)->child()))
+            child->installEventFilter(this);
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::KeyPress:
+    case QEvent::TouchBegin:
+        m_userInput.start();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+bool WebView::takeUserGesture() {
+    // As a browser's user activation: the input is a few seconds old at most, and starts one move.
+    constexpr qint64 GESTURE_LIFESPAN_MS = 5000;
+    const bool fresh = m_userInput.isValid() && m_userInput.elapsed() <= GESTURE_LIFESPAN_MS;
+    m_userInput.invalidate();
+    return fresh;
 }
 
 void WebView::setReceived(bool received) {

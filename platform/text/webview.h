@@ -13,6 +13,7 @@
 // - nothing is ever downloaded: what the view cannot show is refused with a notice.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QUrl>
 #include <QWidget>
@@ -77,8 +78,14 @@ class WebView : public QWidget {
     // The view was asked for something it cannot show (a download); nothing was saved.
     void DocumentRefused(const QString& url);
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
   private:
     friend class WebPage;
+    // Whether the user clicked or pressed a key in the page just now; the gesture is spent by asking.
+    bool takeUserGesture();
+    QElapsedTimer m_userInput; // since the user's last click or key in the page
     QWebEngineView* m_view;
     WebPage* m_page;
     bool m_offline = false;

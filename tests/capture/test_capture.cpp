@@ -2,6 +2,7 @@
 // windows, keeps the frame with the option on (its windows in their order, under a window manager too),
 // reports a failure with every window back, and hides nothing where the desktop gives no pixels.
 #include "frame/frametest.h"
+#include "atthescreen.h"
 #include "editing/newwin1.h"
 #include "platform/widgets/styledwidgets.h"
 
@@ -10,6 +11,9 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMessageBox>
+#include <QLineEdit>
+#include <QFileDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QProcess>
@@ -282,6 +286,109 @@ TEST_F(CaptureTest, TheWindowsOwnCaptureCommandOpensTheNewPictureDialog) {
     EXPECT_EQ(G().NEWWIN_MODE, "S");
     ASSERT_NE(kv::NewWin1::instance(), nullptr);
     EXPECT_FALSE(kv::NewWin1::instance()->CHKFRAME->isEnabled());
+}
+
+// --- activation under a window manager: the window the user works in stays the active one ----------------
+
+class ActivationTest : public CaptureTest {
+  protected:
+    void SetUp() override {
+        CaptureTest::SetUp();
+        ASSERT_TRUE(wm.start()) << "the test needs the window manager openbox (Debian package openbox)";
+    }
+    // The frame as the user opens it: the window manager gives it the focus.
+    void frameActive() {
+        frame().hide();
+        frame().show();
+        ASSERT_TRUE(waitUntil([this] { return QApplication::activeWindow() == &frame(); }));
+        settle();
+    }
+    // A box: the window it stands over, then the button given.
+    AtTheScreen::Step box(QMessageBox::StandardButton press) {
+        return [this, press](QWidget* w) {
+            auto* b = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(b, nullptr);
+            owners << (b->parentWidget() ? b->parentWidget()->window() : nullptr);
+            QTest::mouseClick(b->button(press), Qt::LeftButton);
+        };
+    }
+    // Whether the frame is the active window once the desktop has settled.
+    bool frameStaysActive() {
+        waitUntil([this] { return QApplication::activeWindow() == &frame(); }, 3000);
+        settle();
+        return QApplication::activeWindow() == &frame();
+    }
+    WindowManager wm;
+    QList<QWidget*> owners;
+};
+
+// A box right after the save dialog (the chosen file is open in another window) stands over the frame, and
+// the frame is active again after it, not the main window.
+TEST_F(ActivationTest, ABoxRightAfterTheSaveDialogStandsOverTheFrame) {
+    const QString p = picture("p.png"), q = picture("q.png");
+    open(p);
+    auto* w = qobject_cast<ChildFm1*>(open(q));
+    ASSERT_NE(w, nullptr);
+    frameActive();
+    ChildFm1::SaveOutcome outcome = ChildFm1::SaveOutcome::Saved;
+    {
+        AtTheScreen user({[](QWidget* d) {
+                              auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                              ASSERT_NE(name, nullptr);
+                              name->selectAll();
+                              QTest::keyClicks(name, QStringLiteral("p.png"));
+                              QTest::keyClick(name, Qt::Key_Return);
+                          },
+                          box(QMessageBox::Yes), box(QMessageBox::No)});
+        outcome = w->SavePictureAs();
+        EXPECT_TRUE(user.allStepsTaken());
+        EXPECT_TRUE(user.unexpected().isEmpty()) << user.unexpected().join(", ").toStdString();
+    }
+    EXPECT_EQ(outcome, ChildFm1::SaveOutcome::Cancelled);
+    ASSERT_EQ(owners.size(), 2);
+    EXPECT_EQ(owners[1], &frame()) << "the box after the dialog belongs to " << (owners[1] ? owners[1]->objectName().toStdString() : "no window");
+    EXPECT_TRUE(frameStaysActive());
+}
+
+// A failed load, the box answered, gives the activation back to the window that was active before it.
+TEST_F(ActivationTest, AFailedLoadActivatesTheWindowBeforeIt) {
+    open(picture("a.png"));
+    FrameChild* b = open(picture("b.png"));
+    open(picture("c.png"));
+    frameActive();
+    frame().focusChild(b);
+    settle();
+    ASSERT_EQ(frame().ActiveForm(), b);
+    const QString broken = path("broken.JPG");
+    writeFile(broken, QByteArray("This is a text file with a picture's name.\n").repeated(20));
+    {
+        AtTheScreen user({box(QMessageBox::Ok)});
+        open(broken);
+        waitUntil([this] { return frame().NUM_CHILDWINDOWS == 3 && !G().OPENNEWWIN_FLG; });
+        EXPECT_TRUE(user.allStepsTaken());
+    }
+    EXPECT_TRUE(frameStaysActive());
+    EXPECT_EQ(frame().NUM_CHILDWINDOWS, 3);
+    EXPECT_EQ(frame().ActiveForm(), b) << "active: "
+                                       << (frame().ActiveForm() ? frame().ActiveForm()->windowTitle().toStdString() : "none");
+    EXPECT_TRUE(frame().windowTitle().endsWith(b->windowTitle())) << frame().windowTitle().toStdString();
+}
+
+// After a capture with the frame in the picture, the main window shown again does not keep the activation: a
+// box then stands over the frame, and the frame is active after it.
+TEST_F(ActivationTest, ABoxAfterACaptureWithTheFrameStandsOverTheFrame) {
+    open(picture("a.png"));
+    frameActive();
+    G().CAPTUREWIN_FLG = true;
+    ChildFm1::injectCaptureError(20001);
+    {
+        AtTheScreen user({box(QMessageBox::Ok)});
+        capture();
+        EXPECT_TRUE(user.allStepsTaken());
+    }
+    ASSERT_EQ(owners.size(), 1);
+    EXPECT_EQ(owners[0], &frame()) << "the box belongs to " << (owners[0] ? owners[0]->objectName().toStdString() : "no window");
+    EXPECT_TRUE(frameStaysActive());
 }
 
 } // namespace

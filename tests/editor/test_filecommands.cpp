@@ -9,6 +9,7 @@
 #include "httpserver.h"
 #include "formatmagic.h"
 #include "tifffiles.h"
+#include "atthescreen.h"
 
 #include "frame/frametoolbar.h"
 #include "platform/view/imageview.h"
@@ -24,6 +25,9 @@
 #include <QFileDialog>
 #include <QImageReader>
 #include <QMdiArea>
+#include <QTest>
+#include <QMessageBox>
+#include <QLineEdit>
 #include <unistd.h>
 
 using namespace kv;
@@ -202,6 +206,86 @@ TEST_F(FileCommandsTest, TheSaveQuestionOpensOnThePicturesOwnFile) {
     EXPECT_EQ(lastSaveRequest().initDir, path("b"));
     EXPECT_TRUE(lastSaveRequest().createPrompt);
     EXPECT_TRUE(QDir(path("b")).isEmpty());
+}
+
+// Camera names repeat in every folder: Save As of b/IMG_0001.jpg opens in the last save folder a/, which
+// holds its own IMG_0001.jpg. Return in the real dialog asks a question that names the whole path and says
+// it is another file than the picture's; No (Return on the box) and Escape leave both files as they were,
+// Yes replaces a/ knowingly. Saving over the picture's own file names its whole path too.
+TEST_F(FileCommandsTest, ReplacingASameNamedFileInAnotherFolderIsAskedByItsWholePath) {
+    QDir().mkpath(path("a"));
+    QDir().mkpath(path("b"));
+    const QString there = jpeg("a/IMG_0001.jpg", 90, 70);
+    const QString own = jpeg("b/IMG_0001.jpg", 80, 60);
+    const QByteArray thereBytes = readFile(there), ownBytes = readFile(own);
+    enum Answer { Yes, ReturnKey, Escape };
+    const struct {
+        const char* what;
+        ChildFm1::SaveStart start;
+        Answer answer;
+        QString replaced; // the file the save wrote, or none
+    } rows[] = {
+        {"No by Return", ChildFm1::SaveStart::LastSaveFolder, ReturnKey, {}},
+        {"Escape", ChildFm1::SaveStart::LastSaveFolder, Escape, {}},
+        {"Yes", ChildFm1::SaveStart::LastSaveFolder, Yes, there},
+        {"the picture's own file, Yes", ChildFm1::SaveStart::OwnFile, Yes, own},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        writeFile(there, thereBytes);
+        writeFile(own, ownBytes);
+        ChildFm1* w = openPicture(own);
+        ASSERT_NE(w, nullptr);
+        frame().LASTSAVE_FOLDER = path("a");
+        frame().ToolBarComp1_ToolClick(QStringLiteral("ID_Flip"));
+        ASSERT_TRUE(w->MODIFIED_FLG);
+        QString offered, asked;
+        bool upAfterAnswer = false;
+        std::deque<AtTheScreen::Step> steps{
+            [&](QWidget* d) {
+                auto* dialog = qobject_cast<QFileDialog*>(d);
+                ASSERT_NE(dialog, nullptr);
+                offered = dialog->selectedFiles().value(0);
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                ASSERT_NE(name, nullptr);
+                QTest::keyClick(name, Qt::Key_Return);
+            },
+            [&](QWidget* b) {
+                auto* box = qobject_cast<QMessageBox*>(b);
+                ASSERT_NE(box, nullptr);
+                asked = box->text().replace(QLatin1Char('\n'), QLatin1Char(' '));
+                QWidget* focus = box->focusWidget() ? box->focusWidget() : box;
+                if (r.answer == Yes)
+                    QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+                else
+                    QTest::keyClick(focus, r.answer == Escape ? Qt::Key_Escape : Qt::Key_Return);
+                upAfterAnswer = box->isVisible();
+            }};
+        // Back in the dialog after No: the user leaves it with Escape.
+        if (r.answer != Yes)
+            steps.push_back([](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
+        ChildFm1::SaveOutcome outcome;
+        {
+            AtTheScreen user(std::move(steps));
+            outcome = w->SavePictureAs(r.start);
+            EXPECT_TRUE(user.allStepsTaken());
+            EXPECT_TRUE(user.unexpected().isEmpty()) << user.unexpected().join(", ").toStdString();
+        }
+        const QString target = r.start == ChildFm1::SaveStart::OwnFile ? own : there;
+        EXPECT_EQ(offered, target);
+        const QString expected = r.start == ChildFm1::SaveStart::OwnFile
+                                     ? target + " already exists. Do you want to replace it?"
+                                     : target + " already exists. It is another file than the picture's own - " +
+                                           own + " Do you want to replace it?";
+        EXPECT_EQ(asked, expected);
+        EXPECT_FALSE(upAfterAnswer);
+        EXPECT_EQ(outcome, r.replaced.isEmpty() ? ChildFm1::SaveOutcome::Cancelled : ChildFm1::SaveOutcome::Saved);
+        EXPECT_EQ(readFile(there) == thereBytes, r.replaced != there) << "a/IMG_0001.jpg";
+        EXPECT_EQ(readFile(own) == ownBytes, r.replaced != own) << "b/IMG_0001.jpg";
+        EXPECT_EQ(w->MODIFIED_FLG, r.replaced.isEmpty());
+        w->MODIFIED_FLG = false;
+        EXPECT_TRUE(w->unloadSelf());
+    }
 }
 
 TEST_F(FileCommandsTest, ANewPictureIsOfferedInTheWorkingFolder) {

@@ -253,6 +253,70 @@ TEST_F(BrowsingTest, LocalPagesStayLocalAndAddressPagesStayOffTheDisk) {
     EXPECT_EQ(script(o, "document.title").toString(), "Itself");
 }
 
+// A local page's own script neither sends its form to the network nor follows its link there: the document
+// stays where it is. The same form sent by the user's click goes.
+TEST_F(BrowsingTest, ALocalPageGoesToTheNetworkOnlyByTheUsersHand) {
+    const QString sent = server.url("/form?a=b");
+    server.respond("/form?a=b", okResponse(html("Sent"), "text/html"));
+    server.respond("/web.htm", okResponse(html("Web"), "text/html"));
+    const QByteArray body = "<form id=f method=get action='" + server.url("/form").toUtf8() +
+                            "'><input type=hidden name=a value=b><input id=go type=submit value=Send></form>"
+                            "<a id=web href='" + server.url("/web.htm").toUtf8() + "'>web</a>";
+    const QString page = path("local.htm");
+    writeFile(page, html("Local", body));
+    const QString byItself = path("itself.htm");
+    writeFile(byItself, "<html><head><title>Local</title></head>"
+                        "<body onload=\"document.getElementById('f').submit()\">" + body + "</body></html>");
+
+    ChildFm2* w = openDocument(page);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(reached(w, QUrl::fromLocalFile(page).toString()));
+    struct Case {
+        const char* what;
+        QString code; // run in the page; empty: the page that sends its form as it loads
+    };
+    const Case cases[] = {
+        {"the form sent by a script", "document.getElementById('f').submit()"},
+        {"the send button pressed by a script", "document.getElementById('go').click()"},
+        {"the link clicked by a script", "document.getElementById('web').click()"},
+        {"the form sent from a timer", "setTimeout(function(){document.getElementById('f').submit();},0)"},
+        {"the form sent as the page loads", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString shown = QUrl::fromLocalFile(c.code.isEmpty() ? byItself : page).toString();
+        QSignalSpy moves(w->WebBrowser1, &WebView::BeforeNavigate2);
+        QSignalSpy refused(w->WebBrowser1, &WebView::NavigateFailed);
+        const auto tried = [&] {
+            for (const QSignalSpy* spy : {&moves, &refused})
+                for (const auto& call : *spy)
+                    if (call[0].toString().startsWith(server.url("/"))) return true;
+            return false;
+        };
+        if (c.code.isEmpty())
+            w->WebBrowser1->navigate(QUrl(shown));
+        else
+            script(w, c.code);
+        ASSERT_TRUE(waitUntil(tried, PAGE_WAIT_MS)) << "the page never tried to move";
+        for (const auto& call : moves)
+            EXPECT_FALSE(call[0].toString().startsWith(server.url("/"))) << call[0].toString().toStdString();
+        ASSERT_TRUE(reached(w, shown));
+        EXPECT_EQ(w->WebBrowser1->url().toString(), shown);
+        EXPECT_EQ(script(w, "document.title").toString(), "Local") << "the document is still there";
+        EXPECT_TRUE(w->WebBrowser1->offline());
+        EXPECT_TRUE(server.paths.isEmpty()) << server.paths.join(' ').toStdString();
+    }
+
+    // The user's own click on the send button sends the form.
+    w->WebBrowser1->navigate(QUrl::fromLocalFile(page));
+    ASSERT_TRUE(reached(w, QUrl::fromLocalFile(page).toString()));
+    clickElement(w, "go");
+    ASSERT_TRUE(reached(w, sent));
+    ASSERT_FALSE(server.paths.isEmpty());
+    EXPECT_EQ(server.paths.first(), "/form?a=b");
+    EXPECT_FALSE(w->WebBrowser1->offline());
+}
+
 TEST_F(BrowsingTest, TheSourceToolSwapsTheViewsOfATextDocument) {
     writeFile(path("notes.txt"), "some text");
     ChildFm2* w = openDocument(path("notes.txt"));

@@ -302,6 +302,33 @@ TEST_F(FrameTest, MainWindowCountsFocusesAndClosesFrameWindows) {
     EXPECT_EQ(window->FrameChildWindowCount(), 0);
 }
 
+// Exit closes the windows in order until a changed picture stays (Yes, then Cancel in its save dialog): the
+// frame's caption and first label then name the window that stays, the active one, never a window closed on
+// the way.
+TEST_F(FrameTest, AnExitStoppedByCancelNamesAWindowThatStays) {
+    const QString a = picture("a.png"), b = picture("b.png"), c = picture("c.png");
+    FrameChild* wa = open(a);
+    auto* wb = qobject_cast<ChildFm1*>(open(b));
+    ASSERT_NE(wb, nullptr);
+    frame().ToolBarComp1_ToolClick(QStringLiteral("ID_Flip"));
+    ASSERT_TRUE(wb->MODIFIED_FLG);
+    open(c);
+    frame().focusChild(wa);
+    ASSERT_TRUE(frame().windowTitle().startsWith(APP_CAPTION + " - " + a)) << frame().windowTitle().toStdString();
+    G().FRAMEOPEN_FLG = true;
+    dialogs->answerMessage(dialogs::AnswerYes);
+    dialogs->cancelFile();
+    EXPECT_FALSE(window->close());
+    ASSERT_EQ(windowCaptions(), (QStringList{b, c}));
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{"Do You want to Save Changes to the Picture - " + b + "?"});
+    EXPECT_EQ(frame().ActiveForm(), wb);
+    const QString title = frame().windowTitle();
+    EXPECT_TRUE(title == APP_CAPTION + " - " + b || title.startsWith(APP_CAPTION + " - " + b + " - ["))
+        << title.toStdString();
+    EXPECT_EQ(frame().statusText(0), b);
+    EXPECT_TRUE(wb->MODIFIED_FLG);
+}
+
 TEST_F(FrameTest, ExplorerDoubleClickShowsThePictureInTheFrame) {
     const QString p = picture("a.png");
     window->DisplayImage(p);

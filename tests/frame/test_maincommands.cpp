@@ -1,6 +1,7 @@
 // The main window's file commands the way the tool bar runs them: copy, new folder, the trash, the Open
 // dialog, convert, the rename and properties dialogs, and the capture command.
 #include "frame/frametest.h"
+#include "frame/childfm2.h"
 #include "editing/newwin1.h"
 
 #include "browse/explorerpanel.h"
@@ -351,6 +352,40 @@ TEST_F(MainCommandsTest, ConvertOffersTheChosenFileNotTheWindowsOwn) {
     EXPECT_EQ(offered, chosen) << "the dialog offers the file its title names";
     ASSERT_TRUE(QFileInfo(target).isFile());
     EXPECT_EQ(QImage(target).size(), QSize(40, 30)) << "the chosen file was converted, not the window's";
+}
+
+// With a document window the frame's active one, Convert Files converts the picture chosen in the explorer
+// all the same: in a picture window's dialogs when one is open, else as with no window open (the picture
+// opens in a window whose activation converts it).
+TEST_F(MainCommandsTest, ConvertWithADocumentActiveConvertsTheChosenPicture) {
+    QDir().mkpath(path("shots"));
+    writeFile(path("notes.txt"), "some notes\r\n");
+    for (const bool pictureOpen : {false, true}) {
+        SCOPED_TRACE(pictureOpen ? "a picture window open too" : "only the document open");
+        if (pictureOpen) open(picture(QStringLiteral("shown.png"), 64, 48));
+        ASSERT_NE(qobject_cast<ChildFm2*>(open(path("notes.txt"), true)), nullptr);
+        const QString chosen = picture(QStringLiteral("shots/c%1.jpg").arg(int(pictureOpen)), 40, 30);
+        selectFile(chosen);
+        ASSERT_NE(qobject_cast<ChildFm2*>(frame().ActiveForm()), nullptr) << "the document is the active window";
+        QString title;
+        dialogs->answerModal([&](QDialog& d) {
+            title = d.windowTitle();
+            return int(QDialog::Accepted);
+        });
+        const QString target = path(QStringLiteral("shots/c%1-converted.png").arg(int(pictureOpen)));
+        dialogs->answerModal([&](QDialog& d) {
+            auto& save = dynamic_cast<ImagingSaveDialog&>(d);
+            save.setFormat(75); // PNG
+            save.setFileName(target);
+            return int(QDialog::Accepted);
+        });
+        window->ToolBarComp1_ToolClick("ID_mnuConvertFiles");
+        ASSERT_TRUE(waitUntil([&] { return QFileInfo(target).isFile(); }, 5000)) << "nothing was converted";
+        EXPECT_EQ(title, "Convert From..." + chosen);
+        EXPECT_EQ(QImage(target).size(), QSize(40, 30));
+        EXPECT_FALSE(window->MAINCONVERT_FLG);
+        EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join('|').toStdString();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------- rename

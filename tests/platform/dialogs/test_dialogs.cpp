@@ -689,7 +689,7 @@ TEST(QtFileDialog, ASaveAsksBeforeMakingANewFile) {
         {"a file that is there",
          "there.png",
          true,
-         {"there.png already exists.", "there.png already exists."}},
+         {replacePromptText(tmp.filePath("there.png")), replacePromptText(tmp.filePath("there.png"))}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -704,7 +704,7 @@ TEST(QtFileDialog, ASaveAsksBeforeMakingANewFile) {
             steps.push_back([&seen, i](QWidget* w) {
                 auto* box = qobject_cast<QMessageBox*>(w);
                 ASSERT_NE(box, nullptr);
-                seen << box->text();
+                seen << box->text().replace(QLatin1Char('\n'), QLatin1Char(' '));
                 QTest::mouseClick(box->button(i == 0 ? QMessageBox::No : QMessageBox::Yes), Qt::LeftButton);
             });
             // After No the dialog is still up: Enter again.
@@ -722,9 +722,70 @@ TEST(QtFileDialog, ASaveAsksBeforeMakingANewFile) {
         EXPECT_EQ(QFileInfo(cd.FileName).fileName(), c.name);
         EXPECT_EQ(seen.size(), c.prompts.size());
         for (qsizetype i = 0; i < seen.size() && i < c.prompts.size(); ++i)
-            EXPECT_TRUE(seen[i].startsWith(c.prompts[i])) << seen[i].toStdString();
+            EXPECT_EQ(seen[i], QString(c.prompts[i]).replace(QLatin1Char('\n'), QLatin1Char(' ')));
         EXPECT_TRUE(user.allStepsTaken());
         EXPECT_TRUE(user.unexpected().isEmpty()) << user.unexpected().join(", ").toStdString();
+    }
+}
+
+// The save dialog's questions name the whole path, and a folder name without blanks wider than the box
+// can grow shows whole: the replace question (which says when the file is not the picture's own) and the
+// create question. Escape answers No and leaves the dialog up.
+TEST(QtFileDialog, ASavesQuestionsShowTheWholePath) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString folder = tmp.filePath(QString(40, QLatin1Char('x')) + QStringLiteral("_Holiday_Pictures_") +
+                                        QString(180, QLatin1Char('y')));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString there = folder + QStringLiteral("/IMG_0001.jpg");
+    kvtest::writeFile(there, "x");
+    const QString own = tmp.filePath(QStringLiteral("IMG_0001.jpg"));
+    kvtest::writeFile(own, "y");
+    const struct {
+        const char* what;
+        QString name;
+        QString ownFile;
+        QString question;
+    } cases[] = {
+        {"another file than the picture's", "IMG_0001.jpg", own, replacePromptText(there, own)},
+        {"no picture's own file", "IMG_0001.jpg", {}, replacePromptText(there)},
+        {"a new file", "IMG_0002.jpg", own, createPromptText(folder + QStringLiteral("/IMG_0002.jpg"))},
+    };
+    ASSERT_TRUE(replacePromptText(there, own).contains(QStringLiteral("another file than the picture's own")));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString painted;
+        int cutOff = -1;
+        bool upAfterEscape = false;
+        kvtest::AtTheScreen user({[](QWidget* w) {
+                                      auto* name = w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                                      QTest::keyClick(name ? static_cast<QWidget*>(name) : w, Qt::Key_Return);
+                                  },
+                                  [&](QWidget* w) {
+                                      auto* box = qobject_cast<QMessageBox*>(w);
+                                      ASSERT_NE(box, nullptr);
+                                      const kvtest::PaintedText shown(*box);
+                                      painted = shown.text();
+                                      cutOff = shown.cutOff();
+                                      QTest::keyClick(box->focusWidget() ? box->focusWidget() : box,
+                                                      Qt::Key_Escape);
+                                      upAfterEscape = box->isVisible();
+                                  },
+                                  [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }});
+        CommonDialog cd;
+        cd.InitDir = folder;
+        cd.FileName = c.name;
+        cd.OverwritePrompt = true;
+        cd.CreatePrompt = true;
+        cd.OwnFile = c.ownFile;
+        EXPECT_FALSE(cd.ShowSave());
+        EXPECT_TRUE(user.allStepsTaken());
+        EXPECT_TRUE(user.unexpected().isEmpty()) << user.unexpected().join(", ").toStdString();
+        EXPECT_FALSE(upAfterEscape);
+        EXPECT_EQ(cutOff, 0);
+        const auto unbroken = [](QString s) { return s.remove(QLatin1Char(' ')).remove(QLatin1Char('\n')); };
+        EXPECT_TRUE(unbroken(painted).contains(unbroken(c.question))) << painted.toStdString();
+        EXPECT_EQ(kvtest::readFile(there), "x");
     }
 }
 

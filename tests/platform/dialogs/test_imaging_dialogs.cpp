@@ -298,8 +298,7 @@ TEST_F(ImagingDialogsTest, ReplacingAnExistingFileIsAskedFirst) {
     QMetaObject::invokeMethod(d.browser(), "accept", Qt::DirectConnection);
     EXPECT_NE(d.result(), QDialog::Accepted);
     ASSERT_EQ(dialogs->messages().size(), 1u);
-    EXPECT_EQ(dialogs->messages()[0].text,
-              QStringLiteral("there.png already exists.\nDo you want to replace it?"));
+    EXPECT_EQ(dialogs->messages()[0].text, existing + QStringLiteral(" already exists.\nDo you want to replace it?"));
 
     dialogs->answerMessage(kv::dialogs::AnswerYes);
     d.browser()->selectFile(existing);
