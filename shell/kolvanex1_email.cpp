@@ -448,9 +448,9 @@ void Kolvanex1::listReceivedAttachments() {
 }
 
 void Kolvanex1::OpenRecvZipBtn_Click() {
-    // Only a shown received message has an attachment to open: in send mode the boxes and the list are
-    // the user's own (a zip chosen there is the one the mail carries).
-    const QString attachment = email->ShowsReceived ? chosenReceivedAttachment() : QString();
+    // Nothing received, nothing to open: back in send mode the received path is gone (the boxes and the
+    // list are the user's own, and a zip chosen there is the one the mail carries).
+    const QString attachment = chosenReceivedAttachment();
     if (attachment.trimmed().isEmpty()) return;
     const QString ext = GetFileExt(attachment);
     if (ext == QLatin1String("EML") || ext == QLatin1String("DAT") || ext == QLatin1String("MME")) {
