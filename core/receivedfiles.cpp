@@ -1,7 +1,7 @@
 #include "core/receivedfiles.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include "platform/files/pathinside.h"
+
 #include <QSet>
 
 namespace kv::received {
@@ -18,34 +18,23 @@ QSet<QString>& files() {
     return set;
 }
 
-// The path with links resolved where it exists, else as written (made absolute and clean).
-QString key(const QString& path) {
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(QFileInfo(path).absoluteFilePath()) : canonical;
-}
-
 } // namespace
 
 void addFolder(const QString& folder) {
-    if (folder.isEmpty()) return;
-    const QString k = key(folder);
-    if (!folders().contains(k)) folders() << k;
-    // The folder may not exist yet: its name as written counts too.
-    const QString written = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
-    if (!folders().contains(written)) folders() << written;
+    // Kept as named: the folder may not exist yet, and what it resolves to is looked at when asked.
+    if (!folder.isEmpty() && !folders().contains(folder)) folders() << folder;
 }
 
 void addFiles(const QStringList& list) {
     for (const QString& f : list)
-        if (!f.isEmpty()) files().insert(key(f));
+        if (!f.isEmpty()) files().insert(pathinside::resolved(f));
 }
 
 bool contains(const QString& path) {
     if (path.isEmpty()) return false;
-    const QString k = key(path);
-    if (files().contains(k)) return true;
+    if (files().contains(pathinside::resolved(path))) return true;
     for (const QString& f : std::as_const(folders()))
-        if (k.startsWith(f + QLatin1Char('/'))) return true;
+        if (pathinside::liesWithin(path, f)) return true;
     return false;
 }
 

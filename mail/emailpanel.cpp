@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QListWidget>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QToolButton>
 #include <algorithm>
@@ -200,21 +201,37 @@ QString EMailPanel::toText() const {
     return text;
 }
 
+namespace {
+QString plainLines(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+} // namespace
+
 void EMailPanel::setToText(const QString& text) {
-    QString plain = mailrules::wholeAddresses(text);
-    plain.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    Text3_1->setPlainText(plain);
+    Text3_1->setPlainText(mailrules::fittingToBoxText(plainLines(text), nullptr));
+}
+
+void EMailPanel::appendAddress(const QString& address) {
+    // One whole address a line: a line typed without its break gets one first.
+    QString to = Text3_1->toPlainText();
+    if (!to.isEmpty() && !to.endsWith(QLatin1Char('\n'))) to += QLatin1Char('\n');
+    // The box's own rule for what was typed keeps what fits and says what does not.
+    Text3_1->setPlainText(to + plainLines(address) + QLatin1Char('\n'));
+    Text3_1->moveCursor(QTextCursor::End);
 }
 
 void EMailPanel::keepSendDraft() {
     if (ShowsReceived) return;
-    SendDraft = {Text3_2->text(), Text3_3->toPlainText(), Text3_4->text(), {}};
+    SendDraft = {Text3_1->toPlainText(), Text3_2->text(), Text3_3->toPlainText(), Text3_4->text(), {}};
     for (int i = 0; i < List5->count(); ++i) SendDraft.files << List5->item(i)->text();
     ShowsReceived = true;
 }
 
-void EMailPanel::restoreSendDraft() {
-    if (!ShowsReceived) return;
+bool EMailPanel::restoreSendDraft() {
+    if (!ShowsReceived) return false;
+    Text3_1->setPlainText(SendDraft.to);
     Text3_2->setText(SendDraft.subject);
     Text3_3->setPlainText(SendDraft.text);
     setZipBox(SendDraft.zipBox);
@@ -222,6 +239,14 @@ void EMailPanel::restoreSendDraft() {
     List5->addItems(SendDraft.files);
     SendDraft = {};
     ShowsReceived = false;
+    ReceivedAttachmentPath.clear();
+    OpenRecvZipBtn->setEnabled(false);
+    return true;
+}
+
+void EMailPanel::addSendFile(const QString& path) {
+    if (ShowsReceived) SendDraft.files << path;
+    else List5->addItem(path);
 }
 
 void EMailPanel::setZipBox(const QString& path) {

@@ -66,7 +66,7 @@ class EMailPanel : public GradientPanel {
     // The boxes show a received message; what was written in send mode waits in SendDraft.
     bool ShowsReceived = false;
     struct {
-        QString subject, text, zipBox;
+        QString to, subject, text, zipBox;
         QStringList files;
     } SendDraft;
     // The typed answers of Reply and Forward dialogs closed without sending, by kind and message answered.
@@ -87,13 +87,19 @@ class EMailPanel : public GradientPanel {
     void DisableAttachmentButtons();
     // The To box's text with line breaks as CR LF, as the send reads it.
     QString toText() const;
-    // Puts program-made text into the To box: whole addresses only.
+    // Puts program-made text into the To box: the addresses that fit whole, by the typed text's rule.
     void setToText(const QString& text);
-    // Before a received message takes the boxes: keeps the send mode's subject, text, attachment list and
-    // zip box aside (once; the boxes of a received message are never kept).
+    // Adds an address on a line of its own after the To box's text, as if typed there: what does not fit
+    // is left out and said (addressesLeftOut).
+    void appendAddress(const QString& address);
+    // Before a received message takes the boxes: keeps the send mode's addresses, subject, text, attachment
+    // list and zip box aside (once; the boxes of a received message are never kept).
     void keepSendDraft();
-    // Send mode again: those boxes get back what was written in send mode.
-    void restoreSendDraft();
+    // Send mode again: those boxes get back what was written in send mode, and nothing of the received
+    // message stays (its attachment path, the button that opens it). False when nothing was kept.
+    bool restoreSendDraft();
+    // A file for the mail being written: into the kept draft while a received message is shown.
+    void addSendFile(const QString& path);
     // Sets the zip box; the program keeps whole paths in it.
     void setZipBox(const QString& path);
     // The caption before the zip box ("Attachment Path:" or "Path:"); the label ends where it always ends

@@ -17,16 +17,6 @@ QStringList recipientLines(const QString& toBox) {
     return lines;
 }
 
-QString wholeAddresses(const QString& text, int limit) {
-    static const QRegularExpression breaks(QStringLiteral("\\r\\n|\\n|\\r"));
-    QString out;
-    for (const QString& line : text.split(breaks, Qt::SkipEmptyParts)) {
-        if (out.size() + line.size() + 2 > limit) break;
-        out += line + QStringLiteral("\r\n");
-    }
-    return out;
-}
-
 QString fittingToBoxText(const QString& text, QStringList* leftOut, int limit) {
     const QStringList lines = text.split(QLatin1Char('\n'));
     QString kept;

@@ -16,12 +16,10 @@ constexpr int SUBJECT_LIMIT = 150;
 // The recipient lines of a To box text (CR LF, LF or CR between lines), as typed; blank lines left out.
 QStringList recipientLines(const QString& toBox);
 
-// The lines of an address list that fit whole into `limit` characters, each followed by CR LF (a line
-// break counts two characters); an address that does not fit ends the list.
-QString wholeAddresses(const QString& text, int limit = TO_BOX_LIMIT);
-// The To box's typed text (lines split at LF) cut to the whole lines that fit into `limit` characters (a
-// line break counts two); a line that fits only without its break keeps the line. The first line that
-// does not fit and every line after it go whole; `leftOut` gets their addresses.
+// The To box's one rule for its text (lines split at LF), whether typed, pasted, dropped or put there by
+// the program: cut to the whole lines that fit into `limit` characters (a line break counts two); a line
+// that fits only without its break keeps the line. The first line that does not fit and every line after
+// it go whole; `leftOut` gets their addresses.
 QString fittingToBoxText(const QString& text, QStringList* leftOut, int limit = TO_BOX_LIMIT);
 
 // The attachments' zip beside the program: <program>/Attachments/<first file's name without its last

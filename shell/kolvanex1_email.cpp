@@ -16,6 +16,7 @@
 #include "browse/select1.h"
 #include "platform/widgets/flexgrid.h"
 #include "platform/system/logclock.h"
+#include "platform/files/pathinside.h"
 #include "platform/files/textfile.h"
 #include "platform/mail/mail.h"
 #include "platform/widgets/tabstrip.h"
@@ -62,26 +63,6 @@ QStringList notUnzipped(const ZipArchiver::ExtractResult& result) {
 // at exit, stale undo snapshots at start.
 QString programTempFolder() {
     return G().PROGRAM_PATH + QStringLiteral("/Temp");
-}
-
-// A path resolved as far as it exists (links followed), the rest as written.
-QString resolvedPath(const QString& path) {
-    QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    QString rest;
-    while (!QFileInfo::exists(existing) && existing != QLatin1String("/")) {
-        rest.prepend(QLatin1Char('/') + QFileInfo(existing).fileName());
-        existing = QFileInfo(existing).path();
-    }
-    QString resolved = QFileInfo(existing).canonicalFilePath();
-    if (resolved == QLatin1String("/")) resolved.clear();
-    return resolved + rest;
-}
-
-// True when `path` (which need not exist yet) is `folder` or lies below it.
-bool liesWithin(const QString& path, const QString& folder) {
-    const QString p = resolvedPath(path);
-    const QString f = resolvedPath(folder);
-    return p == f || p.startsWith(f + QLatin1Char('/'));
 }
 
 // The folders an unpacking makes for itself, taken back, every level, unless it succeeds.
@@ -157,10 +138,10 @@ void Kolvanex1::SendEMailBtn_Click() {
                 ToolBusy busy(*this);
                 ToolBarComp1->setState(STATUS_TOOL, false);
             }
-            // The file joins what was written in send mode, not a shown received message's list.
-            email->restoreSendDraft();
-            if (g.SENDFILE_MODE == QLatin1String("C") && !g.CURFILE_PATH.isEmpty()) email->List5->addItem(g.CURFILE_PATH);
-            if (g.SENDFILE_MODE == QLatin1String("S") && !g.CURFILE_PATH.isEmpty()) email->List5->addItem(g.CURFILE_PATH);
+            // The file joins what was written in send mode, not a shown received message's list; the send
+            // mode below gives the boxes back.
+            if (g.SENDFILE_MODE == QLatin1String("C") && !g.CURFILE_PATH.isEmpty()) email->addSendFile(g.CURFILE_PATH);
+            if (g.SENDFILE_MODE == QLatin1String("S") && !g.CURFILE_PATH.isEmpty()) email->addSendFile(g.CURFILE_PATH);
             g.SENDFILE_MODE = QStringLiteral("P");
         }
         if (WKSENTRECVD == QLatin1String("R")) {
@@ -193,6 +174,7 @@ void Kolvanex1::SetEMailMode() {
         guarded([&] { email->OpenFileAttBtn->setEnabled(false); });
         guarded([&] { email->ClearAtthBtn->setEnabled(false); });
         guarded([&] { email->CHKOMITZIP->setEnabled(false); });
+        guarded([&] { email->Text3_4->setReadOnly(true); });
     } else {
         guarded([&] { WKSENTRECVD = QStringLiteral("S"); });
         guarded([&] { ToolBarComp1->setCaption(STATUS_TOOL, QStringLiteral(" - Send Mode -")); });
@@ -204,19 +186,22 @@ void Kolvanex1::SetEMailMode() {
         guarded([&] { email->OpenFileAttBtn->setEnabled(true); });
         guarded([&] { email->ClearAtthBtn->setEnabled(true); });
         guarded([&] { email->CHKOMITZIP->setEnabled(true); });
+        // The zip box is the user's again: the send writes the zip where it says.
+        guarded([&] { email->Text3_4->setReadOnly(false); });
         // What a shown message's attachment put up goes with the receive mode.
         guarded([&] { email->Label1[8]->hide(); });
         guarded([&] { email->setZipLabel(QStringLiteral("Attachment Path:")); });
         // The zip box names the mail's zip again, not a received file.
         if (modeBefore == QLatin1String("R")) guarded([&] { email->setZipBox(email->ZipFilePath); });
         guarded([&] { email->Text3_0->setText(G().FROM_ADDRESS); });
-        // The favourites come into the To box when the tab enters send mode; a visit in send mode keeps
-        // what the user typed there.
-        if (!m_sendModeApplied || modeBefore != QLatin1String("S")) {
+        // A received message shown meanwhile gives every box back to what was written in send mode, the
+        // addresses too. Otherwise the favourites come into the To box when the tab enters send mode; a
+        // visit in send mode keeps what the user typed there.
+        const bool draftKept = email->ShowsReceived;
+        if (!draftKept && (!m_sendModeApplied || modeBefore != QLatin1String("S"))) {
             guarded([&] { email->Text3_1->clear(); });
             guarded([&] { LoadEMailAddressFields(); });
         }
-        // A received message shown meanwhile gives the boxes back to what was written in send mode.
         guarded([&] { email->restoreSendDraft(); });
         m_sendModeApplied = true;
         guarded([&] {
@@ -292,7 +277,13 @@ void Kolvanex1::MailAccount_Click() {
     // Never under a running mail step: its OK signs the session off.
     if (m_mailWaiting) return;
     // The next send or receive signs on with the changed account.
-    if (mailSession().editAccount()) email->MailSessionID = -1;
+    try {
+        if (mailSession().editAccount()) email->MailSessionID = -1;
+    } catch (const KvError& e) {
+        // Signed off all the same: the next command signs on afresh.
+        email->MailSessionID = -1;
+        MsgBox(errorText(e));
+    }
 }
 
 void Kolvanex1::ExitEMailBtn_Click() {
@@ -420,7 +411,7 @@ void Kolvanex1::OpenZipBtn_Click() {
     // The folder of the box's path, unless the program empties it (a received file's folder): then the
     // attachments' own folder.
     QString start = QFileInfo(email->Text3_4->text()).absolutePath();
-    if (email->Text3_4->text().trimmed().isEmpty() || !QFileInfo(start).isDir() || liesWithin(start, programTempFolder()))
+    if (email->Text3_4->text().trimmed().isEmpty() || !QFileInfo(start).isDir() || pathinside::liesWithin(start, programTempFolder()))
         start = G().PROGRAM_PATH + QStringLiteral("/Attachments");
     dialog.InitDir = start;
     dialog.DefaultExt = QStringLiteral("ZIP");
@@ -457,7 +448,11 @@ void Kolvanex1::listReceivedAttachments() {
 }
 
 void Kolvanex1::OpenRecvZipBtn_Click() {
-    const QString ext = GetFileExt(chosenReceivedAttachment());
+    // Nothing received, nothing to open: back in send mode the received path is gone (the boxes and the
+    // list are the user's own, and a zip chosen there is the one the mail carries).
+    const QString attachment = chosenReceivedAttachment();
+    if (attachment.trimmed().isEmpty()) return;
+    const QString ext = GetFileExt(attachment);
     if (ext == QLatin1String("EML") || ext == QLatin1String("DAT") || ext == QLatin1String("MME")) {
         // Nothing to unpack, so no question; the message's files are listed, whatever comes first.
         try {
@@ -482,7 +477,7 @@ void Kolvanex1::OpenReceivedAttachment() {
             const QString archive = chosenReceivedAttachment();
             const QString target = mailrules::zipExtractFolder(z);
             // Files unpacked where the program empties would be gone at exit without a word.
-            if (liesWithin(target, programTempFolder())) {
+            if (pathinside::liesWithin(target, programTempFolder())) {
                 MsgBox(QStringLiteral("Cannot UnZip into the Program's Temporary Folder - ") + target);
                 return;
             }

@@ -115,10 +115,7 @@ void Kolvanex1::connectInbox() {
 }
 
 void Kolvanex1::appendToAddress(const QString& address) {
-    // One whole address a line: a line typed without its break gets one first.
-    QString to = email->toText();
-    if (!to.isEmpty() && !to.endsWith(QStringLiteral("\r\n"))) to += QStringLiteral("\r\n");
-    email->setToText(to + address + QStringLiteral("\r\n"));
+    email->appendAddress(address);
 }
 
 int Kolvanex1::receivedGridRows() const {

@@ -1,6 +1,8 @@
 #include "platform/mail/mail.h"
 #include "platform/mail/mail_p.h"
 
+#include "platform/files/settingsstore.h"
+
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -8,7 +10,6 @@
 #include <QHostAddress>
 #include <QMimeDatabase>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QUrl>
 
 #include <qt6keychain/keychain.h>
@@ -28,10 +29,6 @@ namespace kv::mail {
 
 namespace {
 
-QSettings mailSettings() {
-    return QSettings(QStringLiteral("Kolvanex"), QStringLiteral("Kolvanex"));
-}
-
 std::string utf8(const QString& s) {
     return s.toStdString();
 }
@@ -43,6 +40,9 @@ void initVmime() {
 
 std::atomic<bool> g_cancelled{false};
 std::atomic<qint64> g_uploadDone{0}, g_uploadTotal{0};
+// The message's whole text is with the server and its answer is awaited: the server may have taken the
+// message, so a Cancel no longer ends the step (it ends the next one); the time limit still does.
+std::atomic<bool> g_handedOver{false};
 
 // The upload's bytes for the wait dialog.
 class UploadListener : public vmime::utility::progressListener {
@@ -55,14 +55,17 @@ class UploadListener : public vmime::utility::progressListener {
         g_uploadTotal = qint64(currentTotal);
         g_uploadDone = qint64(current);
     }
-    void stop(const size_t total) override { g_uploadDone = g_uploadTotal = qint64(total); }
+    void stop(const size_t total) override {
+        g_uploadDone = g_uploadTotal = qint64(total);
+        g_handedOver = true;
+    }
 };
 
 // Every network step ends after the session's limit, or at once when the user cancels the run.
 class TimeLimit : public vmime::net::timeoutHandler {
   public:
     explicit TimeLimit(int ms) : m_ms(ms) { m_timer.start(); }
-    bool isTimeOut() override { return g_cancelled.load() || m_timer.elapsed() > m_ms; }
+    bool isTimeOut() override { return (g_cancelled.load() && !g_handedOver.load()) || m_timer.elapsed() > m_ms; }
     void resetTimeOut() override { m_timer.restart(); }
     bool handleTimeOut() override { return false; }
 
@@ -341,26 +344,30 @@ QString describe(const vmime::exception& e) {
 } // namespace detail
 
 Account Account::load() {
-    QSettings s = mailSettings();
-    s.beginGroup(QStringLiteral("Mail"));
     Account a;
-    a.address = s.value(QStringLiteral("Address")).toString();
-    a.outgoing = s.value(QStringLiteral("Outgoing")).toString();
-    a.incoming = s.value(QStringLiteral("Incoming")).toString();
-    a.user = s.value(QStringLiteral("User")).toString();
-    a.rememberPassword = s.value(QStringLiteral("RememberPassword")).toBool();
+    // The store the whole program reads: a FIFO or a device in its place is passed over at once.
+    const std::unique_ptr<QSettings> s = settingsstore::open();
+    if (!s) return a;
+    s->beginGroup(QStringLiteral("Mail"));
+    a.address = s->value(QStringLiteral("Address")).toString();
+    a.outgoing = s->value(QStringLiteral("Outgoing")).toString();
+    a.incoming = s->value(QStringLiteral("Incoming")).toString();
+    a.user = s->value(QStringLiteral("User")).toString();
+    a.rememberPassword = s->value(QStringLiteral("RememberPassword")).toBool();
     return a;
 }
 
-void Account::save() const {
-    QSettings s = mailSettings();
-    s.beginGroup(QStringLiteral("Mail"));
-    s.setValue(QStringLiteral("Address"), address);
-    s.setValue(QStringLiteral("Outgoing"), outgoing);
-    s.setValue(QStringLiteral("Incoming"), incoming);
-    s.setValue(QStringLiteral("User"), user);
-    s.setValue(QStringLiteral("RememberPassword"), rememberPassword);
-    s.sync();
+bool Account::save() const {
+    const std::unique_ptr<QSettings> s = settingsstore::open();
+    if (!s) return false;
+    s->beginGroup(QStringLiteral("Mail"));
+    s->setValue(QStringLiteral("Address"), address);
+    s->setValue(QStringLiteral("Outgoing"), outgoing);
+    s->setValue(QStringLiteral("Incoming"), incoming);
+    s->setValue(QStringLiteral("User"), user);
+    s->setValue(QStringLiteral("RememberPassword"), rememberPassword);
+    s->sync();
+    return s->status() == QSettings::NoError;
 }
 
 ServerUrl ServerUrl::parse(const QString& text) {
@@ -562,18 +569,21 @@ bool Session::editAccount() {
     if (!askLogon || !askLogon(r)) return false;
     // Passwords held for servers that stay are kept (without a keyring they would be asked again).
     signOff();
-    storeAccount(saved, r, false, true);
+    if (!storeAccount(saved, r, false, true))
+        throw KvError(ERR_PATH_FILE_ACCESS,
+                      QStringLiteral("The E-Mail Account was not Saved - the Settings File cannot be Written"));
     return true;
 }
 
-void Session::storeAccount(const Account& old, const LogonRequest& r, bool receive, bool bothServers) {
+bool Session::storeAccount(const Account& old, const LogonRequest& r, bool receive, bool bothServers) {
     PasswordStore& store = passwords ? *passwords : keyringStore();
     Account a;
     a.address = r.address.trimmed();
     a.outgoing = normalizedServer(r.outgoing, false);
     a.incoming = normalizedServer(r.incoming, true);
     a.user = r.user.trimmed();
-    a.rememberPassword = r.rememberPassword && r.keyringAvailable;
+    // Without a keyring the box could not be ticked: the choice made where one runs stays as it was.
+    a.rememberPassword = r.keyringAvailable ? r.rememberPassword : old.rememberPassword;
     const QString oldKeys[2] = {passwordKey(old.user, old.outgoing), passwordKey(old.user, old.incoming)};
     const QString newKeys[2] = {passwordKey(a.user, a.outgoing), passwordKey(a.user, a.incoming)};
     // A password held for a server stays only while user and server stay.
@@ -587,7 +597,9 @@ void Session::storeAccount(const Account& old, const LogonRequest& r, bool recei
         if (!r.incomingPassword.isEmpty()) m_password = r.incomingPassword;
     }
     m_account = a;
-    a.save();
+    const bool saved = a.save();
+    // Nothing a keyring keeps is touched without one.
+    if (!r.keyringAvailable) return saved;
     for (int i = 0; i < 2; ++i)
         if (!oldKeys[i].isEmpty() && (oldKeys[i] != newKeys[i] || !a.rememberPassword)) store.remove(oldKeys[i]);
     for (int i = 0; i < 2; ++i) {
@@ -598,6 +610,7 @@ void Session::storeAccount(const Account& old, const LogonRequest& r, bool recei
         if (!a.rememberPassword) store.remove(newKeys[i]);
         else if (typedHere && !held.isEmpty()) store.write(newKeys[i], held);
     }
+    return saved;
 }
 
 void Session::signOff() {
@@ -627,6 +640,11 @@ SendReport Session::send(const QList<OutgoingMessage>& messages) {
             return report;
         }
         for (const OutgoingMessage& m : messages) {
+            // A Cancel while the server held its answer to the one before stops here.
+            if (g_cancelled.load()) {
+                report.reason = CANCELLED_TEXT;
+                return report;
+            }
             auto msg = build(m);
             // Headers in plain ASCII (RFC 2047, RFC 2231), whatever the server offers.
             vmime::generationContext ctx(vmime::generationContext::getDefaultContext());
@@ -638,11 +656,18 @@ SendReport Session::send(const QList<OutgoingMessage>& messages) {
             vmime::mailboxList recipients;
             recipients.appendMailbox(vmime::make_shared<vmime::mailbox>(mailboxOf(m.to)));
             UploadListener progress;
+            struct HandOverEnds {
+                ~HandOverEnds() { g_handedOver = false; }
+            } handOverEnds;
             transport->send(mailboxOf(m.from), recipients, in, data.length(), &progress);
             report.sent << m.to;
         }
-        transport->disconnect();
+        // Every message is the server's: a failed goodbye (or a Cancel now) takes nothing back.
         report.ok = true;
+        try {
+            transport->disconnect();
+        } catch (const vmime::exception&) {
+        }
     } catch (const vmime::exception& e) {
         report.reason = describe(e);
     } catch (const KvError& e) {

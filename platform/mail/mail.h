@@ -25,8 +25,10 @@ struct Account {
     QString user;
     bool rememberPassword = false;
 
+    // Both go through the program's one settings store; a store that is no regular file is neither read
+    // (an empty account) nor written (false).
     static Account load();
-    void save() const;
+    bool save() const;
 };
 
 // A server address of the account.
@@ -150,7 +152,8 @@ class Session {
     bool needsSignOn(bool receive) const;
     // The sign-on dialog with the account as saved, to change servers, user or the remembered passwords; each
     // server has its own password box, which starts empty (empty keeps that server's password). On OK the
-    // account is saved and the session signed off, so the next command signs on with it. False on Cancel.
+    // account is saved and the session signed off, so the next command signs on with it. False on Cancel;
+    // KvError 75 when the account could not be saved.
     bool editAccount();
 
     // Sends the messages over one connection, in order; stops at the first failure. Runs on any thread.
@@ -207,8 +210,9 @@ class Session {
     QString m_password;     // the incoming server's, in memory for the session only
     QString m_sendPassword; // the outgoing server's
     bool signOnFor(bool receive, const QString& reason);
-    // Saves the account the dialog gave back and keeps or forgets the remembered passwords.
-    void storeAccount(const Account& old, const LogonRequest& r, bool receive, bool bothServers);
+    // Saves the account the dialog gave back and keeps or forgets the remembered passwords; false when
+    // the settings store could not be written.
+    bool storeAccount(const Account& old, const LogonRequest& r, bool receive, bool bothServers);
     void disconnectStore();
     void readCurrent();
     struct Store;

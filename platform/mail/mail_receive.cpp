@@ -4,6 +4,8 @@
 #include "platform/mail/mail.h"
 #include "platform/mail/mail_p.h"
 
+#include "platform/files/settingsstore.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -11,7 +13,6 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
-#include <QSettings>
 #include <QTimeZone>
 
 #include <vmime/net/imap/IMAPFolder.hpp>
@@ -115,10 +116,6 @@ QString fieldText(const vmime::shared_ptr<const vmime::header>& hdr, const char*
     }
 }
 
-QSettings mailSettings() {
-    return QSettings(QStringLiteral("Kolvanex"), QStringLiteral("Kolvanex"));
-}
-
 const QString SHOWN_KEY = QStringLiteral("Mail/Pop3Shown");
 
 } // namespace
@@ -192,9 +189,10 @@ void Session::fetch(bool unreadOnly, bool sorted) {
         QSet<QString> shown;
         QStringList onServer;
         if (pop3) {
-            QSettings s = mailSettings();
-            const QStringList list = s.value(SHOWN_KEY).toStringList();
-            shown = QSet<QString>(list.begin(), list.end());
+            if (const std::unique_ptr<QSettings> s = settingsstore::open()) {
+                const QStringList list = s->value(SHOWN_KEY).toStringList();
+                shown = QSet<QString>(list.begin(), list.end());
+            }
         }
         struct Row {
             ReceivedMessage m;
@@ -233,8 +231,7 @@ void Session::fetch(bool unreadOnly, bool sorted) {
             QStringList kept;
             for (const QString& uid : onServer)
                 if (shown.contains(uid)) kept << uid;
-            QSettings s = mailSettings();
-            s.setValue(SHOWN_KEY, kept);
+            if (const std::unique_ptr<QSettings> s = settingsstore::open()) s->setValue(SHOWN_KEY, kept);
         }
         if (sorted)
             std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
@@ -303,10 +300,11 @@ void Session::readCurrent() {
     }
     m.read = true;
     if (m_store->pop3 && !m.uid.isEmpty()) {
-        QSettings s = mailSettings();
-        QStringList list = s.value(SHOWN_KEY).toStringList();
-        if (!list.contains(m.uid)) list << m.uid;
-        s.setValue(SHOWN_KEY, list);
+        if (const std::unique_ptr<QSettings> s = settingsstore::open()) {
+            QStringList list = s->value(SHOWN_KEY).toStringList();
+            if (!list.contains(m.uid)) list << m.uid;
+            s->setValue(SHOWN_KEY, list);
+        }
     }
     const QByteArray bytes = QByteArray::fromStdString(raw);
     raw.clear();

@@ -5,9 +5,12 @@
 #include "mail/mailaddr1.h"
 #include "fifowatch.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
+#include <QTextCursor>
 
 namespace {
 
@@ -269,6 +272,36 @@ TEST_F(AddressBook, DroppedAddressGoesToTheToBox) {
     drop(email->Text3_0);
     EXPECT_EQ(email->toText(), QStringLiteral("ann@x.test\r\nbo@z.test\r\n"));
     EXPECT_EQ(email->Text3_0->text(), QStringLiteral("me@home.test"));
+}
+
+// An address that does not fit into the To box is left out whole and said, whether it was pasted or dragged
+// from the address book: one rule, one message.
+TEST_F(AddressBook, AnAddressThatDoesNotFitIsSaidByEveryRoad) {
+    window->TabStrip1->selectTab(QStringLiteral("EMail"));
+    const QString before = QStringLiteral("a.rather.long.first.address@example.test\nsecond.long.address@example.test\n");
+    const QString extra = QStringLiteral("one.more.address.too.long@z.test");
+    enum class Road { Pasted, Dropped };
+    for (const Road road : {Road::Pasted, Road::Dropped}) {
+        SCOPED_TRACE(int(road));
+        setTo(before);
+        email->Text3_1->moveCursor(QTextCursor::End);
+        dialogs->clear();
+        if (road == Road::Pasted) {
+            QApplication::clipboard()->setText(extra);
+            QTest::keyClick(email->Text3_1, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QMimeData data;
+            data.setData(kv::EMailPanel::ADDRESS_MIME, extra.toUtf8());
+            QWidget* target = email->Text3_1->viewport();
+            QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(target, &enter);
+            QDropEvent dropEvent(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(target, &dropEvent);
+        }
+        EXPECT_EQ(dialogs->messageTexts(),
+                  QStringList{"The Send To Box holds at most 100 Characters - Address not Added: " + extra});
+        EXPECT_EQ(email->Text3_1->toPlainText(), before);
+    }
 }
 
 TEST(AddressBookFile, SortedPlaceKeepsInsertionOrderOfEqualKeys) {

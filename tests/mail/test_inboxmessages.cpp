@@ -4,6 +4,7 @@
 
 #include "httpserver.h"
 #include "mail/maildialogs.h"
+#include "platform/files/zip.h"
 #include "ziptest.h"
 
 #include <QMimeDatabase>
@@ -481,6 +482,142 @@ TEST_F(InboxMessages, ASendModeTextSurvivesAShownMessageAndNoReceivedTextGoesOut
     EXPECT_FALSE(second["text"].toString().contains(QStringLiteral("private"))) << second["text"].toString().toStdString();
     ASSERT_EQ(second["attachments"].toArray().size(), 1);
     EXPECT_EQ(second["attachments"].toArray()[0].toObject()["name"].toString(), QStringLiteral("pic.jpg"));
+}
+
+// Back in send mode after a received message was shown (its offer answered No), "Z" only names the user's
+// own zip: nothing received is unpacked or listed, whether the message's first attachment was a zip or a
+// picture, and the mail carries the user's files in that zip.
+TEST_F(InboxMessages, ZInSendModeNamesTheUsersZipAndTouchesNothingReceived) {
+    QDir().mkpath(path(QStringLiteral("src")));
+    pythonZipMembers(path(QStringLiteral("src/holiday.zip")), QStringLiteral("[('theirs.txt', b'sender')]"));
+    const std::pair<QString, QByteArray> firsts[] = {
+        {QStringLiteral("holiday.zip"), readFile(path(QStringLiteral("src/holiday.zip")))},
+        {QStringLiteral("one.png"), pngBytes()},
+    };
+    int n = 0;
+    for (const auto& [name, bytes] : firsts) {
+        SCOPED_TRACE(name.toStdString());
+        ++n;
+        Dovecot dv;
+        SmtpSink sink(dovecotSinkOptions(dv));
+        dv.deliver(emlWithFiles(QStringLiteral("Dana Reyes <dana@x.test>"), QStringLiteral("Files"), QStringLiteral("See"),
+                                1, {{"filename=\"" + name.toUtf8() + "\"", bytes}}));
+        useStore(dv, false, &sink);
+        window->ToolBarComp1->setState(QStringLiteral("ID_EMailStatus"), false);
+        window->SetEMailMode();
+        QTest::mouseClick(email->ClearAtthBtn, Qt::LeftButton);
+        dialogs->clear();
+        dialogs->answerMessage(kv::dialogs::AnswerNo);
+        receive();
+        ASSERT_EQ(email->MailMsgCount, 1);
+        ASSERT_FALSE(email->ReceivedAttachmentPath.isEmpty());
+        window->ToolBarComp1->click(QStringLiteral("ID_EMailStatus"));
+        ASSERT_EQ(window->WKSENTRECVD, QStringLiteral("S"));
+
+        const QString mine = path(QStringLiteral("mine%1").arg(n));
+        const QStringList pictures{mine + QStringLiteral("/a.png"), mine + QStringLiteral("/b.png")};
+        for (const QString& picture : pictures) {
+            writeFile(picture, pngBytes());
+            dialogs->answerFile(picture);
+            QTest::mouseClick(email->OpenFileAttBtn, Qt::LeftButton);
+        }
+        const QString own = mine + QStringLiteral("/album.zip");
+        dialogs->clear();
+        dialogs->answerFile(own);
+        dialogs->answerMessage(kv::dialogs::AnswerYes); // only taken if a question came
+        QTest::mouseClick(email->OpenZipBtn, Qt::LeftButton);
+        EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join('|').toStdString();
+        EXPECT_EQ(email->Text3_4->text(), own);
+        QStringList listed;
+        for (int i = 0; i < email->List5->count(); ++i) listed << email->List5->item(i)->text();
+        EXPECT_EQ(listed, pictures);
+        EXPECT_FALSE(QFileInfo::exists(mine + QStringLiteral("/ALBUM")));
+        EXPECT_FALSE(email->OpenRecvZipBtn->isEnabled());
+
+        setTo(QStringLiteral("ann@x.test"));
+        dialogs->clear();
+        send();
+        EXPECT_EQ(dialogs->messageTexts(), QStringList{"EMail and Files Successfully Sent to E-Mail Program"});
+        ASSERT_EQ(sink.messages().size(), 1);
+        const QJsonArray attachments = sink.messages()[0]["attachments"].toArray();
+        ASSERT_EQ(attachments.size(), 1);
+        EXPECT_EQ(attachments[0].toObject()["name"].toString(), QStringLiteral("album.zip"));
+        EXPECT_EQ(attachments[0].toObject()["sha256"].toString(), sha256(readFile(own)));
+        QStringList members;
+        for (const kv::ZipArchiver::Entry& e : kv::ZipArchiver().list(own)) members << e.name;
+        EXPECT_EQ(members, (QStringList{"a.png", "b.png"}));
+    }
+}
+
+// Addresses typed in send mode come back with the other boxes after a shown message, by the mode tool and
+// by a picture sent from the explorer, and the mail goes to them; the zip box takes typing again in send
+// mode, and the zip goes where it says.
+TEST_F(InboxMessages, TypedAddressesAndTheZipBoxSurviveAShownMessage) {
+    enum class Back { ModeTool, SendFromExplorer };
+    int n = 0;
+    for (const Back back : {Back::ModeTool, Back::SendFromExplorer}) {
+        SCOPED_TRACE(back == Back::ModeTool ? "mode tool" : "send from the explorer");
+        ++n;
+        Dovecot dv;
+        SmtpSink sink(dovecotSinkOptions(dv));
+        dv.deliver(emlWithFiles(QStringLiteral("Dana Reyes <dana@x.test>"), QStringLiteral("Private"), QStringLiteral("x"),
+                                1, {{"filename=\"notes.txt\"", "private notes"}}));
+        useStore(dv, false, &sink);
+        window->ToolBarComp1->setState(QStringLiteral("ID_EMailStatus"), false);
+        window->SetEMailMode();
+        QTest::mouseClick(email->ClearAtthBtn, Qt::LeftButton);
+        const QString mine = path(QStringLiteral("own%1").arg(n));
+        writeFile(mine + QStringLiteral("/a.png"), pngBytes());
+        dialogs->answerFile(mine + QStringLiteral("/a.png"));
+        QTest::mouseClick(email->OpenFileAttBtn, Qt::LeftButton);
+        email->Text3_1->clear();
+        QTest::mouseClick(email->Text3_1->viewport(), Qt::LeftButton);
+        QTest::keyClicks(email->Text3_1, QStringLiteral("ann@x.test"));
+        QTest::keyClick(email->Text3_1, Qt::Key_Return);
+        QTest::keyClicks(email->Text3_1, QStringLiteral("bo@y.test"));
+        const QString typed = email->Text3_1->toPlainText();
+        ASSERT_EQ(typed, QStringLiteral("ann@x.test\nbo@y.test"));
+
+        dialogs->clear();
+        dialogs->answerMessage(kv::dialogs::AnswerNo);
+        receive();
+        ASSERT_EQ(email->Text3_2->text(), QStringLiteral("Private"));
+        ASSERT_NE(email->Text3_1->toPlainText(), typed);
+        if (back == Back::ModeTool) {
+            window->ToolBarComp1->click(QStringLiteral("ID_EMailStatus"));
+        } else {
+            writeFile(mine + QStringLiteral("/b.png"), pngBytes());
+            kv::G().CURFILE_PATH = mine + QStringLiteral("/b.png");
+            kv::G().SENDFILE_MODE = QStringLiteral("S");
+            window->WKSENTRECVD = QStringLiteral("S");
+            window->SendEMailBtn_Click();
+        }
+        ASSERT_EQ(window->WKSENTRECVD, QStringLiteral("S"));
+        EXPECT_EQ(email->Text3_1->toPlainText(), typed);
+
+        // The zip box takes what is typed.
+        const QString zip = mine + QStringLiteral("/typed.zip");
+        QTest::mouseClick(email->Text3_4, Qt::LeftButton);
+        email->Text3_4->selectAll();
+        QTest::keyClicks(email->Text3_4, zip);
+        EXPECT_EQ(email->Text3_4->text(), zip);
+
+        dialogs->clear();
+        send();
+        EXPECT_EQ(dialogs->messageTexts(), QStringList{"EMail and Files Successfully Sent to E-Mail Program"});
+        const QList<QJsonObject> sent = sink.messages();
+        ASSERT_EQ(sent.size(), 2);
+        EXPECT_EQ(sent[0]["rcpt_tos"].toArray().first().toString(), QStringLiteral("ann@x.test"));
+        EXPECT_EQ(sent[1]["rcpt_tos"].toArray().first().toString(), QStringLiteral("bo@y.test"));
+        for (const QJsonObject& m : sent) {
+            EXPECT_NE(m["subject"].toString(), QStringLiteral("Private"));
+            ASSERT_EQ(m["attachments"].toArray().size(), 1);
+            EXPECT_EQ(m["attachments"].toArray()[0].toObject()["sha256"].toString(), sha256(readFile(zip)));
+        }
+        QStringList members;
+        for (const kv::ZipArchiver::Entry& e : kv::ZipArchiver().list(zip)) members << e.name;
+        EXPECT_EQ(members, back == Back::ModeTool ? QStringList{"a.png"} : (QStringList{"a.png", "b.png"}));
+    }
 }
 
 // Reply and Forward after Stop current E-Mail Session, without a click on a row first: the user is told

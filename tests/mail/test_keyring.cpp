@@ -264,3 +264,60 @@ TEST_F(NoKeyringTest, ReceiveAsksAtOnceAndAgainAfterARefusedLogin) {
 }
 
 } // namespace
+
+namespace {
+
+// A run without a keyring asks for the password and cannot tick Remember; it leaves the choice stored by
+// a run with one as it was, so the next run with the keyring signs on from it without asking.
+TEST_F(NoKeyringTest, ARunWithoutAKeyringLeavesTheRememberedPasswordToTheNextRunWithOne) {
+    const QString secret = QStringLiteral("kv-k33p-Pw-4410");
+    SmtpSink::Options o;
+    o.login = QStringLiteral("ann:") + secret;
+    SmtpSink sink(o);
+    useSink(sink, QStringLiteral("ann"));
+    kv::mail::Account a = kv::mail::Account::load();
+    a.rememberPassword = true;
+    ASSERT_TRUE(a.save());
+    // Remembered by an earlier run that had the keyring.
+    PrivateKeyring& keyring = PrivateKeyring::instance();
+    ASSERT_TRUE(keyring.reachable(true));
+    ASSERT_TRUE(kv::mail::keyringStore().write(kv::mail::passwordKey(a.user, a.outgoing), secret));
+    ASSERT_TRUE(keyring.reachable(false));
+    ASSERT_FALSE(kv::mail::keyringStore().available());
+
+    int logons = 0;
+    dialogs->answerModal([&](QDialog& d) {
+        auto& logon = dynamic_cast<kv::MailLogon1&>(d);
+        ++logons;
+        EXPECT_FALSE(logon.CHKREMEMBER->isEnabled());
+        EXPECT_FALSE(logon.CHKREMEMBER->isChecked());
+        QTest::keyClicks(logon.Text1[4], secret);
+        return int(QDialog::Accepted);
+    });
+    setTo(QStringLiteral("bo@y.test"));
+    window->ToolBarComp1->click(QStringLiteral("ID_Send"));
+    ASSERT_EQ(sink.messages().size(), 1);
+    EXPECT_EQ(logons, 1);
+    EXPECT_TRUE(kv::mail::Account::load().rememberPassword);
+
+    // The next run has the keyring: its sign-on reads the password there and asks nothing.
+    ASSERT_TRUE(keyring.reachable(true));
+    kv::mail::Session next;
+    next.passwords = &kv::mail::keyringStore();
+    next.fallbackAddress = QStringLiteral("me@home.test");
+    next.askLogon = [&](kv::mail::LogonRequest&) {
+        ++logons;
+        return false;
+    };
+    EXPECT_TRUE(next.signOn());
+    EXPECT_EQ(logons, 1);
+    kv::mail::OutgoingMessage m;
+    m.from = next.fromAddress();
+    m.to = QStringLiteral("bo@y.test");
+    m.subject = QStringLiteral("Second");
+    EXPECT_TRUE(next.send({m}).ok);
+    EXPECT_EQ(sink.messages().size(), 2);
+    kv::mail::keyringStore().remove(kv::mail::passwordKey(a.user, a.outgoing));
+}
+
+} // namespace

@@ -2,6 +2,8 @@
 // one password per server, servers that refuse or never answer, and message ids.
 #include "mailroadstest.h"
 
+#include "fifowatch.h"
+
 #include "platform/widgets/styledwidgets.h"
 #include "shell/optionspanel.h"
 
@@ -10,9 +12,12 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTabBar>
 #include <QTcpServer>
 #include <QToolBar>
+
+#include <optional>
 
 namespace {
 
@@ -328,3 +333,106 @@ TEST_F(MailRoads, EverySentMessageHasItsOwnMessageId) {
 }
 
 } // namespace
+
+// A FIFO in the place of the settings file: Send, Receive and the account button go through the program's
+// one settings store, which passes it over at once. Each sign-on asks for the account, and the account
+// button says that it could not be kept.
+TEST_F(MailRoads, TheMailRoadsAnswerAtOnceWithAFifoAsTheSettingsFile) {
+    SmtpSink sink;
+    const QString file =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Kolvanex/Kolvanex.conf");
+    struct PutBack {
+        QString file;
+        QByteArray bytes;
+        bool had;
+        ~PutBack() {
+            QFile::remove(file);
+            if (had) writeFile(file, bytes);
+        }
+    } putBack{file, readFile(file), QFileInfo(file).isFile()};
+    QFile::remove(file);
+    std::optional<FifoWatch> fifo(std::in_place, file);
+    ASSERT_TRUE(fifo->made());
+    qputenv("SSL_CERT_FILE", QFile::encodeName(sink.caFile()));
+    window->TabStrip1->selectTab(QStringLiteral("EMail"));
+    QTest::mouseClick(email->ExitEMailBtn, Qt::LeftButton);
+
+    // Send: nothing could be read, so the whole account is asked; the mail goes with what was typed.
+    dialogs->answerModal([&](QDialog& d) {
+        auto& logon = dynamic_cast<kv::MailLogon1&>(d);
+        EXPECT_TRUE(logon.Text1[1]->text().isEmpty());
+        logon.Text1[1]->setText(sink.url());
+        return int(QDialog::Accepted);
+    });
+    setTo(QStringLiteral("ann@x.test"));
+    send();
+    ASSERT_EQ(sink.messages().size(), 1);
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{"EMail and Files Successfully Sent to E-Mail Program"});
+
+    // Receive: asked at once, cancelled.
+    dialogs->clear();
+    dialogs->answerModal([](QDialog&) { return int(QDialog::Rejected); });
+    receive();
+    EXPECT_EQ(logons(), 1);
+
+    // The account button: the user is told the account was not kept.
+    dialogs->clear();
+    auto typeServer = [&](QDialog& d) {
+        dynamic_cast<kv::MailLogon1&>(d).Text1[1]->setText(sink.url());
+        return int(QDialog::Accepted);
+    };
+    dialogs->answerModal(typeServer);
+    clickAccount();
+    EXPECT_EQ(logons(), 1);
+    EXPECT_EQ(dialogs->messageTexts(),
+              QStringList{"Error - 75 - The E-Mail Account was not Saved - the Settings File cannot be Written"});
+    window->ToolBarComp1->setState(QStringLiteral("ID_EMailStatus"), false);
+    window->SetEMailMode();
+    setTo(QStringLiteral("bo@y.test"));
+    dialogs->clear();
+    dialogs->answerModal(typeServer);
+    send();
+    EXPECT_EQ(sink.messages().size(), 2);
+
+    EXPECT_FALSE(fifo->waitedOn()) << "a mail road sat in open() until a writer came";
+    EXPECT_FALSE(QFileInfo(file).isFile()) << "still the FIFO";
+    fifo.reset();
+}
+
+// Cancel pressed while a slow server holds its answer to a message it has stored whole: the answer is
+// awaited, so a message the server took is reported sent (sent again, it would arrive twice); the Cancel
+// stops the messages after it.
+TEST_F(MailRoads, ACancelAfterTheServerHasTheWholeMessageReportsItSent) {
+    struct Case {
+        const char* to;
+        QStringList said;
+    } cases[] = {
+        {"ann@x.test", {"EMail and Files Successfully Sent to E-Mail Program"}},
+        {"ann@x.test\nbo@y.test",
+         {QStringLiteral("EMail and Files Did Not Send Successfully to E-Mail Program\nSent to: ann@x.test\n") +
+          kv::mail::CANCELLED_TEXT}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.to);
+        SmtpSink::Options o;
+        o.answerAfter = 2;
+        SmtpSink sink(o);
+        useSink(sink);
+        QTest::mouseClick(email->ExitEMailBtn, Qt::LeftButton);
+        window->TabStrip1->selectTab(QStringLiteral("EMail"));
+        setTo(QLatin1String(c.to));
+        dialogs->clear();
+        bool held = false;
+        dialogs->answerWait([&](QDialog& d) {
+            held = QTest::qWaitFor([&] { return sink.events().contains(QStringLiteral("HELD")); }, 20000);
+            QTest::mouseClick(dynamic_cast<kv::MailWait1&>(d).CancelBtn, Qt::LeftButton);
+            return int(QDialog::Rejected);
+        });
+        send();
+        EXPECT_TRUE(held);
+        EXPECT_EQ(dialogs->messageTexts(), c.said);
+        ASSERT_EQ(sink.messages().size(), 1);
+        EXPECT_EQ(sink.messages()[0]["rcpt_tos"].toArray().first().toString(), QStringLiteral("ann@x.test"));
+        EXPECT_FALSE(kv::mail::runCancelled()) << "the next run starts afresh";
+    }
+}

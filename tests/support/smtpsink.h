@@ -23,6 +23,9 @@ class SmtpSink {
         QString login; // "user:password"; AUTH required
         QList<int> refuseRcpt;
         QString certs; // the test CA's folder; one per test when empty
+        // A slow server: seconds between storing a message and its answer to the message's end (the
+        // event "HELD" marks the start of the wait).
+        double answerAfter = 0;
     };
 
     SmtpSink() : SmtpSink(Options{}) {}
@@ -32,6 +35,7 @@ class SmtpSink {
         if (o.starttls) args << QStringLiteral("--certs") << m_certs;
         if (!o.login.isEmpty()) args << QStringLiteral("--login") << o.login;
         for (int n : o.refuseRcpt) args << QStringLiteral("--refuse") << QString::number(n);
+        if (o.answerAfter > 0) args << QStringLiteral("--answer-after") << QString::number(o.answerAfter);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.start(QStringLiteral("/usr/bin/python3"), args);
         if (!m_process.waitForStarted(10000)) {

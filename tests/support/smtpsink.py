@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """A mail sink on 127.0.0.1 for the tests: STARTTLS with a test CA, AUTH only after TLS, a refused
-recipient on request. Each message is stored raw (msg-N.eml) with a summary (msg-N.json) read by
-Python's email parser; the protocol steps go to events.txt. Prints "READY <port>" when it listens."""
+recipient and a slow answer to a message's end on request. Each message is stored raw (msg-N.eml) with a
+summary (msg-N.json) read by Python's email parser; the protocol steps go to events.txt. Prints "READY <port>" when it listens."""
 
 import argparse
 import asyncio
@@ -50,8 +50,9 @@ def payload_bytes(part):
 
 
 class Sink:
-    def __init__(self, out, refuse):
+    def __init__(self, out, refuse, answer_after=0.0):
         self.out, self.refuse, self.rcpts, self.count = out, refuse, 0, 0
+        self.answer_after = answer_after
 
     def event(self, text):
         with open(os.path.join(self.out, "events.txt"), "a") as f:
@@ -100,6 +101,10 @@ class Sink:
             json.dump(summary, f)
         os.replace(base + ".json.part", base + ".json")
         self.event("DATA")
+        if self.answer_after > 0:
+            # A slow server: the message is stored, the answer comes later.
+            self.event("HELD")
+            await asyncio.sleep(self.answer_after)
         return "250 Message accepted"
 
 
@@ -109,9 +114,11 @@ def main():
     ap.add_argument("--certs", help="folder of the test CA; STARTTLS offered when given")
     ap.add_argument("--login", help="user:password; AUTH required")
     ap.add_argument("--refuse", type=int, action="append", default=[], help="refuse the Nth RCPT with 550")
+    ap.add_argument("--answer-after", type=float, default=0.0,
+                    help="seconds between storing a message and the answer to its end")
     args = ap.parse_args()
     os.makedirs(args.out, exist_ok=True)
-    sink = Sink(args.out, set(args.refuse))
+    sink = Sink(args.out, set(args.refuse), args.answer_after)
     kwargs = {}
     if args.certs:
         crt, key = make_certs(args.certs)
