@@ -150,7 +150,8 @@ TEST_F(SaveFileTest, ACancelledOrUncommittedSaveLeavesNothing) {
         out.write("new");
     }
     EXPECT_EQ(readFile(file), "old");
-    EXPECT_EQ(QDir(programDir()).entryList(QDir::Files | QDir::Hidden), (QStringList{"Kolvanex", "a.txt"}));
+    EXPECT_EQ(QDir(programDir()).entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase),
+              (QStringList{"a.txt", "Kolvanex"}));
 }
 
 // What a run killed in the middle of a save left beside the file is removed by the next save of that
