@@ -1,6 +1,7 @@
 #include "batch/htmlpages.h"
 
 #include "browse/thumbnails.h"
+#include "platform/files/savefile.h"
 #include "platform/imaging/imagescale.h"
 #include "platform/imaging/imaging_codec.h"
 #include "platform/system/logclock.h"
@@ -8,7 +9,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cerrno>
 #include <algorithm>
 #include <cmath>
@@ -218,19 +218,7 @@ QStringList PageSet::pageLines(const QString& next, const QString& previous, QSt
 
 namespace {
 
-[[noreturn]] void throwFileError(const QFileDevice& f) {
-    int n = ERR_PATH_FILE_ACCESS;
-    switch (f.error()) {
-    case QFileDevice::PermissionsError: n = ERR_PERMISSION_DENIED; break;
-    case QFileDevice::ResourceError: n = ERR_DISK_FULL; break;
-    default: break;
-    }
-    QString text = f.errorString();
-    if (text.isEmpty()) text = errorDescription(n);
-    throw KvError(n, text);
-}
-
-// QSaveFile writes into the file a link points to: a link in the way is refused instead.
+// A save writes into the file a link points to: a link in the way is refused instead.
 void refuseLink(const QString& path) {
     if (QFileInfo(path).isSymLink())
         throw KvError(ERR_PATH_FILE_ACCESS, errorDescription(ERR_PATH_FILE_ACCESS));
@@ -247,9 +235,7 @@ void PageSet::WriteHTMLPage(const QString& page, const QString& next, const QStr
         bytes += "\r\n";
     }
     refuseLink(page);
-    QSaveFile file(page);
-    if (!file.open(QIODevice::WriteOnly)) throwFileError(file);
-    if (file.write(bytes) != bytes.size() || !file.commit()) throwFileError(file);
+    files::replaceFile(page, bytes);
 }
 
 namespace {
@@ -326,9 +312,7 @@ Thumbnail makeThumbnail(const QString& path, double width, double height, bool a
 
 void saveThumbnail(const QByteArray& bytes, const QString& target) {
     refuseLink(target);
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly)) throwFileError(file);
-    if (file.write(bytes) != bytes.size() || !file.commit()) throwFileError(file);
+    files::replaceFile(target, bytes);
 }
 
 } // namespace kv::htmlpages

@@ -159,6 +159,59 @@ void writeOptionsFile(const QString& path, const ProgramOptions& o) {
     textfile::writeLines(path, optionsFileLines(o));
 }
 
+void saveColorsFile(const QString& path, const ColorScheme& mine, ColorScheme& known) {
+    // What the file holds now, over this copy's values where it cannot be read.
+    ColorScheme merged = mine;
+    readColorsFile(path, merged);
+    const auto ours = mine.fields();
+    const auto before = known.fields();
+    const auto out = merged.fields();
+    for (size_t i = 0; i < out.size(); ++i)
+        if (*ours[i] != *before[i]) *out[i] = *ours[i];
+    writeColorsFile(path, merged);
+    known = mine;
+}
+
+void saveOptionsFile(const QString& path, const ProgramOptions& mine, ProgramOptions& known) {
+    ProgramOptions merged = mine;
+    readOptionsFile(path, merged);
+    const auto take = [&](auto ProgramOptions::*field) {
+        if (!(mine.*field == known.*field)) merged.*field = mine.*field;
+    };
+    take(&ProgramOptions::MAINWIN_LEFT);
+    take(&ProgramOptions::MAINWIN_TOP);
+    take(&ProgramOptions::MAINWIN_HEIGHT);
+    take(&ProgramOptions::MAINWIN_WIDTH);
+    take(&ProgramOptions::FRAMEWIN_LEFT);
+    take(&ProgramOptions::FRAMEWIN_TOP);
+    take(&ProgramOptions::FRAMEWIN_HEIGHT);
+    take(&ProgramOptions::FRAMEWIN_WIDTH);
+    take(&ProgramOptions::MENUTYPE_INDEX);
+    take(&ProgramOptions::MENUSTYLE_INDEX);
+    take(&ProgramOptions::LABELSTYLE_INDEX);
+    take(&ProgramOptions::THUMB_HEIGHT);
+    take(&ProgramOptions::THUMB_WIDTH);
+    take(&ProgramOptions::THUMBBITS_INDEX);
+    take(&ProgramOptions::TREEPANE_PCT);
+    take(&ProgramOptions::LISTVIEW_MODE);
+    take(&ProgramOptions::SEARCH_FIRSTBLOCK);
+    take(&ProgramOptions::SEARCH_NEXTBLOCK);
+    take(&ProgramOptions::JPEG_QUALITY);
+    for (int i = 0; i < STORED_FAVORITES; ++i)
+        if (mine.FAVORITE_ADDRESS[i] != known.FAVORITE_ADDRESS[i]) merged.FAVORITE_ADDRESS[i] = mine.FAVORITE_ADDRESS[i];
+    take(&ProgramOptions::ADDRBOOK_FILE);
+    take(&ProgramOptions::FROM_ADDRESS);
+    take(&ProgramOptions::COMPUTER_NAME);
+    take(&ProgramOptions::LASTFOLDER_PATH);
+    const auto ours = mine.flags();
+    const auto before = known.flags();
+    const auto out = merged.flags();
+    for (size_t i = 0; i < out.size(); ++i)
+        if (*ours[i] != *before[i]) *out[i] = *ours[i];
+    writeOptionsFile(path, merged);
+    known = mine;
+}
+
 QStringList readFolderListFile(const QString& path) {
     try {
         return textfile::readLines(path);

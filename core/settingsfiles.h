@@ -33,6 +33,13 @@ ReadResult readOptionsFile(const QString& path, ProgramOptions& o);
 void writeColorsFile(const QString& path, const ColorScheme& c);
 void writeOptionsFile(const QString& path, const ProgramOptions& o);
 
+// The saves of a running program, which another copy of it may share the files with: the file is read
+// afresh, the values this copy changed since it last read or wrote the file (`mine` against `known`) are
+// put in, and the whole file is written. Another copy's changes of other values stay. `known` becomes
+// `mine` once the file is written. Throw KvError and leave the old file as it was.
+void saveColorsFile(const QString& path, const ColorScheme& mine, ColorScheme& known);
+void saveOptionsFile(const QString& path, const ProgramOptions& mine, ProgramOptions& known);
+
 // One whole line per entry; a missing or unreadable file gives what could be read (nothing).
 QStringList readFolderListFile(const QString& path);
 

@@ -36,6 +36,11 @@ int& convertFault() {
     return number;
 }
 
+// Why a save failed, numbered as the program numbers its errors: "Error - 61 - Disk full".
+QString saveFailureReason(int result) {
+    return KvError(result, result >= IMG_ERR_GENERAL ? imagingErrorText(result) : QString()).dashText();
+}
+
 // An http or https address (as the window loads it), not a file.
 bool isInternetAddress(const QString& name) {
     const QString t = name.trimmed();
@@ -218,7 +223,7 @@ ChildFm1::SaveOutcome ChildFm1::SavePictureAs(SaveStart start) {
             // No snapshot holds the picture just written until the next edit takes one.
             m_fileSnapshot = 0;
         } else {
-            MsgBox(QStringLiteral("Error Saving File - ") + chosen);
+            MsgBox(QStringLiteral("Error Saving File - ") + chosen + QLatin1Char('\n') + saveFailureReason(result));
             outcome = SaveOutcome::Failed;
         }
         guarded([&] {

@@ -24,7 +24,6 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
 #include <algorithm>
 
 namespace kv {
@@ -80,12 +79,7 @@ QStringList readFile(const QString& path) {
 }
 
 void writeFile(const QString& path, const QStringList& entries) {
-    QSaveFile f(path);
-    QByteArray bytes;
-    for (const QString& e : entries) bytes += e.toUtf8() + "\r\n";
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw KvError(ERR_PATH_FILE_ACCESS, f.errorString().isEmpty() ? QStringLiteral("Path/File access error")
-                                                                      : f.errorString());
+    textfile::writeLines(path, entries);
 }
 
 int sortedPlace(const QStringList& entries, const QString& entry) {

@@ -23,12 +23,41 @@ namespace kv {
 
 namespace {
 QString programFile(const QString& name) { return G().PROGRAM_PATH + QLatin1Char('/') + name; }
+
+// The settings as this run of the program last read or wrote them, with the file they came from: a save
+// writes only what changed since, so another copy of the program running at the same time keeps its own
+// changes. A file never read is written whole.
+template <typename Values> struct Stored {
+    QString file;
+    Values values;
+};
+Stored<ColorScheme>& storedColors() {
+    static Stored<ColorScheme> colors;
+    return colors;
+}
+Stored<ProgramOptions>& storedOptions() {
+    static Stored<ProgramOptions> options;
+    return options;
+}
+
+template <typename Values>
+void save(Stored<Values>& stored, const QString& file, const Values& mine,
+          void (*merge)(const QString&, const Values&, Values&), void (*whole)(const QString&, const Values&)) {
+    if (stored.file == file) {
+        merge(file, mine, stored.values);
+    } else {
+        whole(file, mine);
+        stored = {file, mine};
+    }
+}
 } // namespace
 
 void Kolvanex1::SetDefaultColors() { settings::setDefaultColors(G()); }
 
 void Kolvanex1::LoadColorsFile() {
-    switch (settings::readColorsFile(programFile(settings::COLORS_FILE), G())) {
+    const settings::ReadResult read = settings::readColorsFile(programFile(settings::COLORS_FILE), G());
+    storedColors() = {programFile(settings::COLORS_FILE), G()};
+    switch (read) {
     case settings::ReadResult::Ok: break;
     case settings::ReadResult::Missing:
         MsgBox(QStringLiteral("Use the Utility Menu Option - Set Window Colors"));
@@ -40,7 +69,8 @@ void Kolvanex1::LoadColorsFile() {
 
 void Kolvanex1::SaveColorsFile() {
     try {
-        settings::writeColorsFile(programFile(settings::COLORS_FILE), G());
+        save<ColorScheme>(storedColors(), programFile(settings::COLORS_FILE), G(), settings::saveColorsFile,
+                          settings::writeColorsFile);
     } catch (const KvError& e) {
         if (!m_dataReadOnly) MsgBox(e.colonText());
     }
@@ -52,7 +82,9 @@ void Kolvanex1::SetDefaultOptions() {
 }
 
 void Kolvanex1::LoadOptionsFile() {
-    switch (settings::readOptionsFile(programFile(settings::OPTIONS_FILE), G())) {
+    const settings::ReadResult read = settings::readOptionsFile(programFile(settings::OPTIONS_FILE), G());
+    storedOptions() = {programFile(settings::OPTIONS_FILE), G()};
+    switch (read) {
     case settings::ReadResult::Ok: break;
     case settings::ReadResult::Missing: MsgBox(QStringLiteral("Use the Utility Menu Option - Set Program Options")); break;
     case settings::ReadResult::Damaged: MsgBox(QStringLiteral("Error Loading Application Options")); break;
@@ -61,7 +93,8 @@ void Kolvanex1::LoadOptionsFile() {
 
 void Kolvanex1::SaveOptions() {
     try {
-        settings::writeOptionsFile(programFile(settings::OPTIONS_FILE), G());
+        save<ProgramOptions>(storedOptions(), programFile(settings::OPTIONS_FILE), G(), settings::saveOptionsFile,
+                             settings::writeOptionsFile);
     } catch (const KvError& e) {
         if (!m_dataReadOnly) MsgBox(e.colonText());
     }

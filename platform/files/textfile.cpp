@@ -1,11 +1,11 @@
 #include "platform/files/textfile.h"
 
+#include "platform/files/savefile.h"
 #include "platform/files/userfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStorageInfo>
 #include <QStringDecoder>
 
@@ -24,27 +24,8 @@ bool endsNumber(QChar c) {
     return isBlank(c) || c == QLatin1Char(',');
 }
 
-// The runtime-style number of a failed file operation, from the system's error code.
-int numberForErrno(int code, int fallback) {
-    switch (code) {
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return ERR_PERMISSION_DENIED;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-        return ERR_DISK_FULL;
-    case ENOENT:
-    case ENOTDIR:
-        return ERR_PATH_NOT_FOUND;
-    default:
-        return fallback;
-    }
-}
-
 [[noreturn]] void throwWriteFailure(const QString& path, int code, qint64 bytesNeeded) {
-    int number = numberForErrno(code, ERR_PATH_FILE_ACCESS);
+    int number = files::numberForErrno(code, ERR_PATH_FILE_ACCESS);
     if (number == ERR_PATH_FILE_ACCESS) {
         // The error code may not survive Qt's clean-up; look at the folder itself.
         const QString dir = QFileInfo(path).absolutePath();
@@ -151,18 +132,7 @@ void writeLines(const QString& path, const QStringList& lines) {
 }
 
 void writeBytes(const QString& path, const QByteArray& bytes) {
-    requireFolder(path);
-    QSaveFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly)) throwWriteFailure(path, errno, bytes.size());
-    errno = 0;
-    if (file.write(bytes) != bytes.size()) {
-        const int code = errno;
-        file.cancelWriting();
-        throwWriteFailure(path, code, bytes.size());
-    }
-    errno = 0;
-    if (!file.commit()) throwWriteFailure(path, errno, bytes.size());
+    files::replaceFile(path, bytes);
 }
 
 void appendLine(const QString& path, const QString& line) {

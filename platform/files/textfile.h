@@ -24,9 +24,9 @@ inline constexpr qint64 MAX_TEXT_FILE_BYTES = qint64(64) << 20;
 // when it cannot be read (a folder, a FIFO or a device among them).
 QStringList readLines(const QString& path);
 
-// Replaces the whole file atomically (QSaveFile); every line, the last included, ends in CR LF.
-// Throws KvError (61 disk full, 70 permission denied, 76 path not found, 75 otherwise) and leaves
-// the old file untouched.
+// Replaces the whole file by the program's one saving road (files::replaceFile); every line, the last
+// included, ends in CR LF. Throws KvError (61 disk full, 70 permission denied, 76 path not found, 75
+// otherwise) and leaves the old file untouched.
 void writeLines(const QString& path, const QStringList& lines);
 void writeBytes(const QString& path, const QByteArray& bytes);
 

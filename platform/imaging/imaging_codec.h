@@ -127,8 +127,9 @@ int encode(const std::vector<ImagingPage>& pages, int format, int bits, int qfac
            QByteArray& out);
 // The same saved as the file at path, replaced only once it is complete. The libvips writers stream
 // their rows into the file; the others encode into memory first. Result 0 or the error number: the
-// encoder's checks first, then IMG_ERR_OPEN when the file cannot be made, IMG_ERR_WRITE when it cannot
-// be written.
+// encoder's checks first, then the file system's refusal as a runtime-style number (61 disk full, 70
+// permission denied, 76 path not found), else IMG_ERR_OPEN when the file cannot be made, IMG_ERR_WRITE
+// when it cannot be written.
 // tiffCompression (a TIFF compression tag: LZW, Deflate or PackBits; 0 or any other: none) is given to the
 // pages of a multi-page TIFF, so a file written again keeps the compression it had.
 int encodeToFile(const std::vector<ImagingPage>& pages, int format, int bits, int qfactor, bool multiPage,

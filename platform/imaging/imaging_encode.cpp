@@ -2,7 +2,7 @@
 // decoders, as the libvips writers need a library the decoder helper should not load.
 #include "platform/imaging/imaging_codec.h"
 
-#include <QSaveFile>
+#include "platform/files/savefile.h"
 
 namespace kv::imaging {
 
@@ -93,18 +93,23 @@ int encodeToFile(const std::vector<ImagingPage>& pages, int format, int bits, in
     if (!streamed) {
         if (const int err = encodePrepared(p, format, qfactor, bytes, tiffCompression)) return err;
     }
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) return IMG_ERR_OPEN;
+    files::SaveFile out(path);
+    // A full disk or a refusal keeps its own number, so the user learns why.
+    const auto failed = [&out](int otherwise) {
+        const int n = out.errorNumber();
+        return n == ERR_DISK_FULL || n == ERR_PERMISSION_DENIED || n == ERR_PATH_NOT_FOUND ? n : otherwise;
+    };
+    if (!out.open()) return failed(IMG_ERR_OPEN);
     if (streamed) {
         if (const int err = vipsEncode(p.ready.front(), format, qfactor, out)) {
-            out.cancelWriting();
-            return err;
+            out.cancel();
+            return failed(err);
         }
     } else if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
-        return IMG_ERR_WRITE;
+        out.cancel();
+        return failed(IMG_ERR_WRITE);
     }
-    return out.commit() ? IMG_SUCCESS : IMG_ERR_WRITE;
+    return out.commit() ? IMG_SUCCESS : failed(IMG_ERR_WRITE);
 }
 
 } // namespace kv::imaging

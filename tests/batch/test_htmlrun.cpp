@@ -1,6 +1,7 @@
 // The HTML mode of the batch tab, run as a user runs it: pictures listed, the destination and title
 // typed, the run button pressed; the pages, thumbnails, log, zip and the options window checked on disk.
 #include "batchtest.h"
+#include "fulldisk.h"
 
 #include "batch/htmloptions.h"
 #include "browse/thumbnails.h"
@@ -805,6 +806,35 @@ TEST_F(HtmlRunTest, PagesAskBeforeReplacingAndNeverWriteThroughALink) {
         // The other page is written whatever the answer.
         EXPECT_TRUE(readFile(w + (r.page == 1 ? "/Coast2.HTML" : "/Coast.HTML")).startsWith("<TITLE>"));
     }
+}
+
+// A page written over on a disk without room: the message says why and the old page keeps its bytes (it
+// was once left empty, and the run said "2 Pictures Added"). The thumbnails that found no room are logged
+// as errors and counted out.
+TEST_F(HtmlRunTest, APageWrittenOverOnAFullDiskSaysDiskFullAndStays) {
+    kvtest::SmallDisk disk(qint64(1) << 20);
+    KV_REQUIRE_MOUNTED(disk);
+    const QString p = folder("p");
+    list({picture(p + "/sea.jpg", "JPEG", 64, 48), picture(p + "/rock.png", "PNG", 30, 40)});
+    const QString w = disk.path("w");
+    const QByteArray old("<TITLE>Coast (Page 1 of 1)</TITLE>\r\nthe page of an earlier run\r\n");
+    file(w + "/Coast.HTML", old);
+    ASSERT_TRUE(QDir().mkpath(w + "/KOLV_ThumbNails"));
+    ASSERT_TRUE(disk.fill());
+    destination(w);
+    dialogs->clear();
+    dialogs->answerMessage(AnswerYes);
+    run();
+    EXPECT_EQ(dialogs->messageTexts(),
+              (QStringList{"Do you want to Replace HTML File - " + w + "/Coast.HTML", "Error: 61 - Disk full"}));
+    EXPECT_EQ(readFile(w + "/Coast.HTML"), old);
+    EXPECT_EQ(names(w), QStringList{"Coast.HTML"});
+    EXPECT_TRUE(names(w + "/KOLV_ThumbNails").isEmpty());
+    const QStringList log = logLines();
+    ASSERT_EQ(log.size(), 3);
+    EXPECT_TRUE(log[0].startsWith("Error ReSizing File - ")) << log[0].toStdString();
+    EXPECT_TRUE(log[1].startsWith("Error ReSizing File - ")) << log[1].toStdString();
+    EXPECT_TRUE(log[2].startsWith("      0 Pictures Added")) << log[2].toStdString();
 }
 
 // Web-site pages link every picture by a path relative to the page, also when its name starts like a scheme

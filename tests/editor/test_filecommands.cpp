@@ -10,6 +10,7 @@
 #include "formatmagic.h"
 #include "tifffiles.h"
 #include "atthescreen.h"
+#include "fulldisk.h"
 
 #include "frame/frametoolbar.h"
 #include "platform/view/imageview.h"
@@ -28,6 +29,7 @@
 #include <QTest>
 #include <QMessageBox>
 #include <QLineEdit>
+#include <QRandomGenerator>
 #include <unistd.h>
 
 using namespace kv;
@@ -500,7 +502,7 @@ TEST_F(FileCommandsTest, SavingOverATiffKeepsEveryPageOrTheWholeFile) {
         if (c.kept) dialogs->answerMessage(dialogs::AnswerOK);
         EXPECT_EQ(w->unloadSelf(), !c.kept);
         if (c.kept) {
-            EXPECT_TRUE(dialogs->messageTexts().contains("Error Saving File - " + file));
+            EXPECT_EQ(dialogs->messageTexts().filter("Error Saving File - " + file + "\nError - ").size(), 1);
             EXPECT_EQ(readFile(file), before);
             // The window stayed with its change; it is let go.
             w->MODIFIED_FLG = false;
@@ -529,15 +531,16 @@ TEST_F(FileCommandsTest, ATargetThatCannotBeWrittenKeepsTheOldFile) {
     struct Case {
         const char* what;
         QString target;
+        const char* reason;
     } cases[] = {
-        {"a path below a regular file", regular + "/x.png"},
-        {"a format nothing here writes", existing},
+        {"a path below a regular file", regular + "/x.png", "Error - 76 - Path not found"},
+        {"a format nothing here writes", existing, "Error - 20009 - Invalid file format"},
     };
     for (const Case& c : cases) {
         dialogs->clear();
         dialogs->answerFile(c.target);
         EXPECT_EQ(w->SavePictureAs(), ChildFm1::SaveOutcome::Failed) << c.what;
-        EXPECT_EQ(dialogs->messageTexts(), QStringList{"Error Saving File - " + c.target}) << c.what;
+        EXPECT_EQ(dialogs->messageTexts(), QStringList{"Error Saving File - " + c.target + "\n" + c.reason}) << c.what;
         EXPECT_EQ(w->CURFILE_NAME, path("src.jpg")) << c.what;
         EXPECT_TRUE(w->MODIFIED_FLG) << c.what;
     }
@@ -554,6 +557,56 @@ TEST_F(FileCommandsTest, ATargetThatCannotBeWrittenKeepsTheOldFile) {
         EXPECT_EQ(readFile(path("ro/there.png")), "kept");
         QFile::setPermissions(path("ro"),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+}
+
+// A picture saved over on a disk without the room for it, or on a read-only one: the message says why and
+// the file keeps every byte it had (it was once left empty or cut, with no message).
+TEST_F(FileCommandsTest, SavingOverOnAFullOrReadOnlyDiskSaysWhyAndKeepsTheFile) {
+    QImage photo(900, 700, QImage::Format_RGB32);
+    QRandomGenerator noise(3);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, noise.generate() | 0xFF000000u);
+    QImage small(10, 10, QImage::Format_RGB32);
+    small.fill(qRgb(10, 200, 30));
+    struct Case {
+        const char* what;
+        QImage picture;
+        const char* name;
+        bool readOnly;
+        double room; // of the file's size, left free before the save
+        const char* reason;
+    } cases[] = {
+        {"a small PNG, no room", small, "flip.png", false, 0, "Error - 61 - Disk full"},
+        {"a photo, less room than it takes", photo, "photo.jpg", false, 0.2, "Error - 61 - Disk full"},
+        {"a small PNG, read-only", small, "flip.png", true, 0, "Error - 70 - Permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SmallDisk disk(qint64(8) << 20);
+        KV_REQUIRE_MOUNTED(disk);
+        const QString file = disk.path(QLatin1String(c.name));
+        ASSERT_TRUE(c.picture.save(file, nullptr, 95));
+        const QByteArray before = readFile(file);
+        ChildFm1* w = openPicture(file);
+        ASSERT_NE(w, nullptr);
+        w->mnuImageFlip_Click();
+        ASSERT_TRUE(w->MODIFIED_FLG);
+        if (c.readOnly)
+            ASSERT_TRUE(disk.makeReadOnly());
+        else
+            ASSERT_TRUE(disk.fill(qint64(before.size() * c.room)));
+        dialogs->clear();
+        dialogs->answerFile(file);
+        dialogs->answerMessage(dialogs::AnswerOK);
+        EXPECT_EQ(w->SavePictureAs(), ChildFm1::SaveOutcome::Failed);
+        EXPECT_EQ(dialogs->messageTexts().last(), "Error Saving File - " + file + "\n" + c.reason);
+        EXPECT_EQ(readFile(file), before);
+        EXPECT_EQ(disk.files(), QStringList{QLatin1String(c.name)});
+        EXPECT_TRUE(w->MODIFIED_FLG) << "the change is still the window's to save";
+        w->MODIFIED_FLG = false;
+        EXPECT_TRUE(w->unloadSelf());
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "mail/mailaddr1.h"
 #include "fifowatch.h"
+#include "fulldisk.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -194,7 +195,7 @@ TEST_F(AddressBook, AFailedSaveSaysSoAndKeepsTheChanges) {
     dialogs->answerFile(bad);
     close(book);
     ASSERT_EQ(dialogs->messageTexts().size(), 2);
-    EXPECT_TRUE(dialogs->messageTexts()[1].startsWith(QStringLiteral("Error: 75 - "))) << dialogs->messageTexts()[1].toStdString();
+    EXPECT_EQ(dialogs->messageTexts()[1], QStringLiteral("Error: 76 - Path not found - ") + bad);
     EXPECT_TRUE(dialogs->messageTexts()[1].endsWith(QStringLiteral(" - ") + bad));
     // The window stays with its changes; a save elsewhere works.
     ASSERT_EQ(kv::MailAddr1::instance(), &book);
@@ -204,6 +205,32 @@ TEST_F(AddressBook, AFailedSaveSaysSoAndKeepsTheChanges) {
     QTest::mouseClick(book.SaveBtn, Qt::LeftButton);
     EXPECT_FALSE(book.ListChanged);
     EXPECT_EQ(readFile(path(QStringLiteral("good.MLS"))), QByteArray("x - x@x.test\r\n"));
+}
+
+// Three entries, one more added and Save clicked, on a disk without room: the message says why, the file
+// keeps its three entries and the window its four (the file was once left empty with no message).
+TEST_F(AddressBook, ASaveOnAFullDiskSaysSoAndKeepsTheFile) {
+    kvtest::SmallDisk disk(qint64(1) << 20);
+    KV_REQUIRE_MOUNTED(disk);
+    const QString list = disk.path(QStringLiteral("Friends.MLS"));
+    const QByteArray three("ann - ann@x.test\r\nbo - bo@z.test\r\ncy - cy@y.test\r\n");
+    writeFile(list, three);
+    dialogs->answerFile(list); // the default list is missing: the open dialog asks
+    kv::MailAddr1& book = open();
+    ASSERT_EQ(book.List1->count(), 3);
+    ASSERT_TRUE(disk.fill());
+    type(book.Text1[0], QStringLiteral("dee"));
+    type(book.Text1[1], QStringLiteral("dee@x.test"));
+    QTest::mouseClick(book.AddBtn, Qt::LeftButton);
+    ASSERT_EQ(book.List1->count(), 4);
+
+    dialogs->answerFile(list);
+    QTest::mouseClick(book.SaveBtn, Qt::LeftButton);
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{QStringLiteral("Error: 61 - Disk full - ") + list});
+    EXPECT_EQ(readFile(list), three);
+    EXPECT_EQ(disk.files(), QStringList{QStringLiteral("Friends.MLS")});
+    EXPECT_TRUE(book.ListChanged);
+    EXPECT_EQ(book.List1->count(), 4);
 }
 
 // Yes to the save question and then Cancel in the save dialog: nothing was saved, so the window stays

@@ -2,6 +2,7 @@
 // centimetres and pixels, the colour boxes with their dialog and presets, the favourites that reach the
 // e-mail tab, the address-book picker and the tab's help.
 #include "startedwindow.h"
+#include "fulldisk.h"
 
 #include "browse/explorerpanel.h"
 #include "mail/emailpanel.h"
@@ -420,6 +421,91 @@ TEST_F(OptionsTabTest, AnUnwritableProgramFolderIsReported) {
     ASSERT_EQ(messages.size(), 2) << messages.join('|').toStdString();
     EXPECT_TRUE(messages[0].startsWith("Error: ")) << messages[0].toStdString();
     EXPECT_TRUE(QFile::exists(path("Colors.INI"))) << "the old files stay";
+}
+
+// Apply of the bold look and the Exit that keeps the window sizes, on a program folder whose disk is full:
+// each says why, and both settings files keep their bytes (the colours were once left empty, so the next
+// start could not load them).
+TEST_F(OptionsTabTest, AFullDiskKeepsTheSettingsFilesAndSaysWhy) {
+    kvtest::SmallDisk disk(qint64(1) << 20);
+    KV_REQUIRE_MOUNTED(disk);
+    OptionsPanel& p = tools(1);
+    for (const QString name : {"Kolvanex", "Colors.INI", "Options.INI"})
+        ASSERT_TRUE(QFile::copy(path(name), disk.path(name)));
+    G().PROGRAM_PATH = disk.root();
+    const QByteArray colors = kvtest::readFile(disk.path("Colors.INI"));
+    const QByteArray options = kvtest::readFile(disk.path("Options.INI"));
+    ASSERT_FALSE(colors.isEmpty());
+    ASSERT_TRUE(disk.fill());
+
+    ASSERT_FALSE(G().BOLDFONT_FLG);
+    QTest::mouseClick(p.CHKOPTION[0], Qt::LeftButton);
+    apply();
+    EXPECT_EQ(dialogs->messageTexts(), (QStringList{"Error: 61 - Disk full", "Error: 61 - Disk full"}));
+    EXPECT_EQ(kvtest::readFile(disk.path("Colors.INI")), colors);
+    EXPECT_EQ(kvtest::readFile(disk.path("Options.INI")), options);
+
+    dialogs->clear();
+    ASSERT_TRUE(G().SAVEWINSIZE_FLG);
+    window->Form_Unload();
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{"Error: 61 - Disk full"});
+    EXPECT_EQ(kvtest::readFile(disk.path("Options.INI")), options);
+    EXPECT_EQ(disk.files(), (QStringList{"Colors.INI", "Kolvanex", "Options.INI"}));
+}
+
+// Two copies of the program share the settings files: each one's Apply and Exit write what it changed and
+// keep what the other changed meanwhile.
+TEST_F(OptionsTabTest, TwoCopiesKeepEachOthersChanges) {
+    OptionsPanel& p = tools(1);
+    ASSERT_FALSE(G().BOLDFONT_FLG);
+    ASSERT_FALSE(G().GRIDLINES_FLG);
+
+    // The other copy, started from the same files, changes the colours of one box, the quality and a flag.
+    ProgramOptions theirs;
+    ColorScheme theirColors;
+    ASSERT_EQ(settings::readOptionsFile(path("Options.INI"), theirs), settings::ReadResult::Ok);
+    ASSERT_EQ(settings::readColorsFile(path("Colors.INI"), theirColors), settings::ReadResult::Ok);
+    ProgramOptions theirsKnown = theirs;
+    ColorScheme theirColorsKnown = theirColors;
+    theirs.JPEG_QUALITY = 42;
+    theirs.GRIDLINES_FLG = true;
+    theirs.FAVORITE_ADDRESS[3] = "other@copy.test";
+    theirColors.LISTBACK_COLOR = 0x00AA00;
+    settings::saveOptionsFile(path("Options.INI"), theirs, theirsKnown);
+    settings::saveColorsFile(path("Colors.INI"), theirColors, theirColorsKnown);
+
+    // This copy applies the bold look and a colour of its own, as the user does.
+    QTest::mouseClick(p.CHKOPTION[0], Qt::LeftButton);
+    p.setBoxColor(0, 0x0000CC);
+    apply();
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join('|').toStdString();
+    ProgramOptions stored;
+    ColorScheme storedColors;
+    ASSERT_EQ(settings::readOptionsFile(path("Options.INI"), stored), settings::ReadResult::Ok);
+    ASSERT_EQ(settings::readColorsFile(path("Colors.INI"), storedColors), settings::ReadResult::Ok);
+    EXPECT_TRUE(stored.BOLDFONT_FLG) << "this copy's change";
+    EXPECT_TRUE(stored.GRIDLINES_FLG) << "the other copy's change";
+    EXPECT_EQ(stored.JPEG_QUALITY, 42);
+    EXPECT_EQ(stored.FAVORITE_ADDRESS[3], "other@copy.test");
+    EXPECT_EQ(storedColors.*options::colorOfBox(0), 0x0000CC);
+    EXPECT_EQ(storedColors.LISTBACK_COLOR, 0x00AA00);
+    EXPECT_FALSE(G().GRIDLINES_FLG) << "this copy's own values stay as they are";
+
+    // The other copy exits after this one's Apply and keeps this copy's bold look.
+    theirs.MAINWIN_WIDTH = 12345;
+    settings::saveOptionsFile(path("Options.INI"), theirs, theirsKnown);
+    ASSERT_EQ(settings::readOptionsFile(path("Options.INI"), stored), settings::ReadResult::Ok);
+    EXPECT_TRUE(stored.BOLDFONT_FLG);
+    EXPECT_EQ(stored.MAINWIN_WIDTH, 12345);
+
+    // This copy's Exit writes its window sizes, changed by the user, and keeps the rest.
+    window->resize(window->width() + 40, window->height());
+    window->Form_Unload();
+    ASSERT_EQ(settings::readOptionsFile(path("Options.INI"), stored), settings::ReadResult::Ok);
+    EXPECT_NE(stored.MAINWIN_WIDTH, 12345);
+    EXPECT_EQ(stored.MAINWIN_WIDTH, G().MAINWIN_WIDTH);
+    EXPECT_TRUE(stored.GRIDLINES_FLG);
+    EXPECT_EQ(stored.JPEG_QUALITY, 42);
 }
 
 } // namespace

@@ -1,0 +1,197 @@
+// The one road by which files are replaced, on a real small file system filled up or made read-only: a
+// failure at any byte keeps the old file and says why.
+#include "platform/files/savefile.h"
+#include "platform/files/textfile.h"
+
+#include "support/fulldisk.h"
+#include "support/testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using kv::KvError;
+using kvtest::errorOf;
+using kvtest::readFile;
+using kvtest::writeFile;
+namespace files = kv::files;
+
+namespace {
+
+QByteArray noise(qint64 size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator gen(7);
+    for (char& c : bytes)
+        c = char(gen.bounded(256));
+    return bytes;
+}
+
+// A write of each size meets a disk with less room than it needs: a few bytes that fit in the writer's
+// buffers, and a large file that runs out part way.
+TEST(SaveFileOnAFullDisk, EveryFailedByteKeepsTheOldFileAndSaysDiskFull) {
+    struct Case {
+        const char* what;
+        qint64 oldSize;
+        qint64 newSize;
+        qint64 leave; // room left before the save
+    } cases[] = {
+        {"243 bytes over 243 bytes, no room", 243, 243, 0},
+        {"4 KB over 100 bytes, no room", 100, 4096, 0},
+        {"1.3 MB over 1.3 MB, 1,456 KB free", 1300000, 1300000 + 200000, 1456 * 1024},
+        {"20 KB over 20 KB, 12 KB free", 20000, 20000, 12 * 1024},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        kvtest::SmallDisk disk(qint64(4) << 20);
+        KV_REQUIRE_MOUNTED(disk);
+        const QString file = disk.path(QStringLiteral("file.bin"));
+        const QByteArray old = noise(c.oldSize);
+        writeFile(file, old);
+        ASSERT_TRUE(disk.fill(c.leave));
+        ASSERT_LT(disk.freeBytes(), c.newSize);
+
+        EXPECT_EQ(errorOf([&] { files::replaceFile(file, noise(c.newSize) + "x"); }), kv::ERR_DISK_FULL);
+        EXPECT_EQ(readFile(file), old);
+        EXPECT_EQ(disk.files(), QStringList{QStringLiteral("file.bin")}) << "no work file stays behind";
+
+        // The same through the device a streaming writer uses: the write that fails says so at once.
+        files::SaveFile out(file);
+        ASSERT_TRUE(out.open());
+        const QByteArray part(8192, 'p');
+        bool failed = false;
+        for (qint64 written = 0; written < c.newSize + 8192 && !failed; written += part.size())
+            failed = out.write(part) != part.size();
+        EXPECT_TRUE(failed);
+        EXPECT_FALSE(out.commit());
+        EXPECT_EQ(out.errorNumber(), kv::ERR_DISK_FULL);
+        EXPECT_EQ(out.error().dashText(), QStringLiteral("Error - 61 - Disk full"));
+        EXPECT_EQ(readFile(file), old);
+        EXPECT_EQ(disk.files(), QStringList{QStringLiteral("file.bin")});
+    }
+}
+
+TEST(SaveFileOnAFullDisk, TheSettingsFilesRoadSaysDiskFull) {
+    kvtest::SmallDisk disk(qint64(1) << 20);
+    KV_REQUIRE_MOUNTED(disk);
+    const QString file = disk.path(QStringLiteral("Colors.INI"));
+    const QByteArray old(" -2147483643  0  255 \r\n");
+    writeFile(file, old);
+    ASSERT_TRUE(disk.fill());
+    try {
+        kv::textfile::writeLines(file, {QStringLiteral(" 1  2  3 ")});
+        ADD_FAILURE() << "the write was reported done";
+    } catch (const KvError& e) {
+        EXPECT_EQ(e.colonText(), QStringLiteral("Error: 61 - Disk full"));
+        EXPECT_EQ(e.source(), file);
+    }
+    EXPECT_EQ(readFile(file), old);
+}
+
+TEST(SaveFileOnAReadOnlyDisk, IsRefusedWithPermissionDenied) {
+    kvtest::SmallDisk disk(qint64(1) << 20);
+    KV_REQUIRE_MOUNTED(disk);
+    const QString file = disk.path(QStringLiteral("kept.txt"));
+    writeFile(file, "kept");
+    ASSERT_TRUE(disk.makeReadOnly());
+    for (const QString& target : {file, disk.path(QStringLiteral("new.txt"))}) {
+        SCOPED_TRACE(target.toStdString());
+        EXPECT_EQ(errorOf([&] { files::replaceFile(target, "new"); }), kv::ERR_PERMISSION_DENIED);
+    }
+    EXPECT_EQ(readFile(file), "kept");
+    EXPECT_EQ(disk.files(), QStringList{QStringLiteral("kept.txt")});
+}
+
+class SaveFileTest : public kvtest::ProgramFolderTest {};
+
+// TIFF and other writers go back to patch what they wrote; the file keeps the mode of the one it replaces,
+// and a link in its place stays a link to the new content.
+TEST_F(SaveFileTest, SeeksBackKeepsTheModeAndFollowsALink) {
+    const QString file = path(QStringLiteral("pic.tif"));
+    writeFile(file, "old");
+    ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    ASSERT_TRUE(QFile::link(file, path(QStringLiteral("link.tif"))));
+
+    files::SaveFile out(path(QStringLiteral("link.tif")));
+    ASSERT_TRUE(out.open());
+    ASSERT_EQ(out.write("0000abcd"), 8);
+    ASSERT_TRUE(out.seek(2));
+    ASSERT_EQ(out.write("XY"), 2);
+    EXPECT_EQ(out.pos(), 4);
+    EXPECT_EQ(out.size(), 8);
+    ASSERT_TRUE(out.seek(8));
+    ASSERT_EQ(out.write("!"), 1);
+    ASSERT_TRUE(out.commit()) << out.errorNumber();
+
+    EXPECT_EQ(readFile(file), "00XYabcd!");
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("link.tif"))).isSymLink());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(SaveFileTest, ACancelledOrUncommittedSaveLeavesNothing) {
+    const QString file = path(QStringLiteral("a.txt"));
+    writeFile(file, "old");
+    {
+        files::SaveFile out(file);
+        ASSERT_TRUE(out.open());
+        out.write("new");
+        out.cancel();
+    }
+    {
+        files::SaveFile out(file);
+        ASSERT_TRUE(out.open());
+        out.write("new");
+    }
+    EXPECT_EQ(readFile(file), "old");
+    EXPECT_EQ(QDir(programDir()).entryList(QDir::Files | QDir::Hidden, QDir::Name | QDir::IgnoreCase),
+              (QStringList{"a.txt", "Kolvanex"}));
+}
+
+// What a run killed in the middle of a save left beside the file is removed by the next save of that
+// file; another running copy's work file stays.
+TEST_F(SaveFileTest, TheNextSaveRemovesAKilledRunsWorkFile) {
+    const QString file = path(QStringLiteral("a[1].txt"));
+    writeFile(file, "old");
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const QString dead = file + QStringLiteral(".kolvane-save-%1-1a2b").arg(child);
+    const QString alive = file + QStringLiteral(".kolvane-save-%1-3c4d").arg(::getppid());
+    const QString other = path(QStringLiteral("b.txt.kolvane-save-%1-5e6f").arg(child));
+    writeFile(dead, "cut");
+    writeFile(alive, "busy");
+    writeFile(other, "another file's");
+
+    files::replaceFile(file, "new");
+    EXPECT_EQ(readFile(file), "new");
+    EXPECT_FALSE(QFile::exists(dead));
+    EXPECT_TRUE(QFile::exists(alive));
+    EXPECT_TRUE(QFile::exists(other));
+}
+
+TEST_F(SaveFileTest, TargetsThatCannotBeFilesAreRefused) {
+    writeFile(path(QStringLiteral("plain")), "plain");
+    QDir().mkpath(path(QStringLiteral("sub")));
+    const std::pair<QString, int> rows[] = {
+        {path(QStringLiteral("missing/a.txt")), kv::ERR_PATH_NOT_FOUND},
+        {path(QStringLiteral("plain/a.txt")), kv::ERR_PATH_NOT_FOUND},
+        {path(QStringLiteral("sub")), kv::ERR_PATH_FILE_ACCESS},
+        {QString(), kv::ERR_PATH_FILE_ACCESS},
+    };
+    for (const auto& [target, number] : rows) {
+        SCOPED_TRACE(target.toStdString());
+        EXPECT_EQ(errorOf([&] { files::replaceFile(target, "x"); }), number);
+    }
+    EXPECT_EQ(readFile(path(QStringLiteral("plain"))), "plain");
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("sub"))).isDir());
+}
+
+} // namespace
