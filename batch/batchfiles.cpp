@@ -1,6 +1,7 @@
 #include "batch/batchfiles.h"
 
 #include "platform/system/errors.h"
+#include "platform/files/leftovers.h"
 #include "platform/files/userfile.h"
 
 #include <QDir>
@@ -169,15 +170,11 @@ bool sameFile(const QString& a, const QString& b) {
 }
 
 QString hiddenSibling(const QString& path, const QString& tag) {
-    const QFileInfo info(path);
-    for (;;) {
-        const QString name = QStringLiteral(".%1.%2-%3")
-                                 .arg(info.fileName(), tag)
-                                 .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-        const QString candidate = info.absolutePath() + QLatin1Char('/') + name;
-        struct stat st {};
-        if (::lstat(native(candidate).constData(), &st) != 0) return candidate;
-    }
+    return leftovers::sibling(path, tag, true);
+}
+
+int removeEndedWork(const QString& folder) {
+    return leftovers::removeEndedFiles(folder, {QStringLiteral("work"), QStringLiteral("part")});
 }
 
 FileError moveNoReplace(const QString& from, const QString& to) {

@@ -50,7 +50,11 @@ FileError moveNoReplace(const QString& from, const QString& to);
 // copy. replace: a file at `to` is replaced; otherwise it stays and the copy fails with 58.
 FileError copyFile(const QString& from, const QString& to, bool replace);
 
-// A name beside `path` that nothing uses, hidden (a leading dot), for work files and set-aside files.
+// A name beside `path` that nothing uses, hidden (a leading dot), for work files and set-aside files:
+// ".<name>.kolvane-<tag>-<pid>-<8 hex digits>".
 QString hiddenSibling(const QString& path, const QString& tag);
+// Removes from the folder the work files ("work") and copies on their way ("part") that a run of an
+// ended process left there; a set-aside file ("replaced") may be a user's only copy and stays. The count.
+int removeEndedWork(const QString& folder);
 
 } // namespace kv::batch

@@ -146,12 +146,20 @@ void DistributePanel::DstFuncBtn_Click() {
         List9->clear();
         m_htmlPageWritten = false;
         if (createHTML) createHTML();
-        // The pictures join the pages and thumbnails in the zip, made only when a page was written.
+        // The pictures join the pages and thumbnails in the zip, made only when a page was written. The
+        // pages and thumbnails keep their places beside the pages' folder; each picture lies there by its
+        // bare name, as the pages link it, wherever it lies on the disk.
         if (HTMLZIP_FLG && m_htmlPageWritten && createZipFile) {
-            for (int i = 0; i < List8_0->count(); ++i)
+            const QDir pagesFolder(HTML.names.folder.isEmpty() ? QStringLiteral("/") : HTML.names.folder);
+            QStringList names;
+            for (int i = 0; i < List9->count(); ++i)
+                names << pagesFolder.relativeFilePath(List9->item(i)->text());
+            for (int i = 0; i < List8_0->count(); ++i) {
                 List9->addItem(List8_0->item(i)->text());
+                names << batch::afterLastSlash(List8_0->item(i)->text());
+            }
             try {
-                createZipFile();
+                createZipFile(names);
             } catch (const KvError& e) {
                 dialogs::messageBox(QStringLiteral("Error - %1 - %2").arg(e.number()).arg(e.description()));
             }
@@ -337,6 +345,7 @@ bool DistributePanel::CopyFiles() {
     Label6[0]->show();
     const QString folder = Text4_0->text().trimmed();
     const QStringList files = entries(List8_0);
+    batch::removeEndedWork(folder); // what a killed copy run left there
     qint64 alreadyThere = 0;
     for (const QString& source : files) {
         if (G().ABORT_FLG) break;
@@ -394,7 +403,7 @@ QString canonicalPlace(const QString& path) {
 
 struct ConvertPlan {
     QString source;
-    QString converted; // beside the source
+    QString converted; // beside the source; in the destination for a source of the target type
     QString dest;      // in the destination folder
     bool named = false;    // the source's name has a "."
     bool skipped = false;  // the user kept an existing file
@@ -461,12 +470,17 @@ bool DistributePanel::ConvertFiles() {
             const qsizetype dot = p.source.size() - namePart.size() + nameDot;
             p.converted = p.source.left(dot) + QLatin1Char('.') + ext;
             // A source already of the target type is the file converted, in its own spelling.
-            if (p.converted.compare(p.source, Qt::CaseInsensitive) == 0) p.converted = p.source;
+            const bool ofTargetType =
+                p.converted.compare(p.source, Qt::CaseInsensitive) == 0 || batch::sameFile(p.converted, p.source);
+            if (ofTargetType) p.converted = p.source;
             // The destination in the converted file's own folder is that file, whatever the case of its
             // extension.
             if (QFileInfo(p.dest).fileName().compare(QFileInfo(p.converted).fileName(), Qt::CaseInsensitive) == 0 &&
                 canonicalPlace(QFileInfo(p.dest).absolutePath()) == canonicalPlace(QFileInfo(p.converted).absolutePath()))
                 p.dest = p.converted;
+            // Such a source is never replaced by its own conversion when there is a destination elsewhere: the
+            // converted picture goes straight there, and only the source's own folder asks about the source.
+            if (ofTargetType && p.dest != p.converted) p.converted = p.dest;
             p.copy = canonicalPlace(p.converted) != canonicalPlace(p.dest);
             const QString c = canonicalPlace(p.converted);
             if (QFileInfo::exists(p.converted) || written.contains(c)) {
@@ -493,6 +507,13 @@ bool DistributePanel::ConvertFiles() {
         }
         plan.push_back(p);
     }
+
+    // What a killed run left where this one writes: its work files and copies on their way.
+    QSet<QString> folders;
+    for (const ConvertPlan& p : plan)
+        if (p.named) folders << QFileInfo(p.converted).absolutePath() << QFileInfo(p.dest).absolutePath();
+    for (const QString& f : folders)
+        batch::removeEndedWork(f);
 
     // Workers convert ahead into work files; here the results are committed in list order.
     const int threads = g_convertThreads > 0 ? g_convertThreads.load() : std::max(1, QThread::idealThreadCount());

@@ -132,7 +132,8 @@ class DistributePanel : public GradientPanel {
     std::function<void()> createHTML;          // the HTML pages run
     std::function<void(bool)> runStateChanged; // a run starts (true) or ends
     std::function<void(const QString&)> setZipFilePath; // the zip writer's archive path
-    std::function<void()> createZipFile;                // zips List9; throws KvError
+    // Zips List9, each entry under its name of `names`; throws KvError.
+    std::function<void(const QStringList& names)> createZipFile;
     std::function<ThumbnailWalker*()> thumbnailPool;    // the thumbnails' worker pool
 
     // Worker threads of the convert run; 0 takes one per core.

@@ -1,6 +1,8 @@
 // The undo file stack: private folder, snapshot files, limits and the clean-up of folders left behind.
 #include "editor/undostack.h"
 
+#include "platform/files/leftovers.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -24,7 +26,7 @@ namespace {
 constexpr int MAX_BASE_CHARS = 64;
 constexpr int MAX_BASE_BYTES = 180; // keeps "<base>-XXXXXX" and "<base>@301.<ext>" within a file name
 constexpr int MAX_EXT_CHARS = 16;
-const char OWNER_FILE[] = "owner";
+using leftovers::OWNER_FILE;
 
 QString withoutControls(const QString& s) {
     QString out;
@@ -34,18 +36,6 @@ QString withoutControls(const QString& s) {
             c.category() != QChar::Other_Format && c != QLatin1Char('/') && c != QLatin1Char('\\'))
             out += c;
     return out;
-}
-
-// The process's start time in clock ticks since boot (field 22 of /proc/<pid>/stat); 0 when unknown.
-quint64 processStartTime(qint64 pid) {
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    const QByteArray stat = f.readAll();
-    const qsizetype close = stat.lastIndexOf(')');
-    if (close < 0) return 0;
-    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
-    // Fields after the name start with field 3 (state); the start time is field 22.
-    return fields.size() > 19 ? fields[19].toULongLong() : 0;
 }
 
 struct Header {
@@ -202,10 +192,7 @@ bool UndoFileStack::create(const QString& programPath, const QString& filePath, 
     if (!::mkdtemp(pattern.data())) return false; // mode 0700, a name nobody else holds
     UNDO_FOLDER = QString::fromLocal8Bit(pattern);
     QFile owner(UNDO_FOLDER + QLatin1Char('/') + QLatin1String(OWNER_FILE));
-    if (owner.open(QIODevice::WriteOnly)) {
-        const qint64 pid = ::getpid();
-        owner.write(QByteArray::number(pid) + ' ' + QByteArray::number(processStartTime(pid)) + '\n');
-    }
+    if (owner.open(QIODevice::WriteOnly)) owner.write(leftovers::ownerRecord());
     return true;
 }
 
@@ -279,24 +266,7 @@ void UndoFileStack::cleanup() {
 }
 
 void UndoFileStack::removeStale(const QString& programPath) {
-    static const QRegularExpression ours(QStringLiteral("-[A-Za-z0-9]{6}$"));
-    QDir temp(programPath + QStringLiteral("/Temp"));
-    const QFileInfoList dirs = temp.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
-    for (const QFileInfo& dir : dirs) {
-        if (dir.isSymLink() || !ours.match(dir.fileName()).hasMatch()) continue;
-        QFile owner(dir.filePath() + QLatin1Char('/') + QLatin1String(OWNER_FILE));
-        if (!owner.open(QIODevice::ReadOnly)) continue;
-        const QList<QByteArray> words = owner.readAll().trimmed().split(' ');
-        owner.close();
-        if (words.size() != 2) continue;
-        bool okPid = false, okStart = false;
-        const qint64 pid = words[0].toLongLong(&okPid);
-        const quint64 start = words[1].toULongLong(&okStart);
-        if (!okPid || !okStart || pid <= 0) continue;
-        const bool alive =
-            QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)) && processStartTime(pid) == start;
-        if (!alive) QDir(dir.filePath()).removeRecursively();
-    }
+    leftovers::removeEndedFolders(programPath + QStringLiteral("/Temp"));
 }
 
 bool UndoFileStack::writeSnapshot(const QString& path, const ImagingPage& page, qint64* bytes) {

@@ -218,8 +218,9 @@ public:
     void List5_Click();
     void List5_Drop(const QStringList& paths);
     // Zips List9 into the e-mail tab's ZipFilePath (named beside the first file when blank); returns the
-    // archive. Throws KvError; an old archive stays until the new one is complete.
-    QString CreateZipFile();
+    // archive. `names`: the member name of each entry (empty: each named by its place beside the archive).
+    // Throws KvError; an old archive stays until the new one is complete.
+    QString CreateZipFile(const QStringList& names = {});
     void OpenZipBtn_Click();
     void OpenRecvZipBtn_Click();
     void OpenReceivedAttachment();

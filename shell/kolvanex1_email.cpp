@@ -387,7 +387,7 @@ void Kolvanex1::List5_Drop(const QStringList& paths) {
     if (!paths.isEmpty()) email->List5->addItem(paths.first());
 }
 
-QString Kolvanex1::CreateZipFile() {
+QString Kolvanex1::CreateZipFile(const QStringList& names) {
     QListWidget* list = distribute->List9;
     QStringList files;
     for (int i = 0; i < list->count(); ++i) files << list->item(i)->text();
@@ -401,7 +401,7 @@ QString Kolvanex1::CreateZipFile() {
         return {};
     ZipArchiver zipper;
     // The old archive is replaced only by a complete new one.
-    runWaiting([&] { zipper.create(archive, files); });
+    runWaiting([&] { zipper.create(archive, files, names); });
     return archive;
 }
 
@@ -750,6 +750,9 @@ void Kolvanex1::CreateZipFromSelection() {
         dialog.DialogTitle = QStringLiteral("Select Folder and Enter New File Name");
         dialog.Filter = QStringLiteral("Zip File|*.Zip");
         dialog.FileMustExist = false; // the user types the new archive's name
+        // It starts in the explorer's folder: left alone it would start in the working folder, the program's own.
+        const QString shown = explorer->currentFolder();
+        dialog.InitDir = QFileInfo(shown).isDir() ? shown : QDir::homePath();
         dialog.ShowOpen();
         const QString name = dialog.FileName.trimmed();
         if (name.isEmpty() || GetFileExt(name) != QLatin1String("ZIP")) return;

@@ -14,7 +14,7 @@ void Kolvanex1::BatchCreateHTML() {
 
 void Kolvanex1::connectHtmlPages() {
     distribute->setZipFilePath = [this](const QString& path) { email->ZipFilePath = path; };
-    distribute->createZipFile = [this] { CreateZipFile(); };
+    distribute->createZipFile = [this](const QStringList& names) { CreateZipFile(names); };
     distribute->thumbnailPool = [this] { return &thumbnailWalker(); };
 }
 

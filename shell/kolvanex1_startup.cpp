@@ -8,6 +8,7 @@
 #include "media/mediapanel.h"
 #include "media/slideshowpanel.h"
 #include "platform/widgets/screenfit.h"
+#include "platform/files/leftovers.h"
 #include "platform/files/settingsstore.h"
 #include "platform/widgets/tabstrip.h"
 #include "platform/widgets/toolbars.h"
@@ -119,6 +120,8 @@ void Kolvanex1::Form_Load() {
     guarded([&] { GetLocalComputerName(); });
     guarded([&] { createDataFolders(); });
     guarded([&] { resetMailAttachments(); });
+    // The undo folders a killed run left in Temp; those of a copy of the program still at work stay.
+    guarded([&] { leftovers::removeEndedFolders(g.PROGRAM_PATH + QStringLiteral("/Temp")); });
     guarded([&] { g.IMAGEDIALOG_FOLDER = explorer->currentFolder(); });
     guarded([&] { InitFormVariables(); });
     guarded([&] { DisableSelectMenus(); });

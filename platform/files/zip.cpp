@@ -1,11 +1,15 @@
 #include "platform/files/zip.h"
 
+#include "platform/files/leftovers.h"
+#include "platform/files/userfile.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
 #include <QRandomGenerator>
 #include <QSet>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QThreadPool>
@@ -95,6 +99,36 @@ QString normalized(const QString& path) {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
+// The folder beside the target where workers compress one member each: named after the target with the
+// program's mark, and gone with this object.
+struct Scratch {
+    QString path;
+    explicit Scratch(const QString& target) {
+        const QString candidate = leftovers::sibling(target, QStringLiteral("parts"), true);
+        if (::mkdir(QFile::encodeName(candidate).constData(), 0700) == 0) path = candidate;
+    }
+    ~Scratch() {
+        if (!path.isEmpty()) QDir(path).removeRecursively();
+    }
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    QString filePath(const QString& name) const { return path + QLatin1Char('/') + name; }
+};
+
+// What a killed packing into this target left: its part archives and its workers' folders, whose process
+// has ended. Only names of exactly that form go, and of a folder only the files its workers write.
+void removeEndedParts(const QString& target) {
+    const QFileInfo info(target);
+    leftovers::removeEndedFiles(info.absolutePath(), {QStringLiteral("part")}, info.fileName());
+    static const QRegularExpression workerFile(QStringLiteral("^\\d+\\.zip(\\.[A-Za-z0-9]{6})?$"));
+    for (const QString& folder : leftovers::ended(info.absolutePath(), QStringLiteral("parts"), info.fileName())) {
+        QDir dir(folder);
+        for (const QFileInfo& f : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+            if (!f.isSymLink() && workerFile.match(f.fileName()).hasMatch()) dir.remove(f.fileName());
+        QDir().rmdir(folder);
+    }
+}
+
 } // namespace
 
 bool ZipArchiver::isStoredKind(const QString& fileName) {
@@ -114,12 +148,20 @@ bool ZipArchiver::isStoredKind(const QString& fileName) {
 QStringList ZipArchiver::memberNames(const QString& archive, const QStringList& files) {
     const QDir base(QFileInfo(normalized(archive)).absolutePath());
     QStringList names;
-    QSet<QString> taken;
     for (const QString& file : files) {
         const QString full = normalized(file);
         QString name = base.relativeFilePath(full);
         if (name.startsWith(QLatin1String("../")) || name == QLatin1String("..") || QDir::isAbsolutePath(name))
             name = QFileInfo(full).fileName();
+        names << name;
+    }
+    return distinctNames(names);
+}
+
+QStringList ZipArchiver::distinctNames(const QStringList& given) {
+    QStringList names;
+    QSet<QString> taken;
+    for (QString name : given) {
         if (taken.contains(name)) {
             const QFileInfo info(name);
             const QString dir = name.contains(QLatin1Char('/')) ? name.left(name.lastIndexOf(QLatin1Char('/')) + 1)
@@ -140,7 +182,7 @@ QStringList ZipArchiver::memberNames(const QString& archive, const QStringList& 
     return names;
 }
 
-void ZipArchiver::create(const QString& archive, const QStringList& files) const {
+void ZipArchiver::create(const QString& archive, const QStringList& files, const QStringList& given) const {
     if (files.isEmpty()) throw KvError(ERR_PATH_FILE_ACCESS, QStringLiteral("No files to zip"));
     const QString target = normalized(archive);
     for (const QString& file : files) {
@@ -152,7 +194,10 @@ void ZipArchiver::create(const QString& archive, const QStringList& files) const
         if (!info.isFile() || !info.isReadable())
             throw KvError(ERR_PATH_FILE_ACCESS, QStringLiteral("Cannot read the file - ") + file);
     }
-    const QStringList names = memberNames(target, files);
+    if (!given.isEmpty() && given.size() != files.size())
+        throw KvError(ERR_PATH_FILE_ACCESS, QStringLiteral("A name for each file to zip"));
+    const QStringList names = given.isEmpty() ? memberNames(target, files) : distinctNames(given);
+    removeEndedParts(target);
 
     // Files to deflate are compressed by workers, each into a one-member archive beside the target;
     // their compressed bytes are then copied into the target unchanged.
@@ -160,12 +205,16 @@ void ZipArchiver::create(const QString& archive, const QStringList& files) const
     for (int i = 0; i < files.size(); ++i)
         if (!isStoredKind(files[i])) deflated << i;
     const int threads = workers > 0 ? workers : QThread::idealThreadCount();
-    std::unique_ptr<QTemporaryDir> scratch;
+    std::unique_ptr<Scratch> scratch;
+    std::unique_ptr<QTemporaryDir> elsewhere; // where the target's folder takes no folder
     QVector<QString> parts(files.size());
     if (threads > 1 && deflated.size() > 1) {
-        scratch = std::make_unique<QTemporaryDir>(QFileInfo(target).absolutePath() + QStringLiteral("/.kvzip-XXXXXX"));
-        if (!scratch->isValid()) scratch = std::make_unique<QTemporaryDir>();
-        if (scratch->isValid()) {
+        scratch = std::make_unique<Scratch>(target);
+        if (scratch->path.isEmpty()) {
+            elsewhere = std::make_unique<QTemporaryDir>();
+            if (elsewhere->isValid()) scratch->path = elsewhere->path();
+        }
+        if (!scratch->path.isEmpty()) {
             QThreadPool pool;
             pool.setMaxThreadCount(threads);
             std::atomic<bool> failed{false};
@@ -194,7 +243,9 @@ void ZipArchiver::create(const QString& archive, const QStringList& files) const
         }
     }
 
-    ZipHandle za = openArchive(target, ZIP_CREATE | ZIP_TRUNCATE);
+    // Written under a name of the program's own beside the target, which it replaces only when complete.
+    const QString part = leftovers::sibling(target, QStringLiteral("part"), false);
+    ZipHandle za = openArchive(part, ZIP_CREATE | ZIP_TRUNCATE);
     std::vector<ZipHandle> sources;
     for (int i = 0; i < files.size(); ++i) {
         if (parts[i].isEmpty()) {
@@ -212,9 +263,21 @@ void ZipArchiver::create(const QString& archive, const QStringList& files) const
         }
         zip_file_set_external_attributes(za.get(), zip_uint64_t(idx), 0, ZIP_OPSYS_UNIX, FILE_MODE << 16);
     }
-    // libzip writes a temporary file and renames it over the archive only when everything was written.
+    // libzip writes a file of its own beside the part and gives it the part's name only when everything was
+    // written; the part then takes the target's.
     if (zip_close(za.get()) < 0) throw archiveError(za.get());
     za.release();
+    // An archive replaced keeps its permissions.
+    struct stat old {};
+    if (::stat(QFile::encodeName(target).constData(), &old) == 0 && S_ISREG(old.st_mode))
+        ::chmod(QFile::encodeName(part).constData(), old.st_mode & 07777);
+    if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0) {
+        const int err = errno;
+        ::unlink(QFile::encodeName(part).constData());
+        throw KvError(err == ENOSPC ? ERR_DISK_FULL : err == EACCES || err == EPERM ? ERR_PERMISSION_DENIED
+                                                                                     : ERR_PATH_FILE_ACCESS,
+                      target + QStringLiteral(" - ") + QString::fromLocal8Bit(strerror(err)));
+    }
 }
 
 ZipArchiver::Limits& ZipArchiver::defaultLimits() {
@@ -227,6 +290,9 @@ namespace {
 // The consistency check refuses a whole archive that names a member twice; such an archive is read
 // without it, and extract() refuses the members of that name.
 ZipHandle openChecked(const QString& archive) {
+    // A FIFO or a device is no archive: said in the program's own words, before the library opens it.
+    QString why;
+    if (userfile::examine(archive, &why) == userfile::Opened::NotRegular) throw KvError(ERR_PATH_FILE_ACCESS, why);
     try {
         return openArchive(archive, ZIP_RDONLY | ZIP_CHECKCONS);
     } catch (const KvError& e) {

@@ -53,14 +53,20 @@ class ZipArchiver {
     // Packs the files into the archive, replacing it as a whole only when the new one is complete.
     // Throws KvError: 75 when the archive is one of the files or a file is not a readable regular file,
     // libzip's code and text when writing fails. The old archive stays intact on every failure.
-    void create(const QString& archive, const QStringList& files) const;
+    // `names` (one per file) are the member names to give; empty: memberNames(). A name given twice gets
+    // a number, as there.
+    void create(const QString& archive, const QStringList& files, const QStringList& names = {}) const;
 
-    // The member names create() gives the files for this archive, in order.
+    // The member names create() gives the files for this archive, in order: each file's path relative to
+    // the archive's folder, or its bare name when it lies outside; a name given before gets " (2)" and on.
     static QStringList memberNames(const QString& archive, const QStringList& files);
+    // The names with each repeat numbered (" (2)" before the extension, and on).
+    static QStringList distinctNames(const QStringList& names);
     // True for kinds already compressed (pictures, archives, compressed sound and video): stored as is.
     static bool isStoredKind(const QString& fileName);
 
-    // The entries, read without unpacking. Throws KvError with libzip's code and text.
+    // The entries, read without unpacking. Throws KvError 75 when the archive is no regular file (a FIFO,
+    // a device), else with libzip's code and text. extract() reads the archive through this.
     QList<Entry> list(const QString& archive) const;
 
     // Unpacks every acceptable member below the folder (which must exist). A file already in the folder

@@ -1,9 +1,11 @@
 // Batch convert: files written beside their sources and copied to the destination, questions before
 // anything is replaced, error lines, and a cancel that commits nothing more.
 #include "batchtest.h"
+#include "endedprocess.h"
 #include "fifowatch.h"
 #include "formatmagic.h"
 #include "pngfiles.h"
+#include "tifffiles.h"
 
 #include "batch/distributepanel.h"
 #include "platform/imaging/imaging_codec.h"
@@ -414,6 +416,84 @@ TEST_F(BatchConvertTest, AFileOfTheTargetTypeIsAskedAboutFirst) {
     EXPECT_EQ(names(a), QStringList{"m.png"});
     EXPECT_EQ(QImage(m).size(), QSize(40, 30));
     EXPECT_EQ(logLines().size(), 1);
+}
+
+// A source already of the target type is never replaced by its own conversion: with a destination folder
+// the converted picture goes there and the source stays byte for byte; a file of that name in the
+// destination is what the question names, and No keeps both.
+TEST_F(BatchConvertTest, ASourceOfTheTargetTypeGoesToTheDestinationAndStays) {
+    const QString a = folder("a"), out = folder("out");
+    const QString pages = a + "/pages.tif";
+    std::vector<TiffPage> three;
+    for (const QColor c : {Qt::red, Qt::green, Qt::blue}) {
+        QImage page(30, 20, QImage::Format_RGB32);
+        page.fill(c);
+        three.push_back({page, {}});
+    }
+    ASSERT_TRUE(writeTiffPages(pages, three, COMPRESSION_LZW));
+    QImage deep(24, 16, QImage::Format_RGBX64);
+    deep.fill(QColor::fromRgba64(40000, 20000, 10000));
+    const QString wide = a + "/deep.TIF";
+    ASSERT_TRUE(deep.save(wide, "TIFF"));
+    const QByteArray pagesBefore = readFile(pages), wideBefore = readFile(wide);
+    list({pages, wide});
+    choose("TIFF Formats(TIF)", "24 Bits");
+    tab().Text4_0->setText(out);
+    run();
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join('|').toStdString();
+    EXPECT_EQ(readFile(pages), pagesBefore);
+    EXPECT_EQ(readFile(wide), wideBefore);
+    EXPECT_EQ(names(a), (QStringList{"deep.TIF", "pages.tif"}));
+    EXPECT_EQ(names(out), (QStringList{"deep.TIF", "pages.TIF"}));
+    const QImage converted(out + "/pages.TIF");
+    EXPECT_EQ(converted.size(), QSize(30, 20));
+    EXPECT_EQ(converted.pixel(3, 3), qRgb(255, 0, 0));
+    EXPECT_EQ(QImage(out + "/deep.TIF").size(), QSize(24, 16));
+    EXPECT_EQ(logLines(), (QStringList{"Converting File - " + pages + " To " + out + "/pages.TIF" + STAMP,
+                                       "Converting File - " + wide + " To " + out + "/deep.TIF" + STAMP}));
+
+    // Again: the files in the destination are asked about, never the sources.
+    const QByteArray outBefore = readFile(out + "/pages.TIF");
+    dialogs->clear();
+    dialogs->answerMessage(AnswerNo);
+    dialogs->answerMessage(AnswerNo);
+    run();
+    EXPECT_EQ(dialogs->messageTexts(),
+              (QStringList{"File - " + out + "/pages.TIF already Exists in this Destination Location. Do you want "
+                                             "to Replace the File?",
+                           "File - " + out + "/deep.TIF already Exists in this Destination Location. Do you want "
+                                             "to Replace the File?"}));
+    EXPECT_EQ(readFile(out + "/pages.TIF"), outBefore);
+    EXPECT_EQ(readFile(pages), pagesBefore);
+    EXPECT_EQ(readFile(wide), wideBefore);
+    EXPECT_EQ(names(a), (QStringList{"deep.TIF", "pages.tif"}));
+    EXPECT_EQ(names(out), (QStringList{"deep.TIF", "pages.TIF"}));
+}
+
+// What a killed run left where a convert writes (its work files beside the converted pictures, its copies on
+// their way into the destination) goes with the next convert; what a running copy of the program is
+// writing, a file set aside in a rename, and names not of the program's own form stay.
+TEST_F(BatchConvertTest, TheNextConvertRemovesWhatAKilledRunLeft) {
+    const QString a = folder("a"), out = folder("out");
+    const qint64 ended = endedPid();
+    const QStringList gone{leftoverName(".", "m.PNG", "work", ended), leftoverName(".", "big.PNG", "work", ended)};
+    const QStringList goneOut{leftoverName(".", "m.PNG", "part", ended)};
+    const QStringList stay{leftoverName(".", "k.PNG", "work", ownPid()), leftoverName(".", "m.PNG", "replaced", ended),
+                           ".m.PNG.work-0123abcd", leftoverName(".", "m.PNG", "work", ended, "0123abcX")};
+    for (const QString& n : gone + stay)
+        file(a + "/" + n, QByteArray(1000, 'w'));
+    for (const QString& n : goneOut)
+        file(out + "/" + n, QByteArray(1000, 'p'));
+    list({picture(a + "/m.bmp", "BMP")});
+    choose(PNG, "24 Bits");
+    tab().Text4_0->setText(out);
+    run();
+    ASSERT_EQ(logLines().size(), 1);
+    EXPECT_TRUE(logLines().front().startsWith("Converting File - ")) << logLines().front().toStdString();
+    QStringList expected = stay + QStringList{"m.PNG", "m.bmp"};
+    expected.sort();
+    EXPECT_EQ(names(a), expected);
+    EXPECT_EQ(names(out), QStringList{"m.PNG"});
 }
 
 // Every picture type's name can be read whole in the box, and the boxes stand clear of the list.

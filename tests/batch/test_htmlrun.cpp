@@ -414,6 +414,41 @@ TEST_F(HtmlRunTest, TheZipHoldsPagesThumbnailsAndPictures) {
                                     "sea.jpg", "rock.png"}));
 }
 
+// Web-site pages whose pictures lie in a folder below the pages: the zip holds each picture under the name
+// the pages link it by, so once unpacked every link of every page resolves (the pictures and thumbnails
+// within the unpacked set, Previous and Next to the pages' full paths, as they are written).
+TEST_F(HtmlRunTest, EveryLinkOfTheUnpackedWebSiteZipResolves) {
+    const QString w = folder("w");
+    const QStringList files = pictures(folder("w/pics"), 32);
+    list(files);
+    destination(w);
+    tab().HTMLUSE_FLG = false;
+    tab().HTMLZIP_FLG = true;
+    run();
+    ASSERT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join('|').toStdString();
+    const QString site = folder("site");
+    kv::ZipArchiver().extract(w + "/Coast.Zip", site);
+    static const QRegularExpression ref("(?:href|src)=\"([^\"]+)\"");
+    int pictureLinks = 0, pageLinks = 0;
+    for (const QString& page : {QString("Coast.HTML"), QString("Coast2.HTML")}) {
+        const QString text = QString::fromLatin1(readFile(site + "/" + page));
+        ASSERT_FALSE(text.isEmpty()) << page.toStdString();
+        for (auto m = ref.globalMatch(text); m.hasNext();) {
+            const QString link = QUrl::fromPercentEncoding(m.next().captured(1).toLatin1());
+            if (QDir::isAbsolutePath(link)) {
+                ++pageLinks;
+                EXPECT_TRUE(QFileInfo(link).isFile()) << link.toStdString();
+            } else {
+                ++pictureLinks;
+                EXPECT_TRUE(QFileInfo(site + "/" + link).isFile()) << page.toStdString() << ": " << link.toStdString();
+            }
+        }
+    }
+    EXPECT_EQ(pictureLinks, 32 * 3); // per picture: its thumbnail, and two links to the picture
+    EXPECT_EQ(pageLinks, 4);
+    EXPECT_EQ(readFile(site + "/p031.png"), readFile(files.last()));
+}
+
 // The pages' zip lies beside the pages and is named after them, also where a page file was given (on a
 // fresh start, and after an album written into another folder); unpacked, its pages find their thumbnails.
 TEST_F(HtmlRunTest, ThePagesZipLiesBesideThePagesAndHoldsTheThumbnailFolder) {

@@ -1,6 +1,7 @@
 // Unpacking a zip opened in the explorer, and the zip menu's packing of a selection.
 #include "mailtest.h"
 #include "ziptest.h"
+#include "fifowatch.h"
 #include "mail/emailrules.h"
 
 #include "browse/explorerpanel.h"
@@ -9,6 +10,7 @@
 
 #include <QComboBox>
 #include <QDirIterator>
+#include <QFileDialog>
 #include <QLabel>
 #include <QTabWidget>
 #include <QTest>
@@ -100,6 +102,26 @@ TEST_F(Unzip, ADamagedArchiveLeavesNoFolder) {
     EXPECT_FALSE(QFileInfo::exists(path("BROKEN")));
 }
 
+// A FIFO, or a link to a device, named like a zip is no archive: the unpacking says so in the program's own
+// words, at once, and leaves no folder.
+TEST_F(Unzip, AFifoOrDeviceIsRefusedInTheProgramsWords) {
+    QDir().mkpath(path("d"));
+    const QString pipe = path("d/pipe.zip"), zero = path("d/zero.zip");
+    const FifoWatch fifo(pipe);
+    ASSERT_TRUE(fifo.made());
+    ASSERT_TRUE(QFile::link("/dev/zero", zero));
+    for (const QString& zip : {pipe, zero}) {
+        dialogs->clear();
+        kv::G().CURFILE_PATH = zip;
+        dialogs->answerMessage(kv::dialogs::AnswerYes);
+        window->UnzipFile();
+        EXPECT_EQ(dialogs->messageTexts(), (QStringList{"Do You want to Un Zip File - " + zip + "? ",
+                                                        "Error - 75 - file to open is not a regular file"}));
+    }
+    EXPECT_FALSE(fifo.waitedOn());
+    EXPECT_EQ(entriesBelow(path("d")), (QStringList{"pipe.zip", "zero.zip"}));
+}
+
 TEST_F(Unzip, ZipMenuPacksTheSelectionIntoATypedZipName) {
     writeFile(path("s/a.txt"), "a");
     writeFile(path("s/b.txt"), "b");
@@ -121,6 +143,27 @@ TEST_F(Unzip, ZipMenuPacksTheSelectionIntoATypedZipName) {
     dialogs->answerFile(path("out"));
     window->CreateZipFromSelection();
     EXPECT_FALSE(QFileInfo::exists(path("out")));
+}
+
+// The zip menu's name dialog starts in the explorer's folder, so a name typed alone lies there, never in the
+// program's own folder (the working folder a dialog without a start folder shows).
+TEST_F(Unzip, ZipMenuStartsInTheExplorersFolder) {
+    writeFile(path("s/a.txt"), "a");
+    ASSERT_TRUE(window->explorer->setCurrentFolder(path("s")));
+    dialogs->answerModal([&](QDialog& d) {
+        auto& select = dynamic_cast<kv::Select1&>(d);
+        select.List1->addItems({path("s/a.txt")});
+        select.SelectBtn_Click();
+        return int(QDialog::Accepted);
+    });
+    dialogs->cancelFile();
+    window->ToolBarComp1->click(QStringLiteral("ID_mnuCreateZipFile"));
+    ASSERT_EQ(dialogs->fileRequests.size(), 1u);
+    const kv::dialogs::FileRequest& asked = dialogs->fileRequests.front();
+    EXPECT_EQ(asked.initDir, path("s"));
+    QFileDialog shown;
+    kv::dialogs::prepareFileDialog(shown, asked);
+    EXPECT_EQ(QDir(shown.directory()).canonicalPath(), QDir(path("s")).canonicalPath());
 }
 
 // The zip menu never replaces an archive unasked: No keeps it byte for byte, Yes writes the new one.

@@ -3,6 +3,7 @@
 #include "platform/dialogs/waiting.h"
 #include "testenv.h"
 #include "ziptest.h"
+#include "endedprocess.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -12,11 +13,14 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QRandomGenerator>
 #include <QThread>
 #include <atomic>
 #include <limits>
 #include <memory>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 
 using kv::ZipArchiver;
@@ -402,6 +406,64 @@ TEST_F(ZipLayer, RefusesTheArchiveAsOneOfItsFilesAndKeepsTheOldOneOnFailure) {
                  kv::KvError);
     EXPECT_THROW(ZipArchiver().create(zip, {dir.path()}), kv::KvError);
     EXPECT_EQ(readFile(zip), before);
+}
+
+// A packing killed mid-write (kill -9) leaves its part beside the target under a name the user can tell as
+// the program's; the next packing of that target removes it and the workers' folder of an ended run, and
+// keeps what a running process writes, another target's part and names not of the program's form.
+TEST_F(ZipLayer, TheNextZipOfATargetRemovesWhatAKilledOneLeft) {
+    const QString big = p(QStringLiteral("big.bin"));
+    {
+        QByteArray bytes(48 << 20, Qt::Uninitialized);
+        QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+        writeFile(big, bytes);
+    }
+    writeFile(p(QStringLiteral("small.txt")), "small");
+    const QString zip = p(QStringLiteral("album.zip"));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        try {
+            ZipArchiver zipper;
+            zipper.workers = 1;
+            zipper.create(zip, {big});
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    const QString mark = QStringLiteral("album.zip.kolvane-part-%1-").arg(child);
+    QStringList left;
+    QDeadlineTimer deadline(60000);
+    for (bool writing = false; !writing && !deadline.hasExpired();) {
+        for (const QFileInfo& f : QDir(dir.path()).entryInfoList(QDir::Files | QDir::Hidden))
+            writing = writing || (f.fileName().startsWith(mark) && f.size() > (1 << 20));
+        if (!writing) QThread::msleep(2);
+    }
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the packing ended before it was killed";
+    for (const QString& n : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden))
+        if (n.startsWith(mark)) left << n;
+    ASSERT_FALSE(left.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(zip));
+
+    // Laid out beside it: a workers' folder of the killed run, and entries that must stay.
+    const QString workers = p(leftoverName(".", "album.zip", "parts", child));
+    QDir().mkpath(workers);
+    writeFile(workers + QStringLiteral("/3.zip"), "part");
+    writeFile(workers + QStringLiteral("/3.zip.AbC123"), "part");
+    const QStringList stay{leftoverName("", "album.zip", "part", ::getpid()) + QStringLiteral(".Xy12Z9"),
+                           leftoverName("", "other.zip", "part", child), QStringLiteral("album.zip.gk57o6")};
+    for (const QString& n : stay)
+        writeFile(p(n), "keep");
+
+    ZipArchiver().create(zip, {p(QStringLiteral("small.txt"))});
+    EXPECT_EQ(names(zip), QStringList{"small.txt"});
+    QStringList expected = stay + QStringList{"album.zip", "big.bin", "small.txt"};
+    expected.sort();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+              expected);
 }
 
 // Zips written side by side, each process's first by several workers as its first use of the zip library:

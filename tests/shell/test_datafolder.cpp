@@ -1,7 +1,10 @@
 // The data folder as the main window's start-up takes it: one folder kept across starts, and a folder that
 // cannot be written said once instead of a bare error at start and at exit.
+#include "endedprocess.h"
 #include "fifowatch.h"
 #include "mainwindowtest.h"
+
+#include "platform/files/leftovers.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -111,4 +114,21 @@ TEST_F(DataFolder, ASettingsFileThatIsAFifoHoldsNoStart) {
     if (QFile::exists(kept)) {
         ASSERT_TRUE(QFile::rename(kept, conf));
     }
+}
+
+// A start removes the undo folders that a killed run left in Temp (their owner process has ended); a folder
+// of a copy of the program still at work, and one without an owner file, stay.
+TEST_F(DataFolder, AStartRemovesTheUndoFoldersOfAKilledRun) {
+    const QString temp = path("Temp");
+    const QString killed = temp + "/holiday-AbC123", working = temp + "/beach-XyZ789", foreign = temp + "/mine-Qq1234";
+    for (const QString& d : {killed, working, foreign})
+        ASSERT_TRUE(QDir().mkpath(d));
+    kvtest::writeFile(killed + "/owner", QByteArray::number(kvtest::endedPid()) + " 12345\n");
+    kvtest::writeFile(killed + "/holiday@1.jpg", QByteArray(4096, 'u'));
+    kvtest::writeFile(working + "/owner", leftovers::ownerRecord());
+    kvtest::writeFile(foreign + "/data", "not the program's");
+    start();
+    EXPECT_FALSE(QFileInfo::exists(killed));
+    EXPECT_TRUE(QFileInfo::exists(working + "/owner"));
+    EXPECT_TRUE(QFileInfo::exists(foreign + "/data"));
 }

@@ -1,0 +1,112 @@
+#include "platform/files/leftovers.h"
+
+#include "platform/files/userfile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <csignal>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kv::leftovers {
+
+namespace {
+
+const QString MARK = QStringLiteral("kolvane-");
+
+// The process's start time in clock ticks since boot (field 22 of /proc/<pid>/stat); 0 when unknown.
+quint64 processStartTime(qint64 pid) {
+    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray stat = f.readAll();
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0) return 0;
+    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    // Fields after the name start with field 3 (state); the start time is field 22.
+    return fields.size() > 19 ? fields[19].toULongLong() : 0;
+}
+
+} // namespace
+
+QString sibling(const QString& path, const QString& tag, bool hidden) {
+    const QFileInfo info(path);
+    const QString head = info.absolutePath() + QLatin1Char('/') + (hidden ? QStringLiteral(".") : QString()) +
+                         info.fileName() + QLatin1Char('.') + MARK + tag + QLatin1Char('-') +
+                         QString::number(::getpid()) + QLatin1Char('-');
+    for (;;) {
+        const QString candidate =
+            head + QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+        struct stat st {};
+        if (::lstat(QFile::encodeName(candidate).constData(), &st) != 0) return candidate;
+    }
+}
+
+bool running(qint64 pid) {
+    if (pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return false;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+QStringList ended(const QString& folder, const QString& tag, const QString& file) {
+    const QString name = file.isEmpty() ? QStringLiteral(".+") : QRegularExpression::escape(file);
+    const QRegularExpression ours(QStringLiteral("^\\.?") + name + QStringLiteral("\\.") +
+                                  QRegularExpression::escape(MARK + tag) +
+                                  QStringLiteral("-(\\d{1,10})-[0-9a-f]{8}(\\.[A-Za-z0-9]{6})?$"));
+    QStringList out;
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList({QStringLiteral("*.") + MARK + tag + QStringLiteral("-*")},
+                                   QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& e : entries) {
+        if (e.isSymLink()) continue;
+        const QRegularExpressionMatch m = ours.match(e.fileName());
+        if (!m.hasMatch() || running(m.captured(1).toLongLong())) continue;
+        out << e.absoluteFilePath();
+    }
+    return out;
+}
+
+int removeEndedFiles(const QString& folder, const QStringList& tags, const QString& file) {
+    int removed = 0;
+    for (const QString& tag : tags)
+        for (const QString& path : ended(folder, tag, file)) {
+            const QByteArray native = QFile::encodeName(path);
+            struct stat st {};
+            if (::lstat(native.constData(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(native.constData()) == 0)
+                ++removed;
+        }
+    return removed;
+}
+
+QByteArray ownerRecord() {
+    const qint64 pid = ::getpid();
+    return QByteArray::number(pid) + ' ' + QByteArray::number(processStartTime(pid)) + '\n';
+}
+
+void removeEndedFolders(const QString& parent) {
+    static const QRegularExpression ours(QStringLiteral("-[A-Za-z0-9]{6}$"));
+    const QFileInfoList dirs = QDir(parent).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QFileInfo& dir : dirs) {
+        if (dir.isSymLink() || !ours.match(dir.fileName()).hasMatch()) continue;
+        QFile owner;
+        if (userfile::openForReading(owner, dir.filePath() + QLatin1Char('/') + QLatin1String(OWNER_FILE), nullptr, 64) !=
+            userfile::Opened::Ok)
+            continue;
+        const QList<QByteArray> words = owner.readAll().trimmed().split(' ');
+        owner.close();
+        if (words.size() != 2) continue;
+        bool okPid = false, okStart = false;
+        const qint64 pid = words[0].toLongLong(&okPid);
+        const quint64 start = words[1].toULongLong(&okStart);
+        if (!okPid || !okStart || pid <= 0) continue;
+        const bool alive =
+            QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)) && processStartTime(pid) == start;
+        if (!alive) QDir(dir.filePath()).removeRecursively();
+    }
+}
+
+} // namespace kv::leftovers

@@ -1,0 +1,36 @@
+// What a run leaves beside a user's files while it writes, and what a killed run left of it. Such an
+// entry's name carries the program's mark and the number of the process that wrote it
+// ("<name>.kolvane-<tag>-<pid>-<8 hex digits>", hidden by a leading "." where asked), so a user can tell
+// it, and a later run of the same road removes it once that process has ended; a second copy of the
+// program at work meanwhile keeps its own. The program's private work folders carry an owner file instead.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace kv::leftovers {
+
+// A name beside `path` that no entry has: "<folder>/[.]<file name>.kolvane-<tag>-<pid>-<8 hex digits>".
+QString sibling(const QString& path, const QString& tag, bool hidden);
+
+// Whether the process of that number still runs (one of another user counts as running).
+bool running(qint64 pid);
+
+// The entries of `folder` named as sibling() names them with `tag`, for the file name `file` (any name
+// when empty), whose process has ended. Six letters or digits after a further "." (the zip library's work
+// file for such a name) count too. Links are never listed.
+QStringList ended(const QString& folder, const QString& tag, const QString& file = {});
+
+// Removes the regular files ended() lists for each tag; the count removed.
+int removeEndedFiles(const QString& folder, const QStringList& tags, const QString& file = {});
+
+// The file in a private work folder that names its process, and its line: this process's number and
+// start time.
+inline constexpr const char* OWNER_FILE = "owner";
+QByteArray ownerRecord();
+// Removes each folder directly below `parent` whose name ends in "-" and six letters or digits and whose
+// owner file names a process that has ended, or a later one of the same number.
+void removeEndedFolders(const QString& parent);
+
+} // namespace kv::leftovers
