@@ -2,6 +2,7 @@
 
 #include "platform/text/help.h"
 #include "browse/explorerrules.h"
+#include "platform/files/folderscan.h"
 #include "platform/files/folderwatch.h"
 #include "platform/view/imageview.h"
 #include "platform/widgets/shellviews.h"
@@ -181,28 +182,25 @@ ExplorerPanel::ExplorerPanel(QWidget* parent) : QWidget(parent) {
     m_followLater->setInterval(500);
     connect(m_followLater, &QTimer::timeout, this, [this] { followDisk(false); });
     connect(m_watch, &FolderWatch::changed, this, &ExplorerPanel::followDisk);
-    // A folder the user may not read says so, instead of looking empty.
-    m_denied = new QLabel(PTxShList1);
+    // A folder the user may not read says so, instead of looking empty; entries whose names the program
+    // cannot carry are counted, so a folder does not look emptier than it is.
+    for (QLabel** note : {&m_denied, &m_undecodable}) {
+        *note = new QLabel(PTxShList1);
+        (*note)->setWordWrap(true);
+        (*note)->setMargin(6);
+        (*note)->setAutoFillBackground(true);
+        (*note)->hide();
+    }
     m_denied->setObjectName(QStringLiteral("AccessDenied"));
-    m_denied->setWordWrap(true);
-    m_denied->setMargin(6);
-    m_denied->setAutoFillBackground(true);
-    m_denied->hide();
+    m_undecodable->setObjectName(QStringLiteral("NamesNotShown"));
+    PTxShList1->installEventFilter(this);
     // A folder removed meanwhile says so; the tree has moved to the folder above it.
     connect(PTxShTree1, &ShellTree::folderMissing, this,
             [](const QString& folder) { MsgBox(browse::missingFolderText(folder)); });
     connect(PTxShList1, &ShellList::folderChange, this, [this] {
-        const QString folder = PTxShList1->folderPath();
         followListInTree(PTxShList1, PTxShTree1);
-        m_watch->watch(folder);
-        const bool denied = !folder.isEmpty() && !browse::folderReadable(folder);
-        m_denied->setText(denied ? browse::accessDeniedText(folder) : QString());
-        if (denied) {
-            m_denied->setGeometry(0, 0, std::max(PTxShList1->width(), 200),
-                                  m_denied->heightForWidth(std::max(PTxShList1->width(), 200)));
-            m_denied->raise();
-        }
-        m_denied->setVisible(denied);
+        m_watch->watch(PTxShList1->folderPath());
+        updateNotes();
     });
 
     // The main window takes the controls' events.
@@ -244,6 +242,31 @@ void ExplorerPanel::followDisk(bool folders) {
     }
     PTxShList1->refresh();
     if (foldersChanged) PTxShTree1->refresh();
+    updateNotes();
+}
+
+void ExplorerPanel::updateNotes() {
+    const QString folder = PTxShList1->folderPath();
+    const bool denied = !folder.isEmpty() && !browse::folderReadable(folder);
+    m_denied->setText(denied ? browse::accessDeniedText(folder) : QString());
+    m_denied->setVisible(denied);
+    const int undecodable = folder.isEmpty() || denied ? 0 : undecodableNames(folder);
+    m_undecodable->setText(undecodable > 0 ? browse::undecodableNamesText(undecodable) : QString());
+    m_undecodable->setVisible(undecodable > 0);
+    placeNotes();
+}
+
+void ExplorerPanel::placeNotes() {
+    const int width = std::max(PTxShList1->width(), 200);
+    if (m_denied->isVisibleTo(PTxShList1)) {
+        m_denied->setGeometry(0, 0, width, m_denied->heightForWidth(width));
+        m_denied->raise();
+    }
+    if (m_undecodable->isVisibleTo(PTxShList1)) {
+        const int height = m_undecodable->heightForWidth(width);
+        m_undecodable->setGeometry(0, std::max(PTxShList1->height() - height, 0), width, height);
+        m_undecodable->raise();
+    }
 }
 
 void ExplorerPanel::setFileMask(const QString& patterns) {
@@ -350,6 +373,8 @@ bool ExplorerPanel::eventFilter(QObject* watched, QEvent* event) {
         emit panesResized();
     } else if (watched == m_topRow && event->type() == QEvent::Resize) {
         placeTopRow();
+    } else if (watched == PTxShList1 && event->type() == QEvent::Resize) {
+        placeNotes();
     }
     return QWidget::eventFilter(watched, event);
 }

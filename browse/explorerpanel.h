@@ -96,6 +96,9 @@ class ExplorerPanel : public QWidget {
 
     void applyPreviewLocks();
     void followDisk(bool folders);
+    // The notes over the list: a folder the user may not read (at the top), entries left out (at the foot).
+    void updateNotes();
+    void placeNotes();
 
     QWidget* m_topRow;
     QSplitter* m_previews; // Image1(0) | Image1(1)
@@ -103,6 +106,7 @@ class ExplorerPanel : public QWidget {
     int m_treeShare = 40;
     FolderWatch* m_watch;
     QLabel* m_denied;
+    QLabel* m_undecodable;
     QTimer* m_followLater;
     bool m_foldersChanged = false;
     std::function<bool()> m_busy;

@@ -145,4 +145,11 @@ QString missingFolderText(const QString& folder) {
            QStringLiteral(" - This Folder was Removed or Renamed");
 }
 
+QString undecodableNamesText(int count) {
+    return QStringLiteral("%1 %2 in this Folder not Shown - Names that are not UTF-8 cannot be Opened by "
+                          "this Software - Rename them with another Program to Open them")
+        .arg(count)
+        .arg(count == 1 ? QStringLiteral("Item") : QStringLiteral("Items"));
+}
+
 } // namespace kv::browse

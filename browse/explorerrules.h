@@ -88,5 +88,7 @@ void setFolderReadableProbe(std::function<bool(const QString&)> probe);
 QString accessDeniedText(const QString& folder);
 // The words for a folder that was removed or renamed while the explorer showed it.
 QString missingFolderText(const QString& folder);
+// The words for the entries of a folder the explorer leaves out because their names are not UTF-8.
+QString undecodableNamesText(int count);
 
 } // namespace kv::browse

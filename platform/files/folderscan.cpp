@@ -4,7 +4,9 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -47,6 +49,10 @@ struct Dir {
 
 enum class Kind { Other, File, Folder, FolderLink };
 
+QByteArray nameOf(const dirent* e) {
+    return QByteArray::fromRawData(e->d_name, static_cast<qsizetype>(strlen(e->d_name)));
+}
+
 Kind kindOf(const QByteArray& folder, const dirent* e) {
     unsigned char type = e->d_type;
     bool link = false;
@@ -86,6 +92,10 @@ FolderScan scanFolder(const QString& path, bool wantFiles) {
     while (const dirent* e = readdir(dir.handle)) {
         // Hidden entries, "." and ".." among them, are never listed.
         if (e->d_name[0] == '.') continue;
+        if (!nameDecodes(nameOf(e))) {
+            ++out.undecodable;
+            continue;
+        }
         if (!wantFiles && e->d_type != DT_DIR && e->d_type != DT_LNK && e->d_type != DT_UNKNOWN) continue;
         switch (kindOf(folder, e)) {
         case Kind::File:
@@ -113,10 +123,29 @@ bool hasSubFolder(const QString& path) {
     while (const dirent* e = readdir(dir.handle)) {
         if (e->d_name[0] == '.') continue;
         if (e->d_type == DT_REG) continue;
+        if (!nameDecodes(nameOf(e))) continue;
         const Kind k = kindOf(folder, e);
         if (k == Kind::Folder || k == Kind::FolderLink) return true;
     }
     return false;
+}
+
+bool nameDecodes(const QByteArray& name) {
+    // Plain ASCII always comes back; only the rest is decoded to see.
+    const bool ascii =
+        std::all_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return ascii || QFile::encodeName(QFile::decodeName(name)) == name;
+}
+
+int undecodableNames(const QString& path) {
+    Dir dir(path);
+    if (!dir.handle) return 0;
+    int count = 0;
+    while (const dirent* e = readdir(dir.handle)) {
+        if (e->d_name[0] == '.') continue;
+        if (!nameDecodes(nameOf(e))) ++count;
+    }
+    return count;
 }
 
 bool onPseudoFileSystem(const QString& path) {

@@ -18,6 +18,9 @@ struct FolderScan {
     int error = 0;
     QStringList files;        // regular files (and links to them), hidden ones left out; no order
     QList<SubFolder> folders; // sub-folders (and links to them), hidden ones left out; no order
+    // Entries left out because their names do not decode (bytes that are not valid UTF-8): a name read into
+    // a QString and written back is other bytes, so the entry could never be opened by it.
+    int undecodable = 0;
 };
 
 // Reads a folder. With wantFiles false only the sub-folders are collected.
@@ -25,6 +28,11 @@ FolderScan scanFolder(const QString& path, bool wantFiles = true);
 
 // True when a folder holds at least one sub-folder that is not hidden; stops at the first.
 bool hasSubFolder(const QString& path);
+
+// True when a name read from the disk comes back to the same bytes through a QString.
+bool nameDecodes(const QByteArray& name);
+// The entries of a folder (hidden ones left out) whose names do not decode; 0 when it cannot be read.
+int undecodableNames(const QString& path);
 
 // True when a path lies on one of the kernel's pseudo file systems (proc, sysfs, devtmpfs, devpts,
 // cgroup and the like), which hold no user files and may loop.

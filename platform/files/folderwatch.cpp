@@ -8,6 +8,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <cerrno>
+#include <utility>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -17,6 +18,9 @@ namespace {
 // One watch on the folder itself tells about every entry in it, whatever their number.
 constexpr uint32_t EVENTS = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE | IN_ATTRIB |
                             IN_DELETE_SELF | IN_MOVE_SELF;
+// A folder above the watched one is heard of only when it is renamed, moved or removed: the watched folder's
+// path then leads nowhere, though nothing happened inside the folder itself.
+constexpr uint32_t ABOVE_EVENTS = IN_DELETE_SELF | IN_MOVE_SELF;
 constexpr int QUIET_MS = 200;
 constexpr int POLL_MS = 1000;
 bool g_forcePolling = false;
@@ -25,6 +29,8 @@ bool g_forcePolling = false;
 void lookAt(const QString& folder, QByteArray& entries, QByteArray& subfolders) {
     QCryptographicHash all(QCryptographicHash::Sha1);
     QCryptographicHash dirs(QCryptographicHash::Sha1);
+    // An empty folder and no folder at all list alike: the look tells them apart.
+    all.addData(QFileInfo(folder).isDir() ? QByteArrayView("d") : QByteArrayView("-"));
     const QFileInfoList list =
         QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
     for (const QFileInfo& fi : list) {
@@ -82,6 +88,9 @@ void FolderWatch::watch(const QString& folder) {
     if (folder == m_folder && (m_wd >= 0 || m_poll->isActive())) return;
     if (m_fd >= 0 && m_wd >= 0) inotify_rm_watch(m_fd, m_wd);
     m_wd = -1;
+    for (const int wd : std::as_const(m_aboveWds))
+        inotify_rm_watch(m_fd, wd);
+    m_aboveWds.clear();
     m_poll->stop();
     m_folder = folder;
     m_delay->stop();
@@ -89,7 +98,18 @@ void FolderWatch::watch(const QString& folder) {
     if (folder.isEmpty()) return;
     // Notices may have run out when this watch was made and be free again now.
     if (startNotices()) m_wd = inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), EVENTS | IN_ONLYDIR);
-    if (m_wd >= 0 || !QFileInfo(folder).isDir()) return;
+    if (m_wd >= 0) {
+        // A folder above that cannot be watched (not readable) is left out: the rest still tell.
+        // Added to, never replacing, a watch the same folder may already have (a folder mounted twice).
+        for (QString above = QFileInfo(folder).absolutePath(); above != QLatin1String("/");
+             above = QFileInfo(above).absolutePath()) {
+            const int wd = inotify_add_watch(m_fd, QFile::encodeName(above).constData(),
+                                             ABOVE_EVENTS | IN_ONLYDIR | IN_MASK_ADD);
+            if (wd >= 0 && wd != m_wd && !m_aboveWds.contains(wd)) m_aboveWds << wd;
+        }
+        return;
+    }
+    if (!QFileInfo(folder).isDir()) return;
     lookAt(m_folder, m_entries, m_subfolders);
     m_poll->start();
 }
@@ -114,8 +134,14 @@ void FolderWatch::readEvents() {
         for (ssize_t at = 0; at < n;) {
             const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
             at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
-            // Events of a watch given up before are left alone.
-            if (e->wd != m_wd) continue;
+            if (e->wd != m_wd) {
+                // A folder above moved or went; events of a watch given up before are left alone.
+                if (m_aboveWds.contains(e->wd) && (e->mask & ABOVE_EVENTS)) {
+                    any = true;
+                    m_folders = true;
+                }
+                continue;
+            }
             any = true;
             if ((e->mask & IN_ISDIR) && (e->mask & (IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO)))
                 m_folders = true;

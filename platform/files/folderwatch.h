@@ -1,10 +1,12 @@
-// Follows one folder on the disk: entries made, removed or renamed in it, and files written into it (a
-// file is reported when it is closed after writing, so its size is final). Changes that come close
-// together are reported once, a moment after the last. Where the system gives no more change notices (each
-// user has a small number of them, shared by every program), the folder is looked at once a second instead.
+// Follows one folder on the disk: entries made, removed or renamed in it, files written into it (a file is
+// reported when it is closed after writing, so its size is final), and the folder itself leaving its path,
+// also when a folder above it is renamed or removed. Changes that come close together are reported once, a
+// moment after the last. Where the system gives no more change notices (each user has a small number of
+// them, shared by every program), the folder is looked at once a second instead.
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -43,6 +45,7 @@ class FolderWatch : public QObject {
 
     int m_fd = -1;
     int m_wd = -1;
+    QList<int> m_aboveWds; // the folders above it, each heard of only when it moves or goes
     QString m_folder;
     QSocketNotifier* m_notifier = nullptr;
     QTimer* m_delay;

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace kv;
@@ -97,6 +99,45 @@ TEST_F(FileListTest, FolderErrorsAndSubFoldersOfTheSameRead) {
     EXPECT_TRUE(onPseudoFileSystem("/proc/self"));
     EXPECT_TRUE(onPseudoFileSystem("/sys"));
     EXPECT_FALSE(onPseudoFileSystem(dir));
+}
+
+// Names on the disk are bytes; a QString holds them only when they are valid UTF-8. One that is not would
+// come back as other bytes, naming no entry: such entries are left out and counted, never listed under a
+// name that opens nothing.
+TEST_F(FileListTest, NamesThatDoNotDecodeAreLeftOutAndCounted) {
+    const QString dir = folder({"a.txt", QStringLiteral("b\u00e9.txt")});
+    const QByteArray raw = QFile::encodeName(dir);
+    const int fd = ::open((raw + "/\xe9t\xe9.txt").constData(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    ASSERT_EQ(::mkdir((raw + "/dir\xe9").constData(), 0755), 0);
+    ASSERT_EQ(::mkdir((raw + "/dir\xe9/inside").constData(), 0755), 0);
+    ASSERT_EQ(::mkdir((raw + "/only").constData(), 0755), 0);
+    ASSERT_EQ(::mkdir((raw + "/only/x\xff").constData(), 0755), 0);
+    ASSERT_EQ(::mkdir((raw + "/.h\xff").constData(), 0755), 0);
+
+    const FolderScan scan = scanFolder(dir);
+    QStringList files = scan.files;
+    files.sort();
+    EXPECT_EQ(files, (QStringList{"a.txt", QStringLiteral("b\u00e9.txt")}));
+    ASSERT_EQ(scan.folders.size(), 1);
+    EXPECT_EQ(scan.folders[0].name, "only");
+    EXPECT_EQ(scan.undecodable, 2) << "hidden ones are not counted";
+    EXPECT_EQ(scan.error, 0);
+    EXPECT_EQ(scanFolder(dir, false).undecodable, 2);
+    EXPECT_EQ(undecodableNames(dir), 2);
+    EXPECT_EQ(undecodableNames(dir + "/only"), 1);
+    EXPECT_EQ(undecodableNames(path("none")), 0);
+    EXPECT_FALSE(hasSubFolder(dir + "/only")) << "a folder no name can reach is no sub-folder to open";
+    EXPECT_EQ(FileList(dir).names(), (QStringList{"a.txt", QStringLiteral("b\u00e9.txt")}));
+
+    const std::pair<QByteArray, bool> names[] = {
+        {"plain.jpg", true},      {"caf\xc3\xa9.jpg", true}, {"\xf0\x9f\x93\xb7", true},
+        {"\xe9t\xe9.jpg", false}, {"cut\xc3", false},       {"\xed\xa0\x80", false}, // a lone surrogate
+        {"\xc0\xaf", false},      {"\xff", false},
+    };
+    for (const auto& [name, decodes] : names)
+        EXPECT_EQ(nameDecodes(name), decodes) << name.toHex().constData();
 }
 
 TEST_F(FileListTest, RefreshSeesNewFiles) {
