@@ -162,7 +162,8 @@ void writeOptionsFile(const QString& path, const ProgramOptions& o) {
 QStringList readFolderListFile(const QString& path) {
     try {
         return textfile::readLines(path);
-    } catch (const KvError&) {
+    } catch (const KvError& e) {
+        if (e.number() == ERR_OUT_OF_MEMORY) throw;
         return {};
     }
 }

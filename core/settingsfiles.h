@@ -33,7 +33,8 @@ ReadResult readOptionsFile(const QString& path, ProgramOptions& o);
 void writeColorsFile(const QString& path, const ColorScheme& c);
 void writeOptionsFile(const QString& path, const ProgramOptions& o);
 
-// One whole line per entry; a missing or unreadable file gives what could be read (nothing).
+// One whole line per entry; a missing or unreadable file gives what could be read (nothing). Throws KvError 7
+// for a file refused as too long (textfile::readLines' limits), which the user is to be told of.
 QStringList readFolderListFile(const QString& path);
 
 } // namespace kv::settings
