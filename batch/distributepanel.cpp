@@ -360,7 +360,7 @@ void DistributePanel::LoadBatchLog() {
     const QString path = logFilePath();
     if (path.isEmpty()) return;
     try {
-        List8_1->addItems(textfile::readLines(path));
+        List8_1->addItems(textfile::readLastLines(path));
     } catch (...) {
         // A missing or unreadable log shows an empty list.
     }

@@ -853,12 +853,16 @@ bool Select1::SaveFavoriteList(const QString& file) {
     }
 }
 
-bool Select1::LoadFavoriteList(const QString& file) {
+bool Select1::LoadFavoriteList(const QString& file, bool* refused) {
     QStringList lines;
     try {
         lines = selection::readFavoriteList(file);
-    } catch (const KvError&) {
+    } catch (const KvError& e) {
         // A list whose file cannot be opened keeps the entries shown.
+        if (e.number() == ERR_OUT_OF_MEMORY) {
+            MsgBox(e.colonText() + QStringLiteral(" - ") + file);
+            if (refused) *refused = true;
+        }
         return false;
     }
     List1->clear();
@@ -893,9 +897,15 @@ void Select1::CMBFILELIST_Click() {
         // Files collected while no list was current are not kept.
         LISTCHANGED_FLG = false;
     }
+    bool refused = false;
+    LoadFavoriteList(base + selection::FAVORITE_EXT, &refused);
+    if (refused) {
+        const QSignalBlocker block(CMBFILELIST);
+        CMBFILELIST->setCurrentIndex(m_lastChosenList);
+        return;
+    }
     CURLIST_PATH = base;
     m_lastChosenList = index;
-    LoadFavoriteList(CURLIST_PATH + selection::FAVORITE_EXT);
 }
 
 void Select1::NewListBtn_Click() {
@@ -938,9 +948,18 @@ void Select1::NewListBtn_Click() {
     if (QFileInfo::exists(file)) {
         // A list of that name on disk is shown, never replaced by an empty one.
         List1->clear();
-        LoadFavoriteList(file);
+        bool refused = false;
+        LoadFavoriteList(file, &refused);
         List1->addItems(kept);
         LISTCHANGED_FLG = !kept.isEmpty();
+        if (refused) {
+            // No list is current: the file stays as it is, and what was collected stays on screen.
+            const QSignalBlocker block(CMBFILELIST);
+            CMBFILELIST->setCurrentIndex(-1);
+            m_lastChosenList = -1;
+            CURLIST_PATH.clear();
+            LISTCHANGED_FLG = false;
+        }
     } else {
         List1->clear();
         List1->addItems(kept);

@@ -188,7 +188,9 @@ class Select1 : public QDialog {
     void Form_Load();
     void LoadFavoriteListNames();
     bool SaveFavoriteList(const QString& file);
-    bool LoadFavoriteList(const QString& file);
+    // False when the file cannot be opened (the entries shown stay); one too long to show is said, and
+    // `refused` set, so it never becomes the current list that the shown entries would be written into.
+    bool LoadFavoriteList(const QString& file, bool* refused = nullptr);
     // Writes the shown list when it is marked changed and a list is current; false when that failed.
     bool savePendingChanges();
     void selectEntry(int row);

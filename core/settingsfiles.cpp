@@ -215,7 +215,8 @@ void saveOptionsFile(const QString& path, const ProgramOptions& mine, ProgramOpt
 QStringList readFolderListFile(const QString& path) {
     try {
         return textfile::readLines(path);
-    } catch (const KvError&) {
+    } catch (const KvError& e) {
+        if (e.number() == ERR_OUT_OF_MEMORY) throw;
         return {};
     }
 }

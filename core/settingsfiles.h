@@ -40,7 +40,8 @@ void writeOptionsFile(const QString& path, const ProgramOptions& o);
 void saveColorsFile(const QString& path, const ColorScheme& mine, ColorScheme& known);
 void saveOptionsFile(const QString& path, const ProgramOptions& mine, ProgramOptions& known);
 
-// One whole line per entry; a missing or unreadable file gives what could be read (nothing).
+// One whole line per entry; a missing or unreadable file gives what could be read (nothing). Throws KvError 7
+// for a file refused as too long (textfile::readLines' limits), which the user is to be told of.
 QStringList readFolderListFile(const QString& path);
 
 } // namespace kv::settings

@@ -182,8 +182,13 @@ void GetURL1::LoadUrlList() {
     QStringList lines;
     try {
         lines = textfile::readLines(listFilePath());
-    } catch (const KvError&) {
-        // A missing or unreadable file leaves the list empty, without a message.
+    } catch (const KvError& e) {
+        // A missing or unreadable file leaves the list empty, without a message. One too long to show is said,
+        // and kept as it is: the empty list never replaces it.
+        if (e.number() == ERR_OUT_OF_MEMORY) {
+            m_fileRefused = true;
+            MsgBox(e.colonText() + QStringLiteral(" - ") + listFilePath());
+        }
         return;
     }
     for (const QString& line : lines)
@@ -191,6 +196,7 @@ void GetURL1::LoadUrlList() {
 }
 
 bool GetURL1::SaveUrlList() {
+    if (m_fileRefused) return true;
     try {
         textfile::writeLines(listFilePath(), entries());
         return true;

@@ -42,7 +42,8 @@ class GetURL1 : public QDialog {
 
     // Handlers.
     void LoadUrlList();
-    // False when the file could not be written (the failure was shown; the old file stays).
+    // False when the file could not be written (the failure was shown; the old file stays). A file refused
+    // as too long when the list was loaded is never written.
     bool SaveUrlList();
     void OpenBtn_Click();
     void UpBtn_Click();
@@ -75,6 +76,7 @@ class GetURL1 : public QDialog {
   private:
     explicit GetURL1(QWidget* parent);
     bool m_unloaded = false;
+    bool m_fileRefused = false;
 };
 
 // An address as the list keeps it: without a user name and password; any other text unchanged.

@@ -286,7 +286,8 @@ void EMailPanel::InitFormVariables() {
 void EMailPanel::LoadSendLog() {
     QStringList lines;
     try {
-        lines = textfile::readLines(G().PROGRAM_PATH + QStringLiteral("/PictSend.LOG"));
+        // A log past the list limit keeps its newest entries.
+        lines = textfile::readLastLines(G().PROGRAM_PATH + QStringLiteral("/PictSend.LOG"));
     } catch (const KvError&) {
         return; // no history yet
     }

@@ -234,8 +234,11 @@ bool MailAddr1::ReadAddressList() {
     QStringList lines;
     try {
         lines = addressbook::readFile(CurrentListFile);
-    } catch (const KvError&) {
-        return false; // no file yet: an empty list
+    } catch (const KvError& e) {
+        // No file yet: an empty list. A list too long to show is said.
+        if (e.number() == ERR_OUT_OF_MEMORY)
+            dialogs::messageBox(QStringLiteral("Error: %1 - %2 - %3").arg(e.number()).arg(e.description(), CurrentListFile));
+        return false;
     }
     // One sort for the whole file: the entries already listed first, so equal ones keep their order.
     QStringList all = entries() + lines;

@@ -119,7 +119,12 @@ void Kolvanex1::SetWinSize() {
 
 void Kolvanex1::LoadFolderListFile() {
     explorer->List1->clear();
-    const QStringList folders = settings::readFolderListFile(programFile(settings::FOLDER_LIST_FILE));
+    QStringList folders;
+    try {
+        folders = settings::readFolderListFile(programFile(settings::FOLDER_LIST_FILE));
+    } catch (const KvError& e) {
+        MsgBox(e.colonText() + QStringLiteral(" - ") + programFile(settings::FOLDER_LIST_FILE));
+    }
     explorer->List1->addItems(folders);
     if (explorer->List1->count() > 0 && !G().LASTFOLDER_FLG) {
         explorer->List1->setCurrentRow(0);

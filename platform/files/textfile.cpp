@@ -88,7 +88,11 @@ QString decode(const QByteArray& bytes) {
     return decodeWindows1252(bytes);
 }
 
-QStringList readLines(const QString& path) {
+namespace {
+
+// The file's bytes, refused at the byte limit and, unless `keepLast`, at the line limit, both while reading.
+// With `keepLast` only the bytes of the last MAX_TEXT_FILE_LINES lines are given.
+QByteArray readListBytes(const QString& path, bool keepLast) {
     if (path.isEmpty() || !QFileInfo::exists(path)) throw KvError(ERR_FILE_NOT_FOUND, {}, path);
     QFile file;
     switch (userfile::openForReading(file, path, nullptr, MAX_TEXT_FILE_BYTES)) {
@@ -101,18 +105,29 @@ QStringList readLines(const QString& path) {
     default:
         throw KvError(ERR_PATH_FILE_ACCESS, {}, path);
     }
-    // Read no further than the limit, whatever size the file claimed: it may still be growing.
+    // Read no further than the limits, whatever size the file claimed: it may still be growing.
     QByteArray bytes;
-    bytes.reserve(file.size());
+    qsizetype lineEnds = 0;
     for (;;) {
         const QByteArray more = file.read(qint64(1) << 20);
         if (file.error() != QFileDevice::NoError) throw KvError(ERR_PATH_FILE_ACCESS, {}, path);
         if (more.isEmpty()) break;
         bytes += more;
         if (bytes.size() > MAX_TEXT_FILE_BYTES) throw KvError(ERR_OUT_OF_MEMORY, {}, path);
+        lineEnds += more.count('\n');
+        if (!keepLast && lineEnds > MAX_TEXT_FILE_LINES) throw KvError(ERR_OUT_OF_MEMORY, {}, path);
     }
+    const bool openLast = !bytes.isEmpty() && !bytes.endsWith('\n');
+    if (lineEnds + (openLast ? 1 : 0) <= MAX_TEXT_FILE_LINES) return bytes;
+    if (!keepLast) throw KvError(ERR_OUT_OF_MEMORY, {}, path);
+    // Back from the end past as many line ends as the kept lines have (the last line's own end included).
+    qsizetype from = bytes.size();
+    for (qsizetype ends = openLast ? 1 : 0; ends <= MAX_TEXT_FILE_LINES; ++ends)
+        from = bytes.lastIndexOf('\n', from - 1);
+    return bytes.mid(from + 1);
+}
 
-    const QString text = decode(bytes);
+QStringList splitLines(const QString& text) {
     QStringList lines;
     qsizetype start = 0;
     while (start < text.size()) {
@@ -125,6 +140,16 @@ QStringList readLines(const QString& path) {
         start = next;
     }
     return lines;
+}
+
+} // namespace
+
+QStringList readLines(const QString& path) {
+    return splitLines(decode(readListBytes(path, false)));
+}
+
+QStringList readLastLines(const QString& path) {
+    return splitLines(decode(readListBytes(path, true)));
 }
 
 void writeLines(const QString& path, const QStringList& lines) {

@@ -18,11 +18,19 @@ QString decodeWindows1252(const QByteArray& bytes);
 
 // The largest list, log or settings file read: a bigger one is no file of the program's.
 inline constexpr qint64 MAX_TEXT_FILE_BYTES = qint64(64) << 20;
+// The most lines such a file holds. Each line becomes an entry of a list box, which costs far more than its
+// bytes and time to fill on the window thread: a file of short lines under the byte limit would otherwise
+// hold tens of millions.
+inline constexpr qsizetype MAX_TEXT_FILE_LINES = 100000;
 
 // Whole file as lines; accepts CR LF or LF, a final line end adds no empty line. Only a regular file is
-// read. Throws KvError: 53 when the file does not exist, 7 when it is larger than MAX_TEXT_FILE_BYTES, 75
-// when it cannot be read (a folder, a FIFO or a device among them).
+// read. Throws KvError: 53 when the file does not exist, 7 when it is larger than MAX_TEXT_FILE_BYTES or
+// holds more than MAX_TEXT_FILE_LINES lines (found while reading: no longer list is ever built), 75 when it
+// cannot be read (a folder, a FIFO or a device among them).
 QStringList readLines(const QString& path);
+// A log's newest lines: as readLines, but a log of more than MAX_TEXT_FILE_LINES lines gives its last
+// MAX_TEXT_FILE_LINES instead of error 7.
+QStringList readLastLines(const QString& path);
 
 // Replaces the whole file by the program's one saving road (files::replaceFile); every line, the last
 // included, ends in CR LF. Throws KvError (61 disk full, 70 permission denied, 76 path not found, 75

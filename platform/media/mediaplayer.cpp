@@ -186,12 +186,13 @@ QString itemOf(const QString& entry, const QDir& base) {
 
 } // namespace
 
-QStringList expandPlayList(const QString& path) {
+QStringList expandPlayList(const QString& path, QString* refusal) {
     if (!isPlayListFile(path) || isWebAddress(path)) return {path};
     QStringList lines;
     try {
         lines = textfile::readLines(path);
-    } catch (const KvError&) {
+    } catch (const KvError& e) {
+        if (refusal && e.number() == ERR_OUT_OF_MEMORY) *refusal = e.colonText() + QStringLiteral(" - ") + path;
         return {};
     }
     const QDir base = QFileInfo(path).absoluteDir();
@@ -210,6 +211,11 @@ QStringList expandPlayList(const QString& path) {
         QRegularExpression::CaseInsensitiveOption);
     auto it = ref.globalMatch(lines.join(QLatin1Char('\n')));
     while (it.hasNext()) {
+        // One line may hold any number of entries: the list's bound counts them too.
+        if (out.size() >= textfile::MAX_TEXT_FILE_LINES) {
+            if (refusal) *refusal = KvError(ERR_OUT_OF_MEMORY).colonText() + QStringLiteral(" - ") + path;
+            return {};
+        }
         const auto m = it.next();
         QString href = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
         href.replace(QLatin1String("&amp;"), QLatin1String("&"));
@@ -397,10 +403,11 @@ void MediaPlayer::setFileName(const QString& name) {
     } else {
         MediaBackend& b = backend();
         b.stop();
-        m_items = media::expandPlayList(name);
+        QString refusal;
+        m_items = media::expandPlayList(name, &refusal);
         if (m_items.isEmpty()) {
             setSource(QString());
-            showError(tr("The play list names no file that can be played."));
+            showError(refusal.isEmpty() ? tr("The play list names no file that can be played.") : refusal);
             // Its notice goes out from the event loop like the decoder's own, never inside this call.
             const quint64 source = m_sourceSerial;
             QMetaObject::invokeMethod(

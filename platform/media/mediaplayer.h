@@ -86,8 +86,9 @@ QString noSoundOutputText();
 bool isPlayListFile(const QString& path);
 // The files a list names, in order: M3U lines that are not "#" comments, relative to the list's folder;
 // ASX "ref href" entries. Only local files and http(s) addresses are taken; nested lists are skipped.
-// Any other path is itself the one item. An unreadable list gives no item.
-QStringList expandPlayList(const QString& path);
+// Any other path is itself the one item. An unreadable list gives no item; one refused as too long (more
+// than textfile::MAX_TEXT_FILE_LINES lines or entries, or too many bytes) also puts its message in `refusal`.
+QStringList expandPlayList(const QString& path, QString* refusal = nullptr);
 
 } // namespace media
 

@@ -6,6 +6,7 @@
 #include "httpserver.h"
 
 #include "frame/geturl1.h"
+#include "platform/files/textfile.h"
 #include "platform/view/imageview.h"
 #include "platform/widgets/styledwidgets.h"
 #include "core/windowtheme.h"
@@ -191,6 +192,21 @@ TEST_F(GetUrlTest, AFailedWriteIsReportedAndKeepsTheOldFile) {
     EXPECT_TRUE(dialogs->messageTexts()[0].startsWith("Error: ")) << dialogs->messageTexts()[0].toStdString();
     EXPECT_TRUE(dialogs->messageTexts()[0].endsWith(" - " + listFile()));
     EXPECT_EQ(GetURL1::instance(), nullptr) << "the dialog unloads all the same";
+}
+
+// A list file of more addresses than a list may hold is said and left as it is: neither an address opened
+// now nor the close writes the empty list over it.
+TEST_F(GetUrlTest, AListTooLongToShowIsSaidAndNeverWrittenOver) {
+    const QByteArray bytes = QByteArray("http://127.0.0.1:9/a.mp3\r\n").repeated(textfile::MAX_TEXT_FILE_LINES + 1);
+    GetURL1& d = showWith(bytes);
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{"Error: 7 - Out of memory - " + listFile()});
+    EXPECT_TRUE(d.entries().isEmpty());
+    d.Text1->setFocus();
+    d.Text1->setText(media("b.mp3"));
+    click(d.OpenBtn);
+    click(d.ExitBtn);
+    EXPECT_EQ(GetURL1::instance(), nullptr);
+    EXPECT_EQ(readFile(listFile()), bytes);
 }
 
 TEST_F(GetUrlTest, AColourChangeShowsAtTheNextActivation) {

@@ -120,6 +120,60 @@ TEST(MediaFiles, IsMediaFileTakesSoundVideoAndCdTypesOnly) {
 
 // Entries added to the open list sort in with case ignored (after equal ones), and a list file loads in the
 // same order.
+// The process's peak resident memory in KB since the last reset (0 where it cannot be read).
+qint64 peakMemoryKb() {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').front().toLongLong();
+    return 0;
+}
+// Starts the peak over from the memory in use now; false where the system does not allow it.
+bool resetPeakMemory() {
+    QFile refs("/proc/self/clear_refs");
+    return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
+}
+
+// A program folder whose first video play list holds 3,000,000 entries and whose quick-folder list holds a
+// million two-byte lines: the start reads neither whole, names both files in its messages, shows its window
+// with both lists empty and memory well below the list's own size; the other play list opens when clicked.
+TEST_F(MediaTabTest, ListsTooLongToShowAreRefusedAtTheStart) {
+    writeSettings();
+    QByteArray big;
+    big.reserve(3000000 * 18);
+    for (int i = 0; i < 3000000; ++i)
+        big += "/v/c" + QByteArray::number(i) + ".avi\r\n";
+    kvtest::writeFile(video("Big"), big);
+    kvtest::writeFile(video("Small"), "/v/one.avi\r\n");
+    const QByteArray folders = QByteArray("a\n").repeated(1000000);
+    kvtest::writeFile(path("FoldFile.INI"), folders);
+    const bool peakKnown = resetPeakMemory() && peakMemoryKb() > 0;
+    const qint64 before = peakMemoryKb();
+
+    Kolvanex1& w = launch();
+    EXPECT_EQ(dialogs->messageTexts(), (QStringList{"Error: 7 - Out of memory - " + path("FoldFile.INI"),
+                                                    "Error: 7 - Out of memory - " + video("Big")}));
+    if (peakKnown) {
+        EXPECT_LT((peakMemoryKb() - before) * 1024, big.size()) << "the list was read whole";
+    }
+    EXPECT_EQ(tab().List4_1->count(), 0);
+    EXPECT_EQ(w.explorer->List1->count(), 0);
+    EXPECT_TRUE(tab().CURPLAYLIST_PATH.isEmpty());
+    ASSERT_EQ(texts(tab().List4_0), (QStringList{"Big", "Small"}));
+
+    w.TabStrip1->selectTab("MultiMedia");
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QListWidget* names = tab().List4_0;
+    dialogs->clear();
+    QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, names->visualItemRect(names->item(1)).center());
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+    EXPECT_EQ(texts(tab().List4_1), QStringList{"/v/one.avi"});
+    // Neither refused file was touched.
+    EXPECT_EQ(kvtest::readFile(video("Big")), big);
+    EXPECT_EQ(kvtest::readFile(path("FoldFile.INI")), folders);
+}
+
 TEST_F(MediaTabTest, EntriesSortInIgnoringCase) {
     start();
     kvtest::writeFile(video("Added"), "");

@@ -117,6 +117,62 @@ TEST_F(TextFileTest, FifosDevicesAndOversizedFilesAreRefused) {
     EXPECT_EQ(errorNumberOf([&] { tf::readLines(path("big.PLST")); }), 7);
 }
 
+// Numbered lines `first`..`first + count - 1`, each ended unless `openLast` leaves the last one open.
+QByteArray numberedLines(qsizetype first, qsizetype count, bool openLast = false) {
+    QByteArray bytes;
+    for (qsizetype i = first; i < first + count; ++i)
+        bytes += QByteArray::number(i) + "\r\n";
+    if (openLast && bytes.endsWith("\r\n")) bytes.chop(2);
+    return bytes;
+}
+
+// A list of more lines than a list box is to hold is refused like one of too many bytes, short lines or
+// long; up to the limit every line is given.
+TEST_F(TextFileTest, ListsOfMoreLinesThanTheLimitAreRefused) {
+    const qsizetype max = tf::MAX_TEXT_FILE_LINES;
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        qsizetype lines; // 0: refused with error 7
+    };
+    const Case cases[] = {
+        {"as many as the limit", numberedLines(0, max), max},
+        {"as many, the last one open", numberedLines(0, max, true), max},
+        {"one more, open", numberedLines(0, max + 1, true), 0},
+        {"one more", numberedLines(0, max + 1), 0},
+        {"three million two-byte lines", QByteArray("a\n").repeated(3000000), 0},
+    };
+    for (const Case& c : cases) {
+        kvtest::writeFile(path("list.PLST"), c.bytes);
+        QStringList lines;
+        const int error = errorNumberOf([&] { lines = tf::readLines(path("list.PLST")); });
+        if (c.lines == 0) {
+            EXPECT_EQ(error, 7) << c.what;
+        } else {
+            EXPECT_EQ(error, 0) << c.what;
+            ASSERT_EQ(lines.size(), c.lines) << c.what;
+            EXPECT_EQ(lines.last(), QString::number(max - 1)) << c.what;
+        }
+    }
+}
+
+// A log keeps its newest lines: past the limit the oldest are left out, never the whole log.
+TEST_F(TextFileTest, ALogPastTheLimitGivesItsNewestLines) {
+    const qsizetype max = tf::MAX_TEXT_FILE_LINES;
+    for (const bool openLast : {false, true}) {
+        kvtest::writeFile(path("send.LOG"), numberedLines(0, max + 2, openLast));
+        const QStringList lines = tf::readLastLines(path("send.LOG"));
+        ASSERT_EQ(lines.size(), max) << openLast;
+        EXPECT_EQ(lines.first(), "2") << openLast;
+        EXPECT_EQ(lines.last(), QString::number(max + 1)) << openLast;
+    }
+    kvtest::writeFile(path("send.LOG"), "a\r\nb\r\n");
+    EXPECT_EQ(tf::readLastLines(path("send.LOG")), (QStringList{"a", "b"}));
+    kvtest::writeFile(path("dots.LOG"), QByteArray("a\n").repeated(3000000));
+    EXPECT_EQ(tf::readLastLines(path("dots.LOG")).size(), max);
+    EXPECT_EQ(errorNumberOf([&] { tf::readLastLines(path("none.LOG")); }), 53);
+}
+
 TEST_F(TextFileTest, WriteLinesEndsEveryLineInCrLfAsUtf8) {
     tf::writeLines(path("w.txt"), {"a", "", QStringLiteral(u"M\u00FCller")});
     EXPECT_EQ(kvtest::readFile(path("w.txt")), QByteArray("a\r\n\r\nM\xC3\xBCller\r\n"));

@@ -4,6 +4,7 @@
 #include "testenv.h"
 
 #include "platform/media/cdaudio.h"
+#include "platform/files/textfile.h"
 #include "platform/media/mediaplayer.h"
 
 #include <QDir>
@@ -236,6 +237,22 @@ TEST_F(PlayerDoubleTest, ListExpansionTakesLocalFilesAndWebAddressesOnly) {
     }
     EXPECT_EQ(media::expandPlayList(path("missing.m3u")), QStringList{});
     EXPECT_EQ(media::expandPlayList(path("song.mp3")), QStringList{path("song.mp3")});
+}
+
+// A list of more entries than a list file may hold plays none of them and says why, for lines of an M3U as
+// for entries of an ASX that stand on one line.
+TEST_F(PlayerDoubleTest, AListOfTooManyEntriesIsRefusedWithItsReason) {
+    const qsizetype over = kv::textfile::MAX_TEXT_FILE_LINES + 1;
+    const std::pair<const char*, QByteArray> lists[] = {
+        {"long.m3u", QByteArray("x.wav\r\n").repeated(over)},
+        {"long.asx", "<asx>" + QByteArray("<ref href='x.wma'/>").repeated(over) + "</asx>"},
+    };
+    for (const auto& [name, bytes] : lists) {
+        kvtest::writeFile(path(name), bytes);
+        player->setFileName(path(name));
+        EXPECT_EQ(player->errorText(), "Error: 7 - Out of memory - " + path(name)) << name;
+        EXPECT_FALSE(rec().calls.join('|').contains("x.w")) << name << ": an entry was handed to the decoder";
+    }
 }
 
 TEST_F(PlayerDoubleTest, EmptyListIsAnErrorNotAHang) {
