@@ -217,6 +217,9 @@ void ScanProgress1::setPages(int pages) {
 
 int waitForScanner(scanner::ScanSource& source, QWidget* parent, const std::function<int()>& call) {
     ScanProgress1 box(parent);
+    // A dialog that waits takes no input until the answer came: another pick there would start a second
+    // call on the same source.
+    if (parent && parent->window()->isModal()) box.setWindowModality(Qt::WindowModal);
     bool ended = false; // by the call or by the user, whichever came first
     int result = scanner::SCAN_CANCELLED;
     QObject::connect(&box, &QDialog::rejected, &box, [&] {

@@ -87,8 +87,9 @@ class ScanProgress1 : public QDialog {
 };
 
 // Runs `call` (the device list, opening a device) off the window's thread while a Scanning box over
-// `parent` waits: the window keeps answering, and the box's Cancel, Escape and close button cancel `source`,
-// which ends the call at once. Returns the call's result, SCAN_CANCELLED when the box was ended first.
+// `parent` waits: the window keeps answering (a modal dialog as parent is blocked until the wait ends), and
+// the box's Cancel, Escape and close button cancel `source`, which ends the call at once. Returns the call's
+// result, SCAN_CANCELLED when the box was ended first.
 int waitForScanner(scanner::ScanSource& source, QWidget* parent, const std::function<int()>& call);
 
 } // namespace kv

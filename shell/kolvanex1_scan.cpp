@@ -16,13 +16,16 @@
 #include "core/guard.h"
 #include "core/msgbox.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTimer>
+#include <QWindow>
 
 namespace kv {
 
@@ -56,6 +59,41 @@ QImage forPictureWindow(const QImage& page) {
         return page.convertToFormat(QImage::Format_RGB888);
     }
 }
+
+// Keeps the Scanning box over the windows the pages open in, and the keyboard in it: each page's window is
+// activated as it comes (under a desktop also later, once the window is first mapped), and the box takes
+// the keyboard back, unless it appeared while the user was typing elsewhere or the user has clicked into
+// another window since.
+class ScanBoxOnTop : public QObject {
+  public:
+    explicit ScanBoxOnTop(QDialog& box) : m_box(box) {
+        qApp->installEventFilter(this);
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, &ScanBoxOnTop::focusMoved);
+    }
+    ~ScanBoxOnTop() override { qApp->removeEventFilter(this); }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == &m_box && e->type() == QEvent::Show && m_box.testAttribute(Qt::WA_ShowWithoutActivating))
+            m_hold = false;
+        else if (e->type() == QEvent::MouseButtonPress && e->spontaneous() && watched->isWidgetType() &&
+                 static_cast<QWidget*>(watched)->window() != &m_box)
+            m_hold = false;
+        return false;
+    }
+
+  private:
+    void focusMoved(QWindow* now) {
+        // Another program took the keyboard, the box is not up yet (it takes the keyboard as it shows), or
+        // a question waits for its answer.
+        if (!now || !m_box.isVisible() || now == m_box.windowHandle() || QGuiApplication::modalWindow()) return;
+        m_box.raise();
+        if (m_hold) m_box.activateWindow();
+    }
+
+    QDialog& m_box;
+    bool m_hold = true;
+};
 
 } // namespace
 
@@ -124,18 +162,25 @@ void Kolvanex1::TwainAcquire() {
         scanner::ScanOptions options;
         {
             ScanDlg1 dialog(*source, devices, TWAIN_SOURCE, choices, this);
-            const bool accepted = dialogs::execModal(dialog) == QDialog::Accepted;
-            source->close();
-            if (!accepted || dialog.device().isEmpty()) {
+            if (dialogs::execModal(dialog) != QDialog::Accepted || dialog.device().isEmpty()) {
+                // The device the dialog asked last is let go off the window's thread, like every call to
+                // the scanner: one that does not answer holds the Scanning box, not the window.
+                waitForScanner(*source, this, [&] {
+                    source->close();
+                    return int(scanner::SCAN_OK);
+                });
                 g_scanning = false;
+                closeIfAsked();
                 return;
             }
             device = dialog.device();
             options = dialog.options();
         }
 
+        // The scan opens its device afresh on its own thread (an open lets go of the one opened before).
         scanner::ScanSession session(std::move(source));
         ScanProgress1 progress(this);
+        const ScanBoxOnTop onTop(progress);
         // The box's Cancel, its close button and Escape, and the main window's close all end the box
         // unanswered; that cancels the scan, which ends its helper at once.
         bool cancelled = false;

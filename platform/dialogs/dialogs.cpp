@@ -324,15 +324,18 @@ class QtResponder final : public Responder {
         show.setSingleShot(true);
         QObject::connect(&show, &QTimer::timeout, &dialog, [&] {
             if (over) return;
-            dialog.setWindowModality(Qt::NonModal);
+            // A wait never holds back the whole program; a box made modal to its own window (a dialog that
+            // waits for an answer before it takes input again) keeps that.
+            if (dialog.windowModality() == Qt::ApplicationModal) dialog.setWindowModality(Qt::NonModal);
+            const bool blocksItsWindow = dialog.windowModality() == Qt::WindowModal;
             // Enter typed for another window never presses the wait's Cancel; Escape is its key.
             for (QPushButton* b : dialog.findChildren<QPushButton*>()) {
                 b->setAutoDefault(false);
                 b->setDefault(false);
             }
             // The box takes the keyboard when it appears, so Escape ends the wait, unless the user is
-            // typing into a box: the typing goes on there.
-            const bool typing = typingIntoABox();
+            // typing into a box: the typing goes on there (not in a window the box blocks).
+            const bool typing = !blocksItsWindow && typingIntoABox();
             dialog.setAttribute(Qt::WA_ShowWithoutActivating, typing);
             dialog.show();
             if (!typing) {

@@ -294,13 +294,18 @@ class SaneSource : public ScanSource {
             SANE_Int selectFd = -1;
             if (sane_get_select_fd(m_handle, &selectFd) != SANE_STATUS_GOOD) selectFd = -1;
             qint64 received = 0;
+            bool drained = false; // the last read took less than it could: the end may come next
             for (;;) {
                 // The read that reports the frame's end stops the backend's reader thread, asynchronously:
                 // stopped while still finishing (inside free) it leaves the heap locked and this process
-                // hangs. So a read known to report the end waits first for the reader to end by itself. Other
-                // reads block in SANE until data comes.
+                // hangs. So a read known to report the end waits first for the reader to end by itself. Where
+                // neither the length nor a select descriptor tells the end, a read after a short one may
+                // report it: it waits for the reader to end, briefly (a reader still at work goes on).
+                // Other reads block in SANE until data comes.
                 if (expected >= 0 ? received >= expected : (selectFd >= 0 && !dataWaits(selectFd)))
                     awaitThreads(threadsBefore, std::chrono::milliseconds(5000));
+                else if (expected < 0 && selectFd < 0 && drained)
+                    awaitThreads(threadsBefore, std::chrono::milliseconds(200));
                 SANE_Int length = 0;
                 st = sane_read(m_handle, buffer.data(), static_cast<SANE_Int>(buffer.size()), &length);
                 if (st == SANE_STATUS_EOF) break;
@@ -309,6 +314,7 @@ class SaneSource : public ScanSource {
                     return abortWith(r == SCAN_NO_MORE_PAGES ? SCAN_FAILURE : r);
                 }
                 received += length;
+                drained = length < static_cast<SANE_Int>(buffer.size());
                 try {
                     assembler.addData(reinterpret_cast<const char*>(buffer.data()), length);
                 } catch (const std::bad_alloc&) {

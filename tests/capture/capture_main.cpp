@@ -1,6 +1,7 @@
 // Entry of the capture tests: a private HOME and XDG tree, an X server of its own (Xvfb, 1280 x 1024 at
-// 24 bits), Qt on xcb, then GoogleTest.
+// 24 bits), Qt on xcb, the decoder helper, then GoogleTest.
 #include "testenv.h"
+#include "platform/imaging/imaging_codec.h"
 #include "xserver.h"
 
 #include <QApplication>
@@ -47,6 +48,10 @@ int main(int argc, char** argv) {
     int result = 1;
     {
         QApplication app(argc, argv);
+        // The test programs live apart from the program folder, where the decoder helper (also the
+        // scanner's) is.
+        kv::imaging::setDecoderHelper(kvtest::programPath(QStringLiteral("/")) +
+                                      QLatin1String(kv::imaging::kDecoderHelperName));
         ::testing::InitGoogleMock(&argc, argv);
         result = RUN_ALL_TESTS();
     }

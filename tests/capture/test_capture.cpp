@@ -16,14 +16,11 @@
 #include <QFileDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QProcess>
 #include <QScreen>
-#include <QStandardPaths>
 #include <QTest>
 
 // Xlib last: its macros clash with names in the headers above.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
+#include "windowmanager.h"
 
 using namespace kv;
 
@@ -44,44 +41,6 @@ class HideCounter : public QObject {
         if (e->type() == QEvent::Hide) ++hides;
         return false;
     }
-};
-
-// A window manager (openbox) on the test's display for as long as the object lives: it activates and
-// focuses windows as a desktop does when the capture hides and shows them.
-class WindowManager {
-  public:
-    // False when openbox is missing or did not take the display.
-    bool start() {
-        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-        if (openbox.isEmpty()) return false;
-        m_display = XOpenDisplay(nullptr);
-        if (!m_display) return false;
-        m_proc.start(openbox, {});
-        if (!m_proc.waitForStarted(10000)) return false;
-        return waitUntil([this] { return managed() || m_proc.state() != QProcess::Running; }, 20000) && managed();
-    }
-    ~WindowManager() {
-        m_proc.terminate();
-        m_proc.waitForFinished(5000);
-        if (m_display) XCloseDisplay(m_display);
-    }
-
-  private:
-    // A window manager names itself on the root window.
-    bool managed() const {
-        const Atom check = XInternAtom(m_display, "_NET_SUPPORTING_WM_CHECK", False);
-        Atom type;
-        int format;
-        unsigned long n = 0, after;
-        unsigned char* data = nullptr;
-        const bool found = XGetWindowProperty(m_display, DefaultRootWindow(m_display), check, 0, 1, False, XA_WINDOW,
-                                              &type, &format, &n, &after, &data) == Success &&
-                           data && n == 1;
-        if (data) XFree(data);
-        return found;
-    }
-    QProcess m_proc;
-    Display* m_display = nullptr;
 };
 
 class CaptureTest : public FrameTest {
@@ -200,7 +159,8 @@ TEST_F(CaptureTest, WithTheOptionOnTheFramesWindowsKeepTheirOrder) {
 // the main window: three cascaded windows, the last on top, keep their order in the picture and afterwards.
 TEST_F(CaptureTest, UnderAWindowManagerTheCascadedWindowsKeepTheirOrder) {
     WindowManager wm;
-    ASSERT_TRUE(wm.start()) << "the test needs the window manager openbox (Debian package openbox)";
+    ASSERT_TRUE(wm.start(qEnvironmentVariable("DISPLAY")))
+        << "the test needs the window manager openbox (Debian package openbox)";
     G().CAPTUREWIN_FLG = true;
     const QColor colours[] = {QColor(255, 0, 0), QColor(0, 160, 0), QColor(0, 0, 255)};
     QList<QMdiSubWindow*> cascade;

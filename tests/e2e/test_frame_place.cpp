@@ -13,12 +13,12 @@
 #include <QImage>
 #include <QProcess>
 #include <QRect>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <optional>
 
 // Xlib last: its macros clash with names in the headers above.
+#include "tests/support/windowmanager.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include "tests/e2e/x11windows.h"
@@ -26,20 +26,6 @@
 namespace {
 
 using namespace kvtest::x11;
-
-// Whether a window manager has taken the display (it names itself on the root window).
-bool managed(Display* d) {
-    const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
-    Atom type;
-    int format;
-    unsigned long n = 0, after;
-    unsigned char* data = nullptr;
-    const bool found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format,
-                                          &n, &after, &data) == Success &&
-                       data && n == 1;
-    if (data) XFree(data);
-    return found;
-}
 
 // A program window as the user sees it: its title and the place of its frame, title bar and borders as the
 // window manager draws them around the client.
@@ -97,8 +83,6 @@ void programWindows(Display* d, Window parent, std::vector<Framed>& out) {
 } // namespace
 
 TEST(FramePlace, AStoredPlaceLargerThanTheScreenKeepsTheFrameWithItsTitleBarOnTheScreen) {
-    const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
-    ASSERT_FALSE(openbox.isEmpty()) << "the test needs the window manager openbox (Debian package openbox)";
     kvtest::XServer x;
     ASSERT_TRUE(x.start()) << "Xvfb could not be started";
     QTemporaryDir root;
@@ -106,15 +90,10 @@ TEST(FramePlace, AStoredPlaceLargerThanTheScreenKeepsTheFrameWithItsTitleBarOnTh
 
     Display* d = openDisplay(x.display());
     ASSERT_NE(d, nullptr);
-    QProcess wm;
-    wm.setProcessEnvironment(kvtest::programEnvironment(x.display(), root.path(), root.path()));
-    wm.start(openbox, {});
-    ASSERT_TRUE(wm.waitForStarted(10000));
+    kvtest::WindowManager wm;
+    ASSERT_TRUE(wm.start(x.display(), kvtest::programEnvironment(x.display(), root.path(), root.path())))
+        << "the test needs the window manager openbox (Debian package openbox)";
     QElapsedTimer waited;
-    waited.start();
-    while (!managed(d) && waited.elapsed() < 20000 && wm.state() == QProcess::Running)
-        wm.waitForFinished(50);
-    ASSERT_TRUE(managed(d)) << "openbox did not take the display";
     const QRect screen(0, 0, DisplayWidth(d, DefaultScreen(d)), DisplayHeight(d, DefaultScreen(d)));
 
     const QString prog = root.path() + "/Kolvanex36";
@@ -152,7 +131,7 @@ TEST(FramePlace, AStoredPlaceLargerThanTheScreenKeepsTheFrameWithItsTitleBarOnTh
         // Decorated, and as large as the screen lets it be.
         return f->frame.top() < f->client.top() && f->frame.height() == screen.height();
     };
-    waited.restart();
+    waited.start();
     while (!settled() && waited.elapsed() < 20000 && app.state() == QProcess::Running)
         app.waitForFinished(100); // polls the X server while the program runs
     QString seen;
@@ -171,7 +150,5 @@ TEST(FramePlace, AStoredPlaceLargerThanTheScreenKeepsTheFrameWithItsTitleBarOnTh
 
     app.kill();
     app.waitForFinished(5000);
-    wm.kill();
-    wm.waitForFinished(5000);
     XCloseDisplay(d);
 }

@@ -7,6 +7,7 @@
 #include "platform/view/imageview.h"
 #include "platform/imaging/imaging.h"
 #include "platform/system/scanner.h"
+#include "platform/widgets/styledwidgets.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -14,8 +15,10 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -83,6 +86,57 @@ class SilentSource : public ScanSource {
     }
     std::shared_ptr<Silence> m_s;
     bool m_listed;
+};
+
+// Two devices for the scan dialog: "a:0" gives its choices at once, "b:1" never opens (until cancelled).
+// Records on which thread the source was closed; with `closeHangs` every close after the first (which ends
+// the reading of the first device's choices) waits like the silent device.
+class TwoDeviceSource : public ScanSource {
+  public:
+    struct State {
+        Silence silence;
+        bool closeHangs = false;
+        std::atomic<int> closes{0};
+        std::atomic<int> closedOnTheWindowThread{0};
+    };
+    explicit TwoDeviceSource(std::shared_ptr<State> s) : m_s(std::move(s)) {}
+    int devices(QList<Device>& out) override {
+        out = {{"a:0", "Acme", "One", "flatbed scanner"}, {"b:1", "Bolt", "Two", "network scanner"}};
+        return SCAN_OK;
+    }
+    int open(const QString& device) override {
+        m_open = device;
+        return device == "b:1" ? hang() : SCAN_OK;
+    }
+    QStringList choices(const QString& option) override {
+        if (m_open != "a:0") return {};
+        return option == "source" ? QStringList{"Flatbed", "Automatic Document Feeder"} : QStringList{"Gray", "Color"};
+    }
+    int setOptions(const ScanOptions&) override { return SCAN_OK; }
+    bool usesFeeder() override { return false; }
+    int readPage(QImage&) override { return SCAN_NO_MORE_PAGES; }
+    void cancel() override {
+        std::lock_guard hold(m_s->silence.lock);
+        m_s->silence.cancelled = true;
+        m_s->silence.changed.notify_all();
+    }
+    void close() override {
+        const int n = ++m_s->closes;
+        if (QThread::currentThread() == qApp->thread()) ++m_s->closedOnTheWindowThread;
+        if (m_s->closeHangs && n > 1) hang();
+    }
+
+  private:
+    int hang() {
+        std::unique_lock hold(m_s->silence.lock);
+        if (m_s->silence.changed.wait_for(hold, std::chrono::seconds(10),
+                                          [this] { return m_s->silence.cancelled; }))
+            return SCAN_CANCELLED;
+        m_s->silence.gaveUp = true;
+        return SCAN_FAILURE;
+    }
+    std::shared_ptr<State> m_s;
+    QString m_open;
 };
 
 class ScanningTest : public FrameTest {
@@ -290,6 +344,121 @@ TEST_F(ScanningTest, AScannerThatNeverAnswersLeavesTheWindowAnsweringAndEndsOnCa
         else
             EXPECT_TRUE(dialogs->messageTexts().isEmpty());
     }
+}
+
+// While the scan dialog waits for a device the user picked, the dialog takes no input: its Cancel does
+// nothing, no second pick starts a second wait; once the box is ended the dialog is as before, and the
+// working device picked again shows its choices.
+TEST_F(ScanningTest, TheScanDialogIsBlockedWhileItWaitsForAPickedDevice) {
+    auto state = std::make_shared<TwoDeviceSource::State>();
+    setScanSourceFactory([state] { return std::make_unique<TwoDeviceSource>(state); });
+    letScannerAnswer();
+    int waits = 0;
+    bool upDuringTheWait = false, emptyAfterTheSilentOne = false;
+    QStringList sourcesAtLast;
+    dialogs->answerModal([&](QDialog& d) {
+        auto& scan = dynamic_cast<ScanDlg1&>(d);
+        scan.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&scan));
+        EXPECT_EQ(scan.CMBSOURCE->count(), 2) << "the first device's choices";
+        dialogs->answerWait([&](QDialog& box) {
+            ++waits;
+            EXPECT_EQ(box.windowTitle(), "Scanning");
+            box.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&box));
+            // The user clicks the dialog's Cancel under the box (at the window, as the desktop hands it on).
+            QTest::mouseClick(scan.windowHandle(), Qt::LeftButton, {},
+                              scan.CancelBtn->mapTo(&scan, scan.CancelBtn->rect().center()));
+            QCoreApplication::processEvents();
+            upDuringTheWait = scan.isVisible() && scan.result() == 0;
+            clickCancel(box);
+            return int(QDialog::Accepted);
+        });
+        scan.CMBDEVICE->setCurrentIndex(1);
+        emptyAfterTheSilentOne = scan.CMBSOURCE->count() == 0 && scan.CMBMODE->count() == 0;
+        if (scan.isVisible()) {
+            letScannerAnswer();
+            scan.CMBDEVICE->setCurrentIndex(0);
+            sourcesAtLast = QStringList{scan.CMBSOURCE->itemText(0), scan.CMBSOURCE->itemText(1)};
+        }
+        scan.hide();
+        return int(QDialog::Rejected);
+    });
+    window->ToolBarComp1_ToolClick("ID_mnuTwainAcquireFiles");
+    EXPECT_EQ(waits, 1);
+    EXPECT_TRUE(upDuringTheWait) << "the dialog took no click while the box waited";
+    EXPECT_TRUE(state->silence.cancelled);
+    EXPECT_FALSE(state->silence.gaveUp);
+    EXPECT_TRUE(emptyAfterTheSilentOne);
+    EXPECT_EQ(sourcesAtLast, (QStringList{"Flatbed", "Automatic Document Feeder"}));
+    EXPECT_EQ(windowCount(), 0);
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+}
+
+// The device the scan dialog asked last is let go off the window's thread: after Scan by the scan itself,
+// after Cancel under a Scanning box whose Cancel ends a close that does not come.
+TEST_F(ScanningTest, TheScanDialogsDeviceIsLetGoOffTheWindowsThread) {
+    for (const bool scan : {true, false}) {
+        SCOPED_TRACE(scan ? "Scan" : "Cancel, the close hangs");
+        dialogs->clear();
+        auto state = std::make_shared<TwoDeviceSource::State>();
+        state->closeHangs = !scan;
+        setScanSourceFactory([state] { return std::make_unique<TwoDeviceSource>(state); });
+        letScannerAnswer();
+        dialogs->answerModal([scan](QDialog&) { return int(scan ? QDialog::Accepted : QDialog::Rejected); });
+        bool waited = false, answering = false;
+        if (!scan)
+            dialogs->answerWait([&](QDialog& box) {
+                waited = true;
+                bool ticked = false;
+                QTimer::singleShot(0, window.get(), [&] { ticked = true; });
+                answering = QTest::qWaitFor([&] { return ticked; }, 5000);
+                clickCancel(box);
+                return int(QDialog::Accepted);
+            });
+        window->TwainAcquire();
+        EXPECT_EQ(state->closedOnTheWindowThread.load(), 0);
+        EXPECT_FALSE(state->silence.gaveUp);
+        if (!scan) {
+            EXPECT_TRUE(waited) << "a Scanning box waited for the close";
+            EXPECT_TRUE(answering);
+            EXPECT_TRUE(state->silence.cancelled);
+        }
+        EXPECT_EQ(windowCount(), 0);
+    }
+}
+
+// The main window closed while the scan dialog waits for a device, then the dialog cancelled: the window
+// closes once the dialog is gone, as after a scan.
+TEST_F(ScanningTest, TheMainWindowClosedDuringTheScanDialogClosesAfterItsCancel) {
+    auto state = std::make_shared<TwoDeviceSource::State>();
+    setScanSourceFactory([state] { return std::make_unique<TwoDeviceSource>(state); });
+    // Counts the main window's closes; the one after the scan is kept from ending the test's program.
+    struct Closes : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() != QEvent::Close) return false;
+            if (++count == 1) return false;
+            e->ignore();
+            return true;
+        }
+    } closes;
+    window->installEventFilter(&closes);
+    letScannerAnswer();
+    dialogs->answerModal([&](QDialog& d) {
+        dialogs->answerWait([&](QDialog&) {
+            window->close();
+            return int(QDialog::Accepted);
+        });
+        dynamic_cast<ScanDlg1&>(d).CMBDEVICE->setCurrentIndex(1);
+        return int(QDialog::Rejected);
+    });
+    window->TwainAcquire();
+    EXPECT_EQ(closes.count, 1) << "the close waits for the dialog";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closes.count == 2; }, 5000)) << "the window closes afterwards";
+    window->removeEventFilter(&closes);
+    EXPECT_TRUE(state->silence.cancelled);
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
 }
 
 // Ending the box during a page (Escape, its close button, its Cancel) ends the scan and its helper at once;

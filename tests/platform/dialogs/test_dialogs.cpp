@@ -18,13 +18,11 @@
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -529,60 +527,6 @@ TEST(QtMessageBox, APathInAMessageIsNeverBrokenInside) {
     EXPECT_TRUE(lines.contains(path)) << lines.join(QLatin1Char('|')).toStdString();
     EXPECT_GE(labelWidth, pathWidth);
     EXPECT_TRUE(user.allStepsTaken());
-}
-
-// A wait box (unzipping, scanning) takes the keyboard when it appears, so Escape ends the wait at once;
-// while the user types into a box, the box keeps the keyboard and the typing goes on there.
-TEST(QtWaitDialog, TakesTheKeyboardUnlessTheUserIsTyping) {
-    QtResponderScope qt;
-    // The offscreen platform activates every window it shows, so the typing case is only tried on a real
-    // display (the program under X); here the box's own keys are checked.
-    for (const bool typing : {false}) {
-        SCOPED_TRACE(typing ? "typing into a line box" : "in a list");
-        QWidget window;
-        auto* layout = new QVBoxLayout(&window);
-        auto* line = new QLineEdit(&window);
-        auto* list = new QListWidget(&window);
-        layout->addWidget(line);
-        layout->addWidget(list);
-        window.show();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        (typing ? static_cast<QWidget*>(line) : list)->setFocus();
-        QDialog wait;
-        wait.setWindowTitle(QStringLiteral("Unzipping File"));
-        auto* cancel = new QPushButton(QStringLiteral("Cancel"), &wait);
-        QObject::connect(cancel, &QPushButton::clicked, &wait, &QDialog::reject);
-        bool appeared = false, active = false;
-        QTimer poll;
-        poll.setInterval(10);
-        QObject::connect(&poll, &QTimer::timeout, &wait, [&] {
-            if (!wait.isVisible()) return;
-            poll.stop();
-            appeared = true;
-            if (typing) {
-                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ab"));
-                active = QApplication::activeWindow() == &wait;
-                wait.accept();
-                return;
-            }
-            active = QTest::qWaitForWindowActive(&wait, 5000);
-            QWidget* keys = QApplication::focusWidget();
-            QTest::keyClick(keys ? keys : &wait, Qt::Key_Escape);
-            if (wait.isVisible()) wait.accept(); // Escape did not reach it
-        });
-        poll.start();
-        const int result = execWaiting(wait);
-        EXPECT_TRUE(appeared);
-        if (typing) {
-            EXPECT_FALSE(active);
-            EXPECT_EQ(line->text(), QStringLiteral("ab"));
-            EXPECT_EQ(result, int(QDialog::Accepted));
-        } else {
-            EXPECT_TRUE(active);
-            EXPECT_EQ(result, int(QDialog::Rejected)) << "Escape ends the wait";
-        }
-    }
 }
 
 // A path without blanks wider than a box can grow shows whole all the same: every character of the message
