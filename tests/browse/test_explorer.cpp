@@ -10,11 +10,16 @@
 #include <QComboBox>
 #include <QFileSystemModel>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSplitter>
 #include <QTableView>
 #include <QToolButton>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kv;
 
@@ -327,14 +332,20 @@ TEST_F(ExplorerWindowTest, AFolderEnteredByDoubleClickIsNamedEverywhere) {
     const QString inner = makeFolder("Outer/Inner", {"x.jpg"});
     showFolder(outer);
     w.show();
+    // A user aims at the item where the shown window has laid it out: once the window is on the screen and
+    // the view has settled (no scroll bars for its one item), not at a layout a first show still changes.
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     QAbstractItemView* view = explorer().PTxShList1->currentView();
-    ASSERT_TRUE(kvtest::waitUntil([&] { return explorer().PTxShList1->itemCount() == 1; }));
-    const QModelIndex item = view->model()->index(0, 0, view->rootIndex());
-    ASSERT_TRUE(kvtest::waitUntil([&] { return view->visualRect(item).isValid(); }));
-    const QPoint at = view->visualRect(item).center();
+    auto item = [&] { return view->model()->index(0, 0, view->rootIndex()); };
+    ASSERT_TRUE(kvtest::waitUntil([&] {
+        return explorer().PTxShList1->itemCount() == 1 && view->visualRect(item()).isValid() &&
+               view->viewport()->size() == view->maximumViewportSize();
+    }));
+    const QPoint at = view->visualRect(item()).center();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    ASSERT_TRUE(kvtest::waitUntil([&] { return explorer().currentFolder() == inner; }));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return explorer().currentFolder() == inner; }))
+        << explorer().currentFolder().toStdString();
     EXPECT_EQ(explorer().PTxShTree1->folderPath(), inner);
     EXPECT_EQ(explorer().PTxShCombo1->folderPath(), inner);
     EXPECT_EQ(explorer().CMBFILE->currentText(), inner);
@@ -422,6 +433,50 @@ TEST_F(ExplorerWindowTest, HiddenFilesAreNotListed) {
     EXPECT_TRUE(kvtest::waitUntil([&] {
         return listedNames() == QStringList{"a.jpg", "sub"};
     })) << listedNames().join(",").toStdString();
+}
+
+// Names that are not UTF-8 cannot be carried in a QString, so nothing could open them: the list leaves them
+// out and says how many, and the tree has no node for such a folder that would claim, when chosen, that a
+// folder which is there was removed.
+TEST_F(ExplorerWindowTest, NamesThatAreNotUtf8AreCountedNotMisnamed) {
+    Kolvanex1& w = start();
+    const QString dir = makeFolder("mixed", {"a.jpg", "ok.jpg"});
+    const QString clean = makeFolder("mixed/sub", {"b.jpg"});
+    const QByteArray raw = QFile::encodeName(dir);
+    const int fd = ::open((raw + "/\xe9t\xe9.jpg").constData(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    ASSERT_EQ(::mkdir((raw + "/dir\xe9").constData(), 0755), 0);
+    showFolder(dir);
+    w.AllBtn_Click();
+    EXPECT_TRUE(kvtest::waitUntil([&] { return listedNames() == QStringList({"a.jpg", "ok.jpg", "sub"}); }))
+        << listedNames().join("|").toStdString();
+    auto* note = explorer().findChild<QLabel*>(QStringLiteral("NamesNotShown"));
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(note->isVisibleTo(explorer().PTxShList1));
+    EXPECT_EQ(note->text(), browse::undecodableNamesText(2));
+    EXPECT_EQ(note->geometry().bottom(), explorer().PTxShList1->rect().bottom()) << "at the foot of the list";
+
+    ShellTree* tree = explorer().PTxShTree1;
+    auto nodeOf = [&](const QString& p) {
+        for (int i = 0; i < tree->nodeCount(); ++i)
+            if (tree->nodePath(i) == p) return i;
+        return -1;
+    };
+    ASSERT_GE(nodeOf(dir), 0);
+    tree->expandNode(nodeOf(dir));
+    QStringList below;
+    for (int i = 0; i < tree->nodeCount(); ++i)
+        if (tree->nodeParentPath(i) == dir) below << tree->nodeDisplayName(i);
+    EXPECT_EQ(below, QStringList{"sub"});
+
+    // Another folder without such names has no note; coming back counts again.
+    ASSERT_TRUE(tree->setFolderPath(clean));
+    EXPECT_EQ(explorer().currentFolder(), clean);
+    EXPECT_FALSE(note->isVisibleTo(explorer().PTxShList1));
+    ASSERT_TRUE(tree->setFolderPath(dir));
+    EXPECT_TRUE(note->isVisibleTo(explorer().PTxShList1));
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join("|").toStdString();
 }
 
 TEST_F(ExplorerWindowTest, MainWindowTakesNoDrops) {
@@ -523,3 +578,30 @@ TEST_P(FollowDiskTest, AShownFolderRemovedGoesUpAndSaysSo) {
     EXPECT_FALSE(w.ToolBarComp1->enabled("ID_mnuDeleteFile"));
 }
 
+
+// A folder above the shown one is renamed: nothing changed in the shown folder itself (here an empty one),
+// yet its path leads nowhere now. The explorer goes up to the nearest folder still there, as for a removed
+// folder, and the list, the tree, the device box, the path box and the caption all name it.
+TEST_P(FollowDiskTest, AShownFolderWhoseParentIsRenamedGoesUpAndSaysSo) {
+    Kolvanex1& w = start();
+    const QString top = makeFolder("top", {"t.jpg"});
+    const QString shown = makeFolder("top/parent/shown", {});
+    showFolder(shown);
+    dialogs->clear();
+
+    ASSERT_TRUE(QDir(top).rename(QStringLiteral("parent"), QStringLiteral("renamed")));
+    ASSERT_TRUE(kvtest::waitUntil([&] { return explorer().currentFolder() == top; }))
+        << explorer().currentFolder().toStdString();
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{browse::missingFolderText(shown)});
+    EXPECT_EQ(explorer().PTxShTree1->folderPath(), top);
+    EXPECT_EQ(explorer().PTxShCombo1->folderPath(), top);
+    EXPECT_EQ(explorer().CMBFILE->currentText(), top);
+    EXPECT_EQ(w.windowTitle(), "Kolvane 3.6 - top");
+    EXPECT_TRUE(kvtest::waitUntil([&] { return listedNames() == QStringList({"renamed", "t.jpg"}); }))
+        << listedNames().join("|").toStdString();
+    // What the view shows, not only what the list holds.
+    QAbstractItemView* view = explorer().PTxShList1->currentView();
+    auto* model = qobject_cast<QFileSystemModel*>(view->model());
+    ASSERT_TRUE(model);
+    EXPECT_EQ(model->filePath(view->rootIndex()), top);
+}
