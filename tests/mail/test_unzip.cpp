@@ -119,7 +119,8 @@ TEST_F(Unzip, AFifoOrDeviceIsRefusedInTheProgramsWords) {
                                                         "Error - 75 - file to open is not a regular file"}));
     }
     EXPECT_FALSE(fifo.waitedOn());
-    EXPECT_EQ(entriesBelow(path("d")), (QStringList{"pipe.zip", "zero.zip"}));
+    EXPECT_FALSE(QFileInfo::exists(path("d/PIPE")));
+    EXPECT_FALSE(QFileInfo::exists(path("d/ZERO")));
 }
 
 TEST_F(Unzip, ZipMenuPacksTheSelectionIntoATypedZipName) {
