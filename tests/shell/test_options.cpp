@@ -13,6 +13,7 @@
 #include "core/optionsrules.h"
 #include "core/settingsfiles.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -126,6 +127,12 @@ class OptionsTabTest : public kvtest::StartedWindowTest {
         QTest::keyClicks(box, text);
     }
     void apply() { QTest::mouseClick(window->options->OptnApplyBtn, Qt::LeftButton); }
+    // A click on a check box's square, where it always takes.
+    static void clickBox(QAbstractButton* box) {
+        const bool was = box->isChecked();
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+        ASSERT_NE(box->isChecked(), was);
+    }
 };
 
 struct ApplyRow {
@@ -439,7 +446,7 @@ TEST_F(OptionsTabTest, AFullDiskKeepsTheSettingsFilesAndSaysWhy) {
     ASSERT_TRUE(disk.fill());
 
     ASSERT_FALSE(G().BOLDFONT_FLG);
-    QTest::mouseClick(p.CHKOPTION[0], Qt::LeftButton);
+    clickBox(p.CHKOPTION[0]);
     apply();
     EXPECT_EQ(dialogs->messageTexts(), (QStringList{"Error: 61 - Disk full", "Error: 61 - Disk full"}));
     EXPECT_EQ(kvtest::readFile(disk.path("Colors.INI")), colors);
@@ -475,7 +482,7 @@ TEST_F(OptionsTabTest, TwoCopiesKeepEachOthersChanges) {
     settings::saveColorsFile(path("Colors.INI"), theirColors, theirColorsKnown);
 
     // This copy applies the bold look and a colour of its own, as the user does.
-    QTest::mouseClick(p.CHKOPTION[0], Qt::LeftButton);
+    clickBox(p.CHKOPTION[0]);
     p.setBoxColor(0, 0x0000CC);
     apply();
     EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join('|').toStdString();
