@@ -254,9 +254,8 @@ TEST_F(BrowsingTest, LocalPagesStayLocalAndAddressPagesStayOffTheDisk) {
 }
 
 // A local page's own script neither sends its form to the network nor follows its link there: the document
-// stays where it is. The same form sent by the user's click goes.
+// stays where it is. The same link clicked by the user goes.
 TEST_F(BrowsingTest, ALocalPageGoesToTheNetworkOnlyByTheUsersHand) {
-    const QString sent = server.url("/form?a=b");
     server.respond("/form?a=b", okResponse(html("Sent"), "text/html"));
     server.respond("/web.htm", okResponse(html("Web"), "text/html"));
     const QByteArray body = "<form id=f method=get action='" + server.url("/form").toUtf8() +
@@ -307,13 +306,14 @@ TEST_F(BrowsingTest, ALocalPageGoesToTheNetworkOnlyByTheUsersHand) {
         EXPECT_TRUE(server.paths.isEmpty()) << server.paths.join(' ').toStdString();
     }
 
-    // The user's own click on the send button sends the form.
+    // The user's own click on the link goes to the network. (A form sent from a local page to the network is
+    // refused by the engine itself, whoever sends it.)
     w->WebBrowser1->navigate(QUrl::fromLocalFile(page));
     ASSERT_TRUE(reached(w, QUrl::fromLocalFile(page).toString()));
-    clickElement(w, "go");
-    ASSERT_TRUE(reached(w, sent));
+    clickElement(w, "web");
+    ASSERT_TRUE(reached(w, server.url("/web.htm")));
     ASSERT_FALSE(server.paths.isEmpty());
-    EXPECT_EQ(server.paths.first(), "/form?a=b");
+    EXPECT_EQ(server.paths.first(), "/web.htm");
     EXPECT_FALSE(w->WebBrowser1->offline());
 }
 
