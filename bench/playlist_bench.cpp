@@ -1,6 +1,8 @@
 // A play list of 100,000 entries in random order: the program's start with it as the first list (the
 // entries box filled and laid out before the window shows), opening it again from the names box, and
-// adding one entry to it. The program alone: no other program keeps this list.
+// adding one entry to it. Then, each in a fresh process, the start with a first list of 3,000,000 entries
+// (past the list limit: refused with a message) beside the start with no list. The program alone: no other
+// program keeps these lists.
 #include "benchsupport.h"
 #include "benchwindow.h"
 
@@ -12,6 +14,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QListWidget>
+#include <QProcess>
 #include <QRandomGenerator>
 
 #include <cstdio>
@@ -41,12 +44,49 @@ bool write(const QString& path, const QByteArray& bytes) {
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
+// In a process of its own: the start with a first play list of `entries` short lines (none for 0). Prints
+// "start <ms> <peak MB>".
+int startOnly(char** argv, int entries) {
+    bench::HeadlessProgram home(argv);
+    kv::dialogs::ScriptedResponder dialogs;
+    const QString lists = home.programFolder() + QStringLiteral("/VideoPlayList");
+    QByteArray bytes;
+    for (int i = 0; i < entries; ++i)
+        bytes += "/v/c" + QByteArray::number(i) + ".avi\r\n";
+    if (!QDir().mkpath(lists) || (entries > 0 && !write(lists + QStringLiteral("/Big.PLST"), bytes))) return 1;
+    bytes.clear();
+    bytes.squeeze();
+    QElapsedTimer t;
+    t.start();
+    if (!home.start()) return 1;
+    QCoreApplication::processEvents();
+    std::printf("start %.1f %.1f\n", double(t.nsecsElapsed()) / 1e6, bench::peakKb() / 1024.0);
+    return 0;
+}
+
+// The start figures of a fresh process of this benchmark; false when it failed.
+bool timedStart(const char* self, int entries, double& ms, double& mb) {
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QString::fromLocal8Bit(self), {QStringLiteral("--start-only"), QString::number(entries)});
+    if (!child.waitForFinished(600000) || child.exitCode() != 0) return false;
+    const QList<QByteArray> words = child.readAllStandardOutput().trimmed().split(' ');
+    if (words.size() != 3 || words[0] != "start") return false;
+    ms = words[1].toDouble();
+    mb = words[2].toDouble();
+    return true;
+}
+
+constexpr int REFUSED_ENTRIES = 3000000;
+
 } // namespace
 
 int main(int argc, char** argv) {
     QStringList args;
     for (int i = 0; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
+    if (const qsizetype i = args.indexOf(QStringLiteral("--start-only")); i >= 0 && i + 1 < args.size())
+        return startOnly(argv, args[i + 1].toInt());
     const int runs = bench::runsOption(args, 5);
     bench::HeadlessProgram home(argv);
     kv::dialogs::ScriptedResponder dialogs;
@@ -100,5 +140,21 @@ int main(int argc, char** argv) {
                startMs, mb);
     bench::row("media: 100,000-entry play list opened from the names box", "MediaPanel", bench::median(open), mb);
     bench::row("media: one entry added to a 100,000-entry play list", "MediaPanel", bench::median(add), mb);
+
+    std::vector<double> none, refused;
+    double noneMb = 0, refusedMb = 0;
+    for (int r = 0; r < runs; ++r) {
+        double ms = 0;
+        if (!timedStart(argv[0], 0, ms, noneMb)) return 1;
+        none.push_back(ms);
+        if (!timedStart(argv[0], REFUSED_ENTRIES, ms, refusedMb)) return 1;
+        refused.push_back(ms);
+    }
+    std::printf("start with no play list: %.1f ms median of %d, %.1f MB\n", bench::median(none), runs, noneMb);
+    std::printf("start with a %d-entry first play list (refused): %.1f ms median of %d, %.1f MB\n", REFUSED_ENTRIES,
+                bench::median(refused), runs, refusedMb);
+    bench::row("media: start with no play list (window shown)", "program (main window)", bench::median(none), noneMb);
+    bench::row("media: start with a 3,000,000-entry first play list, refused (window shown)", "program (main window)",
+               bench::median(refused), refusedMb);
     return 0;
 }

@@ -24,7 +24,8 @@ namespace media {
 // The order of the entries: case ignored.
 bool lessIgnoringCase(const QString& a, const QString& b);
 // The entries of a list file as the entries box shows them: every line that is not blank, sorted (equal
-// ones in file order). Throws KvError as textfile::readLines does (53, 7 over 64 MB, 75 for a FIFO).
+// ones in file order). Throws KvError as textfile::readLines does (53; 7 over 64 MB or 100,000 lines; 75 for a
+// FIFO).
 QStringList playListEntries(const QString& path);
 // The message of a list file that could not be written.
 QString playListWriteErrorText(int number, const QString& description, const QString& path);

@@ -5,6 +5,7 @@
 #include "browse/setfavnew1.h"
 #include "frame/framechild.h"
 #include "mail/emailpanel.h"
+#include "platform/files/textfile.h"
 #include "platform/widgets/styledwidgets.h"
 
 #include <QComboBox>
@@ -124,6 +125,39 @@ TEST_F(FavoritesTest, AListWhoseFileVanishedKeepsTheShownEntries) {
     G().SELECT_MODE = "x";
     QTest::mouseClick(s.SelectBtn, Qt::LeftButton);
     EXPECT_EQ(readFile(listFile("Gone")), QByteArray("/a/1.jpg\r\n"));
+}
+
+// A list file of more entries than a list may hold is said when chosen, by name or as a new list's name, and
+// never becomes the current list: the shown entries are not written into it.
+TEST_F(FavoritesTest, AListTooLongToShowIsSaidAndNeverWrittenInto) {
+    writeList("A", {"/a/1.jpg"});
+    QDir().mkpath(favorites());
+    const QByteArray big = QByteArray("/b/1.jpg\r\n").repeated(textfile::MAX_TEXT_FILE_LINES + 1);
+    writeFile(listFile("Big"), big);
+    const QString refused = "Error: 7 - Out of memory - " + listFile("Big");
+    Select1& s = openSelect();
+    choose(s, "A");
+    s.List1->addItem("/a/2.jpg");
+    s.LISTCHANGED_FLG = true;
+    dialogs->clear();
+    choose(s, "Big");
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{refused});
+    EXPECT_EQ(s.CMBFILELIST->currentText(), "A");
+    EXPECT_EQ(s.CURLIST_PATH, favorites() + "/A");
+    EXPECT_EQ(s.entries(), (QStringList{"/a/1.jpg", "/a/2.jpg"}));
+
+    // A new list of that name: the shown list is written first, as always; then no list is current.
+    s.List1->addItem("/a/3.jpg");
+    s.LISTCHANGED_FLG = true;
+    dialogs->clear();
+    answerName("Big");
+    QTest::mouseClick(s.NewListBtn, Qt::LeftButton);
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{refused});
+    EXPECT_TRUE(s.CURLIST_PATH.isEmpty());
+    EXPECT_TRUE(s.entries().isEmpty());
+    s.close();
+    EXPECT_EQ(readFile(listFile("A")), QByteArray("/a/1.jpg\r\n/a/2.jpg\r\n/a/3.jpg\r\n"));
+    EXPECT_EQ(readFile(listFile("Big")), big);
 }
 
 TEST_F(FavoritesTest, NewListKeepsPendingChangesAndShowsAListOnDisk) {

@@ -282,6 +282,20 @@ TEST_F(AddressBook, AFifoOrADeviceGivesAnEmptyListAtOnce) {
     EXPECT_FALSE(fifo.waitedOn());
 }
 
+// An address list of 2.5 million addresses is refused at once with a message naming it: an empty list, the
+// file as it was.
+TEST_F(AddressBook, AListTooLongToShowIsRefusedAtOnceWithAMessage) {
+    const QString file = path(QStringLiteral("all.MLS"));
+    const QByteArray bytes = QByteArray("a - a@x.test\r\n").repeated(2500000);
+    writeFile(file, bytes);
+    dialogs->answerFile(file);
+    kv::MailAddr1& book = open();
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{QStringLiteral("Error: 7 - Out of memory - ") + file});
+    EXPECT_EQ(book.List1->count(), 0);
+    close(book);
+    EXPECT_EQ(readFile(file), bytes);
+}
+
 TEST_F(AddressBook, DroppedAddressGoesToTheToBox) {
     window->TabStrip1->selectTab(QStringLiteral("EMail"));
     setTo(QStringLiteral("ann@x.test"));

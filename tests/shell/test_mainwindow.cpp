@@ -6,6 +6,7 @@
 #include "mail/emailpanel.h"
 #include "media/mediapanel.h"
 #include "platform/files/settingsstore.h"
+#include "platform/files/textfile.h"
 #include "platform/widgets/tabstrip.h"
 #include "platform/widgets/toolbars.h"
 #include "print/printpanel.h"
@@ -186,6 +187,28 @@ TEST_F(StartUpTest, QuickFolderListFilled) {
     Kolvanex1& w = launch();
     ASSERT_EQ(w.explorer->List1->count(), 2);
     EXPECT_EQ(w.explorer->List1->item(0)->text(), "/tmp/a, b - Pictures");
+}
+
+// Logs past the list limit show their newest entries: the sent-files history read at the start, and a batch
+// log when it is viewed.
+TEST_F(StartUpTest, LogsPastTheListLimitShowTheirNewestEntries) {
+    writeSettings();
+    QByteArray log;
+    for (qsizetype i = 0; i < textfile::MAX_TEXT_FILE_LINES + 2; ++i)
+        log += QByteArray::number(i) + "\r\n";
+    kvtest::writeFile(path("PictSend.LOG"), log);
+    kvtest::writeFile(path("RenLog.Txt"), log);
+    const auto newest = [](const QListWidget* list) {
+        ASSERT_EQ(list->count(), textfile::MAX_TEXT_FILE_LINES) << list->objectName().toStdString();
+        EXPECT_EQ(list->item(0)->text(), "2");
+        EXPECT_EQ(list->item(list->count() - 1)->text(), QString::number(textfile::MAX_TEXT_FILE_LINES + 1));
+    };
+    Kolvanex1& w = launch();
+    newest(w.email->List6);
+    w.distribute->BatchMode = "R";
+    w.distribute->setLogView(true);
+    newest(w.distribute->List8_1);
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
 }
 
 TEST_F(StartUpTest, QuitSetsAbortAndExitCloses) {
