@@ -254,7 +254,7 @@ class ActivationTest : public CaptureTest {
   protected:
     void SetUp() override {
         CaptureTest::SetUp();
-        ASSERT_TRUE(wm.start()) << "the test needs the window manager openbox (Debian package openbox)";
+        ASSERT_TRUE(wm.start(qEnvironmentVariable("DISPLAY"))) << "the test needs the window manager openbox (Debian package openbox)";
     }
     // The frame as the user opens it: the window manager gives it the focus.
     void frameActive() {
