@@ -1102,27 +1102,43 @@ Decoded qtDecode(QIODevice& dev, const Sniffed& s, const QByteArray& head, int p
     }
     const int last =
         count == ALL_PAGES ? d.totalPages : std::min(d.totalPages, page + std::max(count, 1) - 1);
+    // Several pages of a TIFF are each read through a view of the file holding that page alone: moving Qt's
+    // reader from page to page walks the file's pages from the first every time.
+    const bool tiffPages = s.coder == "tiff" && last > page;
+    TiffChain chain;
+    if (tiffPages) chain = tiffChain(dev, last);
+    const auto failAt = [&d](int p, int error) {
+        d.error = error;
+        d.failedPage = p;
+        d.pages.clear();
+        return d;
+    };
     qint64 held = 0;
     for (int p = page; p <= last; ++p) {
-        // Multi-page readers stay on a page until told to move; animations move by themselves.
-        if (p > page) r.jumpToImage(p - 1);
+        std::unique_ptr<QIODevice> view;
+        std::optional<QImageReader> pageReader;
+        QImageReader* at = &r;
+        if (tiffPages) {
+            // A page the file lists that the walk of its pages does not reach cannot be read.
+            if (p > int(chain.pages.size())) return failAt(p, IMG_ERR_READ);
+            view = tiffPageView(dev, chain, p - 1);
+            at = &pageReader.emplace(view.get(), "tiff");
+            at->setAutoDetectImageFormat(false);
+        } else if (p > page) {
+            // Multi-page readers stay on a page until told to move; animations move by themselves.
+            r.jumpToImage(p - 1);
+        }
         // Every page is charged before it is decoded, not only the first, and the pages asked for are
         // held together: their sum (which holds this page's own charge) is what the budget bounds.
-        held += pageCharge(r.size().width(), r.size().height(), declaredBits(r));
-        if (held > pixelBudget()) {
-            d.error = IMG_ERR_NO_MEMORY;
-            d.pages.clear();
-            return d;
-        }
+        held += pageCharge(at->size().width(), at->size().height(), declaredBits(*at));
+        if (held > pixelBudget()) return failAt(p, IMG_ERR_NO_MEMORY);
         QImage img;
         // The JPEG reader decodes into a picture of the right size and format it is handed.
         if (s.coder == "jpeg" && size.isValid()) img = newLargePicture(size, declaredFormat(r));
-        if (!r.read(&img) || img.isNull()) {
+        if (!at->read(&img) || img.isNull()) {
             // A page the file lists but that cannot be read fails the read: handing back the pages
             // before it would pass for the whole file.
-            d.error = readerError(r, size.isValid());
-            d.pages.clear();
-            return d;
+            return failAt(p, readerError(*at, size.isValid()));
         }
         if (p == page) {
             // A PNG's pHYs counts by the one rule, as file information and batch convert read it: Qt's
@@ -1139,11 +1155,7 @@ Decoded qtDecode(QIODevice& dev, const Sniffed& s, const QByteArray& head, int p
                 resolutionOf(img.dotsPerMeterX(), img.dotsPerMeterY(), d.xres, d.yres);
         }
         ImagingPage np = convertBits(normalize(std::move(img)), bits);
-        if (np.image.isNull()) {
-            d.error = IMG_ERR_NO_MEMORY;
-            d.pages.clear();
-            return d;
-        }
+        if (np.image.isNull()) return failAt(p, IMG_ERR_NO_MEMORY);
         d.pages.push_back(std::move(np));
     }
     return d;
