@@ -14,6 +14,7 @@
 #include "platform/imaging/vipsbridge.h"
 #include "core/filetypes.h"
 #include "core/globals.h"
+#include "core/optionsrules.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -450,7 +451,7 @@ bool DistributePanel::ConvertFiles() {
         return false;
     }
     const int bits = bitsList[bitsIndex].left(2).trimmed().toInt();
-    const int qfactor = G().JPEG_QUALITY;
+    const int qfactor = options::saveQualityFactor(G().JPEG_QUALITY);
     const int page = G().LOAD_PAGE;
 
     // The plan in list order, and every replace question before the first file.

@@ -164,6 +164,10 @@ QString addressBookStartFolder(const QString& addressBookFile, const QString& pr
     return addressBookFile == QLatin1String("MailAddr.MLS") ? programPath : explorerFolder;
 }
 
+int saveQualityFactor(int jpegQualityOption) {
+    return jpegQualityOption < 1 || jpegQualityOption > 100 ? 10 : jpegQualityOption;
+}
+
 int optionsHelpTopic(int page) {
     return page == 0 ? 34 : 35;
 }

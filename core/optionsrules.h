@@ -44,6 +44,10 @@ QString recipientText(const std::array<QString, 12>& favourites);
 QString addressBookStartFolder(const QString& addressBookFile, const QString& programPath,
                                const QString& explorerFolder);
 
+// The quality factor every save that follows the JPEG quality option writes with (Save As, batch convert):
+// the option's value, or 10 for one outside 1..100 (0 among them).
+int saveQualityFactor(int jpegQualityOption);
+
 // The help topic of an options page (0 colours: 34, the others 35).
 int optionsHelpTopic(int page);
 

@@ -340,6 +340,7 @@ class ChildFm1 : public FrameChild {
     // A whole-picture transform computed off the window thread while the window repaints with the
     // hourglass and holds input back; commands and closing are refused until it is over.
     void transformWholePicture(const ops::GeometryOp& op);
+    // A transform or a save over the picture's file of several pages is running off the window thread.
     bool m_longWork = false;
 
   public:
@@ -444,8 +445,9 @@ class ChildFm1 : public FrameChild {
     // The page of its file the picture is (from 1), 0 when it stands for the whole file.
     int m_filePage = 1;
     // Writes the picture for Save As: over its own file of several pages, every page is written again with
-    // the picture in the place of its page. Result 0 or the imaging error number.
-    int writePicture(const QString& path, int format, int quality);
+    // the picture in the place of its page. Result 0 or the imaging error number; a failure at one page of
+    // the file names it in `reason`.
+    int writePicture(const QString& path, int format, int quality, QString& reason);
     AnimationPlayer* m_animation = nullptr;
 
     // Colour, effect and filter commands: the shared command shapes.

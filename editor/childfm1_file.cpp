@@ -6,13 +6,16 @@
 #include "browse/explorerpanel.h"
 #include "browse/openfile.h"
 #include "frame/mdiform1.h"
+#include "platform/files/userfile.h"
 #include "platform/system/errors.h"
+#include "platform/system/offthread.h"
 #include "platform/view/imageview.h"
 #include "platform/imaging/imaging_codec.h"
 #include "platform/system/units.h"
 #include "core/filetypes.h"
 #include "core/globals.h"
 #include "core/guard.h"
+#include "core/optionsrules.h"
 #include "shell/kolvanex1.h"
 #include "core/msgbox.h"
 
@@ -20,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QTemporaryFile>
 #include <QUrl>
 #include <cerrno>
@@ -37,10 +41,6 @@ int& convertFault() {
 }
 
 // Why a save failed, numbered as the program numbers its errors: "Error - 61 - Disk full".
-QString saveFailureReason(int result) {
-    return KvError(result, result >= IMG_ERR_GENERAL ? imagingErrorText(result) : QString()).dashText();
-}
-
 // An http or https address (as the window loads it), not a file.
 bool isInternetAddress(const QString& name) {
     const QString t = name.trimmed();
@@ -87,6 +87,59 @@ bool sameFile(const QString& a, const QString& b) {
     const QFileInfo fb(b);
     if (fa.exists() && fb.exists()) return fa.canonicalFilePath() == fb.canonicalFilePath();
     return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
+}
+
+// Writes the picture over page `shownPage` (from 1) of its own file of several pages, every other page read
+// again and kept: result 0 or the imaging error number, -1 when the file holds one page (a plain save then).
+// A failure at one page of the file names it in `reason`. No widget is touched: it runs off the window thread.
+int rewriteEveryPage(const QString& path, int format, int quality, const ImagingPage& shownPicture, int shownPage,
+                     QString& reason) {
+    ImagingBitmap file;
+    int total = 0;
+    try {
+        file.GetFileInfo(path, 1);
+        total = file.InfoTotalPages;
+    } catch (...) {
+        total = 0;
+    }
+    if (total <= 1) return -1;
+    // The other pages are not given up for the one shown: a file whose pages cannot be read again, or that
+    // lost the picture's page meanwhile, is kept as it is.
+    QFile source;
+    if (userfile::openForReading(source, path) != userfile::Opened::Ok) return IMG_ERR_OPEN;
+    imaging::Decoded read = imaging::decode(source, QFileInfo(path).suffix(), 1, ALL_PAGES, 0);
+    const int count = int(read.pages.size());
+    const auto pageReason = [&](int page) { return QStringLiteral("Page %1 of %2").arg(page).arg(total); };
+    if (read.error != 0) {
+        if (read.failedPage > 0) reason = pageReason(read.failedPage);
+        return read.error;
+    }
+    // Every page the file lists is written again, or none: a read that came back short would replace the
+    // file with fewer pages.
+    if (count != total || count < shownPage) {
+        if (count < total) reason = pageReason(count + 1);
+        return IMG_ERR_READ;
+    }
+    std::vector<ImagingPage> pages = std::move(read.pages);
+    ImagingPage& shown = pages[static_cast<size_t>(shownPage - 1)];
+    const int delay = shown.delayMs;
+    shown = shownPicture;
+    shown.delayMs = delay;
+    // A TIFF keeps the compression it had.
+    const int compression = imaging::tiffCompression(source);
+    source.close();
+    return imaging::encodeToFile(pages, format, 0, quality, true, path, compression);
+}
+
+// The message of a save that failed: the file, then why (the number and its text, and the page of the file
+// at fault when one is).
+QString saveFailureText(const QString& path, int number, const QString& reason) {
+    QString description = imagingErrorText(number);
+    if (description.isEmpty()) description = errorDescription(number);
+    QString text = QStringLiteral("Error Saving File - ") + path + QLatin1Char('\n') + QString::number(number) +
+                   QStringLiteral(" - ") + description;
+    if (!reason.isEmpty()) text += QStringLiteral(" - ") + reason;
+    return text;
 }
 
 enum class CopyResult { Copied, TargetExists, Failed };
@@ -146,8 +199,8 @@ void ChildFm1::mnuFileSaveAs_Click() {
 ChildFm1::SaveOutcome ChildFm1::SavePictureAs(SaveStart start) {
     Globals& g = G();
     MDIForm1& f = frame();
-    // A quality outside 1..100 gives 10 for this save; the option keeps the user's value.
-    const int quality = g.JPEG_QUALITY < 1 || g.JPEG_QUALITY > 100 ? 10 : g.JPEG_QUALITY;
+    // The option keeps the user's value, whatever this save makes of it.
+    const int quality = options::saveQualityFactor(g.JPEG_QUALITY);
 
     QString folder;
     QString name;
@@ -210,8 +263,11 @@ ChildFm1::SaveOutcome ChildFm1::SavePictureAs(SaveStart start) {
         if (format == 0) format = GetImageFileFormat(chosenExt);
         if (format == 0) format = GetImageFileFormat(FILE_EXT);
         int result = IMG_ERR_GENERAL;
+        QString reason;
         try {
-            result = writePicture(chosen, format, quality);
+            result = writePicture(chosen, format, quality, reason);
+        } catch (const KvError& e) {
+            result = e.number() != 0 ? e.number() : IMG_ERR_GENERAL;
         } catch (...) {
             result = IMG_ERR_GENERAL;
         }
@@ -223,7 +279,7 @@ ChildFm1::SaveOutcome ChildFm1::SavePictureAs(SaveStart start) {
             // No snapshot holds the picture just written until the next edit takes one.
             m_fileSnapshot = 0;
         } else {
-            MsgBox(QStringLiteral("Error Saving File - ") + chosen + QLatin1Char('\n') + saveFailureReason(result));
+            MsgBox(saveFailureText(chosen, result, reason));
             outcome = SaveOutcome::Failed;
         }
         guarded([&] {
@@ -250,46 +306,20 @@ ChildFm1::SaveOutcome ChildFm1::SavePictureAs(SaveStart start) {
     return SaveOutcome::Failed;
 }
 
-int ChildFm1::writePicture(const QString& path, int format, int quality) {
+int ChildFm1::writePicture(const QString& path, int format, int quality, QString& reason) {
     ImagingBitmap& picture = Image1->bitmap();
     const imaging::FormatSpec* spec = imaging::formatSpec(format);
     const bool ownFile = m_filePage >= 1 && picture.PageCount() == 1 && spec && spec->multiPage &&
                          QFileInfo(path).isFile() && sameFile(path, CURFILE_NAME);
-    int total = 0;
     if (ownFile) {
-        ImagingBitmap file;
-        try {
-            file.GetFileInfo(path, 1);
-            total = file.InfoTotalPages;
-        } catch (...) {
-            total = 0;
-        }
-        if (total > 1) {
-            // The other pages are not given up for the one shown: a file whose pages cannot be read
-            // again, or that lost the picture's page meanwhile, is kept as it is.
-            try {
-                file.Load(path, 0, 1, ALL_PAGES);
-            } catch (const KvError& e) {
-                return e.number() != 0 ? e.number() : IMG_ERR_GENERAL;
-            } catch (...) {
-                return IMG_ERR_GENERAL;
-            }
-            // Every page the file lists is written again, or none: a read that came back short would
-            // replace the file with fewer pages.
-            if (file.PageCount() != total || file.PageCount() < m_filePage) return IMG_ERR_READ;
-            std::vector<ImagingPage> pages;
-            pages.reserve(static_cast<size_t>(file.PageCount()));
-            for (int i = 0; i < file.PageCount(); ++i)
-                pages.push_back(file.page(i));
-            ImagingPage& shown = pages[static_cast<size_t>(m_filePage - 1)];
-            const int delay = shown.delayMs;
-            shown = picture.currentPage();
-            shown.delayMs = delay;
-            // A TIFF keeps the compression it had.
-            int compression = 0;
-            if (QFile f(path); f.open(QIODevice::ReadOnly)) compression = imaging::tiffCompression(f);
-            return imaging::encodeToFile(pages, format, 0, quality, true, path, compression);
-        }
+        const ImagingPage shown = picture.currentPage();
+        const int shownPage = m_filePage;
+        int result = -1;
+        // A file of thousands of pages is read and written again while the window goes on painting;
+        // commands and closing wait until it is over.
+        const QScopedValueRollback<bool> running(m_longWork, true);
+        runHoldingInput([&] { result = rewriteEveryPage(path, format, quality, shown, shownPage, reason); });
+        if (result >= 0) return result;
     }
     const int result = picture.Save(path, format, 0, quality, false);
     // The file now holds the picture alone.

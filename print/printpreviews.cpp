@@ -4,13 +4,14 @@
 #include "platform/imaging/imaging.h"
 #include "platform/imaging/imaging_codec.h"
 #include "platform/files/userfile.h"
+#include "platform/system/parallel.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QMutex>
-#include <QtConcurrent/QtConcurrentMap>
+#include <vector>
 
 namespace kv::printpreviews {
 
@@ -78,15 +79,16 @@ std::vector<Preview> load(const QStringList& paths) {
         }
     }
     if (missing.isEmpty()) return result;
-    const QList<Preview> made = QtConcurrent::blockingMapped<QList<Preview>>(
-        missing, [paths](int i) { return makePreview(paths[i]); });
+    std::vector<Preview> made(static_cast<size_t>(missing.size()));
+    parallel::forEach(int(missing.size()), [&](int k) { made[size_t(k)] = makePreview(paths[missing[k]]); });
     QMutexLocker locker(&cacheLock());
     for (qsizetype k = 0; k < missing.size(); ++k) {
         const int i = missing[k];
-        result[static_cast<size_t>(i)] = made[k];
+        const Preview& preview = made[static_cast<size_t>(k)];
+        result[static_cast<size_t>(i)] = preview;
         const QFileInfo& fi = infos[static_cast<size_t>(i)];
-        if (made[k].error == 0 && fi.exists())
-            cache().insert(fi.absoluteFilePath(), {fi.size(), fi.lastModified(), made[k]});
+        if (preview.error == 0 && fi.exists())
+            cache().insert(fi.absoluteFilePath(), {fi.size(), fi.lastModified(), preview});
         else
             cache().remove(fi.absoluteFilePath());
     }

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -104,6 +105,9 @@ struct Decoded {
     int yres = 96;
     // The first page's depth as its file information gives it (ping); 0 when the decoder does not tell.
     int headerBits = 0;
+    // The page (from 1) that failed the decode: unreadable, or over the budget with the pages before it; 0
+    // when no one page did (the decoders of this process's Qt readers tell it).
+    int failedPage = 0;
 };
 // Decodes pages [page, page + count) (count ALL_PAGES: to the end) of a seekable device. bits 0 keeps
 // each page's depth.
@@ -138,6 +142,23 @@ int encodeToFile(const std::vector<ImagingPage>& pages, int format, int bits, in
 // The compression of a TIFF's first page (its tag 259), read from the device's start; 0 when the device
 // holds no classic TIFF or the tag cannot be read.
 int tiffCompression(QIODevice& device);
+
+// Where each page's directory of a TIFF lies: its offset, and the offset of its field naming the next one.
+struct TiffDirectory {
+    qint64 offset = 0;
+    qint64 nextAt = 0;
+};
+struct TiffChain {
+    bool bigEndian = false;
+    bool bigTiff = false;
+    std::vector<TiffDirectory> pages;
+};
+// The directories of a TIFF (classic or BigTIFF) in one pass from the first, at most `limit`; the walk stops
+// at the chain's end, at a directory that lies past the end of the device or that it passed already.
+TiffChain tiffChain(QIODevice& device, int limit);
+// The device (a TIFF of that chain) seen as a file of one page, the chain's page `index` (from 0), for a
+// reader of its own; the device must outlive the view.
+std::unique_ptr<QIODevice> tiffPageView(QIODevice& device, const TiffChain& chain, int index);
 
 // The page in the depth a writer's mask bit (DepthMask) stands for.
 ImagingPage toWriterDepth(const ImagingPage& page, int mask);

@@ -3,12 +3,11 @@
 #include "platform/imaging/imaging_loops.h"
 
 #include "platform/imaging/imaging_ops.h"
+#include "platform/system/parallel.h"
 
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <cstring>
-#include <numeric>
 #include <vector>
 
 namespace kv::ops::loops {
@@ -101,9 +100,7 @@ void forRowBands(int height, const std::function<void(int, int)>& rows) {
         rows(0, height);
         return;
     }
-    std::vector<int> index(static_cast<size_t>(bands));
-    std::iota(index.begin(), index.end(), 0);
-    QtConcurrent::blockingMap(index, [&](int b) {
+    parallel::forEach(bands, [&](int b) {
         rows(int(qint64(b) * height / bands), int(qint64(b + 1) * height / bands));
     });
 }

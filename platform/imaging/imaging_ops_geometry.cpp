@@ -4,15 +4,14 @@
 #include "platform/imaging/imaging_ops.h"
 
 #include "platform/imaging/imaging_codec.h"
+#include "platform/imaging/imaging_loops.h"
 #include "platform/imaging/vipsbridge.h"
 
-#include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
 #include <new>
-#include <numeric>
 #include <vector>
 
 namespace kv::ops {
@@ -131,11 +130,7 @@ QImage nearestResize(const QImage& src, int width, int height) {
     for (int x = 0; x < width; ++x)
         columns[size_t(x)] = std::min(w - 1, static_cast<int>((x + 0.5) * w / width)) * bpp;
     auto rowOf = [&](int y) { return std::min(h - 1, static_cast<int>((y + 0.5) * h / height)); };
-    const int bands = std::max(1, std::min(height, 64));
-    std::vector<int> starts(static_cast<size_t>(bands));
-    std::iota(starts.begin(), starts.end(), 0);
-    QtConcurrent::blockingMap(starts, [&](int band) {
-        const int y0 = band * height / bands, y1 = (band + 1) * height / bands;
+    loops::forRowBands(height, [&](int y0, int y1) {
         int lastSource = -1;
         for (int y = y0; y < y1; ++y) {
             const int sy = rowOf(y);
@@ -338,22 +333,22 @@ ImagingPage underlayPage(const ImagingPage& page, const ImagingPage& underlay, i
     }();
     const int w = out.width(), h = out.height();
     const int uw = under.width(), uh = under.height();
-    std::vector<int> rows(static_cast<size_t>(h));
-    std::iota(rows.begin(), rows.end(), 0);
-    QtConcurrent::blockingMap(rows, [&](int y) {
-        const uchar* u = under.constScanLine(y % uh);
-        if (grey) {
-            uchar* d = out.scanLine(y);
-            for (int x = 0; x < w; ++x)
-                d[x] = product[size_t(d[x] * 256 + u[x % uw])];
-            return;
-        }
-        auto* d = reinterpret_cast<QRgb*>(out.scanLine(y));
-        const auto* us = reinterpret_cast<const QRgb*>(u);
-        for (int x = 0; x < w; ++x) {
-            const QRgb c = d[x], v = us[x % uw];
-            d[x] = qRgba(product[size_t(qRed(c) * 256 + qRed(v))], product[size_t(qGreen(c) * 256 + qGreen(v))],
-                         product[size_t(qBlue(c) * 256 + qBlue(v))], alpha ? qAlpha(c) : 255);
+    loops::forRowBands(h, [&](int y0, int y1) {
+        for (int y = y0; y < y1; ++y) {
+            const uchar* u = under.constScanLine(y % uh);
+            if (grey) {
+                uchar* d = out.scanLine(y);
+                for (int x = 0; x < w; ++x)
+                    d[x] = product[size_t(d[x] * 256 + u[x % uw])];
+                continue;
+            }
+            auto* d = reinterpret_cast<QRgb*>(out.scanLine(y));
+            const auto* us = reinterpret_cast<const QRgb*>(u);
+            for (int x = 0; x < w; ++x) {
+                const QRgb c = d[x], v = us[x % uw];
+                d[x] = qRgba(product[size_t(qRed(c) * 256 + qRed(v))], product[size_t(qGreen(c) * 256 + qGreen(v))],
+                             product[size_t(qBlue(c) * 256 + qBlue(v))], alpha ? qAlpha(c) : 255);
+            }
         }
     });
     return {out, bits};

@@ -4,11 +4,25 @@
 #include <QEventLoop>
 #include <QFutureWatcher>
 #include <QThread>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrent>
 
 #include <exception>
 
 namespace kv {
+
+namespace {
+
+// The work a window waits for runs on a pool of its own, so Qt's global pool stays free for the work's own
+// loops over rows and for the window's painting (Qt splits a big scaling over the global pool and waits for
+// it), however few cores the machine has. A run waiting in a dialog lets the user start another: a few
+// threads, each ended when it has been idle a while.
+struct WaitedPool : QThreadPool {
+    WaitedPool() { setMaxThreadCount(4); }
+};
+Q_GLOBAL_STATIC(WaitedPool, waitedPool)
+
+} // namespace
 
 void runOffWindowThread(const std::function<void()>& work, const std::function<void(QFutureWatcher<void>&)>& wait) {
     std::exception_ptr failure;
@@ -25,7 +39,7 @@ void runOffWindowThread(const std::function<void()>& work, const std::function<v
         QFutureWatcher<void> watcher;
         // The watcher's finished signal is delivered by this thread's event loop, so `wait` connects to it
         // in time even after the work has started.
-        watcher.setFuture(QtConcurrent::run(job));
+        watcher.setFuture(QtConcurrent::run(static_cast<QThreadPool*>(waitedPool()), job));
         wait(watcher);
         watcher.waitForFinished();
     }

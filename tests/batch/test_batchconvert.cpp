@@ -151,11 +151,12 @@ TEST_F(BatchConvertTest, AFifoGivesItsErrorLineWithoutWaiting) {
 
 namespace {
 
-// A JPEG's markers up to its picture data: each segment's marker byte, and the JFIF segment's unit and
-// densities (empty without one).
+// A JPEG's markers up to its picture data: each segment's marker byte, the JFIF segment's unit and
+// densities (empty without one), and the quantisation tables (the quality it was written at).
 struct JpegHead {
     QList<int> markers;
     QByteArray jfif;
+    QByteArray tables;
 };
 JpegHead jpegHead(const QByteArray& bytes) {
     JpegHead h;
@@ -166,6 +167,7 @@ JpegHead jpegHead(const QByteArray& bytes) {
         const int length = (uchar(bytes[at + 2]) << 8) | uchar(bytes[at + 3]);
         h.markers << marker;
         if (marker == 0xE0 && bytes.mid(at + 4, 5) == QByteArray("JFIF\0", 5)) h.jfif = bytes.mid(at + 11, 5);
+        if (marker == 0xDB) h.tables += bytes.mid(at + 4, length - 2);
         at += 2 + length;
     }
     return h;
@@ -313,6 +315,33 @@ TEST_F(BatchConvertTest, APngToJpegHasTheResolutionTheProgramsOwnSaveGives) {
     dpi.Load(a + "/metres.JPG");
     EXPECT_EQ(dpi.InfoXRes, 300);
     EXPECT_EQ(dpi.InfoYRes, 150);
+}
+
+// A batch convert writes at the quality Save As takes from the option: a value outside 1..100 (0 among
+// them) writes at 10, and the option keeps its value.
+TEST_F(BatchConvertTest, TheQualityOptionIsTakenAsSaveAsTakesIt) {
+    const QString a = folder("a"), old = folder("old");
+    list({pngWithPhys(a + "/q.png", {})});
+    choose("JPEG Format(JPG)", "24 Bits");
+    const struct {
+        int option;
+        int factor;
+    } rows[] = {{0, 10}, {101, 10}, {37, 37}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.option);
+        QFile::remove(a + "/q.JPG");
+        G().JPEG_QUALITY = r.option;
+        run();
+        ASSERT_EQ(status(), "      1 Files Copied/Converted - 01-02-2031   03:04:05   of    1 Total Files");
+        kv::ImagingBitmap b;
+        b.Load(a + "/q.png");
+        const QString reference = old + QStringLiteral("/q%1.jpg").arg(r.option);
+        ASSERT_EQ(b.Save(reference, 10, 24, r.factor, false), 0);
+        const QByteArray tables = jpegHead(readFile(a + "/q.JPG")).tables;
+        EXPECT_FALSE(tables.isEmpty());
+        EXPECT_EQ(tables.toHex().toStdString(), jpegHead(readFile(reference)).tables.toHex().toStdString());
+        EXPECT_EQ(G().JPEG_QUALITY, r.option);
+    }
 }
 
 // A pHYs out of range on either side (a damaged chunk's 0x7FFFFFFF, or a zero beside a good value) states

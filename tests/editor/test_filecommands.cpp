@@ -20,7 +20,10 @@
 #include "print/printpanel.h"
 #include "core/filetypes.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QListWidget>
+#include <QTimer>
 #include <QBuffer>
 #include <QDir>
 #include <QFileDialog>
@@ -454,7 +457,8 @@ TEST_F(FileCommandsTest, SavingOverATiffKeepsEveryPageOrTheWholeFile) {
         std::vector<kvtest::TiffPage> pages;
         int compression;
         int spoiled; // a page (from 0) whose strips are overwritten; -1 none
-        bool kept;   // the save fails and the file is left
+        bool kept;   // the save fails and the file is left, with this reason
+        QString reason;
     };
     std::vector<QImage> many;
     for (int i = 0; i < 2000; ++i)
@@ -467,11 +471,16 @@ TEST_F(FileCommandsTest, SavingOverATiffKeepsEveryPageOrTheWholeFile) {
         return pages;
     };
     Case cases[] = {
-        {"2,000 pages, Deflate", many, pagesOf(many), COMPRESSION_ADOBE_DEFLATE, -1, false},
-        {"3 pages, LZW", three, pagesOf(three), COMPRESSION_LZW, -1, false},
-        {"3 pages, LZW, page 2 damaged", three, pagesOf(three), COMPRESSION_LZW, 1, true},
+        {"2,000 pages, Deflate", many, pagesOf(many), COMPRESSION_ADOBE_DEFLATE, -1, false, {}},
+        {"3 pages, LZW", three, pagesOf(three), COMPRESSION_LZW, -1, false, {}},
+        {"3 pages, LZW, page 2 damaged", three, pagesOf(three), COMPRESSION_LZW, 1, true,
+         "20007 - Error reading file - Page 2 of 3"},
+        // Held, or written, past the budget, as the machine's memory makes it.
         {"page 2 of 30000 x 30000", {}, {{noisy(0), {}}, {QImage(), QSize(30000, 30000)}}, COMPRESSION_LZW, -1,
-         true},
+         true, "20001 - Not enough memory available"},
+        // Past the budget of any machine once read.
+        {"page 2 of 60000 x 60000", {}, {{noisy(0), {}}, {QImage(), QSize(60000, 60000)}}, COMPRESSION_LZW, -1,
+         true, "20001 - Not enough memory available - Page 2 of 2"},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -502,7 +511,10 @@ TEST_F(FileCommandsTest, SavingOverATiffKeepsEveryPageOrTheWholeFile) {
         if (c.kept) dialogs->answerMessage(dialogs::AnswerOK);
         EXPECT_EQ(w->unloadSelf(), !c.kept);
         if (c.kept) {
-            EXPECT_EQ(dialogs->messageTexts().filter("Error Saving File - " + file + "\nError - ").size(), 1);
+            const QStringList failures = dialogs->messageTexts().filter("Error Saving File");
+            ASSERT_EQ(failures.size(), 1);
+            EXPECT_TRUE(failures[0].startsWith("Error Saving File - " + file + "\n" + c.reason))
+                << failures[0].toStdString();
             EXPECT_EQ(readFile(file), before);
             // The window stayed with its change; it is let go.
             w->MODIFIED_FLG = false;
@@ -522,6 +534,53 @@ TEST_F(FileCommandsTest, SavingOverATiffKeepsEveryPageOrTheWholeFile) {
     }
 }
 
+// A TIFF of ten thousand pages, its first page changed and saved over at the close: every page is kept in
+// its place with the file's compression, and the window goes on painting, with the hourglass, while the
+// pages are read and written again (reading them once each, not from the first page each time).
+TEST_F(FileCommandsTest, SavingOverATiffOfTenThousandPagesKeepsThemAllWhileTheWindowPaints) {
+    constexpr int kPages = 10000;
+    std::vector<kvtest::TiffPage> pages;
+    std::vector<QRgb> colours;
+    for (int i = 0; i < kPages; ++i) {
+        QImage img(1, 1, QImage::Format_RGB32);
+        colours.push_back(qRgb(i % 256, (i / 256) % 256, 90));
+        img.setPixel(0, 0, colours.back());
+        pages.push_back({img, {}});
+    }
+    const QString file = path("many.tif");
+    ASSERT_TRUE(kvtest::writeTiffPages(file, pages, COMPRESSION_LZW));
+    ChildFm1* w = openPicture(file);
+    ASSERT_NE(w, nullptr);
+    w->mnuColorInvert_Click();
+    ASSERT_EQ(w->Image1->bitmap().image().pixel(0, 0) | 0xFF000000u, qRgb(255, 255, 165));
+
+    // Paints of the picture asked for all along, counted while the hourglass is up.
+    struct PaintsUnderHourglass : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            const QCursor* cursor = QApplication::overrideCursor();
+            if (e->type() == QEvent::Paint && cursor && cursor->shape() == Qt::WaitCursor) ++paints;
+            return false;
+        }
+    } counter;
+    QWidget* view = w->Image1->viewport();
+    view->installEventFilter(&counter);
+    QTimer repaint;
+    QObject::connect(&repaint, &QTimer::timeout, view, [view] { view->update(); });
+    repaint.start(20);
+    dialogs->answerMessage(dialogs::AnswerYes);
+    dialogs->answerFile(file);
+    EXPECT_TRUE(w->unloadSelf());
+    repaint.stop();
+    EXPECT_GT(counter.paints, 0);
+    EXPECT_EQ(dialogs->messageTexts().filter("Error").size(), 0);
+
+    colours[0] = qRgb(255, 255, 165);
+    EXPECT_TRUE(kvtest::tiffFirstPixels(file) == colours);
+    EXPECT_EQ(kvtest::tiffCompression(file, 0), COMPRESSION_LZW);
+    EXPECT_EQ(kvtest::tiffCompression(file, kPages - 1), COMPRESSION_LZW);
+}
+
 TEST_F(FileCommandsTest, ATargetThatCannotBeWrittenKeepsTheOldFile) {
     ChildFm1* w = openPicture(jpeg("src.jpg"));
     w->MODIFIED_FLG = true;
@@ -531,16 +590,17 @@ TEST_F(FileCommandsTest, ATargetThatCannotBeWrittenKeepsTheOldFile) {
     struct Case {
         const char* what;
         QString target;
-        const char* reason;
+        QString reason;
     } cases[] = {
-        {"a path below a regular file", regular + "/x.png", "Error - 76 - Path not found"},
-        {"a format nothing here writes", existing, "Error - 20009 - Invalid file format"},
+        {"a path below a regular file", regular + "/x.png", "76 - Path not found"},
+        {"a format nothing here writes", existing, "20009 - Invalid file format"},
     };
     for (const Case& c : cases) {
         dialogs->clear();
         dialogs->answerFile(c.target);
         EXPECT_EQ(w->SavePictureAs(), ChildFm1::SaveOutcome::Failed) << c.what;
-        EXPECT_EQ(dialogs->messageTexts(), QStringList{"Error Saving File - " + c.target + "\n" + c.reason}) << c.what;
+        EXPECT_EQ(dialogs->messageTexts(), QStringList{"Error Saving File - " + c.target + "\n" + c.reason})
+            << c.what;
         EXPECT_EQ(w->CURFILE_NAME, path("src.jpg")) << c.what;
         EXPECT_TRUE(w->MODIFIED_FLG) << c.what;
     }
@@ -578,9 +638,9 @@ TEST_F(FileCommandsTest, SavingOverOnAFullOrReadOnlyDiskSaysWhyAndKeepsTheFile) 
         double room; // of the file's size, left free before the save
         const char* reason;
     } cases[] = {
-        {"a small PNG, no room", small, "flip.png", false, 0, "Error - 61 - Disk full"},
-        {"a photo, less room than it takes", photo, "photo.jpg", false, 0.2, "Error - 61 - Disk full"},
-        {"a small PNG, read-only", small, "flip.png", true, 0, "Error - 70 - Permission denied"},
+        {"a small PNG, no room", small, "flip.png", false, 0, "61 - Disk full"},
+        {"a photo, less room than it takes", photo, "photo.jpg", false, 0.2, "61 - Disk full"},
+        {"a small PNG, read-only", small, "flip.png", true, 0, "70 - Permission denied"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

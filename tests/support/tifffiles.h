@@ -75,6 +75,24 @@ inline std::vector<std::pair<qint64, qint64>> tiffStrips(const QString& file, in
     return strips;
 }
 
+// The top-left pixel of every page, read in one pass (each directory after the one before).
+inline std::vector<QRgb> tiffFirstPixels(const QString& file) {
+    std::vector<QRgb> pixels;
+    TIFF* t = TIFFOpen(QFile::encodeName(file).constData(), "r");
+    if (!t) return pixels;
+    do {
+        uint32_t w = 0, h = 0;
+        TIFFGetField(t, TIFFTAG_IMAGEWIDTH, &w);
+        TIFFGetField(t, TIFFTAG_IMAGELENGTH, &h);
+        std::vector<uint32_t> raster(size_t(w) * h);
+        if (raster.empty() || !TIFFReadRGBAImageOriented(t, w, h, raster.data(), ORIENTATION_TOPLEFT, 0)) break;
+        const uint32_t p = raster[0];
+        pixels.push_back(qRgb(int(TIFFGetR(p)), int(TIFFGetG(p)), int(TIFFGetB(p))));
+    } while (TIFFReadDirectory(t));
+    TIFFClose(t);
+    return pixels;
+}
+
 // The compression tag of a page (from 0); 0 when the file cannot be read.
 inline int tiffCompression(const QString& file, int page) {
     TIFF* t = TIFFOpen(QFile::encodeName(file).constData(), "r");
