@@ -117,9 +117,9 @@ class Responder {
     virtual int modal(QDialog& dialog) = 0;
     // Folder picker; "" when cancelled.
     virtual QString folder(const QString& title, const QString& startDir) = 0;
-    // A wait the user can end: the dialog shows (after a moment) without holding back input to the windows,
-    // and events run until it is finished, by the work (accept) or by the user's Cancel (reject). Returns
-    // its result code.
+    // A wait the user can end: the dialog shows (after a moment) without holding back input to the other
+    // windows, except a wait over a modal dialog, which holds back that dialog alone; events run until it is
+    // finished, by the work (accept) or by the user's Cancel (reject). Returns its result code.
     virtual int wait(QDialog& dialog) = 0;
 };
 
