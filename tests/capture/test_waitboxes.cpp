@@ -128,9 +128,10 @@ class ScanningOnTheDesktopTest : public FrameTest {
         display = XOpenDisplay(nullptr);
         ASSERT_NE(display, nullptr);
         window->setGeometry(QRect(40, 40, 640, 480));
-        // The window manager gives a window it maps the focus, as when the user starts the program.
+        // The program's window is the one the user works in, as when the user starts it and clicks it.
         window->hide();
         window->show();
+        window->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
     }
     void TearDown() override {

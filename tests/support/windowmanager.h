@@ -6,10 +6,12 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QString>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <X11/Xatom.h>
@@ -40,12 +42,17 @@ class WindowManager {
         if (!m_display) return false;
         environment.insert(QStringLiteral("DISPLAY"), display);
         m_proc.setProcessEnvironment(environment);
-        m_proc.start(openbox, {});
+        // Openbox names itself on the display before it has set up its focus handling; a window mapped in
+        // between may not be given the focus. Its start-up command runs once it is all set up.
+        if (!m_marks.isValid()) return false;
+        const QString ready = m_marks.filePath(QStringLiteral("ready"));
+        m_proc.start(openbox, {QStringLiteral("--startup"), QStringLiteral("touch ") + ready});
         if (!m_proc.waitForStarted(10000)) return false;
         const QDeadlineTimer deadline(20000);
-        while (!managed() && !deadline.hasExpired() && m_proc.state() == QProcess::Running)
+        while (!(managed() && QFile::exists(ready)) && !deadline.hasExpired() &&
+               m_proc.state() == QProcess::Running)
             pause();
-        return managed();
+        return managed() && QFile::exists(ready);
     }
 
   private:
@@ -74,6 +81,7 @@ class WindowManager {
         return found;
     }
 
+    QTemporaryDir m_marks;
     QProcess m_proc;
     Display* m_display = nullptr;
 };

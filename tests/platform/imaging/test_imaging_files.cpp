@@ -291,8 +291,9 @@ TEST(ImagingFiles, FailedSavesKeepTheOldFile) {
     EXPECT_EQ(picture.Save(path, 91, 0, 9, false), kv::IMG_ERR_INVALID_SIZE); // icons stop at 256 pixels
     EXPECT_EQ(picture.Save(dir.path(), 75, 0, 9, false), kv::IMG_ERR_INVALID_FILENAME);
     EXPECT_EQ(picture.Save(QString(), 75, 0, 9, false), kv::IMG_ERR_INVALID_FILENAME);
+    // A missing folder says so, as the program's other file roads do.
     EXPECT_EQ(picture.Save(dir.filePath(QStringLiteral("no/such/folder/x.png")), 75, 0, 9, false),
-              kv::IMG_ERR_OPEN);
+              kv::ERR_PATH_NOT_FOUND);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("old"));
     f.close();
