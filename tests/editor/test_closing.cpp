@@ -298,7 +298,7 @@ TEST_F(RealQuestionTest, EscapeAndTheCloseButtonKeepTheChangedPicturesAtExit) {
     EXPECT_EQ(questions, (QStringList{question(files[s]), question(files[k])}));
     EXPECT_EQ(saveDialogs, (QStringList{files[s], files[k]})) << "each save dialog on the picture's own file";
     ASSERT_EQ(prompts.size(), 1);
-    EXPECT_TRUE(prompts[0].contains("already exists")) << prompts[0].toStdString();
+    EXPECT_TRUE(prompts[0].simplified().contains("already exists")) << prompts[0].toStdString();
     EXPECT_TRUE(QDir(path("elsewhere")).isEmpty()) << "nothing written where the user did not look";
     EXPECT_TRUE(samePixels(QImage(files[s]), changed[s]));
     EXPECT_TRUE(!windows[s] || windows[s]->isUnloaded()) << "the saved picture's window closed";
