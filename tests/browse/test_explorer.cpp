@@ -1,6 +1,7 @@
 // The explorer tab through the main window: the list's selection and the file tools, the first focus,
 // the tree, the view commands, the splitter, the filters and the quick folders.
 #include "browse/browsetest.h"
+#include "rawnames.h"
 
 #include "browse/explorerrules.h"
 #include "platform/files/folderwatch.h"
@@ -20,8 +21,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <filesystem>
-#include <memory>
 
 using namespace kv;
 
@@ -446,14 +445,7 @@ TEST_F(ExplorerWindowTest, NamesThatAreNotUtf8AreCountedNotMisnamed) {
     const QString clean = makeFolder("mixed/sub", {"b.jpg"});
     const QByteArray raw = QFile::encodeName(dir);
     // The temporary folder's own removal goes through Qt, which cannot name these entries.
-    const std::unique_ptr<const char, void (*)(const char*)> removeRaw(raw.constData(), [](const char* r) {
-        std::error_code ignored;
-        for (const auto& e : std::filesystem::directory_iterator(r, ignored))
-            if (QString::fromLocal8Bit(e.path().filename().native()).contains(QChar(0xFFFD)) ||
-                e.path().filename().native().find('\xff') != std::string::npos)
-                std::filesystem::remove_all(e.path(), ignored);
-        std::filesystem::remove_all(std::string(r) + "/only", ignored);
-    });
+    const kvtest::UndecodableEntriesRemoval removeRaw(raw);
     const int fd = ::open((raw + "/\xe9t\xe9.jpg").constData(), O_CREAT | O_WRONLY, 0644);
     ASSERT_GE(fd, 0);
     ::close(fd);

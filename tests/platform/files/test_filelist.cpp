@@ -1,5 +1,6 @@
 // The hidden file list: which files of a folder a pattern lists, and in which order.
 #include "testenv.h"
+#include "rawnames.h"
 
 #include "platform/files/filelist.h"
 
@@ -9,8 +10,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <filesystem>
-#include <memory>
 
 using namespace kv;
 
@@ -110,14 +109,7 @@ TEST_F(FileListTest, NamesThatDoNotDecodeAreLeftOutAndCounted) {
     const QString dir = folder({"a.txt", QStringLiteral("b\u00e9.txt")});
     const QByteArray raw = QFile::encodeName(dir);
     // The temporary folder's own removal goes through Qt, which cannot name these entries.
-    const std::unique_ptr<const char, void (*)(const char*)> removeRaw(raw.constData(), [](const char* r) {
-        std::error_code ignored;
-        for (const auto& e : std::filesystem::directory_iterator(r, ignored))
-            if (QString::fromLocal8Bit(e.path().filename().native()).contains(QChar(0xFFFD)) ||
-                e.path().filename().native().find('\xff') != std::string::npos)
-                std::filesystem::remove_all(e.path(), ignored);
-        std::filesystem::remove_all(std::string(r) + "/only", ignored);
-    });
+    const kvtest::UndecodableEntriesRemoval removeRaw(raw);
     const int fd = ::open((raw + "/\xe9t\xe9.txt").constData(), O_CREAT | O_WRONLY, 0644);
     ASSERT_GE(fd, 0);
     ::close(fd);
