@@ -455,7 +455,9 @@ void MDIForm1::NewWindowFile() {
         // Showing a window shows the frame too. Showing it activates it: its first activation runs now and
         // may close a window whose load failed.
         if (!isVisible()) show();
+        QPointer<QMdiSubWindow> shown(sub);
         sub->show();
+        if (!child || child->isUnloaded()) keepFocusOffClosedWindow(shown);
         if (child && !child->isUnloaded() && mdiArea->currentSubWindow() != sub)
             mdiArea->setActiveSubWindow(sub);
         if (child && !child->isUnloaded()) AddWindowListTool(child->windowTitle());
@@ -480,6 +482,16 @@ void MDIForm1::NewWindowFile() {
         else
             MsgBox(QStringLiteral("Error - %1 - %2").arg(number).arg(description));
     }
+}
+
+void MDIForm1::keepFocusOffClosedWindow(QMdiSubWindow* gone) {
+    // The window closed during its own show, and the show then handed it the frame's keyboard focus. Left
+    // there, the focus goes with the window, and the frame's next activation (the desktop's, after the
+    // failure's box) gives it to the first window in the frame instead of the one active before.
+    const QWidget* focus = focusWidget();
+    if (!gone || !focus || (focus != gone && !gone->isAncestorOf(focus))) return;
+    // The area made the window active before it the active one again as it closed.
+    if (FrameChild* back = ActiveForm()) focusChild(back);
 }
 
 bool MDIForm1::MakeUniqueCaption(const QString& path) {

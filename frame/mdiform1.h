@@ -160,6 +160,8 @@ class MDIForm1 : public QMainWindow {
     FrameChild* makeChild(bool document);
     FrameChild* createDocumentWindow();
     void subWindowActivated(QMdiSubWindow* sub);
+    // After a window closed during its show: the keyboard focus it was left goes to the active window.
+    void keepFocusOffClosedWindow(QMdiSubWindow* gone);
     void placeArranged(const QList<QMdiSubWindow*>& subs, const QList<QRect>& rects);
     void layoutStatusPanel();
     QString toolPictureFolder() const;
