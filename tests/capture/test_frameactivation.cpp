@@ -4,6 +4,7 @@
 // frame, not over the main window.
 #include "frame/frametest.h"
 #include "atthescreen.h"
+#include "fulldisk.h"
 
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/imagingdialogs.h"
@@ -16,6 +17,7 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 
@@ -26,6 +28,11 @@ using namespace kv;
 
 namespace kvtest {
 namespace {
+
+QString withoutBlanks(QString text) {
+    text.remove(QRegularExpression(QStringLiteral("\\s")));
+    return text;
+}
 
 class FrameOnTheDesktop : public FrameTest {
   protected:
@@ -147,6 +154,69 @@ TEST_F(FrameOnTheDesktop, AFailedLoadLeavesTheWindowActiveBeforeActiveAndInFront
     EXPECT_EQ(frame().mdiArea->subWindowList(QMdiArea::StackingOrder).value(2), sub) << "in front";
     QWidget* keys = QApplication::focusWidget();
     EXPECT_TRUE(keys && (keys == sub || sub->isAncestorOf(keys))) << "the keyboard is in the window";
+}
+
+// Save As names a file that gives a box as soon as the dialog has closed: the other window's file (a
+// question) or a new file on a full disk (an error). The box belongs to the frame and stands over it;
+// once answered the frame is active and in front of the main window.
+TEST_F(FrameOnTheDesktop, ABoxRightAfterTheSaveDialogStandsOverTheFrame) {
+    SmallDisk disk(qint64(4) << 20);
+    KV_REQUIRE_MOUNTED(disk);
+    ASSERT_TRUE(disk.fill());
+    const QList<FrameChild*> pictures = openPictures({"IMG_0001.jpg", "IMG_0002.jpg"});
+    ASSERT_EQ(pictures.size(), 2);
+    ASSERT_EQ(frame().ActiveForm(), pictures[1]);
+    struct Case {
+        const char* what;
+        QString name;
+        QString said; // the start of the box after the dialog
+        QMessageBox::StandardButton answer;
+    };
+    const Case cases[] = {
+        {"the other window's file", path("IMG_0001.jpg"), path("IMG_0001.jpg") + " is open in another Window",
+         QMessageBox::No},
+        {"a full disk", disk.path("IMG_0002.jpg"), "Error Saving File - " + disk.path("IMG_0002.jpg"), QMessageBox::Ok},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frame().activateWindow();
+        ASSERT_TRUE(activeBecomes(&frame()));
+        QString said;
+        QPointer<QWidget> owner;
+        bool overTheFrame = false;
+        answer(QStringLiteral("ID_mnuSave"),
+               {[&](QWidget* d) {
+                    auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                    ASSERT_NE(name, nullptr);
+                    name->setFocus();
+                    name->selectAll();
+                    QTest::keyClicks(name, c.name);
+                    QTest::keyClick(name, Qt::Key_Return);
+                },
+                // Replace the file, or make the new one: a question over the dialog.
+                [&](QWidget* b) {
+                    auto* box = qobject_cast<QMessageBox*>(b);
+                    ASSERT_NE(box, nullptr);
+                    QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+                },
+                [&](QWidget* b) {
+                    auto* box = qobject_cast<QMessageBox*>(b);
+                    ASSERT_NE(box, nullptr);
+                    said = box->text();
+                    owner = box->parentWidget() ? box->parentWidget()->window() : nullptr;
+                    overTheFrame = waitUntil([&] { return stackedAbove(box, &frame()); });
+                    QTest::mouseClick(box->button(c.answer), Qt::LeftButton);
+                }});
+        // The box breaks its lines where it likes, a long path's included.
+        EXPECT_TRUE(withoutBlanks(said).startsWith(withoutBlanks(c.said))) << said.toStdString();
+        EXPECT_EQ(owner.data(), &frame()) << (owner ? owner->metaObject()->className() : "no owner");
+        EXPECT_TRUE(overTheFrame);
+        EXPECT_EQ(QApplication::activeWindow(), &frame());
+        EXPECT_TRUE(waitUntil([&] { return stackedAbove(&frame(), window.get()); }))
+            << "the main window covers the frame";
+        EXPECT_EQ(frame().ActiveForm(), pictures[1]);
+        EXPECT_EQ(disk.files(), QStringList{});
+    }
 }
 
 } // namespace
