@@ -8,6 +8,9 @@
 
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/imagingdialogs.h"
+#include "browse/decodeerror.h"
+#include "editing/newwin1.h"
+#include "platform/widgets/styledwidgets.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -46,6 +49,8 @@ class FrameOnTheDesktop : public FrameTest {
         ASSERT_TRUE(activeBecomes(window.get()));
     }
     void TearDown() override {
+        ChildFm1::setCaptureWait(std::chrono::milliseconds(1000));
+        ChildFm1::injectCaptureError(0);
         if (m_display) XCloseDisplay(m_display);
         FrameTest::TearDown();
     }
@@ -216,6 +221,58 @@ TEST_F(FrameOnTheDesktop, ABoxRightAfterTheSaveDialogStandsOverTheFrame) {
             << "the main window covers the frame";
         EXPECT_EQ(frame().ActiveForm(), pictures[1]);
         EXPECT_EQ(disk.files(), QStringList{});
+    }
+}
+
+
+// A screen capture hides the main window (and the frame, unless the picture windows are to be in the
+// picture) and shows them again; the main window shown takes the activation. The box of a failed capture
+// belongs to the frame and stands over it; once answered the frame is active and in front of the main
+// window.
+TEST_F(FrameOnTheDesktop, ACaptureFailureBoxStandsOverTheFrame) {
+    ChildFm1::setCaptureWait(std::chrono::milliseconds(200));
+    openPictures({"IMG_0001.jpg"});
+    for (const bool withWindows : {true, false}) {
+        SCOPED_TRACE(withWindows ? "the picture windows in the picture" : "the screen without the program");
+        G().CAPTUREWIN_FLG = withWindows;
+        frame().activateWindow();
+        ASSERT_TRUE(activeBecomes(&frame()));
+        ChildFm1::injectCaptureError(20001);
+        frame().ToolBarComp1_ToolClick(QStringLiteral("ID_mnuCapture"));
+        NewWin1* dialog = NewWin1::instance();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(activeBecomes(dialog));
+        QString said;
+        QPointer<QWidget> owner;
+        bool overTheFrame = false;
+        {
+            AtTheScreen user({[&](QWidget* b) {
+                ASSERT_TRUE(activeBecomes(b));
+                auto* box = qobject_cast<QMessageBox*>(b);
+                ASSERT_NE(box, nullptr);
+                said = box->text();
+                owner = box->parentWidget() ? box->parentWidget()->window() : nullptr;
+                overTheFrame = waitUntil([&] { return stackedAbove(box, &frame()); });
+                QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+            }});
+            // OK in the new-picture dialog starts the capture.
+            QTest::mouseClick(dialog->OKBtn, Qt::LeftButton);
+            ASSERT_TRUE(waitUntil([&] { return user.allStepsTaken() && !QApplication::activeModalWidget(); }));
+            EXPECT_TRUE(user.unexpected().isEmpty()) << user.unexpected().join(", ").toStdString();
+        }
+        ASSERT_TRUE(waitUntil([] { return QApplication::activeWindow() != nullptr; }))
+            << "no window was active again";
+        EXPECT_EQ(said, "Error '20001, " + DecodeError(20001) + "' was generated.");
+        EXPECT_EQ(owner.data(), &frame()) << (owner ? owner->metaObject()->className() : "no owner");
+        EXPECT_TRUE(overTheFrame);
+        EXPECT_EQ(QApplication::activeWindow(), &frame());
+        EXPECT_TRUE(waitUntil([&] { return stackedAbove(&frame(), window.get()); }))
+            << "the main window covers the frame";
+        // The capture's window stays with its blank picture; it goes unsaved.
+        auto* captured = qobject_cast<ChildFm1*>(frame().ActiveForm());
+        ASSERT_NE(captured, nullptr);
+        captured->MODIFIED_FLG = false;
+        EXPECT_TRUE(captured->unloadSelf());
     }
 }
 
