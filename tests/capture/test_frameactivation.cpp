@@ -6,15 +6,12 @@
 #include "atthescreen.h"
 #include "fulldisk.h"
 
-#include "platform/dialogs/dialogs.h"
-#include "platform/dialogs/imagingdialogs.h"
 #include "browse/decodeerror.h"
 #include "editing/newwin1.h"
 #include "platform/widgets/styledwidgets.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -152,6 +149,8 @@ TEST_F(FrameOnTheDesktop, AFailedLoadLeavesTheWindowActiveBeforeActiveAndInFront
             }});
     EXPECT_EQ(said, QStringLiteral("Error Occurred - Could not Load Picture or Image"));
     EXPECT_EQ(QApplication::activeWindow(), &frame());
+    EXPECT_TRUE(waitUntil([&] { return stackedAbove(&frame(), window.get()); }))
+        << "the main window covers the frame";
     ASSERT_TRUE(waitUntil([&] { return frame().NUM_CHILDWINDOWS == 3; }));
     EXPECT_EQ(frame().childWindows(), pictures);
     EXPECT_EQ(frame().ActiveForm(), worked);
