@@ -2,8 +2,14 @@
 
 #include "platform/files/textfile.h"
 #include "platform/files/userfile.h"
+#include "platform/system/errors.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 namespace kv::settingsstore {
 
@@ -24,6 +30,19 @@ QStringList storeFiles(QSettings::Scope scope) {
     return files;
 }
 
+// A value as it reads back from the file: lists as lists, everything else as its text.
+QVariant comparable(const QVariant& v) {
+    if (v.metaType().id() == QMetaType::QStringList) return v.toStringList();
+    return v.toString();
+}
+
+QMap<QString, QVariant> contents(QSettings& s) {
+    QMap<QString, QVariant> all;
+    for (const QString& key : s.allKeys())
+        all.insert(key, comparable(s.value(key)));
+    return all;
+}
+
 } // namespace
 
 std::unique_ptr<QSettings> open(QSettings::Scope scope) {
@@ -41,12 +60,67 @@ QString value(const QString& name) {
     return s->value(name).toString();
 }
 
-void setValue(const QString& name, const QString& text) {
-    const std::unique_ptr<QSettings> s = open();
-    if (!s) return;
-    s->beginGroup(QLatin1String(kSection));
-    s->setValue(name, text);
-    s->sync();
+bool setValue(const QString& name, const QString& text) {
+    return write([&](QSettings& s) {
+               s.beginGroup(QLatin1String(kSection));
+               s.setValue(name, text);
+               s.endGroup();
+           }) == 0;
+}
+
+int write(const std::function<void(QSettings&)>& change) {
+    const std::unique_ptr<QSettings> store = open();
+    if (!store) return ERR_PATH_FILE_ACCESS;
+    const QString target = store->fileName();
+    if (!QDir().mkpath(QFileInfo(target).absolutePath())) return ERR_PERMISSION_DENIED;
+    // Another copy of the program, or QSettings itself in it, writes under the same lock.
+    QLockFile lock(target + QStringLiteral(".lock"));
+    // A lock that cannot even be made (a full disk, a read-only folder) leaves the saving road below to say why.
+    if (!lock.tryLock(5000) && lock.error() == QLockFile::LockFailedError) return ERR_PATH_FILE_ACCESS;
+
+    QByteArray old;
+    QFile current(target);
+    const userfile::Opened opened = userfile::openForReading(current, target, nullptr, textfile::MAX_TEXT_FILE_BYTES);
+    if (opened == userfile::Opened::Ok) {
+        old = current.readAll();
+        if (current.error() != QFileDevice::NoError) return ERR_PATH_FILE_ACCESS;
+        current.close();
+    } else if (opened != userfile::Opened::Missing) {
+        return ERR_PATH_FILE_ACCESS;
+    }
+
+    QTemporaryDir work(QDir::tempPath() + QStringLiteral("/kolvane-settings-XXXXXX"));
+    if (!work.isValid()) return ERR_PATH_FILE_ACCESS;
+    const QString copy = work.filePath(QStringLiteral("Kolvanex.conf"));
+    {
+        QFile f(copy);
+        if (!f.open(QIODevice::WriteOnly) || f.write(old) != old.size() || !f.flush()) return ERR_PATH_FILE_ACCESS;
+    }
+    QMap<QString, QVariant> wanted;
+    {
+        QSettings s(copy, QSettings::IniFormat);
+        change(s);
+        while (!s.group().isEmpty())
+            s.endGroup();
+        wanted = contents(s);
+        s.sync();
+        if (s.status() != QSettings::NoError) return ERR_PATH_FILE_ACCESS;
+    }
+    {
+        // A cut copy reads back short: nothing of it is kept.
+        QSettings back(copy, QSettings::IniFormat);
+        if (back.status() != QSettings::NoError || contents(back) != wanted) return ERR_PATH_FILE_ACCESS;
+    }
+    QFile made(copy);
+    if (!made.open(QIODevice::ReadOnly)) return ERR_PATH_FILE_ACCESS;
+    const QByteArray bytes = made.readAll();
+    made.close();
+    try {
+        textfile::writeBytes(target, bytes);
+    } catch (const KvError& e) {
+        return e.number() != 0 ? e.number() : ERR_PATH_FILE_ACCESS;
+    }
+    return 0;
 }
 
 } // namespace kv::settingsstore

@@ -4,13 +4,21 @@
 #include <QSettings>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace kv::settingsstore {
 
 // "" when the value is absent.
 QString value(const QString& name);
-void setValue(const QString& name, const QString& text);
+// False when the value could not be kept; the file then stays as it was.
+bool setValue(const QString& name, const QString& text);
+
+// Changes the user's settings file by `change` and keeps the result only when every value reached the disk:
+// 0, or a runtime-style number (61 disk full, 70 refused, 75 other, the store refused included) with the
+// file as it was. QSettings' own save may report success for a file the disk cut short, so the new content is
+// made in a work copy, read back, and then written by the program's saving road.
+int write(const std::function<void(QSettings&)>& change);
 
 // The program's settings in `scope` (with the fallbacks QSettings reads), or null when one of the files
 // it would read is no regular file or is larger than a list file may be: a FIFO would hold the caller in

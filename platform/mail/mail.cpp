@@ -358,16 +358,15 @@ Account Account::load() {
 }
 
 bool Account::save() const {
-    const std::unique_ptr<QSettings> s = settingsstore::open();
-    if (!s) return false;
-    s->beginGroup(QStringLiteral("Mail"));
-    s->setValue(QStringLiteral("Address"), address);
-    s->setValue(QStringLiteral("Outgoing"), outgoing);
-    s->setValue(QStringLiteral("Incoming"), incoming);
-    s->setValue(QStringLiteral("User"), user);
-    s->setValue(QStringLiteral("RememberPassword"), rememberPassword);
-    s->sync();
-    return s->status() == QSettings::NoError;
+    return settingsstore::write([this](QSettings& s) {
+               s.beginGroup(QStringLiteral("Mail"));
+               s.setValue(QStringLiteral("Address"), address);
+               s.setValue(QStringLiteral("Outgoing"), outgoing);
+               s.setValue(QStringLiteral("Incoming"), incoming);
+               s.setValue(QStringLiteral("User"), user);
+               s.setValue(QStringLiteral("RememberPassword"), rememberPassword);
+               s.endGroup();
+           }) == 0;
 }
 
 ServerUrl ServerUrl::parse(const QString& text) {

@@ -231,7 +231,7 @@ void Session::fetch(bool unreadOnly, bool sorted) {
             QStringList kept;
             for (const QString& uid : onServer)
                 if (shown.contains(uid)) kept << uid;
-            if (const std::unique_ptr<QSettings> s = settingsstore::open()) s->setValue(SHOWN_KEY, kept);
+            settingsstore::write([&kept](QSettings& s) { s.setValue(SHOWN_KEY, kept); });
         }
         if (sorted)
             std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
@@ -300,11 +300,11 @@ void Session::readCurrent() {
     }
     m.read = true;
     if (m_store->pop3 && !m.uid.isEmpty()) {
-        if (const std::unique_ptr<QSettings> s = settingsstore::open()) {
-            QStringList list = s->value(SHOWN_KEY).toStringList();
+        settingsstore::write([&m](QSettings& s) {
+            QStringList list = s.value(SHOWN_KEY).toStringList();
             if (!list.contains(m.uid)) list << m.uid;
-            s->setValue(SHOWN_KEY, list);
-        }
+            s.setValue(SHOWN_KEY, list);
+        });
     }
     const QByteArray bytes = QByteArray::fromStdString(raw);
     raw.clear();

@@ -3,13 +3,16 @@
 #include "platform/files/settingsstore.h"
 
 #include "platform/files/textfile.h"
+#include "platform/system/errors.h"
 #include "platform/system/sysinfo.h"
 
 #include "support/fifowatch.h"
+#include "support/fulldisk.h"
 #include "support/testenv.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
@@ -93,6 +96,55 @@ TEST_F(SettingsStoreTest, AFileThatIsAFifoADeviceOrTooLargeIsPassedOverAtOnce) {
     }
     EXPECT_EQ(kvtest::readFile(appFile), before);
     EXPECT_EQ(ss::value("Probe"), "/some/folder");
+}
+
+// On a disk without room for the new content the settings file stays byte for byte as it was, and the write
+// says so. QSettings alone reports success here and leaves the file cut (a value of 30,000 characters with 8 KB
+// left) or empty (a short value with the last page taken).
+TEST_F(SettingsStoreTest, AFullDiskLeavesTheFileAsItWasAndSaysSo) {
+    kvtest::SmallDisk disk(qint64(512) << 10);
+    KV_REQUIRE_MOUNTED(disk);
+    const QString folder = disk.root() + "/config";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, folder);
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    struct Restore {
+        QString path;
+        ~Restore() {
+            for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+                QSettings::setPath(format, QSettings::UserScope, path);
+        }
+    } restore{config};
+
+    ASSERT_TRUE(ss::setValue("Probe", "/first"));
+    ASSERT_EQ(ss::write([](QSettings& s) { s.setValue("Mail/User", "dana"); }), 0);
+    const QString file = folder + "/Kolvanex/Kolvanex.conf";
+    const QByteArray before = kvtest::readFile(file);
+    ASSERT_TRUE(before.contains("/first") && before.contains("dana")) << before.constData();
+
+    const struct {
+        const char* name;
+        qint64 leave;
+        int length;
+    } rows[] = {{"a long value, 8 KB left", 8 << 10, 30000}, {"a short value, no room left", 0, 3000}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        QFile::remove(disk.path(".filler"));
+        ASSERT_TRUE(disk.fill(row.leave));
+        EXPECT_FALSE(ss::setValue("Probe", QString(row.length, QLatin1Char('x'))));
+        EXPECT_EQ(ss::write([&](QSettings& s) { s.setValue("Mail/Address", QString(row.length, QLatin1Char('y'))); }),
+                  kv::ERR_DISK_FULL);
+        const QByteArray after = kvtest::readFile(file);
+        EXPECT_TRUE(after == before) << "the file changed: " << after.size() << " bytes, " << before.size() << " before";
+        EXPECT_EQ(ss::value("Probe"), "/first");
+        EXPECT_EQ(QDir(folder + "/Kolvanex").entryList(QDir::Files | QDir::Hidden), QStringList{"Kolvanex.conf"})
+            << "no work file left beside it";
+    }
+    QFile::remove(disk.path(".filler"));
+    EXPECT_TRUE(ss::setValue("Probe", "/second")) << "with room again the value is kept";
+    EXPECT_EQ(ss::value("Probe"), "/second");
+    EXPECT_EQ(kvtest::readFile(file).contains("dana"), true) << "and the other values stay";
 }
 
 } // namespace
