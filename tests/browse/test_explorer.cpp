@@ -18,15 +18,20 @@
 #include <QTableView>
 #include <QToolButton>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 using namespace kv;
 
 namespace {
 
 class ExplorerWindowTest : public kvtest::ExplorerTest {};
+
+// The tree's node showing `path`, -1 when none does.
+int nodeIndexOf(ShellTree* tree, const QString& path) {
+    for (int i = 0; i < tree->nodeCount(); ++i)
+        if (tree->nodePath(i) == path) return i;
+    return -1;
+}
 
 struct SelectionCase {
     const char* file;
@@ -446,9 +451,7 @@ TEST_F(ExplorerWindowTest, NamesThatAreNotUtf8AreCountedNotMisnamed) {
     const QByteArray raw = QFile::encodeName(dir);
     // The temporary folder's own removal goes through Qt, which cannot name these entries.
     const kvtest::UndecodableEntriesRemoval removeRaw(raw);
-    const int fd = ::open((raw + "/\xe9t\xe9.jpg").constData(), O_CREAT | O_WRONLY, 0644);
-    ASSERT_GE(fd, 0);
-    ::close(fd);
+    ASSERT_TRUE(kvtest::makeRawFile(raw + "/\xe9t\xe9.jpg"));
     ASSERT_EQ(::mkdir((raw + "/dir\xe9").constData(), 0755), 0);
     showFolder(dir);
     w.AllBtn_Click();
@@ -461,11 +464,7 @@ TEST_F(ExplorerWindowTest, NamesThatAreNotUtf8AreCountedNotMisnamed) {
     EXPECT_EQ(note->geometry().bottom(), explorer().PTxShList1->rect().bottom()) << "at the foot of the list";
 
     ShellTree* tree = explorer().PTxShTree1;
-    auto nodeOf = [&](const QString& p) {
-        for (int i = 0; i < tree->nodeCount(); ++i)
-            if (tree->nodePath(i) == p) return i;
-        return -1;
-    };
+    auto nodeOf = [&](const QString& p) { return nodeIndexOf(tree, p); };
     ASSERT_GE(nodeOf(dir), 0);
     tree->expandNode(nodeOf(dir));
     QStringList below;
@@ -546,11 +545,7 @@ TEST_P(FollowDiskTest, TheShownFolderFollowsTheDisk) {
 
     // The tree knows the folder made under the shown one.
     ShellTree* tree = explorer().PTxShTree1;
-    auto nodeOf = [&](const QString& p) {
-        for (int i = 0; i < tree->nodeCount(); ++i)
-            if (tree->nodePath(i) == p) return i;
-        return -1;
-    };
+    auto nodeOf = [&](const QString& p) { return nodeIndexOf(tree, p); };
     ASSERT_GE(nodeOf(dir), 0);
     EXPECT_TRUE(kvtest::waitUntil([&] { return tree->nodeHasSubFolders(nodeOf(dir)); }));
     tree->expandNode(nodeOf(dir));

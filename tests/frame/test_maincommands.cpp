@@ -80,6 +80,15 @@ class MainCommandsTest : public FrameTest {
         return values;
     }
     QString trashFolder() const { return kvtest::scratchRoot() + "/data/Trash"; }
+    // The convert's save dialog is answered with a PNG at `target`.
+    void answerConvertSaveAs(const QString& target) {
+        dialogs->answerModal([target](QDialog& d) {
+            auto& save = dynamic_cast<ImagingSaveDialog&>(d);
+            save.setFormat(75); // PNG
+            save.setFileName(target);
+            return int(QDialog::Accepted);
+        });
+    }
 };
 
 // ------------------------------------------------------------------------------------------------ copy
@@ -341,12 +350,7 @@ TEST_F(MainCommandsTest, ConvertOffersTheChosenFileNotTheWindowsOwn) {
         return int(QDialog::Accepted); // Open, on the file offered
     });
     const QString target = path("shots/b_1-converted.png");
-    dialogs->answerModal([&](QDialog& d) {
-        auto& save = dynamic_cast<ImagingSaveDialog&>(d);
-        save.setFormat(75); // PNG
-        save.setFileName(target);
-        return int(QDialog::Accepted);
-    });
+    answerConvertSaveAs(target);
     window->ToolBarComp1_ToolClick("ID_mnuConvertFiles");
     EXPECT_EQ(title, "Convert From..." + chosen);
     EXPECT_EQ(offered, chosen) << "the dialog offers the file its title names";
@@ -373,12 +377,7 @@ TEST_F(MainCommandsTest, ConvertWithADocumentActiveConvertsTheChosenPicture) {
             return int(QDialog::Accepted);
         });
         const QString target = path(QStringLiteral("shots/c%1-converted.png").arg(int(pictureOpen)));
-        dialogs->answerModal([&](QDialog& d) {
-            auto& save = dynamic_cast<ImagingSaveDialog&>(d);
-            save.setFormat(75); // PNG
-            save.setFileName(target);
-            return int(QDialog::Accepted);
-        });
+        answerConvertSaveAs(target);
         window->ToolBarComp1_ToolClick("ID_mnuConvertFiles");
         ASSERT_TRUE(waitUntil([&] { return QFileInfo(target).isFile(); }, 5000)) << "nothing was converted";
         EXPECT_EQ(title, "Convert From..." + chosen);

@@ -5,7 +5,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <fcntl.h>
 #include <filesystem>
+#include <unistd.h>
 
 namespace kvtest {
 
@@ -19,6 +21,14 @@ inline void removeUndecodableEntries(const std::filesystem::path& folder) {
         else if (e.is_directory(ignored) && !e.is_symlink(ignored))
             removeUndecodableEntries(e.path());
     }
+}
+
+// Makes an empty file at `path` (bytes as on the disk); false when it cannot.
+inline bool makeRawFile(const QByteArray& path) {
+    const int fd = ::open(path.constData(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
 }
 
 // Does so for `folder` when it goes out of scope.

@@ -7,9 +7,7 @@
 #include <QDir>
 #include <QFile>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 using namespace kv;
 
@@ -110,9 +108,7 @@ TEST_F(FileListTest, NamesThatDoNotDecodeAreLeftOutAndCounted) {
     const QByteArray raw = QFile::encodeName(dir);
     // The temporary folder's own removal goes through Qt, which cannot name these entries.
     const kvtest::UndecodableEntriesRemoval removeRaw(raw);
-    const int fd = ::open((raw + "/\xe9t\xe9.txt").constData(), O_CREAT | O_WRONLY, 0644);
-    ASSERT_GE(fd, 0);
-    ::close(fd);
+    ASSERT_TRUE(kvtest::makeRawFile(raw + "/\xe9t\xe9.txt"));
     ASSERT_EQ(::mkdir((raw + "/dir\xe9").constData(), 0755), 0);
     ASSERT_EQ(::mkdir((raw + "/dir\xe9/inside").constData(), 0755), 0);
     ASSERT_EQ(::mkdir((raw + "/only").constData(), 0755), 0);
