@@ -2,6 +2,8 @@
 
 #include "platform/system/errors.h"
 #include "platform/files/leftovers.h"
+#include "platform/files/pathinside.h"
+#include "platform/files/savefile.h"
 #include "platform/files/userfile.h"
 
 #include <QDir>
@@ -77,25 +79,8 @@ bool CheckFreeSpace(const QString& folder, const QStringList& files) {
 }
 
 FileError errorFromErrno(int err) {
-    int n = ERR_PATH_FILE_ACCESS;
-    switch (err) {
-    case ENOENT: n = ERR_FILE_NOT_FOUND; break;
-    case EEXIST:
-    case ENOTEMPTY: n = 58; break;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case ETXTBSY: n = ERR_PERMISSION_DENIED; break;
-    case ENOSPC:
-    case EDQUOT: n = ERR_DISK_FULL; break;
-    case ENOTDIR: n = ERR_PATH_NOT_FOUND; break;
-    case ENOMEM: n = ERR_OUT_OF_MEMORY; break;
-    case ENAMETOOLONG: n = ERR_BAD_FILE_NAME; break;
-    default: break;
-    }
-    QString text = n == 58 ? QStringLiteral("File already exists") : errorDescription(n);
-    if (text.isEmpty()) text = QStringLiteral("Path/File access error");
-    return {n, text};
+    const int n = numberForErrno(err);
+    return {n, errorDescription(n)};
 }
 
 namespace {
@@ -105,68 +90,23 @@ QByteArray native(const QString& p) { return QFile::encodeName(p); }
 // The source must be there (53) and the target's folder too (76), whatever the call says after.
 FileError checkEnds(const QString& from, const QString& to) {
     struct stat st {};
-    if (::lstat(native(from).constData(), &st) != 0) return errorFromErrno(errno);
+    if (::lstat(native(from).constData(), &st) != 0)
+        return errno == ENOENT ? FileError{ERR_FILE_NOT_FOUND, errorDescription(ERR_FILE_NOT_FOUND)} : errorFromErrno(errno);
     const QString folder = QFileInfo(to).absolutePath();
     if (::stat(native(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return {ERR_PATH_NOT_FOUND, errorDescription(ERR_PATH_NOT_FOUND)};
     return {};
 }
 
-// Copies the bytes of `from` into a new file `temp`; removes it again on failure.
-FileError copyBytes(const QString& from, const QString& temp) {
-    // Only a regular file is opened: a FIFO would hold the run until some writer appeared.
-    const int in = userfile::openDescriptor(from);
-    if (in < 0) return errorFromErrno(errno == EISDIR ? EACCES : errno);
-    struct stat st {};
-    if (::fstat(in, &st) != 0) {
-        const int e = errno;
-        ::close(in);
-        return errorFromErrno(e);
-    }
-    const int out = ::open(native(temp).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777);
-    if (out < 0) {
-        const int e = errno;
-        ::close(in);
-        return errorFromErrno(e);
-    }
-    FileError result;
-    std::vector<char> buffer(1 << 20);
-    qint64 written = 0;
-    for (;;) {
-        const ssize_t n = ::read(in, buffer.data(), buffer.size());
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            result = errorFromErrno(errno);
-            break;
-        }
-        if (n == 0) break;
-        for (ssize_t off = 0; off < n;) {
-            const ssize_t w = ::write(out, buffer.data() + off, size_t(n - off));
-            if (w < 0) {
-                if (errno == EINTR) continue;
-                result = errorFromErrno(errno);
-                break;
-            }
-            off += w;
-            written += w;
-        }
-        if (result) break;
-    }
-    if (!result && ::close(out) != 0) result = errorFromErrno(errno);
-    else if (result) ::close(out);
-    ::close(in);
-    // A copy that came out short is no copy.
-    if (!result && written != st.st_size) result = {ERR_PATH_FILE_ACCESS, errorDescription(ERR_PATH_FILE_ACCESS)};
-    if (result) ::unlink(native(temp).constData());
-    return result;
+// The log lines name the file themselves: the number and its words.
+FileError fromError(const KvError& e) {
+    return {e.number(), errorDescription(e.number())};
 }
 
 } // namespace
 
 bool sameFile(const QString& a, const QString& b) {
-    struct stat sa {}, sb {};
-    if (::stat(native(a).constData(), &sa) != 0 || ::stat(native(b).constData(), &sb) != 0) return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return pathinside::sameFile(a, b);
 }
 
 QString hiddenSibling(const QString& path, const QString& tag) {
@@ -192,15 +132,12 @@ FileError moveNoReplace(const QString& from, const QString& to) {
             return {};
         }
     }
-    // Another file system: a checked copy takes the name, then the source goes.
-    const QString temp = hiddenSibling(to, QStringLiteral("part"));
-    if (const FileError e = copyBytes(from, temp)) return e;
-    if (::link(native(temp).constData(), native(to).constData()) != 0) {
-        const FileError e = errorFromErrno(errno);
-        ::unlink(native(temp).constData());
-        return e;
+    // Another file system: a copy on the disk takes the name (never replacing one), then the source goes.
+    try {
+        files::copyFile(from, to, false);
+    } catch (const KvError& e) {
+        return fromError(e);
     }
-    ::unlink(native(temp).constData());
     if (::unlink(native(from).constData()) != 0) {
         const FileError e = errorFromErrno(errno);
         ::unlink(native(to).constData()); // the source stays where it was
@@ -210,16 +147,10 @@ FileError moveNoReplace(const QString& from, const QString& to) {
 }
 
 FileError copyFile(const QString& from, const QString& to, bool replace) {
-    if (const FileError e = checkEnds(from, to)) return e;
-    const QString temp = hiddenSibling(to, QStringLiteral("part"));
-    if (const FileError e = copyBytes(from, temp)) return e;
-    const int rc = replace ? ::rename(native(temp).constData(), native(to).constData())
-                           : ::renameat2(AT_FDCWD, native(temp).constData(), AT_FDCWD, native(to).constData(),
-                                         RENAME_NOREPLACE);
-    if (rc != 0) {
-        const FileError e = errorFromErrno(errno);
-        ::unlink(native(temp).constData());
-        return e;
+    try {
+        files::copyFile(from, to, replace);
+    } catch (const KvError& e) {
+        return fromError(e);
     }
     return {};
 }

@@ -7,6 +7,7 @@
 
 #include "browse/openfile.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/files/savefile.h"
 #include "platform/system/errors.h"
 #include "platform/imaging/imaging.h"
 #include "platform/imaging/imaging_codec.h"
@@ -571,10 +572,16 @@ bool DistributePanel::ConvertFiles() {
             if (r.error == 0) {
                 // The finished file takes its name only now, in list order, and replaces only what the
                 // user allowed.
+                // Either way the converted bytes are on the disk before the name moves.
                 batch::FileError e;
                 if (p.replaceConverted) {
-                    if (::rename(QFile::encodeName(p.work).constData(), QFile::encodeName(p.converted).constData()) != 0)
-                        e = batch::errorFromErrno(errno);
+                    try {
+                        files::commitWorkFile(p.work, p.converted);
+                    } catch (const KvError& failure) {
+                        e = {failure.number(), errorDescription(failure.number())};
+                    }
+                } else if (const int code = files::syncFile(p.work)) {
+                    e = batch::errorFromErrno(code);
                 } else {
                     e = batch::moveNoReplace(p.work, p.converted);
                 }

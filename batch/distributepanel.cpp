@@ -9,6 +9,7 @@
 #include "core/globals.h"
 
 #include <QApplication>
+#include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
@@ -85,6 +86,11 @@ DistributePanel::DistributePanel(QWidget* parent) : GradientPanel(parent) {
     Text4_1->setToolTip(QStringLiteral("Enter Title for HTML Page"));
     List8_0 = make<QListWidget>(SSFrame6, QStringLiteral("List8(0)"), 2300, 675, 5105, 2555);
     List8_1 = make<QListWidget>(SSFrame6, QStringLiteral("List8(1)"), 2300, 675, 5105, 2555);
+    // An emptied log list holds no lines of the log file: its next save is the whole log again.
+    connect(List8_1->model(), &QAbstractItemModel::modelReset, this, [this] {
+        m_logCut = false;
+        m_logStored = 0;
+    });
     List8_1->hide();
     AddRenBtn = iconButton(SSFrame6, QStringLiteral("AddRenBtn"), 1800, 775, 405, 405,
                            QStringLiteral("Add Files to the List"), QStringLiteral("+"),
@@ -345,10 +351,16 @@ bool DistributePanel::SaveBatchLog() {
     const QString path = logFilePath();
     if (path.isEmpty()) return false;
     QStringList lines;
-    for (int i = 0; i < List8_1->count(); ++i)
+    for (int i = m_logCut ? std::min(m_logStored, int(List8_1->count())) : 0; i < List8_1->count(); ++i)
         lines << List8_1->item(i)->text();
     try {
-        textfile::writeLines(path, lines);
+        // A log never read whole is never rewritten from the list: what the list does not hold would go.
+        if (m_logCut) {
+            textfile::appendLines(path, lines);
+            m_logStored = int(List8_1->count());
+        } else {
+            textfile::writeLines(path, lines);
+        }
         return true;
     } catch (...) {
         return false;
@@ -360,10 +372,20 @@ void DistributePanel::LoadBatchLog() {
     const QString path = logFilePath();
     if (path.isEmpty()) return;
     try {
-        List8_1->addItems(textfile::readLastLines(path));
+        List8_1->addItems(textfile::readLines(path));
+    } catch (const KvError& e) {
+        // A missing log shows an empty list; a log past the list limit its newest entries, and one that
+        // cannot be read none.
+        m_logCut = e.number() != ERR_FILE_NOT_FOUND;
+        if (e.number() == ERR_OUT_OF_MEMORY) {
+            try {
+                List8_1->addItems(textfile::readLastLines(path));
+            } catch (...) {
+            }
+        }
     } catch (...) {
-        // A missing or unreadable log shows an empty list.
     }
+    m_logStored = int(List8_1->count());
 }
 
 } // namespace kv

@@ -162,6 +162,10 @@ class DistributePanel : public GradientPanel {
     int m_openFilterIndex = 1;
     bool m_running = false;
     bool m_logWritten = false;
+    // The log list holds a log the view could not read whole (its newest lines, or none of a refused one):
+    // a save then only appends what came after its first m_logStored entries.
+    bool m_logCut = false;
+    int m_logStored = 0;
     bool m_htmlPageWritten = false;
     bool m_firstPageAgreed = false; // the run's first page was asked about and may be replaced
     QString m_htmlFirstPage;

@@ -2,6 +2,7 @@
 
 #include "browse/thumbnails.h"
 #include "platform/files/savefile.h"
+#include "platform/files/zip.h"
 #include "platform/imaging/imagescale.h"
 #include "platform/imaging/imaging_codec.h"
 #include "platform/system/logclock.h"
@@ -164,7 +165,8 @@ QStringList PageSet::pageLines(const QString& next, const QString& previous, QSt
     for (int i = HTML_FIRSTINDEX; i <= HTML_LASTINDEX; ++i) {
         const QString t = thumbs.value(i);
         const QString entry = files.value(i);
-        const QString thumbRef = encodeUrl(QLatin1String(THUMB_FOLDER) + QLatin1Char('/') + thumbnailFile(t));
+        const QString file = thumbFiles.value(i).isEmpty() ? thumbnailFile(t) : thumbFiles.value(i);
+        const QString thumbRef = encodeUrl(QLatin1String(THUMB_FOLDER) + QLatin1Char('/') + file);
         if (settings.HTMLUSE_FLG) {
             link = QStringLiteral("File://") + encodeUrl(entry);
             caption = escapeText(entry);
@@ -198,7 +200,7 @@ QStringList PageSet::pageLines(const QString& next, const QString& previous, QSt
         }
         // Only a thumbnail that was made goes into the zip list.
         if (zipList && !t.isEmpty()) {
-            const QString thumb = names.thumbnail(t);
+            const QString thumb = names.thumbFolder() + QLatin1Char('/') + file;
             if (QFileInfo(thumb).isFile()) zipList->append(thumb);
         }
     }
@@ -216,16 +218,6 @@ QStringList PageSet::pageLines(const QString& next, const QString& previous, QSt
     return lines;
 }
 
-namespace {
-
-// A save writes into the file a link points to: a link in the way is refused instead.
-void refuseLink(const QString& path) {
-    if (QFileInfo(path).isSymLink())
-        throw KvError(ERR_PATH_FILE_ACCESS, errorDescription(ERR_PATH_FILE_ACCESS));
-}
-
-} // namespace
-
 void PageSet::WriteHTMLPage(const QString& page, const QString& next, const QString& previous,
                             QStringList* zipList) {
     const QStringList lines = pageLines(next, previous, zipList);
@@ -234,8 +226,7 @@ void PageSet::WriteHTMLPage(const QString& page, const QString& next, const QStr
         bytes += line.toLatin1(); // every character is ASCII by now
         bytes += "\r\n";
     }
-    refuseLink(page);
-    files::replaceFile(page, bytes);
+    files::replaceFile(page, bytes, files::SaveFile::Link::Replace);
 }
 
 namespace {
@@ -311,8 +302,26 @@ Thumbnail makeThumbnail(const QString& path, double width, double height, bool a
 }
 
 void saveThumbnail(const QByteArray& bytes, const QString& target) {
-    refuseLink(target);
-    files::replaceFile(target, bytes);
+    files::replaceFile(target, bytes, files::SaveFile::Link::Replace);
+}
+
+QStringList thumbnailFiles(const QStringList& pictures) {
+    // Room is left for the number a repeated name gets.
+    constexpr qsizetype FIT = 255 - 16;
+    QStringList names;
+    for (const QString& picture : pictures) {
+        QString file = thumbnailFile(picture.mid(picture.lastIndexOf(QLatin1Char('/')) + 1));
+        if (QFile::encodeName(file).size() > FIT) {
+            const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));
+            const QString ext = dot > 0 ? file.mid(dot) : QString();
+            QString stem = dot > 0 ? file.left(dot) : file;
+            while (!stem.isEmpty() && QFile::encodeName(stem + ext).size() > FIT)
+                stem.chop(stem.size() >= 2 && stem.back().isLowSurrogate() ? 2 : 1);
+            file = stem + ext;
+        }
+        names << file;
+    }
+    return ZipArchiver::distinctNames(names);
 }
 
 } // namespace kv::htmlpages

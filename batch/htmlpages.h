@@ -53,6 +53,11 @@ QString relativeAddress(const QString& name);
 // The file name of a picture's thumbnail: "_" and the picture's name, with ".png" added when browsers do not
 // show pictures of the name's type ("_" alone for "").
 QString thumbnailFile(const QString& name);
+// The thumbnail file names of a run's listed pictures (full paths), one per entry: thumbnailFile() of each
+// picture's name, cut short where it would pass the system's bound of 255 bytes, and numbered (" (2)"
+// before the extension, and on) where an earlier entry has that name, so two pictures of one name from
+// different folders never share a thumbnail.
+QStringList thumbnailFiles(const QStringList& pictures);
 // The format a thumbnail file of that name is written in: its own extension's (JPEG, PNG, GIF or BMP).
 int thumbnailFormat(const QString& thumbnailName);
 
@@ -82,6 +87,8 @@ class PageSet {
     QString title; // Text4(1)
     QStringList files;
     QStringList thumbs;
+    // The thumbnail file of each listed index (thumbnailFiles()); where empty, thumbnailFile() of thumbs.
+    QStringList thumbFiles;
     PageNames names;
 
     // Run fields.
@@ -101,8 +108,8 @@ class PageSet {
     // The lines of the current page (HTML_CURPAGE) and the range step to the next page; each thumbnail
     // path of the page that exists on disk is appended to zipList (when given).
     QStringList pageLines(const QString& next, const QString& previous, QStringList* zipList);
-    // Writes the current page: the lines each ended by CR LF, replacing the file as a whole; never through a
-    // symbolic link (refused with 75). Throws KvError.
+    // Writes the current page: the lines each ended by CR LF, replacing the file as a whole; a link in the
+    // way is replaced itself, never the file it names. Throws KvError naming the page.
     void WriteHTMLPage(const QString& page, const QString& next, const QString& previous, QStringList* zipList);
 };
 
@@ -120,8 +127,8 @@ Thumbnail makeThumbnail(const QString& path, double width, double height, bool a
 // rule the picture's shape as large as the set size holds it; whole pixels, at least 1.
 QSize thumbnailSize(double width, double height, bool aspect, int pw, int ph);
 
-// Writes a thumbnail's bytes straight to its final name, complete or not at all; never through a symbolic
-// link (refused with 75). Throws KvError.
+// Writes a thumbnail's bytes by the saving road, complete or not at all; a link in the way is replaced
+// itself, never the file it names. Throws KvError naming the thumbnail.
 void saveThumbnail(const QByteArray& bytes, const QString& target);
 
 } // namespace kv::htmlpages

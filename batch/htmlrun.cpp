@@ -163,6 +163,8 @@ bool DistributePanel::CreateHTMLPages() {
 
     int index = 0;
     qint64 added = 0;
+    // One thumbnail file per listed picture: two pictures of one name from different folders get two.
+    const QStringList thumbFiles = htmlpages::thumbnailFiles(files);
     try {
         const QString folder = names.folder.isEmpty() ? QStringLiteral("/") : names.folder;
         if (!QFileInfo(folder).isDir()) throw KvError(ERR_PATH_NOT_FOUND, errorDescription(ERR_PATH_NOT_FOUND));
@@ -177,7 +179,6 @@ bool DistributePanel::CreateHTMLPages() {
         const bool aspect = HTMLASPECT_FLG;
         std::vector<htmlpages::Thumbnail> made(static_cast<size_t>(files.size()));
         std::optional<KvError> failure;
-        QSet<QString> madeNow; // thumbnails this run wrote, by picture name
         auto work = [&](qsizetype i) {
             made[static_cast<size_t>(i)] = htmlpages::makeThumbnail(files[i], width, height, aspect);
         };
@@ -188,35 +189,35 @@ bool DistributePanel::CreateHTMLPages() {
             try {
                 const QString path = files[i];
                 const QString name = batch::afterLastSlash(path);
-                const QString thumb = names.thumbnail(name);
+                const QString thumb = names.thumbFolder() + QLatin1Char('/') + thumbFiles[i];
                 const QFileInfo old(thumb);
                 if (old.exists() || old.isSymLink()) {
                     if (dialogs::messageBox(QStringLiteral("File - ") + thumb +
                                                 QStringLiteral(" already Exists in this Destination Location. Do you "
                                                                "want to Replace the File?"),
                                             dialogs::YesNo) != dialogs::AnswerYes) {
-                        // The thumbnail kept is this picture's from an earlier run: the picture stays on the
-                        // page with it. One made in this run belongs to another picture of the same name.
-                        if (old.isFile() && !old.isSymLink() && !madeNow.contains(name)) List10[i] = name;
+                        // The thumbnail kept is an earlier run's: the picture stays on the page with it.
+                        if (old.isFile() && !old.isSymLink()) List10[i] = name;
                         QCoreApplication::processEvents();
                         return true;
                     }
-                    if (!QFile::remove(thumb)) throw fromErrno(errno ? errno : EACCES);
                 }
+                // The old thumbnail is replaced only by a whole new one. A picture that cannot be read has
+                // no thumbnail (its line says so); one that cannot be written stops the run before any
+                // page is written, so the pages already there stay as they are.
                 htmlpages::Thumbnail t = std::move(made[static_cast<size_t>(i)]);
-                bool saved = t.status == 0;
+                const bool saved = t.status == 0;
                 if (saved) {
                     try {
                         htmlpages::saveThumbnail(t.bytes, thumb);
-                    } catch (const KvError&) {
-                        saved = false;
+                    } catch (const KvError& e) {
+                        throw KvError(e.number(), e.description() + QStringLiteral(" - ") + thumb);
                     }
                 }
                 const QString text = QStringLiteral("ReSizing File - ") + batch::logPath(path) +
                                      QStringLiteral(" To ") + batch::logPath(thumb);
                 if (saved) {
                     List10[i] = name;
-                    madeNow.insert(name);
                     ++added;
                     setStatus(text);
                     addLogLine(text + stamp());
@@ -257,6 +258,7 @@ bool DistributePanel::CreateHTMLPages() {
     }
 
     HTML.thumbs = List10;
+    HTML.thumbFiles = thumbFiles;
     HTML.SetHTMLColumns(htmlpages::roundedReading(HPWIDTH));
     HTML.SetHTMLRows(htmlpages::roundedReading(HPHEIGHT));
     HTML.SetHTMLPaging();
@@ -277,15 +279,21 @@ bool DistributePanel::CreateHTMLPages() {
                     HTML.pageLines(next, previous, nullptr); // the next page's range all the same
                     continue;
                 }
-                if (QFileInfo(page).isSymLink() && !QFile::remove(page))
-                    throw KvError(ERR_PATH_FILE_ACCESS, errorDescription(ERR_PATH_FILE_ACCESS));
             }
             HTML.WriteHTMLPage(page, next, previous, &zip);
             if (k == 1) m_htmlPageWritten = true;
             if (HTMLZIP_FLG) zip << page;
         } catch (const KvError& e) {
-            G().MSG_ANSWER = dialogs::messageBox(QStringLiteral("Error: ") + QString::number(e.number()) +
-                                                 QStringLiteral(" - ") + e.description());
+            // The page stays as it was. The pages after it would meet the same disk: the run ends here
+            // and says so instead of its summary.
+            const QString why = QString::number(e.number()) + QStringLiteral(" - ") + e.description() +
+                                QStringLiteral(" - ") + page;
+            G().MSG_ANSWER = dialogs::messageBox(QStringLiteral("Error: ") + why);
+            m_htmlPageWritten = false; // no zip of a run that did not end
+            const QString line = QStringLiteral("Error Creating HTML Page - ") + why + stamp();
+            setStatus(line);
+            addLogLine(line);
+            return false;
         }
     }
     List9->addItems(zip);

@@ -1,6 +1,8 @@
 #include "browse/filecommands.h"
 
+#include "platform/files/savefile.h"
 #include "platform/imaging/imaging.h"
+#include "platform/system/errors.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace kv::browse {
 
@@ -36,22 +39,17 @@ TrashMover& trashMover() {
 bool systemTrash(const QString& path, QString* reason) {
     QFile file(path);
     if (file.moveToTrash()) return true;
-    if (reason) *reason = file.errorString();
-    return false;
-}
-
-// The runtime's number for a failed rename: a name the system refuses (too long) is a bad file name.
-int renameErrorNumber(int err) {
-    switch (err) {
-    case ENAMETOOLONG:
-        return 52;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return 70;
-    default:
-        return 75;
+    if (reason) {
+        // Taking the file out of its folder is what a read-only or closed folder refuses; Qt then reports
+        // only its last try elsewhere ("Invalid cross-device link").
+        if (::access(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), W_OK) != 0) {
+            const int n = numberForErrno(errno);
+            *reason = QStringLiteral("Error - %1 - %2").arg(n).arg(errorDescription(n));
+        } else {
+            *reason = file.errorString();
+        }
     }
+    return false;
 }
 
 } // namespace
@@ -64,13 +62,15 @@ bool copyFileNoReplace(const QString& source, const QString& target, QString* re
     if (source.trimmed().isEmpty() || !isRegularFile(source)) return fail(QStringLiteral("File not Found"));
     if (target.trimmed().isEmpty()) return fail(QStringLiteral("No File Name was given"));
     if (nameTaken(target)) return fail(QStringLiteral("A File with this Name already exists - ") + target);
-    // QFile::copy writes a temporary file beside the target and renames it into place, so a failure leaves
-    // no partial target; it refuses a target that appeared in the meantime.
-    QFile file(source);
-    if (file.copy(target)) return true;
-    if (nameTaken(target) && !QFileInfo(target).isFile())
-        return fail(QStringLiteral("A File with this Name already exists - ") + target);
-    return fail(file.errorString());
+    // The program's one copy: a whole copy on the disk or none, and a name that appeared meanwhile is
+    // never replaced.
+    try {
+        files::copyFile(source, target, false);
+    } catch (const KvError& e) {
+        if (e.number() == ERR_FILE_EXISTS) return fail(QStringLiteral("A File with this Name already exists - ") + target);
+        return fail(QStringLiteral("Error - %1 - ").arg(e.number()) + e.description());
+    }
+    return true;
 }
 
 void setTrashMover(TrashMover mover) {
@@ -93,24 +93,11 @@ bool moveFileToTrash(const QString& path, QString* reason) {
 }
 
 FolderError folderError(int err) {
-    switch (err) {
-    case 0:
-        return {};
-    case EEXIST:
-        return {75, QStringLiteral("Path/File access error")};
-    case ENOENT:
-    case ENOTDIR:
-        return {76, QStringLiteral("Path not found")};
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return {70, QStringLiteral("Permission denied")};
-    case ENOSPC:
-    case EDQUOT:
-        return {61, QStringLiteral("Disk full")};
-    default:
-        return {57, QString::fromLocal8Bit(std::strerror(err))};
-    }
+    if (err == 0) return {};
+    // A name already there is what the command says in its own words.
+    if (err == EEXIST) return {ERR_PATH_FILE_ACCESS, errorDescription(ERR_PATH_FILE_ACCESS)};
+    const int n = numberForErrno(err);
+    return {n, errorDescription(n)};
 }
 
 FolderError makeNewFolder(const QString& folder) {
@@ -179,8 +166,9 @@ RenameResult renameFile(const QString& oldPath, const QString& typed) {
         r.status = RenameStatus::Exists;
     } else {
         r.status = RenameStatus::Failed;
-        r.number = renameErrorNumber(err);
-        r.description = QString::fromLocal8Bit(std::strerror(err));
+        const KvError e = fileError(err, r.newPath);
+        r.number = e.number();
+        r.description = e.description();
     }
     return r;
 }

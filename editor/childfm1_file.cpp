@@ -6,6 +6,8 @@
 #include "browse/explorerpanel.h"
 #include "browse/openfile.h"
 #include "frame/mdiform1.h"
+#include "platform/files/pathinside.h"
+#include "platform/files/savefile.h"
 #include "platform/files/userfile.h"
 #include "platform/system/errors.h"
 #include "platform/system/offthread.h"
@@ -79,14 +81,9 @@ QString folderOf(const QString& path) {
     return slash < 0 ? QString() : path.left(slash);
 }
 
-// Both names the same file: by canonical path where both exist, else by absolute clean path.
+// Both names the same file, by the one rule for that; an internet address names no file here.
 bool sameFile(const QString& a, const QString& b) {
-    if (a.trimmed().isEmpty() || b.trimmed().isEmpty() || isInternetAddress(a) || isInternetAddress(b))
-        return false;
-    const QFileInfo fa(a);
-    const QFileInfo fb(b);
-    if (fa.exists() && fb.exists()) return fa.canonicalFilePath() == fb.canonicalFilePath();
-    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
+    return !isInternetAddress(a) && !isInternetAddress(b) && pathinside::sameFile(a, b);
 }
 
 // Writes the picture over page `shownPage` (from 1) of its own file of several pages, every other page read
@@ -144,32 +141,17 @@ QString saveFailureText(const QString& path, int number, const QString& reason) 
 
 enum class CopyResult { Copied, TargetExists, Failed };
 
-// Copies a file to a new name without ever replacing a file there: the bytes go to a temporary file beside
-// the target, which is then renamed into place only while the name is free, so a failure leaves no part.
-CopyResult copyWithoutReplacing(const QString& from, const QString& to) {
-    const QFileInfo target(to);
-    if (target.exists() || target.isSymLink()) return CopyResult::TargetExists;
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly)) return CopyResult::Failed;
-    QTemporaryFile part(target.absolutePath() + QStringLiteral("/.kolvane-copy-XXXXXX"));
-    if (!part.open()) return CopyResult::Failed;
-    QByteArray block;
-    while (!source.atEnd()) {
-        block = source.read(1 << 20);
-        if (block.isEmpty() && source.error() != QFileDevice::NoError) return CopyResult::Failed;
-        if (part.write(block) != block.size()) return CopyResult::Failed;
+// Copies a file to a new name without ever replacing a file there, by the program's one copy (a whole copy
+// on the disk or none); `why` says why a copy failed.
+CopyResult copyWithoutReplacing(const QString& from, const QString& to, QString& why) {
+    try {
+        files::copyFile(from, to, false);
+        return CopyResult::Copied;
+    } catch (const KvError& e) {
+        if (e.number() == ERR_FILE_EXISTS) return CopyResult::TargetExists;
+        why = QStringLiteral("Error - %1 - ").arg(e.number()) + e.description();
+        return CopyResult::Failed;
     }
-    if (!part.flush() || ::fsync(part.handle()) != 0) return CopyResult::Failed;
-    part.setPermissions(source.permissions());
-    const QByteArray partName = QFile::encodeName(part.fileName());
-    const QByteArray targetName = QFile::encodeName(target.absoluteFilePath());
-    int rc = ::renameat2(AT_FDCWD, partName.constData(), AT_FDCWD, targetName.constData(), RENAME_NOREPLACE);
-    if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
-        // A file system without the no-replace rename: a hard link also refuses an existing name.
-        rc = ::link(partName.constData(), targetName.constData());
-    }
-    if (rc != 0) return errno == EEXIST ? CopyResult::TargetExists : CopyResult::Failed;
-    return CopyResult::Copied; // the temporary name goes with `part`
 }
 
 // The window and picture pointers are busy for the length of a scope.
@@ -292,7 +274,8 @@ ChildFm1::SaveOutcome ChildFm1::SavePictureAs(SaveStart start) {
         MsgBox(QStringLiteral("Cannot Replace Same File if not a Picture - ") + chosen);
         return SaveOutcome::Failed;
     }
-    switch (copyWithoutReplacing(CURFILE_NAME, chosen)) {
+    QString why;
+    switch (copyWithoutReplacing(CURFILE_NAME, chosen, why)) {
     case CopyResult::Copied:
         return SaveOutcome::Saved;
     case CopyResult::TargetExists:
@@ -302,7 +285,7 @@ ChildFm1::SaveOutcome ChildFm1::SavePictureAs(SaveStart start) {
     case CopyResult::Failed:
         break;
     }
-    MsgBox(QStringLiteral("Error Copying File - ") + chosen);
+    MsgBox(QStringLiteral("Error Copying File - ") + chosen + QLatin1Char('\n') + why);
     return SaveOutcome::Failed;
 }
 

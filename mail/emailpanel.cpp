@@ -7,6 +7,7 @@
 #include "platform/files/textfile.h"
 #include "core/globals.h"
 
+#include <QAbstractItemModel>
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -62,6 +63,8 @@ EMailPanel::EMailPanel(QWidget* parent) : GradientPanel(parent) {
     List5->setToolTip(QStringLiteral("Send or Receive File Attachments"));
     List6 = make<QListWidget>(this, QStringLiteral("List6"), 2970, 5445, 1230, 450);
     List6->hide();
+    // Entries the user clears are no longer the log's first ones: what comes after is all new.
+    connect(List6->model(), &QAbstractItemModel::modelReset, this, [this] { SendLogStored = 0; });
     label(7, 2340, 4795, 1440, "Attachment Path:", Qt::AlignRight);
     Text3_4 = make<QLineEdit>(this, QStringLiteral("Text3(4)"), 3825, 4815, 3255, 310);
     Text3_4->setToolTip(QStringLiteral("Path of Zip File containing File Attachments"));
@@ -284,25 +287,41 @@ void EMailPanel::InitFormVariables() {
 }
 
 void EMailPanel::LoadSendLog() {
+    const QString path = G().PROGRAM_PATH + QStringLiteral("/PictSend.LOG");
     QStringList lines;
+    SendLogWhole = true;
     try {
-        // A log past the list limit keeps its newest entries.
-        lines = textfile::readLastLines(G().PROGRAM_PATH + QStringLiteral("/PictSend.LOG"));
-    } catch (const KvError&) {
-        return; // no history yet
+        lines = textfile::readLines(path);
+    } catch (const KvError& e) {
+        // No history yet is a whole one; any other refusal leaves the log to be appended to only.
+        SendLogWhole = e.number() == ERR_FILE_NOT_FOUND;
+        if (e.number() == ERR_OUT_OF_MEMORY) {
+            // A log past the list limit keeps its newest entries.
+            try {
+                lines = textfile::readLastLines(path);
+            } catch (const KvError&) {
+            }
+        }
     }
     // One whole line an entry: a comma belongs to the path or the address.
     List6->addItems(lines);
+    SendLogStored = List6->count();
 }
 
 void EMailPanel::SaveSendLog() {
+    const QString path = G().PROGRAM_PATH + QStringLiteral("/PictSend.LOG");
     QStringList lines;
-    lines.reserve(List6->count());
-    for (int i = 0; i < List6->count(); ++i) lines << List6->item(i)->text();
+    const int from = SendLogWhole ? 0 : std::min(SendLogStored, List6->count());
+    for (int i = from; i < List6->count(); ++i) lines << List6->item(i)->text();
     try {
-        textfile::writeLines(G().PROGRAM_PATH + QStringLiteral("/PictSend.LOG"), lines);
+        if (SendLogWhole) {
+            textfile::writeLines(path, lines);
+        } else {
+            textfile::appendLines(path, lines);
+            SendLogStored = List6->count();
+        }
     } catch (const KvError&) {
-        // The old log stays; the next successful send writes the whole history again.
+        // The old log stays; the next successful send stores these entries again.
     }
 }
 

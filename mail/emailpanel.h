@@ -74,11 +74,18 @@ class EMailPanel : public GradientPanel {
         QString to, subject, text;
     };
     QHash<QString, AnswerDraft> AnswerDrafts;
+    // Whether the history list holds the whole log (or there was none), and how many of its first entries
+    // the log already holds when it does not.
+    bool SendLogWhole = true;
+    int SendLogStored = 0;
 
     void InitFormVariables();
-    // Reads "PictSend.LOG" into the history list, one whole line an entry; a missing file leaves it empty.
+    // Reads "PictSend.LOG" into the history list, one whole line an entry; a missing file leaves it empty,
+    // and a log of more lines than a list holds gives its newest ones.
     void LoadSendLog();
-    // Writes the history list to "PictSend.LOG" whole (UTF-8, CR LF); a failure keeps the old file.
+    // Stores the history list in "PictSend.LOG" (UTF-8, CR LF): rewritten whole by the saving road when the
+    // start read all of it, else only the entries added since are appended, so lines the list never held
+    // stay. A failure keeps the old file, and the next send tries again.
     void SaveSendLog();
     // The box index of a Text3 box, -1 for any other widget.
     int textBoxIndex(const QObject* box) const;

@@ -4,6 +4,7 @@
 
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/replacequestion.h"
+#include "platform/system/errors.h"
 #include "platform/system/printer.h"
 #include "core/globals.h"
 #include "core/guard.h"
@@ -59,9 +60,15 @@ void PrintPanel::PrintPictsBtn_Click() {
     Label4[0]->hide();
     Label4[11]->setText(QStringLiteral("Printing Pictures"));
     Label4[11]->show();
+    QString outputFailure; // why the PDF file could not be written, naming it
     try {
         PagePrinter out(printer);
-        out.begin();
+        try {
+            out.begin();
+        } catch (const KvError& e) {
+            outputFailure = e.dashText();
+            throw;
+        }
         const double W = out.pageWidth();
         const double H = out.pageHeight();
         // One factor for both directions: separate ones would stretch every picture to the paper's shape.
@@ -108,10 +115,16 @@ void PrintPanel::PrintPictsBtn_Click() {
             out.setTextColor(PRT_LABELCOLOR[k]);
             out.printLine(PRT_LABEL[k]);
         }
-        out.endDoc();
+        try {
+            out.endDoc();
+        } catch (const KvError& e) {
+            outputFailure = e.dashText();
+            throw;
+        }
     } catch (...) {
         restoreAfterPrint();
-        MsgBox(QStringLiteral("Error when Printing Image - Check Image Size and Aspect Ratio"));
+        MsgBox(QStringLiteral("Error when Printing Image - Check Image Size and Aspect Ratio") +
+               (outputFailure.isEmpty() ? QString() : QLatin1Char('\n') + outputFailure));
         Label4[0]->show();
         Label4[11]->hide();
         return;

@@ -1,6 +1,7 @@
 // The Qt responder that shows real message boxes and common dialogs, and the common-dialog control.
 #include "platform/dialogs/dialogs.h"
 
+#include "platform/files/pathinside.h"
 #include "platform/system/errors.h"
 #include "platform/widgets/titleroom.h"
 
@@ -214,13 +215,6 @@ int showMessageBox(const MessageRequest& r, QWidget* parent) {
     // Ended without a button (by the program, not the user): a lone button is the answer; else
     // nothing was chosen, which no caller takes for a Yes or a No.
     return buttons.size() == 1 ? defs.front().answer : AnswerCancel;
-}
-
-bool sameFileName(const QString& a, const QString& b) {
-    const QFileInfo x(a), y(b);
-    const QString cx = x.canonicalFilePath(), cy = y.canonicalFilePath();
-    if (!cx.isEmpty() && !cy.isEmpty()) return cx == cy;
-    return QDir::cleanPath(x.absoluteFilePath()) == QDir::cleanPath(y.absoluteFilePath());
 }
 
 // Qt's own file dialog. A save asks before it replaces a file, naming the whole path (a name alone says
@@ -556,7 +550,7 @@ QString toQtFilter(const QString& filter) {
 
 QString replacePromptText(const QString& path, const QString& ownFile) {
     const QString shown = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
-    if (ownFile.isEmpty() || sameFileName(path, ownFile))
+    if (ownFile.isEmpty() || pathinside::sameFile(path, ownFile))
         return QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(shown);
     return QStringLiteral("%1 already exists.\nIt is another file than the picture's own - %2\n"
                           "Do you want to replace it?")

@@ -2,6 +2,7 @@
 
 #include "platform/files/userfile.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,12 +33,41 @@ quint64 processStartTime(qint64 pid) {
     return fields.size() > 19 ? fields[19].toULongLong() : 0;
 }
 
+// The system's bound on one name, in bytes.
+constexpr qsizetype NAME_BYTES = 255;
+// What a name may hold besides the file name: a leading ".", ".kolvane-<tag>-", ten digits of a process
+// number, "-", eight hex digits, and a further "." with six letters or digits.
+qsizetype besideBytes(const QString& tag) {
+    return 1 + QFile::encodeName(QLatin1Char('.') + MARK + tag + QLatin1Char('-')).size() + 10 + 1 + 8 + 7;
+}
+
 } // namespace
+
+QString fittedName(const QString& fileName, const QString& tag) {
+    const qsizetype budget = NAME_BYTES - besideBytes(tag);
+    if (QFile::encodeName(fileName).size() <= budget) return fileName;
+    // Cut at a whole character; the hash keeps two long names of the same start apart.
+    const QString mark = QLatin1Char('~') + QString::fromLatin1(QCryptographicHash::hash(QFile::encodeName(fileName),
+                                                                                         QCryptographicHash::Sha1)
+                                                                   .toHex()
+                                                                   .left(8));
+    QString cut;
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < fileName.size(); ++i) {
+        const qsizetype step = fileName[i].isHighSurrogate() && i + 1 < fileName.size() ? 2 : 1;
+        const qsizetype more = QFile::encodeName(fileName.mid(i, step)).size();
+        if (bytes + more > budget - mark.size()) break;
+        cut += fileName.mid(i, step);
+        bytes += more;
+        i += step - 1;
+    }
+    return cut + mark;
+}
 
 QString sibling(const QString& path, const QString& tag, bool hidden) {
     const QFileInfo info(path);
     const QString head = info.absolutePath() + QLatin1Char('/') + (hidden ? QStringLiteral(".") : QString()) +
-                         info.fileName() + QLatin1Char('.') + MARK + tag + QLatin1Char('-') +
+                         fittedName(info.fileName(), tag) + QLatin1Char('.') + MARK + tag + QLatin1Char('-') +
                          QString::number(::getpid()) + QLatin1Char('-');
     for (;;) {
         const QString candidate =
@@ -53,10 +83,13 @@ bool running(qint64 pid) {
 }
 
 QStringList ended(const QString& folder, const QString& tag, const QString& file) {
-    const QString name = file.isEmpty() ? QStringLiteral(".+") : QRegularExpression::escape(file);
+    // Earlier saves wrote the random part without its leading zeros.
+    const QString name = file.isEmpty() ? QStringLiteral(".+")
+                                        : QStringLiteral("(?:") + QRegularExpression::escape(file) + QLatin1Char('|') +
+                                              QRegularExpression::escape(fittedName(file, tag)) + QLatin1Char(')');
     const QRegularExpression ours(QStringLiteral("^\\.?") + name + QStringLiteral("\\.") +
                                   QRegularExpression::escape(MARK + tag) +
-                                  QStringLiteral("-(\\d{1,10})-[0-9a-f]{8}(\\.[A-Za-z0-9]{6})?$"));
+                                  QStringLiteral("-(\\d{1,10})-[0-9a-f]{1,8}(\\.[A-Za-z0-9]{6})?$"));
     QStringList out;
     const QFileInfoList entries =
         QDir(folder).entryInfoList({QStringLiteral("*.") + MARK + tag + QStringLiteral("-*")},

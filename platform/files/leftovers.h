@@ -2,7 +2,9 @@
 // entry's name carries the program's mark and the number of the process that wrote it
 // ("<name>.kolvane-<tag>-<pid>-<8 hex digits>", hidden by a leading "." where asked), so a user can tell
 // it, and a later run of the same road removes it once that process has ended; a second copy of the
-// program at work meanwhile keeps its own. The program's private work folders carry an owner file instead.
+// program at work meanwhile keeps its own. A name too long for such an entry to fit the system's bound
+// (255 bytes) stands in it cut short, followed by "~" and 8 hex digits of the whole name. The program's
+// private work folders carry an owner file instead.
 #pragma once
 
 #include <QByteArray>
@@ -11,14 +13,18 @@
 
 namespace kv::leftovers {
 
-// A name beside `path` that no entry has: "<folder>/[.]<file name>.kolvane-<tag>-<pid>-<8 hex digits>".
+// A name beside `path` that no entry has: "<folder>/[.]<file name>.kolvane-<tag>-<pid>-<8 hex digits>",
+// with room left for a further "." and six letters or digits (the zip library's work file beside it).
 QString sibling(const QString& path, const QString& tag, bool hidden);
+
+// The file name as such entries carry it: the name itself, or cut short as said above when it is long.
+QString fittedName(const QString& fileName, const QString& tag);
 
 // Whether the process of that number still runs (one of another user counts as running).
 bool running(qint64 pid);
 
 // The entries of `folder` named as sibling() names them with `tag`, for the file name `file` (any name
-// when empty), whose process has ended. Six letters or digits after a further "." (the zip library's work
+// when empty; its cut form too), whose process has ended. Six letters or digits after a further "." (the zip library's work
 // file for such a name) count too. Links are never listed.
 QStringList ended(const QString& folder, const QString& tag, const QString& file = {});
 

@@ -1,7 +1,10 @@
 #include "platform/files/pathinside.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 namespace kv::pathinside {
 
@@ -22,6 +25,16 @@ bool liesWithin(const QString& path, const QString& folder) {
     const QString p = resolved(path);
     const QString f = resolved(folder);
     return p == f || p.startsWith(f + QLatin1Char('/'));
+}
+
+bool sameFile(const QString& a, const QString& b) {
+    if (a.trimmed().isEmpty() || b.trimmed().isEmpty()) return false;
+    struct stat sa {}, sb {};
+    const bool ea = ::stat(QFile::encodeName(a).constData(), &sa) == 0;
+    const bool eb = ::stat(QFile::encodeName(b).constData(), &sb) == 0;
+    if (ea && eb) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    if (ea != eb) return false;
+    return resolved(a) == resolved(b);
 }
 
 } // namespace kv::pathinside

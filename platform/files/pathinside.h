@@ -13,4 +13,9 @@ QString resolved(const QString& path);
 // call (a link into the folder counts as inside, a name that only starts like the folder does not).
 bool liesWithin(const QString& path, const QString& folder);
 
+// The one rule for "the same file": where both exist, one file on the disk (one device and inode: a link,
+// another spelling and a hard link all count); otherwise the same path as resolved() gives it. Empty
+// names are never the same file.
+bool sameFile(const QString& a, const QString& b);
+
 } // namespace kv::pathinside

@@ -1,5 +1,8 @@
 #include "platform/files/savefile.h"
 
+#include "platform/files/leftovers.h"
+#include "platform/files/userfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -8,16 +11,18 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace kv::files {
 
 namespace {
 
-const QString WORK_TAG = QStringLiteral(".kolvane-save-");
+const QString WORK_TAG = QStringLiteral("save");
 
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
@@ -29,52 +34,36 @@ QString targetOf(const QString& path) {
     return info.isSymLink() ? path : info.absoluteFilePath();
 }
 
-bool processGone(qint64 pid) {
-    if (pid <= 0 || pid == ::getpid()) return false;
-    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+// The new name itself reaches the disk.
+void syncFolder(const QString& file) {
+    const int dir = ::open(native(QFileInfo(file).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
 }
 
-// Work files of this target left by runs that were killed before they could clean up. Another copy of the
-// program saving the same file at this moment keeps its own.
-void removeLeftovers(const QString& target) {
-    const QFileInfo info(target);
-    const QString prefix = info.fileName() + WORK_TAG;
-    QDir folder(info.absolutePath());
-    // A name filter is a pattern: the file's own name may hold '[' or '*', so it is compared as text.
-    const QStringList names =
-        folder.entryList({QLatin1Char('*') + WORK_TAG + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : names) {
-        if (!name.startsWith(prefix)) continue;
-        const QString rest = name.mid(prefix.size());
-        const qsizetype dash = rest.indexOf(QLatin1Char('-'));
-        bool number = false;
-        const qint64 pid = dash > 0 ? rest.left(dash).toLongLong(&number) : 0;
-        if (number && processGone(pid)) ::unlink(native(folder.filePath(name)).constData());
-    }
+// A replaced file's group, where the user may give it (a group the user is not in stays the user's own),
+// then its mode; 0 or the error code.
+int keepOwnership(int fd, const struct stat& old) {
+    if (::fchown(fd, uid_t(-1), old.st_gid) != 0 && errno != EPERM) return errno;
+    if (::fchmod(fd, old.st_mode & 07777) != 0) return errno;
+    return 0;
 }
 
 } // namespace
 
-int numberForErrno(int code, int fallback) {
-    switch (code) {
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case ETXTBSY:
-        return ERR_PERMISSION_DENIED;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG:
-        return ERR_DISK_FULL;
-    case ENOENT:
-    case ENOTDIR:
-        return ERR_PATH_NOT_FOUND;
-    default:
-        return fallback;
-    }
+QString workFileName(const QString& target) {
+    return leftovers::sibling(target, WORK_TAG, false);
 }
 
-SaveFile::SaveFile(QString path) : m_path(std::move(path)) {}
+void removeEndedWork(const QString& target) {
+    // Another copy of the program saving the same file at this moment keeps its own.
+    const QFileInfo info(target);
+    leftovers::removeEndedFiles(info.absolutePath(), {WORK_TAG}, info.fileName());
+}
+
+SaveFile::SaveFile(QString path, Link link) : m_path(std::move(path)), m_link(link) {}
 
 SaveFile::~SaveFile() {
     cancel();
@@ -96,7 +85,7 @@ bool SaveFile::open(OpenMode mode) {
     }
     m_number = 0;
     m_size = 0;
-    m_target = targetOf(m_path);
+    m_target = m_link == Link::Follow ? targetOf(m_path) : QFileInfo(m_path).absoluteFilePath();
     const QString folder = QFileInfo(m_target).absolutePath();
     struct stat st {};
     if (::stat(native(folder).constData(), &st) != 0) {
@@ -108,7 +97,9 @@ bool SaveFile::open(OpenMode mode) {
         return false;
     }
     const QByteArray target = native(m_target);
-    const bool replacing = ::stat(target.constData(), &st) == 0;
+    const bool replacing = (m_link == Link::Follow ? ::stat(target.constData(), &st)
+                                                   : ::lstat(target.constData(), &st)) == 0 &&
+                           !S_ISLNK(st.st_mode);
     if (replacing) {
         // Only a regular file is replaced; a read-only one is refused as it would be written in place.
         if (!S_ISREG(st.st_mode)) {
@@ -120,10 +111,9 @@ bool SaveFile::open(OpenMode mode) {
             return false;
         }
     }
-    removeLeftovers(m_target);
+    removeEndedWork(m_target);
     for (int attempt = 0; m_fd < 0; ++attempt) {
-        m_work = m_target + WORK_TAG + QString::number(::getpid()) + QLatin1Char('-') +
-                 QString::number(QRandomGenerator::global()->generate(), 16);
+        m_work = workFileName(m_target);
         m_fd = ::open(native(m_work).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (m_fd < 0 && (errno != EEXIST || attempt >= 100)) {
             fail(errno);
@@ -132,10 +122,12 @@ bool SaveFile::open(OpenMode mode) {
         }
     }
     // A replaced file keeps who may read and write it.
-    if (replacing && ::fchmod(m_fd, st.st_mode & 07777) != 0) {
-        fail(errno);
-        removeWork();
-        return false;
+    if (replacing) {
+        if (const int code = keepOwnership(m_fd, st)) {
+            fail(code);
+            removeWork();
+            return false;
+        }
     }
     return QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
 }
@@ -148,7 +140,9 @@ qint64 SaveFile::writeData(const char* data, qint64 size) {
         const ssize_t n = ::pwrite(m_fd, data + done, size_t(size - done), off_t(at + done));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            fail(n < 0 ? errno : ENOSPC);
+            // A write that takes nothing found no room.
+            if (n < 0) fail(errno);
+            else if (m_number == 0) m_number = ERR_DISK_FULL;
             return -1;
         }
         done += n;
@@ -183,12 +177,7 @@ bool SaveFile::commit() {
     }
     m_work.clear();
     QIODevice::close();
-    // The new name itself reaches the disk.
-    const int dir = ::open(native(QFileInfo(m_target).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    syncFolder(m_target);
     return true;
 }
 
@@ -208,8 +197,125 @@ void SaveFile::close() {
     cancel();
 }
 
-void replaceFile(const QString& path, const QByteArray& bytes) {
-    SaveFile file(path);
+void commitWorkFile(const QString& work, const QString& path) {
+    const QByteArray from = native(work);
+    const QString target = targetOf(path);
+    int code = 0;
+    const int fd = ::open(from.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) {
+        code = errno;
+    } else {
+        struct stat st {};
+        if (::stat(native(target).constData(), &st) == 0 && S_ISREG(st.st_mode)) code = keepOwnership(fd, st);
+        if (code == 0 && ::fsync(fd) != 0) code = errno;
+        ::close(fd);
+    }
+    if (code == 0 && ::rename(from.constData(), native(target).constData()) != 0) code = errno;
+    if (code != 0) {
+        ::unlink(from.constData());
+        throw fileError(code, path);
+    }
+    syncFolder(target);
+}
+
+int syncFile(const QString& path) {
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return errno;
+    const int code = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    return code;
+}
+
+namespace {
+
+// The bytes of `from` into the new file `work` beside `to`, on the disk when it returns; the work file goes
+// again on failure. Throws naming the source or the target.
+void copyBytes(const QString& from, const QString& work, const QString& to) {
+    // Only a regular file is opened: a FIFO would hold the copy until some writer appeared.
+    const int in = userfile::openDescriptor(from);
+    if (in < 0) {
+        const int code = errno;
+        if (code == ENOENT) throw KvError(ERR_FILE_NOT_FOUND, errorDescription(ERR_FILE_NOT_FOUND) + QStringLiteral(" - ") + from, from);
+        throw fileError(code == EISDIR ? EACCES : code, from);
+    }
+    struct stat st {};
+    if (::fstat(in, &st) != 0) {
+        const int code = errno;
+        ::close(in);
+        throw fileError(code, from);
+    }
+    const int out = ::open(native(work).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, st.st_mode & 0777);
+    if (out < 0) {
+        const int code = errno;
+        ::close(in);
+        throw fileError(code, to);
+    }
+    int code = 0;
+    QString where = to;
+    std::vector<char> buffer(1 << 20);
+    qint64 written = 0;
+    while (code == 0) {
+        const ssize_t n = ::read(in, buffer.data(), buffer.size());
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            code = errno;
+            where = from;
+            break;
+        }
+        if (n == 0) break;
+        for (ssize_t off = 0; off < n;) {
+            const ssize_t w = ::write(out, buffer.data() + off, size_t(n - off));
+            if (w < 0) {
+                if (errno == EINTR) continue;
+                code = errno;
+                break;
+            }
+            off += w;
+            written += w;
+        }
+    }
+    if (code == 0 && ::fsync(out) != 0) code = errno;
+    if (::close(out) != 0 && code == 0) code = errno;
+    ::close(in);
+    if (code != 0 || written != st.st_size) {
+        ::unlink(native(work).constData());
+        // A copy that came out short is no copy.
+        if (code == 0) throw KvError(ERR_PATH_FILE_ACCESS, errorDescription(ERR_PATH_FILE_ACCESS) + QStringLiteral(" - ") + from, from);
+        throw fileError(code, where);
+    }
+}
+
+} // namespace
+
+void copyFile(const QString& from, const QString& to, bool replace) {
+    struct stat st {};
+    if (::lstat(native(from).constData(), &st) != 0) {
+        if (errno == ENOENT) throw KvError(ERR_FILE_NOT_FOUND, errorDescription(ERR_FILE_NOT_FOUND) + QStringLiteral(" - ") + from, from);
+        throw fileError(errno, from);
+    }
+    const QString folder = QFileInfo(to).absolutePath();
+    if (::stat(native(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        throw KvError(ERR_PATH_NOT_FOUND, errorDescription(ERR_PATH_NOT_FOUND) + QStringLiteral(" - ") + to, to);
+    const QString work = leftovers::sibling(to, QStringLiteral("part"), true);
+    copyBytes(from, work, to);
+    const QByteArray w = native(work);
+    int rc = replace ? ::rename(w.constData(), native(to).constData())
+                     : ::renameat2(AT_FDCWD, w.constData(), AT_FDCWD, native(to).constData(), RENAME_NOREPLACE);
+    if (rc != 0 && !replace && (errno == EINVAL || errno == ENOSYS)) {
+        // A file system without the no-replace rename: a hard link never replaces either.
+        rc = ::link(w.constData(), native(to).constData());
+        if (rc == 0) ::unlink(w.constData());
+    }
+    if (rc != 0) {
+        const int code = errno;
+        ::unlink(w.constData());
+        throw fileError(code, to);
+    }
+    syncFolder(to);
+}
+
+void replaceFile(const QString& path, const QByteArray& bytes, SaveFile::Link link) {
+    SaveFile file(path, link);
     if (!file.open() || file.write(bytes) != bytes.size() || !file.commit()) throw file.error();
 }
 

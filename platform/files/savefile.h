@@ -11,19 +11,22 @@
 
 namespace kv::files {
 
-// The runtime-style number of a failed file operation from the system's error code: 61 for a full disk
-// or quota, 70 for a refusal (a read-only folder or file system among them), 76 for a missing folder,
-// `fallback` otherwise.
-int numberForErrno(int code, int fallback = ERR_PATH_FILE_ACCESS);
+// The work file a save of `target` writes beside it ("<name>.kolvane-save-<process>-<random>", a long
+// name cut short so that it fits), and the removal of those a killed run left for that target.
+QString workFileName(const QString& target);
+void removeEndedWork(const QString& target);
 
 // A whole file written anew. Open, write (at any position: a writer may go back to patch what it wrote),
 // commit. Nothing is buffered, so no failed byte goes unseen. A link in the target's place is followed: the
-// file it names is replaced, the link stays. A file of the program's left behind by a run that was killed
-// mid-write is named "<name>.kolvane-save-<process>-<random>" beside the target; the next save of that
-// target removes it once that process is gone.
+// file it names is replaced, the link stays (a hard link is not kept: the target gets a new file). A file
+// of the program's left behind by a run that was killed mid-write is named as workFileName() names it; the
+// next save of that target removes it once that process is gone.
 class SaveFile final : public QIODevice {
   public:
-    explicit SaveFile(QString path);
+    // Follow: a link in the target's place is followed (above). Replace: the link itself is replaced by
+    // the new file, and the file it names stays as it is.
+    enum class Link { Follow, Replace };
+    explicit SaveFile(QString path, Link link = Link::Follow);
     ~SaveFile() override;
     SaveFile(const SaveFile&) = delete;
     SaveFile& operator=(const SaveFile&) = delete;
@@ -42,6 +45,8 @@ class SaveFile final : public QIODevice {
     KvError error() const;
 
     const QString& path() const { return m_path; }
+    // The work file while open, for a check of what was written before commit().
+    const QString& workPath() const { return m_work; }
 
     bool isSequential() const override { return false; }
     qint64 size() const override { return m_size; }
@@ -57,6 +62,7 @@ class SaveFile final : public QIODevice {
     void removeWork();
 
     QString m_path;   // as given
+    Link m_link = Link::Follow;
     QString m_target; // the file replaced, a link followed
     QString m_work;
     int m_fd = -1;
@@ -64,8 +70,24 @@ class SaveFile final : public QIODevice {
     qint64 m_size = 0;
 };
 
+// The end of the road for a file a writer of its own made complete beside the target (the zip library's
+// archive, under a leftovers::sibling name): flushed to the disk, the replaced file's group and mode kept,
+// then given the target's name (a link followed). Throws fileError() naming `path`; the work file is
+// removed on failure and the old file stays.
+void commitWorkFile(const QString& work, const QString& path);
+
+// Flushes a file's bytes to the disk: 0 or the error code.
+int syncFile(const QString& path);
+
+// The one copy of the program: through a hidden work file beside the target (leftovers' "part"), flushed
+// to the disk before it takes its name, so `to` only ever holds a whole copy. replace: a file at `to` is
+// replaced (a link there itself, not the file it names); otherwise it stays and the copy fails with 58.
+// Throws KvError naming the file concerned: 53 for a missing source, 76 for a missing folder, else
+// fileError().
+void copyFile(const QString& from, const QString& to, bool replace);
+
 // Replaces the file at `path` with `bytes` by the road above. Throws KvError (61 disk full, 70 permission
 // denied, 76 path not found, 75 otherwise) naming the path; the old file stays as it was.
-void replaceFile(const QString& path, const QByteArray& bytes);
+void replaceFile(const QString& path, const QByteArray& bytes, SaveFile::Link link = SaveFile::Link::Follow);
 
 } // namespace kv::files

@@ -11,6 +11,9 @@
 
 #include <array>
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cmath>
 
 namespace kv::textfile {
@@ -22,20 +25,6 @@ bool isBlank(QChar c) {
 }
 bool endsNumber(QChar c) {
     return isBlank(c) || c == QLatin1Char(',');
-}
-
-[[noreturn]] void throwWriteFailure(const QString& path, int code, qint64 bytesNeeded) {
-    int number = files::numberForErrno(code, ERR_PATH_FILE_ACCESS);
-    if (number == ERR_PATH_FILE_ACCESS) {
-        // The error code may not survive Qt's clean-up; look at the folder itself.
-        const QString dir = QFileInfo(path).absolutePath();
-        const QStorageInfo storage(dir);
-        if (storage.isValid() && storage.bytesAvailable() >= 0 && storage.bytesAvailable() < bytesNeeded)
-            number = ERR_DISK_FULL;
-        else if (!QFileInfo(dir).isWritable())
-            number = ERR_PERMISSION_DENIED;
-    }
-    throw KvError(number, {}, path);
 }
 
 // The folder a file is to be written in must exist; the system would otherwise report a vaguer error.
@@ -161,18 +150,44 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
 }
 
 void appendLine(const QString& path, const QString& line) {
+    appendLines(path, {line});
+}
+
+void appendLines(const QString& path, const QStringList& lines) {
     requireFolder(path);
-    const QByteArray bytes = line.toUtf8() + "\r\n";
-    QFile file(path);
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) throwWriteFailure(path, errno, bytes.size());
-    errno = 0;
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const int code = errno;
-        file.close();
-        throwWriteFailure(path, code, bytes.size());
+    QByteArray bytes = joinLines(lines);
+    if (bytes.isEmpty()) return;
+    // Non-blocking: a FIFO in the log's place refuses at once instead of holding the program.
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    if (fd < 0) throw KvError(errno == ENXIO ? ERR_PATH_FILE_ACCESS : numberForErrno(errno), {}, path);
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const off_t before = regular ? st.st_size : 0;
+    // A last line left open (a cut write of another program) keeps its own line.
+    if (regular && before > 0) {
+        char last = 0;
+        if (::pread(fd, &last, 1, before - 1) == 1 && last != '\n') bytes.prepend("\r\n");
     }
-    file.close();
+    int number = 0;
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            // A write that takes nothing found no room.
+            number = n < 0 ? numberForErrno(errno) : ERR_DISK_FULL;
+            break;
+        }
+        done += n;
+    }
+    if (number == 0 && regular && ::fsync(fd) != 0) number = numberForErrno(errno);
+    // What did not all go in is taken back: the log stays as it was.
+    if (number != 0 && regular) {
+        const int kept = ::ftruncate(fd, before);
+        (void)kept;
+    }
+    if (::close(fd) != 0 && number == 0) number = numberForErrno(errno);
+    if (number != 0) throw KvError(number, {}, path);
 }
 
 QString numberItem(double value) {

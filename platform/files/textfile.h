@@ -38,7 +38,10 @@ QStringList readLastLines(const QString& path);
 void writeLines(const QString& path, const QStringList& lines);
 void writeBytes(const QString& path, const QByteArray& bytes);
 
-// Appends one line (CR LF) to a log-style file, creating it when missing.
+// Appends lines (each ended by CR LF) to a log-style file, creating it when missing: every write checked
+// and the bytes on the disk before it returns. A failure takes back what went in, so the log stays as it
+// was, and throws KvError (61, 70, 76, 75) naming the file.
+void appendLines(const QString& path, const QStringList& lines);
 void appendLine(const QString& path, const QString& line);
 
 // Writes a number as the settings files do: shortest decimal form, one blank before it when not

@@ -1,6 +1,7 @@
 #include "platform/files/zip.h"
 
 #include "platform/files/leftovers.h"
+#include "platform/files/savefile.h"
 #include "platform/files/userfile.h"
 
 #include <QDir>
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -30,19 +32,22 @@ namespace kv {
 
 namespace {
 
-KvError zipError(zip_error_t* error) {
-    const int code = zip_error_code_zip(error);
-    return KvError(code, QString::fromUtf8(zip_error_strerror(error)), QStringLiteral("zip"));
+// A failure of the zip library on a file: one the system reported carries the program's number for it;
+// the library's own (a damaged archive) keeps its number and words. Both name the file.
+KvError zipError(zip_error_t* error, const QString& path) {
+    if (zip_error_system_type(error) == ZIP_ET_SYS) return fileError(zip_error_code_system(error), path);
+    return KvError(zip_error_code_zip(error), QString::fromUtf8(zip_error_strerror(error)) + QStringLiteral(" - ") + path,
+                   path);
 }
 
-KvError archiveError(zip_t* za) {
-    return zipError(zip_get_error(za));
+KvError archiveError(zip_t* za, const QString& path) {
+    return zipError(zip_get_error(za), path);
 }
 
-KvError openError(int code) {
+KvError openError(int code, const QString& path) {
     zip_error_t error;
     zip_error_init_with_code(&error, code);
-    KvError e = zipError(&error);
+    KvError e = zipError(&error, path);
     zip_error_fini(&error);
     return e;
 }
@@ -74,25 +79,25 @@ using ZipHandle = std::unique_ptr<zip_t, ZipCloser>;
 ZipHandle openArchive(const QString& path, int flags) {
     int code = 0;
     zip_t* za = zip_open(QFile::encodeName(path).constData(), flags, &code);
-    if (!za) throw openError(code);
+    if (!za) throw openError(code, path);
     return ZipHandle(za);
 }
 
 constexpr quint32 FILE_MODE = 0100644;
 
 // Adds one file under its member name; the source file is read when the archive is closed.
-void addFile(zip_t* za, const QString& path, const QString& name, bool store) {
+void addFile(zip_t* za, const QString& archive, const QString& path, const QString& name, bool store) {
     zip_source_t* src = zip_source_file(za, QFile::encodeName(path).constData(), 0, -1);
-    if (!src) throw archiveError(za);
+    if (!src) throw archiveError(za, path);
     const QByteArray utf8 = name.toUtf8();
     const zip_int64_t idx = zip_file_add(za, utf8.constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
     if (idx < 0) {
         zip_source_free(src);
-        throw archiveError(za);
+        throw archiveError(za, archive);
     }
     if (zip_set_file_compression(za, zip_uint64_t(idx), store ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0) < 0 ||
         zip_file_set_external_attributes(za, zip_uint64_t(idx), 0, ZIP_OPSYS_UNIX, FILE_MODE << 16) < 0)
-        throw archiveError(za);
+        throw archiveError(za, archive);
 }
 
 QString normalized(const QString& path) {
@@ -115,13 +120,14 @@ struct Scratch {
     QString filePath(const QString& name) const { return path + QLatin1Char('/') + name; }
 };
 
-// What a killed packing into this target left: its part archives and its workers' folders, whose process
-// has ended. Only names of exactly that form go, and of a folder only the files its workers write.
+// What a killed packing into this target's folder left, whatever archive it was making: its part archives
+// and its workers' folders, whose process has ended. Only names of exactly that form go, and of a folder
+// only the files its workers write.
 void removeEndedParts(const QString& target) {
     const QFileInfo info(target);
-    leftovers::removeEndedFiles(info.absolutePath(), {QStringLiteral("part")}, info.fileName());
+    leftovers::removeEndedFiles(info.absolutePath(), {QStringLiteral("part")});
     static const QRegularExpression workerFile(QStringLiteral("^\\d+\\.zip(\\.[A-Za-z0-9]{6})?$"));
-    for (const QString& folder : leftovers::ended(info.absolutePath(), QStringLiteral("parts"), info.fileName())) {
+    for (const QString& folder : leftovers::ended(info.absolutePath(), QStringLiteral("parts"))) {
         QDir dir(folder);
         for (const QFileInfo& f : dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
             if (!f.isSymLink() && workerFile.match(f.fileName()).hasMatch()) dir.remove(f.fileName());
@@ -218,8 +224,7 @@ void ZipArchiver::create(const QString& archive, const QStringList& files, const
             QThreadPool pool;
             pool.setMaxThreadCount(threads);
             std::atomic<bool> failed{false};
-            QString failure;
-            int failureCode = 0;
+            std::optional<KvError> failure;
             QMutex lock;
             for (int i : deflated) {
                 parts[i] = scratch->filePath(QString::number(i) + QStringLiteral(".zip"));
@@ -227,19 +232,18 @@ void ZipArchiver::create(const QString& archive, const QStringList& files, const
                     if (failed) return;
                     try {
                         ZipHandle part = openArchive(parts[i], ZIP_CREATE | ZIP_TRUNCATE);
-                        addFile(part.get(), files[i], names[i], false);
-                        if (zip_close(part.get()) < 0) throw archiveError(part.get());
+                        addFile(part.get(), target, files[i], names[i], false);
+                        if (zip_close(part.get()) < 0) throw archiveError(part.get(), target);
                         part.release();
                     } catch (const KvError& e) {
                         QMutexLocker hold(&lock);
                         failed = true;
-                        failureCode = e.number();
-                        failure = e.description();
+                        if (!failure) failure = e;
                     }
                 });
             }
             pool.waitForDone();
-            if (failed) throw KvError(failureCode, failure, QStringLiteral("zip"));
+            if (failed) throw *failure;
         }
     }
 
@@ -249,35 +253,26 @@ void ZipArchiver::create(const QString& archive, const QStringList& files, const
     std::vector<ZipHandle> sources;
     for (int i = 0; i < files.size(); ++i) {
         if (parts[i].isEmpty()) {
-            addFile(za.get(), files[i], names[i], isStoredKind(files[i]));
+            addFile(za.get(), target, files[i], names[i], isStoredKind(files[i]));
             continue;
         }
         sources.push_back(openArchive(parts[i], ZIP_RDONLY));
         zip_source_t* src = zip_source_zip(za.get(), sources.back().get(), 0, 0, 0, -1);
-        if (!src) throw archiveError(za.get());
+        if (!src) throw archiveError(za.get(), target);
         const QByteArray utf8 = names[i].toUtf8();
         const zip_int64_t idx = zip_file_add(za.get(), utf8.constData(), src, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
         if (idx < 0) {
             zip_source_free(src);
-            throw archiveError(za.get());
+            throw archiveError(za.get(), target);
         }
         zip_file_set_external_attributes(za.get(), zip_uint64_t(idx), 0, ZIP_OPSYS_UNIX, FILE_MODE << 16);
     }
     // libzip writes a file of its own beside the part and gives it the part's name only when everything was
     // written; the part then takes the target's.
-    if (zip_close(za.get()) < 0) throw archiveError(za.get());
+    if (zip_close(za.get()) < 0) throw archiveError(za.get(), target);
     za.release();
-    // An archive replaced keeps its permissions.
-    struct stat old {};
-    if (::stat(QFile::encodeName(target).constData(), &old) == 0 && S_ISREG(old.st_mode))
-        ::chmod(QFile::encodeName(part).constData(), old.st_mode & 07777);
-    if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0) {
-        const int err = errno;
-        ::unlink(QFile::encodeName(part).constData());
-        throw KvError(err == ENOSPC ? ERR_DISK_FULL : err == EACCES || err == EPERM ? ERR_PERMISSION_DENIED
-                                                                                     : ERR_PATH_FILE_ACCESS,
-                      target + QStringLiteral(" - ") + QString::fromLocal8Bit(strerror(err)));
-    }
+    // On the disk before it takes the target's name, which keeps its group and permissions.
+    files::commitWorkFile(part, target);
 }
 
 ZipArchiver::Limits& ZipArchiver::defaultLimits() {
@@ -310,7 +305,7 @@ QList<ZipArchiver::Entry> ZipArchiver::list(const QString& archive) const {
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
         zip_stat_init(&st);
-        if (zip_stat_index(za.get(), zip_uint64_t(i), 0, &st) < 0) throw archiveError(za.get());
+        if (zip_stat_index(za.get(), zip_uint64_t(i), 0, &st) < 0) throw archiveError(za.get(), archive);
         Entry e;
         const char* guessed = zip_get_name(za.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS);
         e.name = guessed ? QString::fromUtf8(guessed) : QString();
@@ -391,18 +386,12 @@ struct Fd {
     }
 };
 
-KvError systemError(int err, const QString& what) {
-    const int number = err == ENOSPC ? ERR_DISK_FULL : err == EACCES || err == EPERM ? ERR_PERMISSION_DENIED
-                                                                                      : ERR_PATH_FILE_ACCESS;
-    return KvError(number, what + QStringLiteral(" - ") + QString::fromLocal8Bit(strerror(err)));
-}
-
 // Raised where a member's folder is a file (or a link): the member is refused, the run goes on.
 struct NotAFolder {};
 
 // Opens (and makes when missing) each folder of the path below the root, never following a link. The
 // folders it makes are noted (relative to the root) so that a failed run can take them away again.
-Fd openFolders(int root, const QStringList& folders, QStringList* made) {
+Fd openFolders(int root, const QString& rootPath, const QStringList& folders, QStringList* made) {
     Fd current(::dup(root));
     QString relative;
     for (const QString& part : folders) {
@@ -412,12 +401,12 @@ Fd openFolders(int root, const QStringList& folders, QStringList* made) {
         if (::mkdirat(current.fd, name.constData(), 0755) == 0) {
             if (made) made->append(relative);
         } else if (errno != EEXIST) {
-            throw systemError(errno, part);
+            throw fileError(errno, rootPath + QLatin1Char('/') + relative);
         }
         Fd next(::openat(current.fd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (next.fd < 0) {
             if (errno == ENOTDIR || errno == ELOOP) throw NotAFolder{};
-            throw systemError(errno, part);
+            throw fileError(errno, rootPath + QLatin1Char('/') + relative);
         }
         current = std::move(next);
     }
@@ -498,10 +487,10 @@ Fd openExisting(int root, const QStringList& folders) {
     return current;
 }
 
-KvError damaged() {
+KvError damaged(const QString& archive) {
     zip_error_t error;
     zip_error_init_with_code(&error, ZIP_ER_INCONS);
-    KvError e = zipError(&error);
+    KvError e = zipError(&error, archive);
     zip_error_fini(&error);
     return e;
 }
@@ -522,7 +511,7 @@ ZipArchiver::ExtractResult ZipArchiver::extract(const QString& archive, const QS
         throw KvError(ERR_PATH_FILE_ACCESS, QStringLiteral("The zip file holds more than %1 entries").arg(limits.maxEntries));
     ZipHandle za = openChecked(archive);
     Fd root(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (root.fd < 0) throw systemError(errno, folder);
+    if (root.fd < 0) throw fileError(errno, folder);
     struct statvfs fs {};
     qint64 budget = limits.maxBytes;
     if (::fstatvfs(root.fd, &fs) == 0) {
@@ -576,7 +565,7 @@ ZipArchiver::ExtractResult ZipArchiver::extract(const QString& archive, const QS
             if (parts.isEmpty()) continue;
             if (e.kind == Kind::Folder) {
                 try {
-                    openFolders(root.fd, parts, &madeFolders);
+                    openFolders(root.fd, folder, parts, &madeFolders);
                 } catch (const NotAFolder&) {
                     result.refused << e.name;
                 }
@@ -586,7 +575,7 @@ ZipArchiver::ExtractResult ZipArchiver::extract(const QString& archive, const QS
             const QString fileName = parts.takeLast();
             Fd dir;
             try {
-                dir = openFolders(root.fd, parts, &madeFolders);
+                dir = openFolders(root.fd, folder, parts, &madeFolders);
             } catch (const NotAFolder&) {
                 result.refused << e.name;
                 continue;
@@ -606,12 +595,13 @@ ZipArchiver::ExtractResult ZipArchiver::extract(const QString& archive, const QS
             // Written under a temporary name of its own and given its name when whole.
             QByteArray tmpName;
             Fd out = createPart(dir.fd, &tmpName);
-            if (out.fd < 0) throw systemError(errno, e.name);
+            const QString finalPath = QDir(folder).filePath((parts + QStringList{fileName}).join(QLatin1Char('/')));
+            if (out.fd < 0) throw fileError(errno, finalPath);
             auto dropPart = [&] { ::unlinkat(dir.fd, tmpName.constData(), 0); };
             zip_file_t* zf = zip_fopen_index(za.get(), zip_uint64_t(i), 0);
             if (!zf) {
                 dropPart();
-                throw archiveError(za.get());
+                throw archiveError(za.get(), archive);
             }
             bool published = false;
             try {
@@ -619,11 +609,11 @@ ZipArchiver::ExtractResult ZipArchiver::extract(const QString& archive, const QS
                 for (;;) {
                     if (cancelled()) throw KvError(ERR_DIALOG_CANCEL, QStringLiteral("Unzipping Cancelled"));
                     const zip_int64_t got = zip_fread(zf, buffer.data(), buffer.size());
-                    if (got < 0) throw zipError(zip_file_get_error(zf));
+                    if (got < 0) throw zipError(zip_file_get_error(zf), archive);
                     if (got == 0) break;
                     // A member is never let past the size it declares: the bound was checked on those.
                     member += got;
-                    if (member > e.size) throw damaged();
+                    if (member > e.size) throw damaged(archive);
                     written += got;
                     if (written > budget) throw tooMuch();
                     qint64 off = 0;
@@ -631,7 +621,7 @@ ZipArchiver::ExtractResult ZipArchiver::extract(const QString& archive, const QS
                         const ssize_t w = ::write(out.fd, buffer.data() + off, size_t(got - off));
                         if (w < 0) {
                             if (errno == EINTR) continue;
-                            throw systemError(errno, e.name);
+                            throw fileError(errno, finalPath);
                         }
                         off += w;
                     }
@@ -639,7 +629,7 @@ ZipArchiver::ExtractResult ZipArchiver::extract(const QString& archive, const QS
                 zip_fclose(zf);
                 zf = nullptr;
                 published = publishPart(dir.fd, tmpName, finalName);
-                if (!published && errno != EEXIST) throw systemError(errno, e.name);
+                if (!published && errno != EEXIST) throw fileError(errno, finalPath);
             } catch (...) {
                 if (zf) zip_fclose(zf);
                 dropPart();
@@ -654,7 +644,7 @@ ZipArchiver::ExtractResult ZipArchiver::extract(const QString& archive, const QS
             result.written << QDir(folder).filePath((parts + QStringList{fileName}).join(QLatin1Char('/')));
         }
         // One flush for the whole run rather than one per member.
-        if (::syncfs(root.fd) < 0) throw systemError(errno, folder);
+        if (::syncfs(root.fd) < 0) throw fileError(errno, folder);
         if (progress) progress->done = entries.size();
     } catch (...) {
         // Nothing of a run that failed or was cancelled stays: its files, then the folders it made,

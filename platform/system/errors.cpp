@@ -1,5 +1,7 @@
 #include "platform/system/errors.h"
 
+#include <cerrno>
+
 namespace kv {
 
 QString errorDescription(int number) {
@@ -8,6 +10,7 @@ QString errorDescription(int number) {
     case ERR_TYPE_MISMATCH: return QStringLiteral("Type mismatch");
     case ERR_BAD_FILE_NAME: return QStringLiteral("Bad file name or number");
     case ERR_FILE_NOT_FOUND: return QStringLiteral("File not found");
+    case ERR_FILE_EXISTS: return QStringLiteral("File already exists");
     case ERR_DISK_FULL: return QStringLiteral("Disk full");
     case ERR_INPUT_PAST_END: return QStringLiteral("Input past end of file");
     case ERR_PERMISSION_DENIED: return QStringLiteral("Permission denied");
@@ -17,6 +20,37 @@ QString errorDescription(int number) {
     case ERR_DIALOG_CANCEL: return QStringLiteral("Cancel was selected.");
     default: return {};
     }
+}
+
+int numberForErrno(int code, int fallback) {
+    switch (code) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+        return ERR_PERMISSION_DENIED;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return ERR_DISK_FULL;
+    case ENOENT:
+    case ENOTDIR:
+        return ERR_PATH_NOT_FOUND;
+    case EEXIST:
+    case ENOTEMPTY:
+        return ERR_FILE_EXISTS;
+    case ENAMETOOLONG:
+        return ERR_BAD_FILE_NAME;
+    case ENOMEM:
+        return ERR_OUT_OF_MEMORY;
+    default:
+        return fallback;
+    }
+}
+
+KvError fileError(int code, const QString& path) {
+    const int number = numberForErrno(code);
+    return KvError(number, errorDescription(number) + QStringLiteral(" - ") + path, path);
 }
 
 KvError::KvError(int number, QString description, QString source)

@@ -1,7 +1,8 @@
 // The system printer as the program prints a page on it: a portrait sheet addressed in device pixels from
 // the sheet's corner, fonts and text colour, text printed with its top at the current y, pictures drawn into
 // pixel rectangles, and an end of document that sends the page. A job that is not ended is discarded; a PDF
-// target then keeps no file, and a PDF is only put in place once it is complete.
+// target then keeps no file. A PDF is written by the saving road (every write checked, the PDF's end read
+// back) and only replaces the old file once it is whole.
 #pragma once
 
 #include "platform/widgets/colors.h"
@@ -11,10 +12,22 @@
 #include <QRect>
 #include <QString>
 
+#include <memory>
+
 class QImage;
+class QPagedPaintDevice;
+class QPdfWriter;
 class QPrinter;
 
 namespace kv {
+
+namespace files {
+class SaveFile;
+}
+
+// Whether the file holds a whole PDF as Qt's writer ends one: "%PDF-" first, "%%EOF" last, and the cross-
+// reference table that "startxref" names listing objects that stand where it says.
+bool pdfLooksWhole(const QString& path);
 
 class PagePrinter {
   public:
@@ -56,8 +69,10 @@ class PagePrinter {
     QPainter m_painter;
     QRect m_page;
     QFont m_font;
-    QString m_target;  // the PDF being written, "" for a printer
-    QString m_partial; // where it is written until complete
+    QString m_target; // the PDF being written, "" for a printer
+    std::unique_ptr<files::SaveFile> m_file;
+    std::unique_ptr<QPdfWriter> m_pdf;
+    QPagedPaintDevice* m_device = nullptr;
     bool m_active = false;
 };
 

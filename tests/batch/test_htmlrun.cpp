@@ -316,22 +316,29 @@ TEST_F(HtmlRunTest, PagingFollowsTheThumbnailSize) {
 TEST_F(HtmlRunTest, DuplicatesTextFilesAndCancel) {
     const QString p1 = folder("p1"), p2 = folder("p2"), w = folder("w");
     const QString a1 = picture(p1 + "/a.jpg", "JPEG", 40, 30);
-    const QString a2 = picture(p2 + "/a.jpg", "JPEG", 40, 30);
+    const QString a2 = picture(p2 + "/a.jpg", "JPEG", 60, 20);
     const QString z = picture(p1 + "/z.jpg", "JPEG", 40, 30);
     const QString notes = file(p1 + "/notes.png", "not a picture");
     list({a1, a2, notes, z});
     destination(w);
-    dialogs->answerMessage(AnswerNo);
     run();
-    EXPECT_EQ(dialogs->messageTexts(),
-              QStringList{"File - " + w + "/KOLV_ThumbNails/_a.jpg already Exists in this Destination Location. Do you "
-                                          "want to Replace the File?"});
+    // Two pictures of one name from different folders: each gets its own thumbnail, nothing is asked.
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join('|').toStdString();
     const QStringList log = logLines();
-    ASSERT_EQ(log.size(), 4);
-    EXPECT_EQ(log[1], "Error ReSizing File - " + notes + " To " + w + "/KOLV_ThumbNails/_notes.png" + STAMP);
-    EXPECT_EQ(log[3], "      2 Pictures Added - 01-02-2031   03:04:05   of    4 Total Files to  1 HTML Pages");
+    ASSERT_EQ(log.size(), 5);
+    EXPECT_EQ(log[0], "ReSizing File - " + a1 + " To " + w + "/KOLV_ThumbNails/_a.jpg" + STAMP);
+    EXPECT_EQ(log[1], "ReSizing File - " + a2 + " To " + w + "/KOLV_ThumbNails/_a (2).jpg" + STAMP);
+    EXPECT_EQ(log[2], "Error ReSizing File - " + notes + " To " + w + "/KOLV_ThumbNails/_notes.png" + STAMP);
+    EXPECT_EQ(log[4], "      3 Pictures Added - 01-02-2031   03:04:05   of    4 Total Files to  1 HTML Pages");
     const QString page = QString::fromLatin1(readFile(w + "/Coast.HTML"));
-    EXPECT_EQ(page.count("<td><center>"), 2);
+    EXPECT_EQ(page.count("<td><center>"), 3);
+    // Each cell shows its own picture's thumbnail and links that picture.
+    EXPECT_TRUE(page.contains("<a href=\"File://" + a1 + "\"><img border=2  color= \"#0000FF\" src=\"KOLV_ThumbNails/_a.jpg\""));
+    EXPECT_TRUE(page.contains("<a href=\"File://" + a2 +
+                              "\"><img border=2  color= \"#0000FF\" src=\"KOLV_ThumbNails/_a (2).jpg\""))
+        << page.toStdString();
+    EXPECT_EQ(QImageReader(w + "/KOLV_ThumbNails/_a.jpg").size(), QSize(100, 80));
+    EXPECT_NE(readFile(w + "/KOLV_ThumbNails/_a.jpg"), readFile(w + "/KOLV_ThumbNails/_a (2).jpg"));
     EXPECT_TRUE(page.contains("src=\"KOLV_ThumbNails/_z.jpg\""));
     EXPECT_FALSE(page.contains("notes"));
     EXPECT_FALSE(QFileInfo::exists(w + "/KOLV_ThumbNails/_notes.png"));
@@ -349,7 +356,8 @@ TEST_F(HtmlRunTest, DuplicatesTextFilesAndCancel) {
     run();
     const QString page2 = QString::fromLatin1(readFile(w + "/Coast.HTML"));
     EXPECT_EQ(page2.count("<td><center>"), 1);
-    EXPECT_EQ(names(w + "/KOLV_ThumbNails"), (QStringList{"_a.jpg", "_z.jpg"})) << "the first run's a stays";
+    EXPECT_EQ(names(w + "/KOLV_ThumbNails"), (QStringList{"_a (2).jpg", "_a.jpg", "_z.jpg"}))
+        << "the first run's a stays";
     EXPECT_EQ(logLines().last(),
               "      1 Pictures Added - 01-02-2031   03:04:05   of    3 Total Files to  1 HTML Pages");
 }
@@ -843,33 +851,66 @@ TEST_F(HtmlRunTest, PagesAskBeforeReplacingAndNeverWriteThroughALink) {
     }
 }
 
-// A page written over on a disk without room: the message says why and the old page keeps its bytes (it
-// was once left empty, and the run said "2 Pictures Added"). The thumbnails that found no room are logged
-// as errors and counted out.
-TEST_F(HtmlRunTest, APageWrittenOverOnAFullDiskSaysDiskFullAndStays) {
-    kvtest::SmallDisk disk(qint64(1) << 20);
-    KV_REQUIRE_MOUNTED(disk);
+// On a disk without room the run stops where the first file finds none and says why, naming that file: the
+// old pages and thumbnails keep their bytes, and no "Pictures Added" is said (a thumbnail was once removed
+// before its new one was written, the page replaced by one without its picture, and the run said "2
+// Pictures Added").
+TEST_F(HtmlRunTest, OnAFullDiskTheRunStopsSaysWhyAndKeepsThePagesAndThumbnails) {
     const QString p = folder("p");
-    list({picture(p + "/sea.jpg", "JPEG", 64, 48), picture(p + "/rock.png", "PNG", 30, 40)});
-    const QString w = disk.path("w");
-    const QByteArray old("<TITLE>Coast (Page 1 of 1)</TITLE>\r\nthe page of an earlier run\r\n");
-    file(w + "/Coast.HTML", old);
-    ASSERT_TRUE(QDir().mkpath(w + "/KOLV_ThumbNails"));
-    ASSERT_TRUE(disk.fill());
-    destination(w);
-    dialogs->clear();
-    dialogs->answerMessage(AnswerYes);
-    run();
-    EXPECT_EQ(dialogs->messageTexts(),
-              (QStringList{"Do you want to Replace HTML File - " + w + "/Coast.HTML", "Error: 61 - Disk full"}));
-    EXPECT_EQ(readFile(w + "/Coast.HTML"), old);
-    EXPECT_EQ(names(w), QStringList{"Coast.HTML"});
-    EXPECT_TRUE(names(w + "/KOLV_ThumbNails").isEmpty());
-    const QStringList log = logLines();
-    ASSERT_EQ(log.size(), 3);
-    EXPECT_TRUE(log[0].startsWith("Error ReSizing File - ")) << log[0].toStdString();
-    EXPECT_TRUE(log[1].startsWith("Error ReSizing File - ")) << log[1].toStdString();
-    EXPECT_TRUE(log[2].startsWith("      0 Pictures Added")) << log[2].toStdString();
+    const QString sea = picture(p + "/sea.jpg", "JPEG", 64, 48);
+    const QByteArray oldPage("<TITLE>Coast (Page 1 of 1)</TITLE>\r\nthe page of an earlier run\r\n");
+    const QByteArray oldThumb("the thumbnail of an earlier run");
+    const struct Row {
+        const char* name;
+        bool thumbWritten; // the disk fills up only once the thumbnail is written
+    } rows[] = {
+        {"no room for the thumbnail", false},
+        {"room for the thumbnail, none for the page", true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        kvtest::SmallDisk disk(qint64(1) << 20);
+        KV_REQUIRE_MOUNTED(disk);
+        list({sea});
+        const QString w = disk.path("w");
+        const QString thumb = w + "/KOLV_ThumbNails/_sea.jpg";
+        file(w + "/Coast.HTML", oldPage);
+        file(thumb, oldThumb);
+        QMetaObject::Connection filling;
+        if (r.thumbWritten)
+            filling = QObject::connect(&tab(), &kv::DistributePanel::logLineAdded, &tab(), [&] { disk.fill(); });
+        else
+            ASSERT_TRUE(disk.fill());
+        destination(w);
+        dialogs->clear();
+        tab().List8_1->clear();
+        dialogs->answerMessage(AnswerYes); // the page
+        dialogs->answerMessage(AnswerYes); // the thumbnail
+        run();
+        const QStringList boxes = dialogs->messageTexts();
+        ASSERT_EQ(boxes.size(), 3) << boxes.join('|').toStdString();
+        EXPECT_EQ(boxes[0], "Do you want to Replace HTML File - " + w + "/Coast.HTML");
+        EXPECT_EQ(boxes[1], "File - " + thumb +
+                                " already Exists in this Destination Location. Do you want to Replace the File?");
+        EXPECT_EQ(readFile(w + "/Coast.HTML"), oldPage);
+        const QStringList log = logLines();
+        if (r.thumbWritten) {
+            EXPECT_EQ(boxes[2], "Error: 61 - Disk full - " + w + "/Coast.HTML");
+            EXPECT_EQ(QImageReader(thumb).size(), QSize(100, 80));
+            ASSERT_EQ(log.size(), 2);
+            EXPECT_EQ(log[1], "Error Creating HTML Page - 61 - Disk full - " + w + "/Coast.HTML" + STAMP);
+        } else {
+            EXPECT_EQ(boxes[2], "Error -  61 - Disk full - " + thumb + " - " + sea);
+            EXPECT_EQ(readFile(thumb), oldThumb);
+            ASSERT_EQ(log.size(), 1);
+            EXPECT_EQ(log[0], "Error Creating HTML Page -  61 - Disk full - " + thumb + STAMP);
+        }
+        for (const QString& line : log) EXPECT_FALSE(line.contains("Pictures Added")) << line.toStdString();
+        EXPECT_EQ(names(w), QStringList{"Coast.HTML"});
+        EXPECT_EQ(names(w + "/KOLV_ThumbNails"), QStringList{"_sea.jpg"});
+        EXPECT_EQ(openedWindows(), 0) << "a page that was not written is not opened";
+        QObject::disconnect(filling);
+    }
 }
 
 // Web-site pages link every picture by a path relative to the page, also when its name starts like a scheme

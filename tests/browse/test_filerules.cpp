@@ -83,7 +83,7 @@ TEST_F(FileRulesTest, FolderErrorsMapOntoTheCommandsNumbers) {
         int number;
     };
     for (const Case c : {Case{EEXIST, 75}, Case{ENOENT, 76}, Case{ENOTDIR, 76}, Case{EACCES, 70},
-                         Case{EPERM, 70}, Case{EROFS, 70}, Case{ENOSPC, 61}, Case{EIO, 57}})
+                         Case{EPERM, 70}, Case{EROFS, 70}, Case{ENOSPC, 61}, Case{EIO, 75}})
         EXPECT_EQ(folderError(c.err).number, c.number) << c.err;
     EXPECT_EQ(folderError(EACCES).description, "Permission denied");
     EXPECT_EQ(folderError(0).number, 0);

@@ -1,6 +1,7 @@
 // The main window's file commands the way the tool bar runs them: copy, new folder, the trash, the Open
 // dialog, convert, the rename and properties dialogs, and the capture command.
 #include "frame/frametest.h"
+#include "fulldisk.h"
 #include "frame/childfm2.h"
 #include "editing/newwin1.h"
 
@@ -254,6 +255,38 @@ TEST_F(MainCommandsTest, DeleteRefusesFoldersMissingFilesAndReportsATrashFailure
               "Error Moving File to the Trash - " + path("k.jpg") + " - The Trash is full");
     EXPECT_EQ(readFile(path("k.jpg")), "K");
     EXPECT_FALSE(QFileInfo::exists(trashFolder() + "/files/k.jpg"));
+}
+
+// Copy File onto a full disk and Delete on a read-only one say the program's number and name the file
+// (they said "Failure to write block: Unknown error" naming only the source, and "Invalid cross-device
+// link"); nothing is left or lost.
+TEST_F(MainCommandsTest, CopyOnAFullDiskAndDeleteOnAReadOnlyOneSayWhy) {
+    kvtest::SmallDisk disk(qint64(1) << 20);
+    KV_REQUIRE_MOUNTED(disk);
+    const QString source = path("big.jpg");
+    QByteArray bytes(600 << 10, Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7919 % 251);
+    writeFile(source, bytes);
+    const QString kept = disk.path("kept.jpg");
+    writeFile(kept, "K");
+    ASSERT_TRUE(disk.fill(qint64(64) << 10));
+    G().CURFILE_PATH = source;
+    window->CURFILE_EXT = "JPG";
+    const QString target = disk.path("copy.jpg");
+    dialogs->answerFile(target);
+    window->ToolBarComp1_ToolClick("ID_mnuCopyFile");
+    EXPECT_EQ(dialogs->messageTexts(),
+              QStringList{"Error Copying File - " + source + "\nError - 61 - Disk full - " + target});
+    EXPECT_EQ(disk.files(), QStringList{"kept.jpg"});
+
+    ASSERT_TRUE(disk.makeReadOnly());
+    dialogs->clear();
+    dialogs->answerMessage(dialogs::AnswerYes);
+    window->DeleteFile(kept);
+    ASSERT_EQ(dialogs->messageTexts().size(), 2);
+    EXPECT_EQ(dialogs->messageTexts()[1],
+              "Error Moving File to the Trash - " + kept + " - Error - 70 - Permission denied");
+    EXPECT_EQ(readFile(kept), "K");
 }
 
 // ----------------------------------------------------------------------------------------- open dialog

@@ -4,6 +4,7 @@
 
 #include "mail/maildialogs.h"
 #include "platform/system/logclock.h"
+#include "platform/files/textfile.h"
 #include "platform/files/zip.h"
 
 #include <QApplication>
@@ -386,6 +387,51 @@ TEST_F(SendTest, AFailedZipStopsTheSend) {
     ASSERT_EQ(boxes.size(), 2);
     EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("Error - 75 - ")));
     EXPECT_EQ(boxes[1], QStringLiteral("EMail and Files Did Not Send Successfully to E-Mail Program"));
+}
+
+// A history the start could not hold whole in the list (more lines than a list holds, or more bytes than
+// a list file may have) keeps every line when a send adds its own: the new lines are appended, checked and
+// on the disk (the whole history was rewritten from the list and lost what the list never held).
+TEST_F(SendTest, AHistoryNotReadWholeKeepsItsLinesAfterASend) {
+    SmtpSink sink;
+    useSink(sink);
+    kv::logclock::ScopedClock clock(QDateTime(QDate(2031, 1, 2), QTime(3, 4, 5)));
+    QByteArray manyLines;
+    for (qsizetype i = 0; i < kv::textfile::MAX_TEXT_FILE_LINES + 2; ++i) manyLines += QByteArray::number(i) + "\r\n";
+    QByteArray manyBytes(kv::textfile::MAX_TEXT_FILE_BYTES + 10, 'x');
+    manyBytes += "\r\nlast line of a big history\r\n";
+    const struct Row {
+        const char* name;
+        QByteArray log;
+        int listed; // entries the start put in the list
+    } rows[] = {
+        {"more lines than a list holds", manyLines, int(kv::textfile::MAX_TEXT_FILE_LINES)},
+        {"more bytes than a list file may have", manyBytes, 0},
+        {"a last line without its end", "a - b - 01-01-2030 00:00:00", 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        writeFile(path("PictSend.LOG"), r.log);
+        email->List6->clear();
+        email->LoadSendLog();
+        ASSERT_EQ(email->List6->count(), r.listed);
+        email->List5->clear();
+        attach(files[1]);
+        setTo(QStringLiteral("cy@z.test"));
+        QFile::remove(path("h.zip"));
+        email->ZipFilePath = path("h.zip");
+        dialogs->clear();
+        send();
+        ASSERT_EQ(dialogs->messageTexts(), QStringList{"EMail and Files Successfully Sent to E-Mail Program"});
+        const QByteArray added = (files[1] + QStringLiteral(" - cy@z.test - 01-02-2031 03:04:05\r\n")).toUtf8();
+        const QByteArray after = readFile(path("PictSend.LOG"));
+        if (r.log.endsWith('\n')) {
+            EXPECT_EQ(after.size(), r.log.size() + added.size());
+            EXPECT_TRUE(after == r.log + added) << "the old history, then the new line";
+        } else {
+            EXPECT_EQ(after, r.log + "\r\n" + added);
+        }
+    }
 }
 
 TEST_F(SendTest, HistoryLineAndItsReadingBack) {

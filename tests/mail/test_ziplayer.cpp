@@ -4,6 +4,7 @@
 #include "testenv.h"
 #include "ziptest.h"
 #include "endedprocess.h"
+#include "fulldisk.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -408,10 +409,46 @@ TEST_F(ZipLayer, RefusesTheArchiveAsOneOfItsFilesAndKeepsTheOldOneOnFailure) {
     EXPECT_EQ(readFile(zip), before);
 }
 
+// A zip on a disk without room or a read-only one says the program's number and names the archive (it
+// said the library's "Error - 6 - Write error: No space left on device"), and the old archive stays; an
+// archive of a name near the 255-byte bound is made like any other (its part's name once did not fit).
+TEST_F(ZipLayer, AZipSaysWhyNamingTheArchiveAndALongNameFits) {
+    QByteArray bytes(600 << 10, Qt::Uninitialized);
+    QRandomGenerator(7).fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+    writeFile(p(QStringLiteral("big.bin")), bytes);
+    writeFile(p(QStringLiteral("small.txt")), "small");
+
+    const QString longZip = p(QString(247, QLatin1Char('z')) + QStringLiteral(".zip"));
+    ZipArchiver().create(longZip, {p(QStringLiteral("small.txt")), p(QStringLiteral("big.bin"))});
+    EXPECT_EQ(names(longZip), (QStringList{"small.txt", "big.bin"}));
+
+    kvtest::SmallDisk disk(qint64(1) << 20);
+    KV_REQUIRE_MOUNTED(disk);
+    const QString zip = disk.path(QStringLiteral("album.zip"));
+    ZipArchiver().create(zip, {p(QStringLiteral("small.txt"))});
+    const QByteArray before = readFile(zip);
+    ASSERT_TRUE(disk.fill(qint64(64) << 10));
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly);
+        if (readOnly) ASSERT_TRUE(disk.makeReadOnly());
+        try {
+            ZipArchiver().create(zip, {p(QStringLiteral("big.bin")), p(QStringLiteral("small.txt"))});
+            ADD_FAILURE() << "zipped";
+        } catch (const kv::KvError& e) {
+            const int n = readOnly ? kv::ERR_PERMISSION_DENIED : kv::ERR_DISK_FULL;
+            EXPECT_EQ(e.number(), n);
+            EXPECT_EQ(e.description(), kv::errorDescription(n) + QStringLiteral(" - ") + zip);
+        }
+        EXPECT_EQ(readFile(zip), before);
+        EXPECT_EQ(disk.files(), QStringList{QStringLiteral("album.zip")});
+    }
+}
+
 // A packing killed mid-write (kill -9) leaves its part beside the target under a name the user can tell as
-// the program's; the next packing of that target removes it and the workers' folder of an ended run, and
-// keeps what a running process writes, another target's part and names not of the program's form.
-TEST_F(ZipLayer, TheNextZipOfATargetRemovesWhatAKilledOneLeft) {
+// the program's; the next packing into that folder, of any name, removes it, another ended run's part and
+// the workers' folder of an ended run, and keeps what a running process writes and names not of the
+// program's form.
+TEST_F(ZipLayer, TheNextZipIntoTheFolderRemovesWhatAKilledOneLeft) {
     const QString big = p(QStringLiteral("big.bin"));
     {
         QByteArray bytes(48 << 20, Qt::Uninitialized);
@@ -454,13 +491,15 @@ TEST_F(ZipLayer, TheNextZipOfATargetRemovesWhatAKilledOneLeft) {
     writeFile(workers + QStringLiteral("/3.zip"), "part");
     writeFile(workers + QStringLiteral("/3.zip.AbC123"), "part");
     const QStringList stay{leftoverName("", "album.zip", "part", ::getpid()) + QStringLiteral(".Xy12Z9"),
-                           leftoverName("", "other.zip", "part", child), QStringLiteral("album.zip.gk57o6")};
+                           QStringLiteral("album.zip.gk57o6")};
     for (const QString& n : stay)
         writeFile(p(n), "keep");
+    writeFile(p(leftoverName("", "other.zip", "part", child)), "ended");
 
-    ZipArchiver().create(zip, {p(QStringLiteral("small.txt"))});
-    EXPECT_EQ(names(zip), QStringList{"small.txt"});
-    QStringList expected = stay + QStringList{"album.zip", "big.bin", "small.txt"};
+    const QString next = p(QStringLiteral("next.zip"));
+    ZipArchiver().create(next, {p(QStringLiteral("small.txt"))});
+    EXPECT_EQ(names(next), QStringList{"small.txt"});
+    QStringList expected = stay + QStringList{"big.bin", "next.zip", "small.txt"};
     expected.sort();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
               expected);

@@ -1,6 +1,7 @@
 // Printing the page to a real PDF at 300 dpi, checked with poppler's pdfinfo, pdftoppm, pdftotext and
 // pdffonts.
 #include "printtest.h"
+#include "fulldisk.h"
 
 #include "platform/dialogs/dialogs.h"
 #include "print/printfile.h"
@@ -337,7 +338,8 @@ TEST_F(PrintPdfTest, EmptyListAndUnwritableOutput) {
     dialogs::setupPrinter().setOutputFileName(path("blocked/page.pdf"));
     page().PrintPictsBtn_Click();
     EXPECT_EQ(dialogs->messageTexts(),
-              QStringList{"Error when Printing Image - Check Image Size and Aspect Ratio"});
+              QStringList{"Error when Printing Image - Check Image Size and Aspect Ratio\nError - 76 - Path not found - " +
+                          path("blocked/page.pdf")});
     EXPECT_FALSE(QFileInfo::exists(path("blocked/page.pdf")));
     EXPECT_TRUE(page().PrintPictsBtn->isEnabled());
     EXPECT_FALSE(page().Label4_0->isHidden());
@@ -354,7 +356,51 @@ TEST_F(PrintPdfTest, PictureGoneSincePassAbortsTheJob) {
     EXPECT_EQ(dialogs->messageTexts(),
               QStringList{"Error when Printing Image - Check Image Size and Aspect Ratio"});
     EXPECT_FALSE(QFileInfo::exists(pdf())) << "an aborted job keeps no partial file";
-    EXPECT_FALSE(QFileInfo::exists(pdf() + ".part"));
+    EXPECT_TRUE(QDir(QFileInfo(pdf()).absolutePath()).entryList({"page.pdf*"}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// A print to a PDF file on a disk without room: Qt's PDF writer reports no failed write, so the file was cut
+// and put in place of the old one, and the print said "Printing Complete". The old PDF stays whole, and the
+// box says why, naming the file.
+TEST_F(PrintPdfTest, APrintToAPdfOnAFullDiskKeepsTheOldOneAndSaysWhy) {
+    // A picture that does not compress: the PDF is far larger than the room left.
+    QImage noise(400, 300, QImage::Format_RGB888);
+    quint32 seed = 7;
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            noise.setPixel(x, y, seed >> 8);
+        }
+    ASSERT_TRUE(noise.save(path("noise.png")));
+    putOnPage({path("noise.png")});
+    showPrintTab();
+    typeInto(page().Text1[7], "First Page");
+    print();
+    ASSERT_TRUE(dialogs->messageTexts().isEmpty());
+    const QByteArray first = readFile(pdf());
+    ASSERT_TRUE(run("pdftotext", {pdf(), "-"}).contains("First Page"));
+
+    // Room for part of the new PDF, as little as where Qt's cut file was seen, and none.
+    for (const qint64 leave : {qint64(32) << 10, qint64(16) << 10, qint64(0)}) {
+        SCOPED_TRACE(leave);
+        kvtest::SmallDisk disk(qint64(2) << 20);
+        KV_REQUIRE_MOUNTED(disk);
+        const QString target = disk.path("page.pdf");
+        kvtest::writeFile(target, first);
+        ASSERT_TRUE(disk.fill(leave));
+        dialogs::setupPrinter().setOutputFileName(target);
+        typeInto(page().Text1[7], "Second Page");
+        dialogs->clear();
+        dialogs->answerMessage(dialogs::AnswerYes);
+        print();
+        EXPECT_EQ(dialogs->messageTexts(),
+                  (QStringList{PrintPanel::replacePrintFileText(target),
+                               "Error when Printing Image - Check Image Size and Aspect Ratio\nError - 61 - Disk full - " +
+                                   target}));
+        EXPECT_EQ(readFile(target), first);
+        EXPECT_EQ(disk.files(), QStringList{"page.pdf"});
+        EXPECT_NE(page().Label4_11->text(), "Printing Complete");
+    }
 }
 
 // The user's print dialog: it chooses another PDF file.

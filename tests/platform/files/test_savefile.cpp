@@ -1,8 +1,10 @@
 // The one road by which files are replaced, on a real small file system filled up or made read-only: a
 // failure at any byte keeps the old file and says why.
+#include "platform/files/leftovers.h"
 #include "platform/files/savefile.h"
 #include "platform/files/textfile.h"
 
+#include "support/endedprocess.h"
 #include "support/fulldisk.h"
 #include "support/testenv.h"
 
@@ -10,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -175,6 +178,100 @@ TEST_F(SaveFileTest, TheNextSaveRemovesAKilledRunsWorkFile) {
     EXPECT_FALSE(QFile::exists(dead));
     EXPECT_TRUE(QFile::exists(alive));
     EXPECT_TRUE(QFile::exists(other));
+}
+
+// A name near the system's bound of 255 bytes: the work file beside it still fits (its name cut short and
+// marked), so the file is saved over; what a killed save of it left goes with the next save, and a killed
+// save of another long name of the same start stays.
+TEST_F(SaveFileTest, ANameOfUpTo255BytesIsSavedOverItself) {
+    const qint64 child = kvtest::endedPid();
+    for (const QString& name : {QString(250, QLatin1Char('p')) + QStringLiteral(".jpg"),
+                                QString(125, QChar(0x00E9)) + QStringLiteral(".png"), // 2 bytes a letter
+                                QString(251, QLatin1Char('q')) + QStringLiteral(".gif")}) {
+        SCOPED_TRACE(name.size());
+        ASSERT_LE(QFile::encodeName(name).size(), 255);
+        const QString file = path(name);
+        writeFile(file, "old");
+        const QString work = files::workFileName(file);
+        EXPECT_LE(QFile::encodeName(QFileInfo(work).fileName()).size(), 255 - 7);
+        EXPECT_EQ(QFileInfo(work).absolutePath(), QFileInfo(file).absolutePath());
+        // Left by a killed save of this file, and of another long name that starts the same way.
+        const QString save = QStringLiteral("save");
+        const QString dead = kvtest::leftoverName({}, kv::leftovers::fittedName(name, save), save, child);
+        EXPECT_EQ(QFileInfo(work).fileName().section(QLatin1Char('-'), 0, -3),
+                  dead.section(QLatin1Char('-'), 0, -3));
+        writeFile(path(dead), "cut");
+        const QString otherName = name.left(name.size() - 5) + QStringLiteral("x.jpg");
+        const QString otherDead = kvtest::leftoverName({}, kv::leftovers::fittedName(otherName, save), save, child);
+        ASSERT_NE(otherDead.left(otherDead.lastIndexOf(QLatin1Char('-'))), dead.left(dead.lastIndexOf(QLatin1Char('-'))));
+        writeFile(path(otherDead), "another file's");
+
+        files::replaceFile(file, "new");
+        EXPECT_EQ(readFile(file), "new");
+        EXPECT_FALSE(QFile::exists(path(dead)));
+        EXPECT_TRUE(QFile::exists(path(otherDead)));
+        QFile::remove(path(otherDead));
+    }
+}
+
+// A save keeps the replaced file's group and mode (a shared 0660 file of another group once became the
+// saver's own group); a hard link to the old file keeps the old bytes, as the README says.
+TEST_F(SaveFileTest, ASaveKeepsTheGroupAndModeWhereTheUserMay) {
+    gid_t other = gid_t(-1);
+    if (::geteuid() == 0) {
+        other = ::getegid() == 100 ? 101 : 100;
+    } else {
+        gid_t groups[64];
+        const int n = ::getgroups(64, groups);
+        for (int i = 0; i < n && other == gid_t(-1); ++i)
+            if (groups[i] != ::getegid()) other = groups[i];
+    }
+    if (other == gid_t(-1)) GTEST_SKIP() << "the user is in no group but their own, and is not root";
+    const QString file = path(QStringLiteral("shared.jpg"));
+    writeFile(file, "old");
+    const QByteArray native = QFile::encodeName(file);
+    ASSERT_EQ(::chown(native.constData(), uid_t(-1), other), 0);
+    ASSERT_EQ(::chmod(native.constData(), 0660), 0);
+    ASSERT_EQ(::link(native.constData(), QFile::encodeName(path(QStringLiteral("hard.jpg"))).constData()), 0);
+
+    files::replaceFile(file, "new");
+    struct stat st {};
+    ASSERT_EQ(::stat(native.constData(), &st), 0);
+    EXPECT_EQ(st.st_gid, other);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    EXPECT_EQ(readFile(file), "new");
+    EXPECT_EQ(readFile(path(QStringLiteral("hard.jpg"))), "old");
+}
+
+// The program's one copy on a disk without room or read-only: the number the saving road gives, the
+// target named, no part left, and a file at the target never replaced unless asked.
+TEST(CopyFileOnASmallDisk, SaysWhyNamingTheTargetAndLeavesNothing) {
+    kvtest::SmallDisk disk(qint64(1) << 20);
+    KV_REQUIRE_MOUNTED(disk);
+    QTemporaryDir source;
+    const QString from = source.filePath(QStringLiteral("big.jpg"));
+    writeFile(from, noise(qint64(600) << 10));
+    const QString to = disk.path(QStringLiteral("big.jpg"));
+    writeFile(to, "old");
+    try {
+        files::copyFile(from, to, false);
+        ADD_FAILURE() << "replaced";
+    } catch (const KvError& e) {
+        EXPECT_EQ(e.number(), kv::ERR_FILE_EXISTS);
+    }
+    ASSERT_TRUE(disk.fill(qint64(64) << 10));
+    try {
+        files::copyFile(from, to, true);
+        ADD_FAILURE() << "copied onto a full disk";
+    } catch (const KvError& e) {
+        EXPECT_EQ(e.number(), kv::ERR_DISK_FULL);
+        EXPECT_EQ(e.description(), QStringLiteral("Disk full - ") + to);
+    }
+    EXPECT_EQ(readFile(to), "old");
+    EXPECT_EQ(disk.files(), QStringList{QStringLiteral("big.jpg")});
+    ASSERT_TRUE(disk.makeReadOnly());
+    EXPECT_EQ(errorOf([&] { files::copyFile(from, disk.path(QStringLiteral("new.jpg")), false); }),
+              kv::ERR_PERMISSION_DENIED);
 }
 
 TEST_F(SaveFileTest, TargetsThatCannotBeFilesAreRefused) {
