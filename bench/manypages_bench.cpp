@@ -64,16 +64,20 @@ int stage(const QString& path) {
     kv::ImagingBitmap b;
     b.GetFileInfo(path, 1);
     const int total = b.InfoTotalPages;
+    const double counted = clock.nsecsElapsed() / 1e6;
     b.Load(path, 0, 1, 1);
     kv::ImagingPage page = b.currentPage();
     page.image.invertPixels();
     int failedPage = 0, pages = 0;
+    const double copyStart = clock.nsecsElapsed() / 1e6;
     const int result = kv::imaging::replaceTiffPage(path, 1, page, total, failedPage, pages);
     if (result != 0 || pages != total) {
         std::fprintf(stderr, "save failed: %d (page %d of %d)\n", result, failedPage, pages);
         return 2;
     }
-    bench::printStage(clock.nsecsElapsed() / 1e6);
+    const double ms = clock.nsecsElapsed() / 1e6;
+    std::fprintf(stderr, "pages counted in %.1f ms, written in %.1f ms\n", counted, ms - copyStart);
+    bench::printStage(ms);
     return 0;
 }
 

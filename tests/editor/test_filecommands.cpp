@@ -697,7 +697,8 @@ TEST_F(FileCommandsTest, APhotoShowsAsTheCameraWasHeldAndKeepsItsExifWhenSavedOv
 
 // A TIFF of ten thousand pages, its first page changed and saved over at the close: every page is kept in
 // its place with the file's compression, and the window goes on painting, with the hourglass, while the
-// pages are read and written again (reading them once each, not from the first page each time).
+// file is written again. How long that takes and the memory it holds, here and for 100,000 pages, is
+// kv_bench_manypages' (bench/manypages_bench.cpp).
 TEST_F(FileCommandsTest, SavingOverATiffOfTenThousandPagesKeepsThemAllWhileTheWindowPaints) {
     constexpr int kPages = 10000;
     std::vector<kvtest::TiffPage> pages;
