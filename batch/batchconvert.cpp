@@ -132,19 +132,26 @@ QImage reducedPreview(const QString& path, int size) {
 ConvertResult convertWithVips(const ConvertJob& job, int sourceFormat) {
     ConvertResult r;
     const bool jpegSource = sourceFormat == 10;
-    const bool stream = jpegSource && job.format != 6;
+    bool stream = jpegSource && job.format != 6;
     try {
         const QByteArray in = QFile::encodeName(job.source);
-        vips::VOption* load = vips::VImage::option()->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
-        if (stream) load->set("access", VIPS_ACCESS_SEQUENTIAL);
-        vips::VImage image;
-        if (sourceFormat == 10) {
-            image = vips::VImage::jpegload(in.constData(), load);
-        } else if (sourceFormat == 75) {
-            image = vips::VImage::pngload(in.constData(), load);
-        } else {
+        const auto loadSource = [&] {
+            vips::VOption* load = vips::VImage::option()->set("fail_on", VIPS_FAIL_ON_TRUNCATED);
+            if (stream) load->set("access", VIPS_ACCESS_SEQUENTIAL);
+            if (sourceFormat == 10) return vips::VImage::jpegload(in.constData(), load);
+            if (sourceFormat == 75) return vips::VImage::pngload(in.constData(), load);
             load->set("page", std::max(0, job.page - 1));
-            image = vips::VImage::tiffload(in.constData(), load);
+            return vips::VImage::tiffload(in.constData(), load);
+        };
+        vips::VImage image = loadSource();
+        // A photo is converted as the camera was held (its Exif or TIFF orientation), as it is shown; a
+        // turn reads the rows out of order, so such a picture is not streamed.
+        if (vips_image_get_orientation(image.get_image()) > 1) {
+            if (stream) {
+                stream = false;
+                image = loadSource();
+            }
+            image = image.autorot();
         }
         // The same budget as every other decode of the program.
         if (imaging::pageCharge(image.width(), image.height(), 32) > imaging::pixelBudget()) {

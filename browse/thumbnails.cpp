@@ -5,6 +5,7 @@
 #include "platform/imaging/imagescale.h"
 #include "platform/imaging/imaging.h"
 #include "platform/imaging/imaging_codec.h"
+#include "platform/imaging/imaging_keep.h"
 #include "platform/files/userfile.h"
 #include "core/filetypes.h"
 
@@ -251,7 +252,10 @@ ThumbnailSource decodeThumbnailSource(const QString& path, const std::function<Q
         if (coder == "bmp" && (r.status = imaging::bmpCheck(device)) != 0) return r;
         QImageReader reader(&device, coder);
         if (!coder.isEmpty()) reader.setAutoDetectImageFormat(false);
-        const QSize full = reader.size();
+        // A photo is shown as the camera was held; the decoder scales in the file's own orientation.
+        reader.setAutoTransform(true);
+        const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+        const QSize full = imaging::orientedSize(reader);
         const QSize target = full.isValid() ? targetFor(full) : QSize();
         // JPEG decodes straight at the thumbnail's size; the others decode the whole picture, charged
         // at what decoding and converting it holds, against the budget.
@@ -272,7 +276,7 @@ ThumbnailSource decodeThumbnailSource(const QString& path, const std::function<Q
         } else if (full.isValid() && target.isValid() && target != full) {
             // Qt's reader decodes at the smallest DCT scale (n/8) at or above the target and smooths the
             // rest of the way.
-            reader.setScaledSize(target);
+            reader.setScaledSize(turned ? target.transposed() : target);
         }
         r.full = full;
         r.format = s.format;

@@ -13,6 +13,7 @@
 #include "platform/system/offthread.h"
 #include "platform/view/imageview.h"
 #include "platform/imaging/imaging_codec.h"
+#include "platform/imaging/imaging_keep.h"
 #include "platform/system/units.h"
 #include "core/filetypes.h"
 #include "core/globals.h"
@@ -100,13 +101,23 @@ int rewriteEveryPage(const QString& path, int format, int quality, const Imaging
         total = 0;
     }
     if (total <= 1) return -1;
+    const auto pageReason = [&](int page) { return QStringLiteral("Page %1 of %2").arg(page).arg(total); };
+    if (format == 3) {
+        // A TIFF's other pages are copied as they lie in the file, keeping their depth and compression.
+        int failedPage = 0;
+        int pages = 0;
+        const int result = imaging::replaceTiffPage(path, shownPage, shownPicture, total, failedPage, pages);
+        if (result != -1) {
+            if (failedPage > 0) reason = QStringLiteral("Page %1 of %2").arg(failedPage).arg(pages);
+            return result;
+        }
+    }
     // The other pages are not given up for the one shown: a file whose pages cannot be read again, or that
     // lost the picture's page meanwhile, is kept as it is.
     QFile source;
     if (userfile::openForReading(source, path) != userfile::Opened::Ok) return IMG_ERR_OPEN;
     imaging::Decoded read = imaging::decode(source, QFileInfo(path).suffix(), 1, ALL_PAGES, 0);
     const int count = int(read.pages.size());
-    const auto pageReason = [&](int page) { return QStringLiteral("Page %1 of %2").arg(page).arg(total); };
     if (read.error != 0) {
         if (read.failedPage > 0) reason = pageReason(read.failedPage);
         return read.error;
@@ -304,7 +315,16 @@ int ChildFm1::writePicture(const QString& path, int format, int quality, QString
         runHoldingInput([&] { result = rewriteEveryPage(path, format, quality, shown, shownPage, reason); });
         if (result >= 0) return result;
     }
-    const int result = picture.Save(path, format, 0, quality, false);
+    // A photo keeps what its file said of it (camera, date taken, place, colour profile).
+    QByteArray segments;
+    if (format == 10 && !isInternetAddress(CURFILE_NAME)) {
+        QFile own;
+        if (userfile::openForReading(own, CURFILE_NAME) == userfile::Opened::Ok)
+            segments = imaging::jpegMetadata(own);
+    }
+    const int result = segments.isEmpty()
+                           ? picture.Save(path, format, 0, quality, false)
+                           : imaging::encodeToFile({picture.currentPage()}, format, 0, quality, false, path, 0, segments);
     // The file now holds the picture alone.
     if (result == IMG_SUCCESS) m_filePage = 1;
     return result;

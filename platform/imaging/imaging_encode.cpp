@@ -1,6 +1,7 @@
 // Encoding pages into files: the depth each writer takes and the writer for each format. Apart from the
 // decoders, as the libvips writers need a library the decoder helper should not load.
 #include "platform/imaging/imaging_codec.h"
+#include "platform/imaging/imaging_keep.h"
 
 #include "platform/files/savefile.h"
 
@@ -52,9 +53,10 @@ Prepared prepare(const std::vector<ImagingPage>& pages, int format, int bits, bo
     return p;
 }
 
-// Whether the libvips writer takes the prepared pages (one page of JPEG, PNG or TIFF).
-bool byVips(const Prepared& p, int format) {
-    return p.spec->writer == Codec::Qt && !(p.ready.size() > 1 && format == 3) &&
+// Whether the libvips writer takes the prepared pages (one page of JPEG, PNG or TIFF, a TIFF without a
+// compression asked for).
+bool byVips(const Prepared& p, int format, int tiffCompression) {
+    return p.spec->writer == Codec::Qt && !(format == 3 && (p.ready.size() > 1 || tiffCompression != 0)) &&
            vipsWrites(format, static_cast<unsigned>(p.mask));
 }
 
@@ -67,8 +69,9 @@ int encodePrepared(const Prepared& p, int format, int qfactor, QByteArray& out, 
         if (format == 1 && ready.size() > 1) coder = "DCX";
         return magickEncode(ready, coder, 0, out);
     }
-    if (ready.size() > 1 && format == 3) return magickEncode(ready, "TIFF", tiffCompression, out);
-    if (byVips(p, format)) return vipsEncode(ready.front(), format, qfactor, out);
+    if (format == 3 && (ready.size() > 1 || tiffCompression != 0))
+        return magickEncode(ready, "TIFF", tiffCompression, out);
+    if (byVips(p, format, tiffCompression)) return vipsEncode(ready.front(), format, qfactor, out);
     return qtEncode(ready.front(), *p.spec, p.mask, qfactor, out);
 }
 
@@ -76,22 +79,34 @@ int encodePrepared(const Prepared& p, int format, int qfactor, QByteArray& out, 
 
 int encode(const std::vector<ImagingPage>& pages, int format, int bits, int qfactor, bool multiPage,
            QByteArray& out) {
+    return encode(pages, format, bits, qfactor, multiPage, out, 0);
+}
+
+int encode(const std::vector<ImagingPage>& pages, int format, int bits, int qfactor, bool multiPage,
+           QByteArray& out, int tiffCompression) {
     initCodecs();
     out.clear();
     const Prepared p = prepare(pages, format, bits, multiPage);
     if (p.error != 0) return p.error;
-    return encodePrepared(p, format, qfactor, out);
+    return encodePrepared(p, format, qfactor, out, tiffCompression);
 }
 
 int encodeToFile(const std::vector<ImagingPage>& pages, int format, int bits, int qfactor, bool multiPage,
                  const QString& path, int tiffCompression) {
+    return encodeToFile(pages, format, bits, qfactor, multiPage, path, tiffCompression, {});
+}
+
+int encodeToFile(const std::vector<ImagingPage>& pages, int format, int bits, int qfactor, bool multiPage,
+                 const QString& path, int tiffCompression, const QByteArray& jpegSegments) {
     initCodecs();
     const Prepared p = prepare(pages, format, bits, multiPage);
     if (p.error != 0) return p.error;
-    const bool streamed = byVips(p, format);
+    const bool withSegments = format == 10 && !jpegSegments.isEmpty();
+    const bool streamed = byVips(p, format, tiffCompression) && !withSegments;
     QByteArray bytes;
     if (!streamed) {
         if (const int err = encodePrepared(p, format, qfactor, bytes, tiffCompression)) return err;
+        if (withSegments) bytes = withJpegMetadata(bytes, jpegSegments);
     }
     files::SaveFile out(path);
     // A full disk or a refusal keeps its own number, so the user learns why.

@@ -60,6 +60,8 @@ Decoded qtDecode(QIODevice& dev, const Sniffed& s, const QByteArray& head, int p
     }
     QImageReader r(&dev, s.coder);
     if (!s.coder.isEmpty()) r.setAutoDetectImageFormat(false);
+    // A photo is shown as the camera was held (its Exif or TIFF orientation).
+    r.setAutoTransform(true);
     if (!r.canRead()) {
         d.error = IMG_ERR_INVALID_FORMAT;
         return d;
@@ -108,6 +110,7 @@ Decoded qtDecode(QIODevice& dev, const Sniffed& s, const QByteArray& head, int p
             view = tiffPageView(dev, chain, p - 1);
             at = &pageReader.emplace(view.get(), "tiff");
             at->setAutoDetectImageFormat(false);
+            at->setAutoTransform(true);
         } else if (p > page) {
             // Multi-page readers stay on a page until told to move; animations move by themselves.
             r.jumpToImage(p - 1);
@@ -239,6 +242,8 @@ Info qtPing(QIODevice& dev, const Sniffed& s, int page) {
         fmt = img.format();
         resolutionOf(img.dotsPerMeterX(), img.dotsPerMeterY(), info.xres, info.yres);
     }
+    // Told as the picture is shown: turned as the file's orientation says.
+    if (r.transformation() & QImageIOHandler::TransformationRotate90) size.transpose();
     info.width = size.width();
     info.height = size.height();
     switch (fmt) {

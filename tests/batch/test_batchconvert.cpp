@@ -6,6 +6,7 @@
 #include "formatmagic.h"
 #include "pngfiles.h"
 #include "tifffiles.h"
+#include "exiffiles.h"
 
 #include "batch/distributepanel.h"
 #include "platform/imaging/imaging_codec.h"
@@ -16,6 +17,7 @@
 #include "platform/files/textfile.h"
 
 #include <QBuffer>
+#include <QImageReader>
 #include <QColorSpace>
 #include <QPainter>
 #include <QToolButton>
@@ -87,6 +89,30 @@ TEST_F(BatchConvertTest, JpegsGoThroughTheFastPathToEveryTarget) {
             << ext.toStdString();
         EXPECT_EQ(status(), "      1 Files Copied/Converted - 01-02-2031   03:04:05   of    1 Total Files")
             << ext.toStdString();
+    }
+}
+
+// A camera's JPEG held turned (Exif orientation 6) is converted as it was held, to a format without an
+// orientation (PNG by libvips' road, BMP by the program's own rows).
+TEST_F(BatchConvertTest, AJpegHeldTurnedIsConvertedAsItWasHeld) {
+    const QString a = folder("a");
+    QImage stored(120, 80, QImage::Format_RGB32);
+    stored.fill(Qt::blue);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 120; ++x)
+            stored.setPixel(x, y, qRgb(255, 0, 0));
+    ASSERT_TRUE(writeExifJpeg(a + "/turned.jpg", stored, 6));
+    list({a + "/turned.jpg"});
+    for (const auto& [type, ext] : {std::pair<QString, QString>{PNG, "PNG"}, {"BMP Formats(BMP)", "BMP"}}) {
+        SCOPED_TRACE(ext.toStdString());
+        choose(type, "24 Bits");
+        run();
+        QImageReader reader(a + "/turned." + ext);
+        reader.setAutoTransform(true);
+        const QImage out = reader.read();
+        ASSERT_EQ(out.size(), QSize(80, 120));
+        EXPECT_GT(qRed(out.pixel(70, 60)), 200);
+        EXPECT_GT(qBlue(out.pixel(10, 60)), 200);
     }
 }
 

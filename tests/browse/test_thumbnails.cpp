@@ -1,6 +1,7 @@
 // Thumbnails without a window: the extensions a filter walks, the walk's order, the sizes, one thumbnail
 // from a file of each kind, and the walker's order, stop and failures.
 #include "testenv.h"
+#include "exiffiles.h"
 
 #include "browse/thumbnails.h"
 #include "platform/imaging/imaging.h"
@@ -162,6 +163,22 @@ TEST_F(MakeThumbnailTest, JpegIsReducedToTheBoxWithItsProportions) {
     const QColor expected = QColor::fromHsv(0, 255, 255);
     EXPECT_NEAR(centre.red(), expected.red(), 40);
     EXPECT_NEAR(centre.green(), expected.green(), 40);
+}
+
+// A camera's JPEG held turned (Exif orientation 6) gets its thumbnail as it was held: tall, its top half
+// (as stored) on the right.
+TEST_F(MakeThumbnailTest, AJpegShowsAsTheCameraWasHeld) {
+    QImage stored(1600, 1200, QImage::Format_RGB32);
+    stored.fill(Qt::blue);
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 1600; ++x)
+            stored.setPixel(x, y, qRgb(255, 0, 0));
+    ASSERT_TRUE(kvtest::writeExifJpeg(file("turned.jpg"), stored, 6));
+    const browse::ThumbnailResult r = browse::makeThumbnail(file("turned.jpg"), {105, 105}, 24);
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.image.size(), QSize(79, 105));
+    EXPECT_GT(qRed(r.image.pixel(70, 52)), 200);
+    EXPECT_GT(qBlue(r.image.pixel(8, 52)), 200);
 }
 
 TEST_F(MakeThumbnailTest, OtherFormatsAndSmallPictures) {

@@ -9,6 +9,7 @@
 #include "httpserver.h"
 #include "formatmagic.h"
 #include "tifffiles.h"
+#include "exiffiles.h"
 #include "atthescreen.h"
 #include "fulldisk.h"
 
@@ -433,10 +434,40 @@ TEST_F(FileCommandsTest, SavingOverAFileOfSeveralPagesKeepsEveryPage) {
     }
 }
 
-// A TIFF written by another program, its first page changed and saved over at the close: every page is
-// written again with the file's own compression, or, where that cannot be done (a page the file lists but
-// that cannot be read, a page too big to be written whole), the save fails with its message and the file
-// stays as it was.
+// Where a directory entry of a TIFF's page (from 0) lies, for a test that spoils it; -1 when there is none.
+qint64 tiffEntryAt(const QString& file, int page, quint16 tag) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    const imaging::TiffChain chain = imaging::tiffChain(f, page + 1);
+    if (int(chain.pages.size()) <= page || chain.bigTiff || chain.bigEndian) return -1;
+    const qint64 dir = chain.pages[size_t(page)].offset;
+    f.seek(dir);
+    const QByteArray count = f.read(2);
+    const int entries = uchar(count[0]) | uchar(count[1]) << 8;
+    for (int i = 0; i < entries; ++i) {
+        f.seek(dir + 2 + 12 * i);
+        const QByteArray e = f.read(2);
+        if ((uchar(e[0]) | uchar(e[1]) << 8) == tag) return dir + 2 + 12 * i;
+    }
+    return -1;
+}
+
+// The bytes of a page's strips (from 0) as they lie in the file.
+QByteArray tiffStripBytes(const QString& file, int page) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QByteArray bytes;
+    for (const auto& [at, length] : kvtest::tiffStrips(file, page)) {
+        f.seek(at);
+        bytes += f.read(length);
+    }
+    return bytes;
+}
+
+// A TIFF written by another program, its first page changed and saved over at the close: the other pages
+// are copied as they lie in the file, whatever they hold (a page whose strips are spoiled, a page of a
+// billion pixels), the changed one written with the file's own compression; a page whose strips cannot be
+// reached fails the save with its message and the file stays as it was.
 TEST_F(FileCommandsTest, SavingOverATiffKeepsEveryPageOrTheWholeFile) {
     const auto small = [](int i) {
         QImage img(8, 8, QImage::Format_RGB32);
@@ -451,66 +482,74 @@ TEST_F(FileCommandsTest, SavingOverATiffKeepsEveryPageOrTheWholeFile) {
                 img.setPixel(x, y, qRgb((x * 37 + y * 11 + i * 50) & 255, (x * y + i) & 255, (y * 53) & 255));
         return img;
     };
+    enum class Damage { None, Strips, StripOffset };
     struct Case {
         const char* what;
-        std::vector<QImage> pictures;
         std::vector<kvtest::TiffPage> pages;
         int compression;
-        int spoiled; // a page (from 0) whose strips are overwritten; -1 none
-        bool kept;   // the save fails and the file is left, with this reason
-        QString reason;
+        Damage damage; // done to page 2 (index 1)
+        QString reason; // the save fails and the file is left, with this reason
     };
-    std::vector<QImage> many;
-    for (int i = 0; i < 2000; ++i)
-        many.push_back(small(i));
-    std::vector<QImage> three{noisy(0), noisy(1), noisy(2)};
     const auto pagesOf = [](const std::vector<QImage>& pictures) {
         std::vector<kvtest::TiffPage> pages;
         for (const QImage& p : pictures)
             pages.push_back({p, {}});
         return pages;
     };
+    std::vector<QImage> many;
+    for (int i = 0; i < 2000; ++i)
+        many.push_back(small(i));
+    const std::vector<QImage> three{noisy(0), noisy(1), noisy(2)};
     Case cases[] = {
-        {"2,000 pages, Deflate", many, pagesOf(many), COMPRESSION_ADOBE_DEFLATE, -1, false, {}},
-        {"3 pages, LZW", three, pagesOf(three), COMPRESSION_LZW, -1, false, {}},
-        {"3 pages, LZW, page 2 damaged", three, pagesOf(three), COMPRESSION_LZW, 1, true,
+        {"2,000 pages, Deflate", pagesOf(many), COMPRESSION_ADOBE_DEFLATE, Damage::None, {}},
+        {"3 pages, LZW", pagesOf(three), COMPRESSION_LZW, Damage::None, {}},
+        // Kept as it was: the user did not touch it.
+        {"3 pages, LZW, page 2's strips spoiled", pagesOf(three), COMPRESSION_LZW, Damage::Strips, {}},
+        {"3 pages, LZW, page 2's strip past the end", pagesOf(three), COMPRESSION_LZW, Damage::StripOffset,
          "20007 - Error reading file - Page 2 of 3"},
-        // Held, or written, past the budget, as the machine's memory makes it.
-        {"page 2 of 30000 x 30000", {}, {{noisy(0), {}}, {QImage(), QSize(30000, 30000)}}, COMPRESSION_LZW, -1,
-         true, "20001 - Not enough memory available"},
-        // Past the budget of any machine once read.
-        {"page 2 of 60000 x 60000", {}, {{noisy(0), {}}, {QImage(), QSize(60000, 60000)}}, COMPRESSION_LZW, -1,
-         true, "20001 - Not enough memory available - Page 2 of 2"},
+        // Never decoded: copied as they are, past any budget.
+        {"page 2 of 30000 x 30000", {{noisy(0), {}}, {QImage(), QSize(30000, 30000)}}, COMPRESSION_LZW,
+         Damage::None, {}},
+        {"page 2 of 60000 x 60000", {{noisy(0), {}}, {QImage(), QSize(60000, 60000)}}, COMPRESSION_LZW,
+         Damage::None, {}},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
         dialogs->clear();
         const QString file = path(QStringLiteral("pages-%1.tif").arg(&c - cases));
         ASSERT_TRUE(kvtest::writeTiffPages(file, c.pages, c.compression));
-        if (c.spoiled >= 0) {
+        if (c.damage == Damage::Strips) {
             QFile f(file);
             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-            for (const auto& [at, length] : kvtest::tiffStrips(file, c.spoiled)) {
+            for (const auto& [at, length] : kvtest::tiffStrips(file, 1)) {
                 f.seek(at);
                 f.write(QByteArray(length, '\xFF'));
             }
-            f.close();
-            // Every page is still listed and the one after the damage reads whole.
-            QImageReader reader(file);
-            ASSERT_EQ(reader.imageCount(), 3);
-            ASSERT_TRUE(reader.jumpToImage(2));
-            ASSERT_TRUE(samePictures(reader.read(), c.pictures[2]));
+        } else if (c.damage == Damage::StripOffset) {
+            const qint64 entry = tiffEntryAt(file, 1, 273);
+            ASSERT_GT(entry, 0);
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_EQ(kvtest::tiffStrips(file, 1).size(), 1u);
+            f.seek(entry + 8);
+            f.write(QByteArray("\xF0\xFF\xFF\x7F", 4));
         }
+        // Every page is still listed.
+        ASSERT_EQ(QImageReader(file).imageCount(), int(c.pages.size()));
         const QByteArray before = readFile(file);
+        const int last = int(c.pages.size()) - 1;
+        const QByteArray secondBefore = tiffStripBytes(file, 1), lastBefore = tiffStripBytes(file, last);
+        const int lastCompression = kvtest::tiffCompression(file, last);
         ChildFm1* w = openPicture(file);
         ASSERT_NE(w, nullptr);
         w->mnuImageFlip_Click();
         const QImage flipped = w->Image1->bitmap().image().copy();
         dialogs->answerMessage(dialogs::AnswerYes);
         dialogs->answerFile(file);
-        if (c.kept) dialogs->answerMessage(dialogs::AnswerOK);
-        EXPECT_EQ(w->unloadSelf(), !c.kept);
-        if (c.kept) {
+        const bool kept = !c.reason.isEmpty();
+        if (kept) dialogs->answerMessage(dialogs::AnswerOK);
+        EXPECT_EQ(w->unloadSelf(), !kept);
+        if (kept) {
             const QStringList failures = dialogs->messageTexts().filter("Error Saving File");
             ASSERT_EQ(failures.size(), 1);
             EXPECT_TRUE(failures[0].startsWith("Error Saving File - " + file + "\n" + c.reason))
@@ -523,20 +562,143 @@ TEST_F(FileCommandsTest, SavingOverATiffKeepsEveryPageOrTheWholeFile) {
         }
         EXPECT_EQ(dialogs->messageTexts().filter("Error").size(), 0);
         QImageReader reader(file);
-        ASSERT_EQ(reader.imageCount(), int(c.pictures.size()));
+        ASSERT_EQ(reader.imageCount(), int(c.pages.size()));
         EXPECT_EQ(kvtest::tiffCompression(file, 0), c.compression);
-        const int last = int(c.pictures.size()) - 1;
-        for (int i : {0, 1, last}) {
+        EXPECT_TRUE(samePictures(reader.read(), flipped));
+        EXPECT_EQ(tiffStripBytes(file, 1), secondBefore);
+        EXPECT_EQ(tiffStripBytes(file, last), lastBefore);
+        EXPECT_EQ(kvtest::tiffCompression(file, last), lastCompression);
+        if (!c.pages[size_t(last)].picture.isNull()) {
+            ASSERT_TRUE(reader.jumpToImage(last));
+            EXPECT_TRUE(samePictures(reader.read(), c.pages[size_t(last)].picture));
+        }
+    }
+}
+
+// A TIFF of pages of 16 bits a sample, one page changed and saved over: every other page keeps its bits per
+// sample, samples, compression, resolution, strips or tiles and every value; the changed page keeps its
+// resolution. Grey and colour, either byte order, strips and tiles.
+TEST_F(FileCommandsTest, SavingOverATiffKeepsTheUntouchedPagesDepthAndEveryValue) {
+    struct Case {
+        const char* what;
+        kvtest::TiffSampleFile file;
+        int shown; // from 1
+    };
+    Case cases[] = {
+        {"16-bit grey, LZW, page 1", {3, 300, 200, 1, 16, COMPRESSION_LZW, false, false, 300}, 1},
+        {"16-bit RGB, Deflate, big-endian, page 2", {3, 120, 90, 3, 16, COMPRESSION_ADOBE_DEFLATE, true, false, 200}, 2},
+        {"16-bit grey, tiles, uncompressed, page 3", {3, 150, 100, 1, 16, COMPRESSION_NONE, false, true, 150}, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs->clear();
+        const QString file = path(QStringLiteral("deep-%1.tif").arg(&c - cases));
+        ASSERT_TRUE(kvtest::writeTiffSamplePages(file, c.file));
+        std::vector<kvtest::TiffPageFacts> before;
+        for (int i = 0; i < c.file.pages; ++i) {
+            before.push_back(kvtest::tiffPageFacts(file, i));
+            ASSERT_EQ(before.back().bits, 16);
+            ASSERT_FALSE(before.back().data.isEmpty());
+        }
+        G().LOAD_PAGE = c.shown;
+        ChildFm1* w = openPicture(file);
+        G().LOAD_PAGE = 1;
+        ASSERT_NE(w, nullptr);
+        w->mnuColorInvert_Click();
+        const QImage changed = w->Image1->bitmap().image().convertToFormat(QImage::Format_RGB32);
+        dialogs->answerMessage(dialogs::AnswerYes);
+        dialogs->answerFile(file);
+        EXPECT_TRUE(w->unloadSelf());
+        EXPECT_EQ(dialogs->messageTexts().filter("Error").size(), 0);
+
+        ASSERT_EQ(QImageReader(file).imageCount(), c.file.pages);
+        for (int i = 0; i < c.file.pages; ++i) {
             SCOPED_TRACE(i);
-            ASSERT_TRUE(reader.jumpToImage(i));
-            EXPECT_TRUE(samePictures(reader.read(), i == 0 ? flipped : c.pictures[size_t(i)]));
+            const kvtest::TiffPageFacts after = kvtest::tiffPageFacts(file, i);
+            EXPECT_FLOAT_EQ(after.xres, c.file.dpi);
+            EXPECT_FLOAT_EQ(after.yres, c.file.dpi);
+            if (i == c.shown - 1) {
+                QImageReader reader(file);
+                ASSERT_TRUE(reader.jumpToImage(i));
+                const QImage written = reader.read().convertToFormat(QImage::Format_RGB32);
+                ASSERT_EQ(written.size(), changed.size());
+                // At most one step of eight bits apart: the changed page is written in the depth the
+                // window holds it.
+                int worst = 0;
+                for (int y = 0; y < written.height(); ++y)
+                    for (int x = 0; x < written.width(); ++x) {
+                        const QRgb a = written.pixel(x, y), b = changed.pixel(x, y);
+                        worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                          std::abs(qBlue(a) - qBlue(b))});
+                    }
+                EXPECT_LE(worst, 1);
+                continue;
+            }
+            EXPECT_EQ(after.bits, 16);
+            EXPECT_EQ(after.samples, c.file.samples);
+            EXPECT_EQ(after.compression, c.file.compression);
+            EXPECT_EQ(after.tiled, c.file.tiled);
+            EXPECT_TRUE(after.data == before[size_t(i)].data) << "every sample kept";
+        }
+    }
+}
+
+// A camera's JPEG, held turned (Exif orientation 6) or upright, shows as it was held, and saved over after a
+// change keeps its Exif block (camera, date taken) with the orientation made true of the pixels written.
+TEST_F(FileCommandsTest, APhotoShowsAsTheCameraWasHeldAndKeepsItsExifWhenSavedOver) {
+    // Top half red, bottom half blue as the file stores it.
+    QImage stored(120, 80, QImage::Format_RGB32);
+    stored.fill(Qt::blue);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 120; ++x)
+            stored.setPixel(x, y, qRgb(255, 0, 0));
+    struct Case {
+        const char* what;
+        int orientation;
+        QSize shown;
+        QPoint red, blue; // where the halves show
+    } cases[] = {
+        {"turned right (6)", 6, {80, 120}, {70, 60}, {10, 60}},
+        {"upright (1)", 1, {120, 80}, {60, 10}, {60, 70}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs->clear();
+        const QString file = path(QStringLiteral("camera-%1.jpg").arg(c.orientation));
+        ASSERT_TRUE(kvtest::writeExifJpeg(file, stored, c.orientation));
+        ChildFm1* w = openPicture(file);
+        ASSERT_NE(w, nullptr);
+        const QImage shown = w->Image1->bitmap().image();
+        ASSERT_EQ(shown.size(), c.shown);
+        EXPECT_GT(qRed(shown.pixel(c.red)), 200);
+        EXPECT_GT(qBlue(shown.pixel(c.blue)), 200);
+        w->mnuImageFlip_Click();
+        const QImage flipped = w->Image1->bitmap().image().copy();
+        dialogs->answerMessage(dialogs::AnswerYes);
+        dialogs->answerFile(file);
+        EXPECT_TRUE(w->unloadSelf());
+        EXPECT_EQ(dialogs->messageTexts().filter("Error").size(), 0);
+
+        const QByteArray exif = kvtest::exifSegmentOf(readFile(file));
+        ASSERT_FALSE(exif.isEmpty()) << "the Exif block is kept";
+        EXPECT_TRUE(exif.contains(kvtest::kExifCamera));
+        EXPECT_TRUE(exif.contains(kvtest::kExifTaken));
+        EXPECT_EQ(kvtest::exifOrientation(exif), 1) << "the pixels written are upright";
+        // Every viewer, honouring the orientation or not, sees what the window showed.
+        for (const bool turn : {true, false}) {
+            QImageReader reader(file);
+            reader.setAutoTransform(turn);
+            const QImage back = reader.read();
+            ASSERT_EQ(back.size(), flipped.size());
+            EXPECT_GT(qRed(back.pixel(c.red.x(), flipped.height() - 1 - c.red.y())), 200);
         }
     }
 }
 
 // A TIFF of ten thousand pages, its first page changed and saved over at the close: every page is kept in
 // its place with the file's compression, and the window goes on painting, with the hourglass, while the
-// pages are read and written again (reading them once each, not from the first page each time).
+// file is written again. How long that takes and the memory it holds, here and for 100,000 pages, is
+// kv_bench_manypages' (bench/manypages_bench.cpp).
 TEST_F(FileCommandsTest, SavingOverATiffOfTenThousandPagesKeepsThemAllWhileTheWindowPaints) {
     constexpr int kPages = 10000;
     std::vector<kvtest::TiffPage> pages;

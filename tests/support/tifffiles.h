@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QString>
 #include <tiffio.h>
+#include <algorithm>
 #include <vector>
 
 namespace kvtest {
@@ -101,6 +102,115 @@ inline int tiffCompression(const QString& file, int page) {
     if (TIFFSetDirectory(t, tdir_t(page))) TIFFGetField(t, TIFFTAG_COMPRESSION, &compression);
     TIFFClose(t);
     return compression;
+}
+
+// Pages of samples past 8 bits, written as another program writes them: `samples` per pixel (1 grey, 3 RGB)
+// of `bits` each, a gradient that differs page by page, in strips or in tiles, in either byte order, with a
+// resolution.
+struct TiffSampleFile {
+    int pages = 3;
+    int width = 300;
+    int height = 200;
+    int samples = 1;
+    int bits = 16;
+    int compression = COMPRESSION_NONE;
+    bool bigEndian = false;
+    bool tiled = false;
+    float dpi = 300;
+};
+
+inline quint16 tiffSampleValue(int page, int x, int y, int sample, const TiffSampleFile& f) {
+    return quint16((x * 65535 / std::max(1, f.width - 1) + y * 131 + sample * 9000 + page * 4099) & 0xFFFF);
+}
+
+inline bool writeTiffSamplePages(const QString& file, const TiffSampleFile& f) {
+    TIFF* t = TIFFOpen(QFile::encodeName(file).constData(), f.bigEndian ? "wb" : "wl");
+    if (!t) return false;
+    bool ok = true;
+    for (int page = 0; ok && page < f.pages; ++page) {
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, f.width);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, f.height);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, f.bits);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, f.samples);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, f.samples == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+        TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(t, TIFFTAG_COMPRESSION, f.compression);
+        TIFFSetField(t, TIFFTAG_XRESOLUTION, f.dpi);
+        TIFFSetField(t, TIFFTAG_YRESOLUTION, f.dpi);
+        TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+        TIFFSetField(t, TIFFTAG_PAGENUMBER, page, f.pages);
+        const auto row = [&](int y, int x0, int width) {
+            std::vector<quint16> line(size_t(width) * size_t(f.samples));
+            for (int x = 0; x < width; ++x)
+                for (int s = 0; s < f.samples; ++s)
+                    line[size_t(x * f.samples + s)] = tiffSampleValue(page, x0 + x, y, s, f);
+            return line;
+        };
+        if (f.tiled) {
+            const int side = 64;
+            TIFFSetField(t, TIFFTAG_TILEWIDTH, side);
+            TIFFSetField(t, TIFFTAG_TILELENGTH, side);
+            for (int ty = 0; ok && ty < f.height; ty += side)
+                for (int tx = 0; ok && tx < f.width; tx += side) {
+                    std::vector<quint16> tile(size_t(side) * side * size_t(f.samples), 0);
+                    for (int y = ty; y < std::min(f.height, ty + side); ++y) {
+                        const std::vector<quint16> line = row(y, tx, std::min(side, f.width - tx));
+                        std::copy(line.begin(), line.end(), tile.begin() + (y - ty) * side * f.samples);
+                    }
+                    ok = TIFFWriteTile(t, tile.data(), uint32_t(tx), uint32_t(ty), 0, 0) >= 0;
+                }
+        } else {
+            TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, 16);
+            for (int y = 0; ok && y < f.height; ++y) {
+                std::vector<quint16> line = row(y, 0, f.width);
+                ok = TIFFWriteScanline(t, line.data(), uint32_t(y), 0) >= 0;
+            }
+        }
+        ok = ok && TIFFWriteDirectory(t);
+    }
+    TIFFClose(t);
+    return ok;
+}
+
+// What a page (from 0) of a TIFF is: its fields, and every sample decoded (in this machine's byte order).
+struct TiffPageFacts {
+    int bits = 0;
+    int samples = 0;
+    int compression = 0;
+    bool tiled = false;
+    float xres = 0;
+    float yres = 0;
+    QByteArray data;
+};
+
+inline TiffPageFacts tiffPageFacts(const QString& file, int page) {
+    TiffPageFacts facts;
+    TIFF* t = TIFFOpen(QFile::encodeName(file).constData(), "r");
+    if (!t) return facts;
+    if (TIFFSetDirectory(t, tdir_t(page))) {
+        uint16_t bits = 0, samples = 0, compression = 0;
+        TIFFGetField(t, TIFFTAG_BITSPERSAMPLE, &bits);
+        TIFFGetField(t, TIFFTAG_SAMPLESPERPIXEL, &samples);
+        TIFFGetField(t, TIFFTAG_COMPRESSION, &compression);
+        TIFFGetField(t, TIFFTAG_XRESOLUTION, &facts.xres);
+        TIFFGetField(t, TIFFTAG_YRESOLUTION, &facts.yres);
+        facts.bits = bits;
+        facts.samples = samples;
+        facts.compression = compression;
+        facts.tiled = TIFFIsTiled(t);
+        const bool tiled = facts.tiled;
+        const uint32_t parts = tiled ? TIFFNumberOfTiles(t) : TIFFNumberOfStrips(t);
+        const tmsize_t size = tiled ? TIFFTileSize(t) : TIFFStripSize(t);
+        for (uint32_t i = 0; i < parts; ++i) {
+            QByteArray part(size, '\0');
+            const tmsize_t n = tiled ? TIFFReadEncodedTile(t, i, part.data(), size)
+                                     : TIFFReadEncodedStrip(t, i, part.data(), size);
+            if (n < 0) return facts.data.clear(), TIFFClose(t), facts;
+            facts.data += part.left(n);
+        }
+    }
+    TIFFClose(t);
+    return facts;
 }
 
 } // namespace kvtest

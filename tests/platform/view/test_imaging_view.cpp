@@ -1,6 +1,7 @@
 // The display: layout arithmetic as a table, then the widget's painting, units, pointer, scroll bars and
 // mouse and key reports.
 #include "platform/system/errors.h"
+#include "exiffiles.h"
 #include "platform/imaging/imagescale.h"
 #include "platform/view/imageview.h"
 #include "platform/view/imageview_tools.h"
@@ -721,6 +722,28 @@ TEST(ReducedPreview, ScaleCoversTheFittedPicture) {
     for (const Case& c : cases)
         EXPECT_EQ(kv::imaging::reductionCovering(c.full, c.cover), c.scale)
             << c.full.width() << "x" << c.full.height() << " over " << c.cover.width() << "x" << c.cover.height();
+}
+
+// The first sight of a camera's JPEG held turned (Exif orientation 6) is turned as the whole picture is.
+TEST(ReducedPreview, ShowsAJpegAsTheCameraWasHeld) {
+    QTemporaryDir dir;
+    QImage stored(1600, 1200, QImage::Format_RGB32);
+    stored.fill(Qt::blue);
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 1600; ++x)
+            stored.setPixel(x, y, qRgb(255, 0, 0));
+    const QString jpg = dir.filePath("turned.jpg");
+    ASSERT_TRUE(kvtest::writeExifJpeg(jpg, stored, 6));
+    EXPECT_EQ(kv::imaging::jpegSize(jpg), QSize(1200, 1600));
+    QSize full;
+    const QImage reduced = kv::imaging::readJpegReduced(jpg, 4, &full);
+    EXPECT_EQ(full, QSize(1200, 1600));
+    ASSERT_EQ(reduced.size(), QSize(300, 400));
+    EXPECT_GT(qRed(reduced.pixel(250, 200)), 200);
+    EXPECT_GT(qBlue(reduced.pixel(50, 200)), 200);
+    kv::ImagingBitmap whole;
+    whole.GetFileInfo(jpg);
+    EXPECT_EQ(QSize(whole.InfoWidth, whole.InfoHeight), QSize(1200, 1600));
 }
 
 TEST(ReducedPreview, ReadsJpegsOnlyAtTheWholeMultiple) {

@@ -1,0 +1,43 @@
+// What a save keeps of the file it replaces, and how a photo is turned as it is shown: the pages of a TIFF the
+// user did not touch, a JPEG's camera and profile segments, the orientation a camera wrote.
+#pragma once
+
+#include "platform/imaging/imaging.h"
+
+#include <QByteArray>
+#include <QImageReader>
+#include <QSize>
+#include <QString>
+#include <vector>
+
+namespace kv::imaging {
+
+// Writes a TIFF of several pages again with its page `page` (from 1) replaced by `picture`. Every other page
+// is copied as it lies in the file, its directory and its strips or tiles byte for byte, so it keeps its
+// bits per sample, samples, compression and resolution, and the work is one pass over the file with one
+// page's directory in memory at a time. The replaced page is written with that page's own compression and
+// keeps its resolution and page number. `listedPages`: the pages a reader of the file counts; a chain of
+// directories that ends before them fails, as writing it would leave pages out. Result 0 or the error
+// number (a page that cannot be read: `failedPage` names it, from 1, of `totalPages`), or -1 when the file
+// holds what a copy cannot carry (an old-style JPEG page's tables), for the caller to write every page
+// again instead.
+int replaceTiffPage(const QString& path, int page, const ImagingPage& picture, int listedPages, int& failedPage,
+                    int& totalPages);
+
+// The size of the reader's picture as it is shown: turned as the file's orientation says.
+QSize orientedSize(const QImageReader& reader);
+// The segments of a JPEG that say what the camera and the editors knew of the picture (Exif and XMP, the
+// colour profile, IPTC) as they stand in the file, the Exif orientation made 1 for pixels written upright;
+// empty for a device that holds no JPEG.
+QByteArray jpegMetadata(QIODevice& device);
+// The JPEG with those segments laid in after the writer's own first segments.
+QByteArray withJpegMetadata(const QByteArray& jpeg, const QByteArray& segments);
+
+// encode and encodeToFile (imaging_codec.h) with a TIFF's compression given to a single page too, and
+// jpegSegments (jpegMetadata's) laid into a JPEG written.
+int encode(const std::vector<ImagingPage>& pages, int format, int bits, int qfactor, bool multiPage,
+           QByteArray& out, int tiffCompression);
+int encodeToFile(const std::vector<ImagingPage>& pages, int format, int bits, int qfactor, bool multiPage,
+                 const QString& path, int tiffCompression, const QByteArray& jpegSegments);
+
+} // namespace kv::imaging
