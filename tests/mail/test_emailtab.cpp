@@ -139,7 +139,7 @@ TEST_F(EMailTab, TypedAddressesStayWhenAnotherTabOrTheReceiveModeIsVisited) {
     EXPECT_EQ(email->toText(), QStringLiteral("typed@y.test"));
     send();
     ASSERT_EQ(sink.messages().size(), 1);
-    EXPECT_EQ(sink.messages()[0]["rcpt_tos"].toArray(), QJsonArray{"typed@y.test"});
+    EXPECT_EQ(sink.messages()[0]["rcpt_tos"].toArray(), QJsonArray{QStringLiteral("typed@y.test")});
 
     // Emptied, the box gets the favourites at the next mode change; untouched, it follows their change.
     email->Text3_1->clear();
