@@ -11,9 +11,16 @@ namespace kv::received {
 void addFolder(const QString& folder);
 // These files came by mail.
 void addFiles(const QStringList& files);
+// The list of the folders received mail was written to, kept for the later runs of the program (one
+// folder a line; a missing file is an empty list). Read afresh when asked, so a copy of the program
+// running beside this one counts what the other one received.
+void useListFile(const QString& path);
+// Every file below the folder came by mail, in this run and the later ones: the folder goes into the list
+// file. Throws KvError when the list cannot keep it (the folder counts for this run all the same).
+void rememberFolder(const QString& folder);
 // True when the file came by mail (links resolved).
 bool contains(const QString& path);
-// Forgets every folder and file (tests).
+// Forgets every folder and file and the list file (tests; a new run starts so).
 void clear();
 
 } // namespace kv::received

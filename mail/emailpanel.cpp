@@ -216,6 +216,16 @@ void EMailPanel::setToText(const QString& text) {
     Text3_1->setPlainText(mailrules::fittingToBoxText(plainLines(text), nullptr));
 }
 
+void EMailPanel::setFavourites(const QString& text) {
+    setToText(text);
+    FavouritesTo = Text3_1->toPlainText();
+}
+
+bool EMailPanel::toBoxUntouched() const {
+    const QString to = Text3_1->toPlainText();
+    return to.trimmed().isEmpty() || to == FavouritesTo;
+}
+
 void EMailPanel::appendAddress(const QString& address) {
     // One whole address a line: a line typed without its break gets one first.
     QString to = Text3_1->toPlainText();

@@ -65,6 +65,7 @@ class EMailPanel : public GradientPanel {
     QString ReceivedAttachmentPath;
     // The boxes show a received message; what was written in send mode waits in SendDraft.
     bool ShowsReceived = false;
+    QString FavouritesTo; // the To box's text as the favourites last left it
     struct {
         QString to, subject, text, zipBox;
         QStringList files;
@@ -96,6 +97,10 @@ class EMailPanel : public GradientPanel {
     QString toText() const;
     // Puts program-made text into the To box: the addresses that fit whole, by the typed text's rule.
     void setToText(const QString& text);
+    // The favourite addresses into the To box (as setToText), remembered as put there.
+    void setFavourites(const QString& text);
+    // The To box is empty or holds the favourites as they were put there: nothing typed to lose.
+    bool toBoxUntouched() const;
     // Adds an address on a line of its own after the To box's text, as if typed there: what does not fit
     // is left out and said (addressesLeftOut).
     void appendAddress(const QString& address);

@@ -165,6 +165,9 @@ public:
     void connectPrintTab();
     void SendEMailBtn_Click();
     void SetEMailMode();
+    // The From box of the mail being written: the address the mail goes out from (the account's own, else
+    // the options').
+    void showSendingAddress();
     void ReceiveFirst();
     void ReceiveNext();
     void ToggleReadAllUnread();
@@ -476,7 +479,6 @@ private:
     std::unique_ptr<mail::SendReport> m_lastSendReport;
     std::unique_ptr<mail::Session> m_mailSession;
     bool m_mailWaiting = false;
-    bool m_sendModeApplied = false; // the e-mail tab stands in send mode as SetEMailMode left it
     bool m_mailClosing = false; // the main window was closed while mail work waited
     bool m_scanClosing = false; // the main window was closed during a scan
     QStringList m_lastRefused;

@@ -40,7 +40,8 @@ void Kolvanex1::AddSenderToAddressBook() {
     const QString from = email->Text3_0->text();
     const QString separator = QStringLiteral(" | ");
     if (from.trimmed().isEmpty() || !from.contains(separator)) return;
-    const qsizetype at = from.indexOf(separator);
+    // The box shows "name | address": a name may hold the separator itself; the address follows the last one.
+    const qsizetype at = from.lastIndexOf(separator);
     MailAddr1& book = bookShown(*this);
     // The sender becomes a new entry on Add; a selected entry is left as it was.
     book.List1->setCurrentRow(-1);

@@ -32,6 +32,7 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
@@ -41,6 +42,7 @@
 #include <QTextCursor>
 #include <QToolButton>
 #include <QUrl>
+#include <cstdlib>
 
 namespace kv {
 
@@ -63,6 +65,42 @@ QStringList notUnzipped(const ZipArchiver::ExtractResult& result) {
 // at exit, stale undo snapshots at start.
 QString programTempFolder() {
     return G().PROGRAM_PATH + QStringLiteral("/Temp");
+}
+
+// The program's mail work files: the received attachments, the zips of the mails sent.
+QString mailWorkFolder() {
+    return G().PROGRAM_PATH + QStringLiteral("/Temp/Mail");
+}
+
+// A new zip path for a mail's files in a new folder of the mail work files, named as the default zip
+// after the first file.
+QString newMailWorkZip(const QString& firstFile) {
+    const QString work = mailWorkFolder();
+    if (!QFileInfo(work).isDir()) mail::resetAttachmentFolder(work);
+    QByteArray folder = QFile::encodeName(work + QStringLiteral("/Send-XXXXXX"));
+    if (!::mkdtemp(folder.data()))
+        throw KvError(ERR_PATH_FILE_ACCESS, errorDescription(ERR_PATH_FILE_ACCESS) + QStringLiteral(" - ") + work);
+    return QFile::decodeName(folder) + QLatin1Char('/') +
+           QFileInfo(mailrules::defaultZipName(G().PROGRAM_PATH, firstFile)).fileName();
+}
+
+// Every file below a folder, as full paths sorted by their path inside it.
+QStringList filesBelow(const QString& folder) {
+    QStringList inside;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) inside << QDir(folder).relativeFilePath(it.next());
+    inside.sort();
+    for (QString& f : inside) f.prepend(folder + QLatin1Char('/'));
+    return inside;
+}
+
+// A folder received mail was unpacked into stays received in later runs; a list that cannot keep it is said.
+void rememberReceivedFolder(const QString& folder) {
+    try {
+        received::rememberFolder(folder);
+    } catch (const KvError& e) {
+        MsgBox(errorText(e));
+    }
 }
 
 // The folders an unpacking makes for itself, taken back, every level, unless it succeeds.
@@ -114,9 +152,10 @@ mail::Session& Kolvanex1::mailSession() {
     if (!m_mailSession) {
         m_mailSession = std::make_unique<mail::Session>();
         m_mailSession->askLogon = [](mail::LogonRequest& r) { return MailLogon1::ask(r); };
+        m_mailSession->tell = [](const QString& text) { MsgBox(text); };
     }
     m_mailSession->fallbackAddress = G().FROM_ADDRESS;
-    m_mailSession->attachmentFolder = G().PROGRAM_PATH + QStringLiteral("/Temp/Mail");
+    m_mailSession->attachmentFolder = mailWorkFolder();
     received::addFolder(m_mailSession->attachmentFolder);
     return *m_mailSession;
 }
@@ -160,10 +199,7 @@ void Kolvanex1::SendEMailBtn_Click() {
 void Kolvanex1::SetEMailMode() {
     TOOLBARBUSY_FLG = true;
     const bool receive = ToolBarComp1->state(STATUS_TOOL);
-    // A shown message sets the mode "R" without the tool: its addresses are not the user's.
-    const QString modeBefore = WKSENTRECVD;
     if (receive) {
-        m_sendModeApplied = false;
         guarded([&] { WKSENTRECVD = QStringLiteral("R"); });
         guarded([&] { ToolBarComp1->setCaption(STATUS_TOOL, QStringLiteral(" - Receive Mode -")); });
         for (const char* id : {"ID_Send", "ID_EMailSelect", "ID_ThroughOutlookExp"})
@@ -191,24 +227,23 @@ void Kolvanex1::SetEMailMode() {
         // What a shown message's attachment put up goes with the receive mode.
         guarded([&] { email->Label1[8]->hide(); });
         guarded([&] { email->setZipLabel(QStringLiteral("Attachment Path:")); });
-        // The zip box names the mail's zip again, not a received file.
-        if (modeBefore == QLatin1String("R")) guarded([&] { email->setZipBox(email->ZipFilePath); });
-        guarded([&] { email->Text3_0->setText(G().FROM_ADDRESS); });
-        // A received message shown meanwhile gives every box back to what was written in send mode, the
-        // addresses too. Otherwise the favourites come into the To box when the tab enters send mode; a
-        // visit in send mode keeps what the user typed there.
-        const bool draftKept = email->ShowsReceived;
-        if (!draftKept && (!m_sendModeApplied || modeBefore != QLatin1String("S"))) {
-            guarded([&] { email->Text3_1->clear(); });
-            guarded([&] { LoadEMailAddressFields(); });
-        }
+        // A received message shown meanwhile gives every box back to what was written in send mode (the
+        // zip box names the mail's zip again, not a received file). Otherwise the boxes are as the user
+        // left them: the favourites come only into an empty To box or one that still holds them as put
+        // there, never in place of a typed address.
+        if (!email->ShowsReceived && email->toBoxUntouched()) guarded([&] { LoadEMailAddressFields(); });
         guarded([&] { email->restoreSendDraft(); });
-        m_sendModeApplied = true;
+        guarded([&] { showSendingAddress(); });
         guarded([&] {
             if (email->isVisible()) email->Text3_1->setFocus();
         });
     }
     TOOLBARBUSY_FLG = false;
+}
+
+void Kolvanex1::showSendingAddress() {
+    // The From box of a mail being written names the address the mail goes out from.
+    if (!email->ShowsReceived) email->Text3_0->setText(mailSession().sendingAddress());
 }
 
 void Kolvanex1::ToggleReadAllUnread() {
@@ -284,6 +319,7 @@ void Kolvanex1::MailAccount_Click() {
         email->MailSessionID = -1;
         MsgBox(errorText(e));
     }
+    guarded([&] { showSendingAddress(); });
 }
 
 void Kolvanex1::ExitEMailBtn_Click() {
@@ -495,10 +531,11 @@ void Kolvanex1::OpenReceivedAttachment() {
             made.keep();
             received::addFiles(result.written);
             email->List5->clear();
-            QStringList names = QDir(target).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-            for (const QString& name : names) email->List5->addItem(target + QLatin1Char('/') + name);
+            // Every file unpacked, those in the zip's own folders too.
+            email->List5->addItems(filesBelow(target));
             if (const QStringList refused = notUnzipped(result); !refused.isEmpty())
                 MsgBox(mailrules::refusedMembersText(refused));
+            rememberReceivedFolder(target);
             return;
         }
         if (ext == QLatin1String("EML") || ext == QLatin1String("DAT") || ext == QLatin1String("MME")) {
@@ -566,15 +603,19 @@ void Kolvanex1::SendEMail() {
         distribute->List9->clear();
         for (int i = 0; i < email->List5->count(); ++i) distribute->List9->addItem(email->List5->item(i)->text());
         if (!email->CHKOMITZIP->isChecked()) {
-            // The zip is written where its box says (typed or chosen); a blank box takes the default name.
+            // The zip is written where its box says (typed or chosen).
             const QString box = email->Text3_4->text();
             if (!box.trimmed().isEmpty() && !QFileInfo(box).isAbsolute()) {
                 MsgBox(QStringLiteral("Invalid Zip File - ") + box);
                 MsgBox(QStringLiteral("EMail and Files Did Not Send Successfully to E-Mail Program"));
                 return;
             }
-            email->ZipFilePath = box.trimmed().isEmpty() ? QString() : box;
             try {
+                // Unless the user named a place, the mail's own zip is a work file of the program's, in
+                // a folder of its own there: never beside the user's files, and never replacing anything.
+                // A box that names such a zip of an earlier mail takes a new one.
+                const bool ownPlace = box.trimmed().isEmpty() || pathinside::liesWithin(box, mailWorkFolder());
+                email->ZipFilePath = ownPlace ? newMailWorkZip(email->List5->item(0)->text()) : box;
                 // Kept at the user's word, the old archive must not go out in place of these files.
                 if (CreateZipFile().isEmpty()) {
                     MsgBox(QStringLiteral("EMail and Files Did Not Send Successfully to E-Mail Program"));
@@ -633,6 +674,7 @@ bool Kolvanex1::SendMAPIMessage() {
     if (session.id() != email->MailSessionID || session.id() == 0 || session.needsSignOn(false)) {
         if (!session.signOn()) return fail(mailrules::SIGN_ON_CANCELLED);
         email->MailSessionID = session.id();
+        showSendingAddress();
     }
     QStringList files;
     for (int i = 0; i < email->List5->count(); ++i) files << email->List5->item(i)->text();
@@ -802,6 +844,8 @@ bool Kolvanex1::ExtractZipFile() {
         const ZipArchiver::ExtractResult result = unzipWaiting(path, target);
         made.keep();
         m_lastRefused = notUnzipped(result);
+        // What a received zip holds came by mail as well.
+        if (received::contains(path)) rememberReceivedFolder(target);
         guarded([&] {
             // The caption and the recent box follow as they do for a folder chosen in the tree.
             if (explorer->setCurrentFolder(target)) PTxShTree1_SelectionChange();

@@ -284,8 +284,7 @@ bool Kolvanex1::ListMessages() {
 bool Kolvanex1::FetchNextMessage() {
     mail::Session& session = mailSession();
     try {
-        email->keepSendDraft();
-        email->setZipBox(QString());
+        // The boxes stay the user's until a message is shown in them (ShowCurrentMessage keeps them aside).
         if (session.id() == 0 || session.id() != email->MailSessionID || session.needsSignOn(true)) {
             if (!session.signOnToReceive()) throw KvError(ERR_DIALOG_CANCEL, mailrules::SIGN_ON_CANCELLED);
             email->MailSessionID = session.id();
@@ -322,8 +321,6 @@ bool Kolvanex1::FetchNextMessage() {
 
 void Kolvanex1::ShowCurrentMessage() {
     mail::Session& session = mailSession();
-    // What was written in send mode waits for the send mode; the boxes are the received message's now.
-    email->keepSendDraft();
     email->Label1[7]->show();
     email->setZipLabel(QStringLiteral("Attachment Path:"));
     email->Label1[8]->hide();
@@ -334,6 +331,8 @@ void Kolvanex1::ShowCurrentMessage() {
         // which while listing is only the last one.
         if (m_listingRow && email->MailMsgIndex < email->MailMsgCount) {
             const mail::ReceivedMessage& env = session.listed(email->MailMsgIndex);
+            // What was written in send mode waits for the send mode; the boxes are the received message's now.
+            email->keepSendDraft();
             email->Text3_0->setText(fromBoxText(env));
             email->Text3_2->setText(env.subject.left(mailrules::SUBJECT_LIMIT));
             m_lastListed = email->MailMsgIndex;
@@ -344,7 +343,11 @@ void Kolvanex1::ShowCurrentMessage() {
         m_lastListed = -1;
         if (wanted >= 0 && wanted < session.count())
             runMailReceive([wanted](mail::Session& s) { s.select(wanted); });
+        // No message read yet: the boxes keep what they show.
+        if (session.currentIndex() < 0) return;
         const mail::ReceivedMessage& m = session.current();
+        email->keepSendDraft();
+        email->setZipBox(QString());
         email->Text3_0->setText(fromBoxText(m));
         email->Text3_1->setPlainText(m.to.left(mailrules::TO_BOX_LIMIT));
         email->Text3_2->setText(m.subject.left(mailrules::SUBJECT_LIMIT));
@@ -373,15 +376,18 @@ void Kolvanex1::ShowCurrentMessage() {
             runMailReceive([](mail::Session& s) { s.fetchAttachments(); });
     } catch (const KvError& e) {
         if (e.number() == mail::Session::ERR_SIGNED_OFF) {
-            // Nothing of another message stays in the boxes; the user may sign on and list again.
-            email->Text3_0->clear();
-            email->Text3_1->clear();
-            email->Text3_2->clear();
-            email->Text3_3->clear();
+            // Nothing of another message stays in the boxes (what the user wrote there stays his); the user
+            // may sign on and list again.
+            if (email->ShowsReceived) {
+                email->Text3_0->clear();
+                email->Text3_1->clear();
+                email->Text3_2->clear();
+                email->Text3_3->clear();
+                email->List5->clear();
+                email->setZipBox(QString());
+            }
             email->Label1[5]->setText(QString());
-            email->List5->clear();
             email->ReceivedAttachmentPath.clear();
-            email->setZipBox(QString());
             offerSignOnAgain(e.description());
             return;
         }

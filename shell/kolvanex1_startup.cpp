@@ -1,5 +1,7 @@
 // The main window's start-up sequence, activations and shut-down.
 #include "shell/kolvanex1.h"
+
+#include "core/receivedfiles.h"
 #include "shell/tipwindows.h"
 
 #include "browse/explorerpanel.h"
@@ -120,6 +122,11 @@ void Kolvanex1::Form_Load() {
     guarded([&] { GetLocalComputerName(); });
     guarded([&] { createDataFolders(); });
     guarded([&] { resetMailAttachments(); });
+    // What came by mail in an earlier run is still received: its pages run no script.
+    guarded([&] {
+        received::useListFile(g.PROGRAM_PATH + QStringLiteral("/Received.LST"));
+        received::addFolder(g.PROGRAM_PATH + QStringLiteral("/Temp/Mail"));
+    });
     // The undo folders a killed run left in Temp; those of a copy of the program still at work stay.
     guarded([&] { leftovers::removeEndedFolders(g.PROGRAM_PATH + QStringLiteral("/Temp")); });
     guarded([&] { g.IMAGEDIALOG_FOLDER = explorer->currentFolder(); });

@@ -332,7 +332,7 @@ void OptionsPanel::LoadEMailAddressFields() {
     }
     for (int i = 0; i < 10; ++i)
         Text6[static_cast<size_t>(6 + i)]->setText(g.FAVORITE_ADDRESS[static_cast<size_t>(i)]);
-    if (email) email->setToText(options::recipientText(g.FAVORITE_ADDRESS));
+    if (email) email->setFavourites(options::recipientText(g.FAVORITE_ADDRESS));
 }
 
 bool OptionsPanel::ValidateAndSaveOptions() {

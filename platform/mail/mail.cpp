@@ -1,10 +1,16 @@
 #include "platform/mail/mail.h"
 #include "platform/mail/mail_p.h"
 
+#include "platform/dialogs/dialogs.h"
 #include "platform/files/settingsstore.h"
 
 #include <QElapsedTimer>
-#include <QEventLoop>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -258,48 +264,81 @@ vmime::shared_ptr<vmime::message> build(const OutgoingMessage& m) {
     return msg;
 }
 
+// The desktop may ask the user to unlock the keyring before it answers; meanwhile the program waits behind
+// a wait box with Cancel, at most this long. An answer not come counts as no password kept.
+constexpr int KEYRING_WAIT_MS = 120000;
+
 class KeyringStore : public PasswordStore {
   public:
     bool available() override {
         // A read of an absent key answers at once: "not found" when a keyring runs, an error otherwise.
-        QKeychain::ReadPasswordJob job(QStringLiteral("Kolvanex"));
-        job.setAutoDelete(false);
-        job.setInsecureFallback(false);
-        job.setKey(QStringLiteral("kolvanex-availability-probe"));
-        run(job);
-        return job.error() == QKeychain::NoError || job.error() == QKeychain::EntryNotFound;
+        auto* job = new QKeychain::ReadPasswordJob(QStringLiteral("Kolvanex"));
+        job->setKey(QStringLiteral("kolvanex-availability-probe"));
+        const Answer a = run(job);
+        return a.done && (a.error == QKeychain::NoError || a.error == QKeychain::EntryNotFound);
     }
     QString read(const QString& key) override {
-        QKeychain::ReadPasswordJob job(QStringLiteral("Kolvanex"));
-        job.setAutoDelete(false);
-        job.setInsecureFallback(false);
-        job.setKey(key);
-        run(job);
-        return job.error() == QKeychain::NoError ? job.textData() : QString();
+        auto* job = new QKeychain::ReadPasswordJob(QStringLiteral("Kolvanex"));
+        job->setKey(key);
+        const Answer a = run(job);
+        return a.done && a.error == QKeychain::NoError ? a.text : QString();
     }
     bool write(const QString& key, const QString& password) override {
-        QKeychain::WritePasswordJob job(QStringLiteral("Kolvanex"));
-        job.setAutoDelete(false);
-        job.setInsecureFallback(false);
-        job.setKey(key);
-        job.setTextData(password);
-        run(job);
-        return job.error() == QKeychain::NoError;
+        auto* job = new QKeychain::WritePasswordJob(QStringLiteral("Kolvanex"));
+        job->setKey(key);
+        job->setTextData(password);
+        const Answer a = run(job);
+        return a.done && a.error == QKeychain::NoError;
     }
     void remove(const QString& key) override {
-        QKeychain::DeletePasswordJob job(QStringLiteral("Kolvanex"));
-        job.setAutoDelete(false);
-        job.setInsecureFallback(false);
-        job.setKey(key);
+        auto* job = new QKeychain::DeletePasswordJob(QStringLiteral("Kolvanex"));
+        job->setKey(key);
         run(job);
     }
 
   private:
-    static void run(QKeychain::Job& job) {
-        QEventLoop loop;
-        QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
-        job.start();
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    struct Answer {
+        bool done = false;
+        QKeychain::Error error = QKeychain::OtherError;
+        QString text;
+    };
+    // Runs the job while the window waits behind a wait box (shown only when the answer takes a moment, as
+    // an unlock prompt does) with Cancel and the time limit. A job left unanswered ends on its own later
+    // and deletes itself; nothing of this call is touched then.
+    static Answer run(QKeychain::Job* job) {
+        job->setAutoDelete(true);
+        job->setInsecureFallback(false);
+        auto answer = std::make_shared<Answer>();
+        QObject::connect(job, &QKeychain::Job::finished, job, [answer](QKeychain::Job* j) {
+            answer->done = true;
+            answer->error = j->error();
+            if (auto* r = qobject_cast<QKeychain::ReadPasswordJob*>(j)) answer->text = r->textData();
+        });
+        QDialog wait(dialogs::dialogParent());
+        wait.setObjectName(QStringLiteral("KeyringWait1"));
+        wait.setWindowTitle(dialogs::DEFAULT_TITLE);
+        // The window it was opened from takes no input while the keyring is awaited.
+        wait.setWindowModality(Qt::WindowModal);
+        auto* layout = new QVBoxLayout(&wait);
+        auto* label = new QLabel(QStringLiteral("Waiting for the Desktop Keyring - Unlock it, or Cancel to go on "
+                                                "without the Remembered Password"),
+                                 &wait);
+        label->setObjectName(QStringLiteral("WaitLabel"));
+        label->setWordWrap(true);
+        layout->addWidget(label);
+        auto* buttons = new QDialogButtonBox(&wait);
+        QPushButton* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+        cancel->setObjectName(QStringLiteral("CancelBtn"));
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &wait, &QDialog::reject);
+        layout->addWidget(buttons);
+        QObject::connect(job, &QKeychain::Job::finished, &wait, [&wait] { wait.accept(); });
+        QTimer bound;
+        bound.setSingleShot(true);
+        QObject::connect(&bound, &QTimer::timeout, &wait, &QDialog::reject);
+        bound.start(KEYRING_WAIT_MS);
+        job->start();
+        if (!answer->done) dialogs::execWaiting(wait);
+        return *answer;
     }
 };
 
@@ -488,6 +527,16 @@ QString Session::fromAddress() const {
     return m_account.address.trimmed().isEmpty() ? fallbackAddress : m_account.address;
 }
 
+Account Session::currentAccount() const {
+    return m_accountHeld ? m_account : Account::load();
+}
+
+QString Session::sendingAddress() const {
+    // Signed on, the session's account is the one the send uses; otherwise the next sign-on reads it.
+    const Account a = m_id != 0 ? m_account : currentAccount();
+    return a.address.trimmed().isEmpty() ? fallbackAddress : a.address;
+}
+
 bool Session::signOn(const QString& reason) {
     return signOnFor(false, reason);
 }
@@ -501,7 +550,7 @@ bool Session::signOnFor(bool receive, const QString& reason) {
     if (m_id == 0 || !reason.isEmpty()) {
         // A password held for a server stays only while user and server stay.
         const Account before = m_account;
-        m_account = Account::load();
+        m_account = currentAccount();
         if (passwordKey(before.user, before.outgoing) != passwordKey(m_account.user, m_account.outgoing))
             m_sendPassword.clear();
         if (passwordKey(before.user, before.incoming) != passwordKey(m_account.user, m_account.incoming))
@@ -536,7 +585,9 @@ bool Session::signOnFor(bool receive, const QString& reason) {
             return false;
         }
         // Without a server yet the dialog asked for the whole account, each server's password in its box.
-        storeAccount(m_account, r, receive, r.wholeAccount());
+        // One the store refuses is said once and held for the run.
+        const bool wasHeld = m_accountHeld;
+        if (!storeAccount(m_account, r, receive, r.wholeAccount()) && !wasHeld && tell) tell(ACCOUNT_NOT_KEPT_TEXT);
         // An answer that leaves a login without its password is no sign-on: an empty password would only
         // be refused, so the dialog comes back saying what it needs.
         const QString now = receive ? m_account.incoming : m_account.outgoing;
@@ -557,7 +608,7 @@ bool Session::needsSignOn(bool receive) const {
 
 bool Session::editAccount() {
     PasswordStore& store = passwords ? *passwords : keyringStore();
-    const Account saved = Account::load();
+    const Account saved = currentAccount();
     LogonRequest r;
     r.address = saved.address.trimmed().isEmpty() ? fallbackAddress : saved.address;
     r.outgoing = saved.outgoing;
@@ -569,8 +620,8 @@ bool Session::editAccount() {
     // Passwords held for servers that stay are kept (without a keyring they would be asked again).
     signOff();
     if (!storeAccount(saved, r, false, true))
-        throw KvError(ERR_PATH_FILE_ACCESS,
-                      QStringLiteral("The E-Mail Account was not Saved - the Settings File cannot be Written"));
+        throw KvError(ERR_PATH_FILE_ACCESS, QStringLiteral("The E-Mail Account was not Saved - the Settings File "
+                                                           "cannot be Written. It is kept until the Program ends."));
     return true;
 }
 
@@ -597,6 +648,7 @@ bool Session::storeAccount(const Account& old, const LogonRequest& r, bool recei
     }
     m_account = a;
     const bool saved = a.save();
+    m_accountHeld = !saved;
     // Nothing a keyring keeps is touched without one.
     if (!r.keyringAvailable) return saved;
     for (int i = 0; i < 2; ++i)

@@ -114,7 +114,7 @@ struct ReceivedMessage {
     QString uid;
     // Filled when the message is shown.
     bool read = false;
-    QString text;                  // the first text/plain part, else the HTML made plain text
+    QString text;                  // every text part in order (HTML made plain), TEXT_PART_SEPARATOR between
     QStringList attachments;       // the saved files, in the message's order
     QString replyTo, messageId, references;
     int errorNumber = 0;           // the message could not be read whole: its fields are what could be
@@ -201,12 +201,24 @@ class Session {
 
     const Account& account() const { return m_account; }
     QString fromAddress() const;
+    // The address a send would go out from now: the account's (as the next sign-on takes it), else the
+    // options' own.
+    QString sendingAddress() const;
+    // Told once when an account given at a sign-on could not be saved: it holds for this run only.
+    std::function<void(const QString&)> tell;
+    inline static const QString ACCOUNT_NOT_KEPT_TEXT =
+        QStringLiteral("The E-Mail Account cannot be Saved - the Settings File cannot be Written. "
+                       "It is kept until the Program ends.");
 
   private:
     QHash<QByteArray, QStringList> m_saved; // the files saved for each message shown, by its bytes' hash
     int m_id = 0;
     static int s_lastId;
     Account m_account;
+    // The settings store refused the account last given: it lives here, not in the store, for the run.
+    bool m_accountHeld = false;
+    // The account the next sign-on or the account editor starts from.
+    Account currentAccount() const;
     QString m_password;     // the incoming server's, in memory for the session only
     QString m_sendPassword; // the outgoing server's
     bool signOnFor(bool receive, const QString& reason);
@@ -241,6 +253,8 @@ class AttachmentNames {
 
 // How deep a received message may nest its parts (multiparts and enclosed messages).
 constexpr int MAX_MIME_DEPTH = 64;
+// What stands between two text parts of a received message as shown.
+inline const QString TEXT_PART_SEPARATOR = QStringLiteral("\n\n----------\n\n");
 // True when the message's parts nest deeper than `limit`, read from its text (its boundary lines).
 bool mimeNestedDeeperThan(const QByteArray& raw, int limit);
 // Reads a whole received message into m: the envelope fields it carries, the text and the answer

@@ -118,6 +118,72 @@ QString fieldText(const vmime::shared_ptr<const vmime::header>& hdr, const char*
 
 const QString SHOWN_KEY = QStringLiteral("Mail/Pop3Shown");
 
+// The media type of a part; a part without one is plain text (RFC 2045), also the message itself.
+vmime::mediaType partType(const vmime::shared_ptr<const vmime::bodyPart>& part) {
+    const auto hdr = part->getHeader();
+    if (hdr->hasField(vmime::fields::CONTENT_TYPE))
+        if (auto type = hdr->findField(vmime::fields::CONTENT_TYPE)->getValue<vmime::mediaType>()) return *type;
+    return vmime::mediaType(vmime::mediaTypes::TEXT, vmime::mediaTypes::TEXT_PLAIN);
+}
+
+// A part sent as a file (a disposition other than inline): it is listed with the attachments.
+bool sentAsFile(const vmime::shared_ptr<const vmime::bodyPart>& part) {
+    const auto hdr = part->getHeader();
+    if (!hdr->hasField(vmime::fields::CONTENT_DISPOSITION)) return false;
+    const auto disposition = hdr->findField(vmime::fields::CONTENT_DISPOSITION)->getValue<vmime::contentDisposition>();
+    return disposition && disposition->getName() != vmime::contentDispositionTypes::INLINE;
+}
+
+// The text of a text part as the reader sees it: decoded, in its charset, HTML made plain, LF line ends.
+QString partText(const vmime::shared_ptr<const vmime::bodyPart>& part, const vmime::mediaType& type) {
+    std::string bytes;
+    vmime::utility::outputStreamStringAdapter out(bytes);
+    part->getBody()->getContents()->extract(out);
+    QString text = decodeCharset(bytes, part->getBody()->getCharset());
+    if (type.getSubType() == vmime::mediaTypes::TEXT_HTML) text = htmlToText(text);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return text;
+}
+
+// The texts of a part in the message's order: each text part that is not sent as a file (a file is
+// listed with the attachments, an enclosed message too); of alternatives the plain one, else the first
+// that has text; of a related group its first part (the others are what it shows). Parts without text
+// are left out. The depth is bounded by the message's nesting limit, checked before parsing.
+void collectTexts(const vmime::shared_ptr<const vmime::bodyPart>& part, int depth, QStringList& texts) {
+    if (depth > MAX_MIME_DEPTH) return;
+    const vmime::mediaType type = partType(part);
+    const auto body = part->getBody();
+    if (type.getType() == vmime::mediaTypes::MULTIPART || body->getPartCount() > 0) {
+        const size_t count = body->getPartCount();
+        if (type.getSubType() == vmime::mediaTypes::MULTIPART_ALTERNATIVE) {
+            for (size_t i = 0; i < count; ++i) {
+                const auto child = body->getPartAt(i);
+                const vmime::mediaType t = partType(child);
+                if (t.getType() == vmime::mediaTypes::TEXT && t.getSubType() == vmime::mediaTypes::TEXT_PLAIN &&
+                    child->getBody()->getPartCount() == 0 && !sentAsFile(child)) {
+                    collectTexts(child, depth + 1, texts);
+                    return;
+                }
+            }
+            for (size_t i = 0; i < count; ++i) {
+                QStringList one;
+                collectTexts(body->getPartAt(i), depth + 1, one);
+                if (!one.isEmpty()) {
+                    texts << one;
+                    return;
+                }
+            }
+            return;
+        }
+        const size_t shown = type.getSubType() == vmime::mediaTypes::MULTIPART_RELATED ? std::min<size_t>(count, 1) : count;
+        for (size_t i = 0; i < shown; ++i) collectTexts(body->getPartAt(i), depth + 1, texts);
+        return;
+    }
+    if (type.getType() != vmime::mediaTypes::TEXT || sentAsFile(part)) return;
+    const QString text = partText(part, type);
+    if (!text.trimmed().isEmpty()) texts << text;
+}
+
 } // namespace
 
 
@@ -492,33 +558,10 @@ void readReceivedMessage(const QByteArray& raw, ReceivedMessage& m,
                               .arg(MAX_MIME_DEPTH);
             return;
         }
-        // The first text/plain part; an HTML-only message is made plain text here.
-        QString html;
-        vmime::messageParser mp(parsed);
-        for (const auto& part : mp.getTextPartList()) {
-            std::string bytes;
-            vmime::utility::outputStreamStringAdapter out(bytes);
-            const vmime::mediaType type = part->getType();
-            if (type.getSubType() == vmime::mediaTypes::TEXT_PLAIN) {
-                part->getText()->extract(out);
-                m.text = decodeCharset(bytes, part->getCharset());
-                break;
-            }
-            if (type.getSubType() == vmime::mediaTypes::TEXT_HTML) {
-                auto htmlPart = vmime::dynamicCast<const vmime::htmlTextPart>(part);
-                if (htmlPart && htmlPart->getPlainText() && !htmlPart->getPlainText()->isEmpty()) {
-                    htmlPart->getPlainText()->extract(out);
-                    m.text = decodeCharset(bytes, part->getCharset());
-                    break;
-                }
-                if (html.isEmpty()) {
-                    part->getText()->extract(out);
-                    html = decodeCharset(bytes, part->getCharset());
-                }
-            }
-        }
-        if (m.text.isEmpty() && !html.isEmpty()) m.text = htmlToText(html);
-        m.text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        // Every text the message shows, in its order, one after another (HTML made plain text).
+        QStringList texts;
+        collectTexts(parsed, 0, texts);
+        m.text = texts.join(TEXT_PART_SEPARATOR);
         if (!attachment) return;
         // The pictures an HTML text shows inline are listed with the files.
         int n = 0;

@@ -133,7 +133,7 @@ class WebPage : public QWebEnginePage {
             // clicked or pressed a key on, never a script's click or submit of its own.
             accept = !isWebScheme(target) ||
                      ((type == NavigationTypeLinkClicked || type == NavigationTypeFormSubmitted) &&
-                      m_owner->takeUserGesture());
+                      m_owner->takeUserGesture(target));
         } else {
             // A page from an address never moves to a local file by itself.
             accept = !isFileScheme(target);
@@ -238,6 +238,7 @@ WebView::WebView(QWidget* parent) : QWidget(parent) {
             emit NavigateFailed(address);
     });
     connect(m_page, &QWebEnginePage::titleChanged, this, &WebView::TitleChange);
+    connect(m_page, &QWebEnginePage::linkHovered, this, [this](const QUrl& url) { m_hoveredLink = url; });
 }
 
 WebView::~WebView() {
@@ -254,9 +255,13 @@ bool WebView::eventFilter(QObject* watched, QEvent* e) {
         break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
-    case QEvent::KeyPress:
     case QEvent::TouchBegin:
         m_userInput.start();
+        m_keyInput = false;
+        break;
+    case QEvent::KeyPress:
+        m_userInput.start();
+        m_keyInput = true;
         break;
     default:
         break;
@@ -264,12 +269,13 @@ bool WebView::eventFilter(QObject* watched, QEvent* e) {
     return QWidget::eventFilter(watched, e);
 }
 
-bool WebView::takeUserGesture() {
-    // As a browser's user activation: the input is a few seconds old at most, and starts one move.
+bool WebView::takeUserGesture(const QUrl& target) {
+    // As a browser's user activation: the input is a few seconds old at most, and starts one move. A click
+    // counts for the link it was on: the page reports the link under the pointer before the click's move.
     constexpr qint64 GESTURE_LIFESPAN_MS = 5000;
     const bool fresh = m_userInput.isValid() && m_userInput.elapsed() <= GESTURE_LIFESPAN_MS;
     m_userInput.invalidate();
-    return fresh;
+    return fresh && (m_keyInput || (!m_hoveredLink.isEmpty() && m_hoveredLink == target));
 }
 
 void WebView::setReceived(bool received) {

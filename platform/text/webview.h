@@ -83,9 +83,13 @@ class WebView : public QWidget {
 
   private:
     friend class WebPage;
-    // Whether the user clicked or pressed a key in the page just now; the gesture is spent by asking.
-    bool takeUserGesture();
+    // Whether the user's hand is behind a move to `target`: a key pressed in the page just now, or a click
+    // just now on a link to it (a click elsewhere, the scroll bar too, moves nothing). The gesture is spent
+    // by asking.
+    bool takeUserGesture(const QUrl& target);
     QElapsedTimer m_userInput; // since the user's last click or key in the page
+    bool m_keyInput = false;   // that input was a key
+    QUrl m_hoveredLink;        // the link under the pointer, as the page reports it
     QWebEngineView* m_view;
     WebPage* m_page;
     bool m_offline = false;

@@ -58,8 +58,9 @@ class BrowsingTest : public FrameTest {
         EXPECT_TRUE(waitUntil([&] { return done; }, PAGE_WAIT_MS)) << code.toStdString();
         return result;
     }
-    // A user's click on an element of the page, by its id.
-    void clickElement(ChildFm2* w, const QString& id) {
+    // A user's click on an element of the page, by its id; on a link the pointer comes first, until the
+    // page reports the link under it.
+    void clickElement(ChildFm2* w, const QString& id, bool link = false) {
         const QVariantList at = script(w, QStringLiteral("(function(){var r=document.getElementById('%1')"
                                                          ".getBoundingClientRect();return [r.left+r.width/2,"
                                                          "r.top+r.height/2];})()")
@@ -68,7 +69,19 @@ class BrowsingTest : public FrameTest {
         ASSERT_EQ(at.size(), 2);
         QWidget* target = w->WebBrowser1->engineView()->focusProxy();
         ASSERT_NE(target, nullptr);
-        QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(at[0].toInt(), at[1].toInt()));
+        const QPoint point(at[0].toInt(), at[1].toInt());
+        if (link) {
+            QSignalSpy hovered(w->WebBrowser1->engineView()->page(), &QWebEnginePage::linkHovered);
+            QTest::mouseMove(target, point);
+            ASSERT_TRUE(waitUntil(
+                [&] {
+                    for (const auto& call : hovered)
+                        if (!call[0].toUrl().isEmpty()) return true;
+                    return false;
+                },
+                PAGE_WAIT_MS));
+        }
+        QTest::mouseClick(target, Qt::LeftButton, {}, point);
     }
     void typeInHistoryBox(ChildFm2* w, const QString& text) {
         QComboBox* box = w->ToolBarComp1->comboBox("ID_URLHISTORY");
@@ -210,13 +223,13 @@ TEST_F(BrowsingTest, LocalPagesStayLocalAndAddressPagesStayOffTheDisk) {
     EXPECT_EQ(w->HLDURL, localUrl);
 
     // A link to a local file keeps it offline; a link to the network turns it online.
-    clickElement(w, "loc");
+    clickElement(w, "loc", true);
     ASSERT_TRUE(reached(w, QUrl::fromLocalFile(path("b.htm")).toString()));
     EXPECT_TRUE(w->WebBrowser1->offline());
     w->WebBrowser1->navigate(QUrl(localUrl));
     ASSERT_TRUE(reached(w, localUrl));
     EXPECT_FALSE(w->ToolBarComp1->enabled("ID_URLHISTORY"));
-    clickElement(w, "web");
+    clickElement(w, "web", true);
     ASSERT_TRUE(reached(w, server.url("/web.htm")));
     EXPECT_FALSE(w->WebBrowser1->offline());
     EXPECT_TRUE(w->ToolBarComp1->enabled("ID_URLHISTORY"));
@@ -260,7 +273,8 @@ TEST_F(BrowsingTest, ALocalPageGoesToTheNetworkOnlyByTheUsersHand) {
     server.respond("/web.htm", okResponse(html("Web"), "text/html"));
     const QByteArray body = "<form id=f method=get action='" + server.url("/form").toUtf8() +
                             "'><input type=hidden name=a value=b><input id=go type=submit value=Send></form>"
-                            "<a id=web href='" + server.url("/web.htm").toUtf8() + "'>web</a>";
+                            "<a id=web href='" + server.url("/web.htm").toUtf8() + "'>web</a>"
+                            "<div id=blank style='height:3000px'></div>";
     const QString page = path("local.htm");
     writeFile(page, html("Local", body));
     const QString byItself = path("itself.htm");
@@ -270,9 +284,11 @@ TEST_F(BrowsingTest, ALocalPageGoesToTheNetworkOnlyByTheUsersHand) {
     ChildFm2* w = openDocument(page);
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(reached(w, QUrl::fromLocalFile(page).toString()));
+    enum class Click { None, Blank, ScrollBar };
     struct Case {
         const char* what;
         QString code; // run in the page; empty: the page that sends its form as it loads
+        Click before = Click::None; // the user's click just before, away from the link
     };
     const Case cases[] = {
         {"the form sent by a script", "document.getElementById('f').submit()"},
@@ -280,9 +296,19 @@ TEST_F(BrowsingTest, ALocalPageGoesToTheNetworkOnlyByTheUsersHand) {
         {"the link clicked by a script", "document.getElementById('web').click()"},
         {"the form sent from a timer", "setTimeout(function(){document.getElementById('f').submit();},0)"},
         {"the form sent as the page loads", ""},
+        {"the link clicked by a script after a click on the page", "document.getElementById('web').click()", Click::Blank},
+        {"the link clicked by a script after a click on the scroll bar", "document.getElementById('web').click()",
+         Click::ScrollBar},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.before == Click::Blank) {
+            clickElement(w, "blank");
+        } else if (c.before == Click::ScrollBar) {
+            QWidget* target = w->WebBrowser1->engineView()->focusProxy();
+            ASSERT_NE(target, nullptr);
+            QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(target->width() - 4, target->height() / 2));
+        }
         const QString shown = QUrl::fromLocalFile(c.code.isEmpty() ? byItself : page).toString();
         QSignalSpy moves(w->WebBrowser1, &WebView::BeforeNavigate2);
         QSignalSpy refused(w->WebBrowser1, &WebView::NavigateFailed);
@@ -310,7 +336,7 @@ TEST_F(BrowsingTest, ALocalPageGoesToTheNetworkOnlyByTheUsersHand) {
     // refused by the engine itself, whoever sends it.)
     w->WebBrowser1->navigate(QUrl::fromLocalFile(page));
     ASSERT_TRUE(reached(w, QUrl::fromLocalFile(page).toString()));
-    clickElement(w, "web");
+    clickElement(w, "web", true);
     ASSERT_TRUE(reached(w, server.url("/web.htm")));
     ASSERT_FALSE(server.paths.isEmpty());
     EXPECT_EQ(server.paths.first(), "/web.htm");

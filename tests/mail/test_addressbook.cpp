@@ -176,10 +176,15 @@ TEST_F(AddressBook, SenderFillsTheBoxesAndLeavesTheSelectedEntry) {
     EXPECT_EQ(book.entries(), QStringList{QStringLiteral("ann - ann@x.test")});
     QTest::mouseClick(book.AddBtn, Qt::LeftButton);
     EXPECT_EQ(book.List1->count(), 2);
+    // A sender's name may hold " | " itself: the address is what follows the last one.
+    email->Text3_0->setText(QStringLiteral("Dana | Sales | dana@x.test"));
+    window->ToolBarComp1->click(QStringLiteral("ID_AddAddresses"));
+    EXPECT_EQ(book.Text1[0]->text(), QStringLiteral("Dana | Sales"));
+    EXPECT_EQ(book.Text1[1]->text(), QStringLiteral("dana@x.test"));
     // Without " | " nothing changes.
     email->Text3_0->setText(QStringLiteral("me@home.test"));
     window->ToolBarComp1->click(QStringLiteral("ID_AddAddresses"));
-    EXPECT_EQ(book.Text1[0]->text(), QStringLiteral("Dana Reyes"));
+    EXPECT_EQ(book.Text1[0]->text(), QStringLiteral("Dana | Sales"));
 }
 
 TEST_F(AddressBook, AFailedSaveSaysSoAndKeepsTheChanges) {

@@ -113,9 +113,11 @@ TEST_F(EMailTab, ModesSwitchToolsAndKeepTheMessageInReceiveMode) {
     EXPECT_TRUE(bar.state(QStringLiteral("ID_EMailStatus")));
 }
 
-// What the user typed into the To box stays while he visits other tabs; a change of mode brings the
-// favourites back.
-TEST_F(EMailTab, TypedAddressesStayWhenAnotherTabIsVisited) {
+// What the user typed into the To box stays while he visits other tabs and receive mode, and the mail goes
+// to it alone; the favourites come back into an emptied To box, and follow their change in an untouched one.
+TEST_F(EMailTab, TypedAddressesStayWhenAnotherTabOrTheReceiveModeIsVisited) {
+    SmtpSink sink;
+    useSink(sink);
     kv::G().FAVORITE_ADDRESS[0] = QStringLiteral("fav@x.test");
     QTabBar* bar = window->TabStrip1->tabBar();
     auto clickTab = [&](const QString& key) {
@@ -131,8 +133,23 @@ TEST_F(EMailTab, TypedAddressesStayWhenAnotherTabIsVisited) {
     clickTab(QStringLiteral("EMail"));
     EXPECT_EQ(email->toText(), QStringLiteral("typed@y.test"));
     window->ToolBarComp1->click(QStringLiteral("ID_EMailStatus"));
+    ASSERT_EQ(window->WKSENTRECVD, QStringLiteral("R"));
+    window->ToolBarComp1->click(QStringLiteral("ID_EMailStatus"));
+    ASSERT_EQ(window->WKSENTRECVD, QStringLiteral("S"));
+    EXPECT_EQ(email->toText(), QStringLiteral("typed@y.test"));
+    send();
+    ASSERT_EQ(sink.messages().size(), 1);
+    EXPECT_EQ(sink.messages()[0]["rcpt_tos"].toArray(), QJsonArray{QStringLiteral("typed@y.test")});
+
+    // Emptied, the box gets the favourites at the next mode change; untouched, it follows their change.
+    email->Text3_1->clear();
+    window->ToolBarComp1->click(QStringLiteral("ID_EMailStatus"));
     window->ToolBarComp1->click(QStringLiteral("ID_EMailStatus"));
     EXPECT_EQ(email->toText(), QStringLiteral("fav@x.test\r\n"));
+    kv::G().FAVORITE_ADDRESS[0] = QStringLiteral("other@x.test");
+    window->ToolBarComp1->click(QStringLiteral("ID_EMailStatus"));
+    window->ToolBarComp1->click(QStringLiteral("ID_EMailStatus"));
+    EXPECT_EQ(email->toText(), QStringLiteral("other@x.test\r\n"));
 }
 
 // Ten long favourites: only whole addresses go into the To box, within its 100 characters.

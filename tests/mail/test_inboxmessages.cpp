@@ -3,6 +3,7 @@
 #include "inboxtest.h"
 
 #include "httpserver.h"
+#include "core/receivedfiles.h"
 #include "mail/maildialogs.h"
 #include "platform/files/zip.h"
 #include "ziptest.h"
@@ -36,7 +37,7 @@ class InboxMessages : public InboxTest {
 TEST_F(InboxMessages, ZipAttachmentIsOfferedAndUnpacked) {
     const QString zip = path(QStringLiteral("src/holiday.zip"));
     QDir().mkpath(path(QStringLiteral("src")));
-    pythonZipMembers(zip, QStringLiteral("[('b.txt', b'two'), ('a.txt', b'one')]"));
+    pythonZipMembers(zip, QStringLiteral("[('b.txt', b'two'), ('a.txt', b'one'), ('pages/c.html', b'<script>x</script>')]"));
     Dovecot dv;
     dv.deliver(emlWithFiles(QStringLiteral("Dana Reyes <dana@x.test>"), QStringLiteral("Trip"), QStringLiteral("See"),
                             1, {{"filename=\"holiday.zip\"", readFile(zip)}}));
@@ -51,10 +52,17 @@ TEST_F(InboxMessages, ZipAttachmentIsOfferedAndUnpacked) {
     ASSERT_EQ(dialogs->messageTexts().size(), 1);
     EXPECT_TRUE(dialogs->messageTexts()[0].startsWith(QStringLiteral("Attachments Present. Do you want to Open Zip")));
     const QString folder = programDir() + QStringLiteral("/Attachments/HOLIDAY");
-    ASSERT_EQ(email->List5->count(), 2);
+    // Every file unpacked is listed, those in the zip's folders too.
+    ASSERT_EQ(email->List5->count(), 3);
     EXPECT_EQ(email->List5->item(0)->text(), folder + QStringLiteral("/a.txt"));
     EXPECT_EQ(email->List5->item(1)->text(), folder + QStringLiteral("/b.txt"));
+    EXPECT_EQ(email->List5->item(2)->text(), folder + QStringLiteral("/pages/c.html"));
     EXPECT_EQ(readFile(folder + QStringLiteral("/a.txt")), QByteArray("one"));
+    // A later run of the program, which reads the program folder afresh, still counts them as received.
+    kv::received::clear();
+    kv::received::useListFile(programDir() + QStringLiteral("/Received.LST"));
+    EXPECT_TRUE(kv::received::contains(folder + QStringLiteral("/pages/c.html")));
+    EXPECT_FALSE(kv::received::contains(programDir() + QStringLiteral("/Attachments/mine.html")));
 }
 
 TEST_F(InboxMessages, TwoPicturesAreListedBySavedPath) {
@@ -257,6 +265,77 @@ TEST_F(InboxMessages, EnclosedMessagesInlinePicturesAndLinksAreReachable) {
     EXPECT_TRUE(saved.contains("Subject: Minutes")) << saved.constData();
     EXPECT_TRUE(saved.contains("Inner text"));
     EXPECT_EQ(QMimeDatabase().mimeTypeForFile(email->List5->item(2)->text()).name(), QStringLiteral("message/rfc822"));
+}
+
+// Every text part of a message reaches the reader in order, one after another, however deep it nests:
+// text, an inline picture, more text and a third text part, as phone mail programs send them; the picture is
+// listed with the files, and Forward and Reply carry every text shown.
+TEST_F(InboxMessages, EveryTextPartIsShownInOrderAndAnswersCarryThem) {
+    const QByteArray parts =
+        "--PH\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nFirst text\r\n"
+        "--PH\r\nContent-Type: image/png; name=\"pic.png\"\r\nContent-Disposition: inline; filename=\"pic.png\"\r\n"
+        "Content-Transfer-Encoding: base64\r\n\r\n" + pngBytes().toBase64() + "\r\n"
+        "--PH\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nSecond text\r\n"
+        "--PH\r\nContent-Type: multipart/alternative; boundary=\"ALT\"\r\n\r\n"
+        "--ALT\r\nContent-Type: text/plain; charset=iso-8859-1\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
+        "Third text, caf=E9\r\n"
+        "--ALT\r\nContent-Type: text/html; charset=utf-8\r\n\r\n<p>Third text, HTML</p>\r\n--ALT--\r\n"
+        "--PH--\r\n";
+    QByteArray phone = eml(QStringLiteral("Dana Reyes <dana@x.test>"), QStringLiteral("Holiday"), QString(), 1,
+                           "Content-Type: multipart/mixed; boundary=\"PH\"\r\n");
+    phone.chop(2);
+    // Forty levels, a text at each.
+    QByteArray deep = emlEnvelope(QStringLiteral("deep@x.test"), QStringLiteral("Deep"), 2) +
+                      "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b0\"\r\n\r\n";
+    for (int i = 0; i < 39; ++i)
+        deep += "--b" + QByteArray::number(i) + "\r\nContent-Type: text/plain\r\n\r\nlevel " + QByteArray::number(i) +
+                "\r\n--b" + QByteArray::number(i) + "\r\nContent-Type: multipart/mixed; boundary=\"b" +
+                QByteArray::number(i + 1) + "\"\r\n\r\n";
+    deep += "--b39\r\nContent-Type: text/plain\r\n\r\nlevel 39\r\n";
+    for (int i = 39; i >= 0; --i) deep += "--b" + QByteArray::number(i) + "--\r\n";
+
+    Dovecot dv;
+    SmtpSink sink(dovecotSinkOptions(dv));
+    dv.deliver(deep);
+    dv.deliver(phone + parts);
+    useStore(dv, false, &sink);
+    dialogs->answerMessage(kv::dialogs::AnswerNo); // the offer to open the attachment
+    receive();
+    ASSERT_EQ(email->MailMsgCount, 2);
+    ASSERT_EQ(email->Text3_2->text(), QStringLiteral("Holiday"));
+    const QString shown = QStringLiteral("First text") + kv::mail::TEXT_PART_SEPARATOR + QStringLiteral("Second text") +
+                          kv::mail::TEXT_PART_SEPARATOR + QStringLiteral("Third text, caf\u00e9");
+    EXPECT_EQ(email->Text3_3->toPlainText().trimmed(), shown);
+    ASSERT_EQ(email->List5->count(), 0); // not opened: the offer was answered No
+    EXPECT_TRUE(email->ReceivedAttachmentPath.endsWith(QStringLiteral("/pic.png"))) << email->ReceivedAttachmentPath.toStdString();
+
+    QString forwarded, replied;
+    dialogs->answerModal([&](QDialog& d) {
+        auto& s = dynamic_cast<kv::MailSend1&>(d);
+        forwarded = s.MessageBox->toPlainText();
+        QTest::keyClicks(s.ToBox, QStringLiteral("bo@z.test"));
+        return int(QDialog::Accepted);
+    });
+    window->ToolBarComp1->click(QStringLiteral("ID_Forward"));
+    EXPECT_TRUE(forwarded.contains(shown)) << forwarded.toStdString();
+    ASSERT_EQ(sink.messages().size(), 1);
+    const QString atSink = sink.messages()[0]["text"].toString().replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const QStringList texts{QStringLiteral("First text"), QStringLiteral("Second text"), QStringLiteral("Third text, caf\u00e9")};
+    for (const QString& part : texts)
+        EXPECT_TRUE(atSink.contains(part)) << part.toStdString() << " in " << atSink.toStdString();
+    dialogs->answerModal([&](QDialog& d) {
+        replied = dynamic_cast<kv::MailSend1&>(d).MessageBox->toPlainText();
+        return int(QDialog::Rejected);
+    });
+    window->ToolBarComp1->click(QStringLiteral("ID_Reply"));
+    for (const QString& part : texts)
+        EXPECT_TRUE(replied.contains(QStringLiteral("> ") + part)) << part.toStdString() << " in " << replied.toStdString();
+
+    clickRow(1);
+    ASSERT_EQ(email->Text3_2->text(), QStringLiteral("Deep"));
+    QStringList levels;
+    for (int i = 0; i < 40; ++i) levels << QStringLiteral("level %1").arg(i);
+    EXPECT_EQ(email->Text3_3->toPlainText().trimmed(), levels.join(kv::mail::TEXT_PART_SEPARATOR));
 }
 
 // An enclosed message in first place: no zip question, the files are listed at once and again by "U",

@@ -297,6 +297,75 @@ TEST_F(MailRoads, TheMailCommandsStayOffForTheWholeWait) {
     EXPECT_TRUE(window->findChildren<QToolBar*>().first()->isEnabled());
 }
 
+// A Receive that shows no message (an empty inbox, a server that refuses the connection) leaves the boxes
+// to the user: what is typed there afterwards, in receive mode, is what send mode shows and what goes out.
+TEST_F(MailRoads, TextTypedAfterAReceiveThatShowedNothingStaysForTheSendMode) {
+    enum class Inbox { Empty, Refused };
+    for (const Inbox inbox : {Inbox::Empty, Inbox::Refused}) {
+        SCOPED_TRACE(inbox == Inbox::Empty ? "empty inbox" : "refused connection");
+        Dovecot dv;
+        SmtpSink sink(dovecotSinkOptions(dv));
+        useStore(dv, false, &sink);
+        if (inbox == Inbox::Refused) {
+            kv::mail::Account a = kv::mail::Account::load();
+            a.incoming = QStringLiteral("imap://127.0.0.1:%1").arg(closedPort());
+            a.save();
+            passwords.stored[kv::mail::passwordKey(a.user, a.incoming)] = QString::fromLatin1(Dovecot::PASSWORD);
+        }
+        kv::ToolBarComp& bar = *window->ToolBarComp1;
+        bar.setState(QStringLiteral("ID_EMailStatus"), false);
+        window->SetEMailMode();
+        email->Text3_1->clear();
+        email->Text3_2->clear();
+        email->Text3_3->clear();
+        QTest::mouseClick(email->Text3_1->viewport(), Qt::LeftButton);
+        QTest::keyClicks(email->Text3_1, QStringLiteral("ann@x.test"));
+        QTest::mouseClick(email->Text3_2, Qt::LeftButton);
+        QTest::keyClicks(email->Text3_2, QStringLiteral("Trip"));
+        QTest::mouseClick(email->Text3_3->viewport(), Qt::LeftButton);
+        QTest::keyClicks(email->Text3_3, QStringLiteral("first"));
+
+        dialogs->clear();
+        receive();
+        ASSERT_TRUE(bar.state(QStringLiteral("ID_EMailStatus")));
+        if (inbox == Inbox::Refused) {
+            ASSERT_EQ(dialogs->messageTexts().size(), 1);
+            EXPECT_TRUE(dialogs->messageTexts()[0].contains(QStringLiteral("Connection refused")))
+                << dialogs->messageTexts()[0].toStdString();
+        } else {
+            EXPECT_EQ(email->MailMsgCount, 0);
+        }
+        // The boxes still show the draft and take typing.
+        ASSERT_EQ(email->Text3_2->text(), QStringLiteral("Trip"));
+        QTest::mouseClick(email->Text3_1->viewport(), Qt::LeftButton);
+        email->Text3_1->moveCursor(QTextCursor::End);
+        QTest::keyClick(email->Text3_1, Qt::Key_Return);
+        QTest::keyClicks(email->Text3_1, QStringLiteral("bo@y.test"));
+        QTest::mouseClick(email->Text3_2, Qt::LeftButton);
+        email->Text3_2->end(false);
+        QTest::keyClicks(email->Text3_2, QStringLiteral(" plans"));
+        QTest::mouseClick(email->Text3_3->viewport(), Qt::LeftButton);
+        email->Text3_3->moveCursor(QTextCursor::End);
+        QTest::keyClicks(email->Text3_3, QStringLiteral(" and second"));
+
+        bar.click(QStringLiteral("ID_EMailStatus"));
+        ASSERT_EQ(window->WKSENTRECVD, QStringLiteral("S"));
+        EXPECT_EQ(email->Text3_1->toPlainText(), QStringLiteral("ann@x.test\nbo@y.test"));
+        EXPECT_EQ(email->Text3_2->text(), QStringLiteral("Trip plans"));
+        EXPECT_EQ(email->Text3_3->toPlainText(), QStringLiteral("first and second"));
+        dialogs->clear();
+        send();
+        const QList<QJsonObject> sent = sink.messages();
+        ASSERT_EQ(sent.size(), 2);
+        for (const QJsonObject& m : sent) {
+            EXPECT_EQ(m["subject"].toString(), QStringLiteral("Trip plans"));
+            EXPECT_EQ(m["text"].toString().trimmed(), QStringLiteral("first and second"));
+        }
+        EXPECT_EQ(sent[0]["rcpt_tos"].toArray().first().toString(), QStringLiteral("ann@x.test"));
+        EXPECT_EQ(sent[1]["rcpt_tos"].toArray().first().toString(), QStringLiteral("bo@y.test"));
+    }
+}
+
 TEST_F(MailRoads, SendModeTakesTheReceivedAttachmentLabelsAway) {
     Dovecot dv;
     dv.deliver(emlWithFiles(QStringLiteral("ada@y.test"), QStringLiteral("Photo"), QStringLiteral("Here"), 1,
@@ -335,8 +404,8 @@ TEST_F(MailRoads, EverySentMessageHasItsOwnMessageId) {
 } // namespace
 
 // A FIFO in the place of the settings file: Send, Receive and the account button go through the program's
-// one settings store, which passes it over at once. Each sign-on asks for the account, and the account
-// button says that it could not be kept.
+// one settings store, which passes it over at once. The sign-on says the account it was given cannot be
+// saved; the account is kept for the run: the account button opens with it and no sign-on asks for it again.
 TEST_F(MailRoads, TheMailRoadsAnswerAtOnceWithAFifoAsTheSettingsFile) {
     SmtpSink sink;
     const QString file =
@@ -367,31 +436,38 @@ TEST_F(MailRoads, TheMailRoadsAnswerAtOnceWithAFifoAsTheSettingsFile) {
     setTo(QStringLiteral("ann@x.test"));
     send();
     ASSERT_EQ(sink.messages().size(), 1);
-    EXPECT_EQ(dialogs->messageTexts(), QStringList{"EMail and Files Successfully Sent to E-Mail Program"});
+    EXPECT_EQ(dialogs->messageTexts(), (QStringList{kv::mail::Session::ACCOUNT_NOT_KEPT_TEXT,
+                                                    "EMail and Files Successfully Sent to E-Mail Program"}));
 
-    // Receive: asked at once, cancelled.
+    // Receive: asked at once for what the account lacks, with what it holds; cancelled.
     dialogs->clear();
-    dialogs->answerModal([](QDialog&) { return int(QDialog::Rejected); });
+    QString shownServer;
+    dialogs->answerModal([&](QDialog& d) {
+        shownServer = dynamic_cast<kv::MailLogon1&>(d).Text1[1]->text();
+        return int(QDialog::Rejected);
+    });
     receive();
     EXPECT_EQ(logons(), 1);
+    EXPECT_EQ(shownServer, sink.url());
 
-    // The account button: the user is told the account was not kept.
+    // The account button opens with the account held; the user is told it cannot be saved.
     dialogs->clear();
-    auto typeServer = [&](QDialog& d) {
-        dynamic_cast<kv::MailLogon1&>(d).Text1[1]->setText(sink.url());
+    dialogs->answerModal([&](QDialog& d) {
+        shownServer = dynamic_cast<kv::MailLogon1&>(d).Text1[1]->text();
         return int(QDialog::Accepted);
-    };
-    dialogs->answerModal(typeServer);
+    });
     clickAccount();
     EXPECT_EQ(logons(), 1);
+    EXPECT_EQ(shownServer, sink.url());
     EXPECT_EQ(dialogs->messageTexts(),
-              QStringList{"Error - 75 - The E-Mail Account was not Saved - the Settings File cannot be Written"});
+              QStringList{"Error - 75 - The E-Mail Account was not Saved - the Settings File cannot be Written. "
+                          "It is kept until the Program ends."});
     window->ToolBarComp1->setState(QStringLiteral("ID_EMailStatus"), false);
     window->SetEMailMode();
     setTo(QStringLiteral("bo@y.test"));
     dialogs->clear();
-    dialogs->answerModal(typeServer);
     send();
+    EXPECT_EQ(logons(), 0);
     EXPECT_EQ(sink.messages().size(), 2);
 
     EXPECT_FALSE(fifo->waitedOn()) << "a mail road sat in open() until a writer came";

@@ -235,6 +235,87 @@ TEST_F(SendTest, TheZipIsWrittenWhereItsBoxSays) {
     EXPECT_EQ(sink.messages().size(), 2);
 }
 
+// A picture sent from the explorer with the zip box blank: the mail's zip is one of the program's mail work
+// files, never written beside the picture (where the user's own alpha.Zip stays as it was), and no
+// question comes; the next mail, whose box names that zip, gets a zip of its own the same way.
+TEST_F(SendTest, TheZipOfAMailSentFromTheExplorerStaysOutOfThePictureFolder) {
+    SmtpSink sink;
+    useSink(sink);
+    writeFile(path("album/alpha.jpg"), "alpha picture");
+    writeFile(path("album/beta.jpg"), "beta picture");
+    writeFile(path("album/alpha.Zip"), "the user's own zip");
+    auto sendFromExplorer = [&](const QString& file) {
+        kv::G().CURFILE_PATH = file;
+        kv::G().SENDFILE_MODE = QStringLiteral("S");
+        window->WKSENTRECVD = QStringLiteral("S");
+        window->SendEMailBtn_Click();
+        ASSERT_EQ(window->WKSENTRECVD, QStringLiteral("S"));
+    };
+    const QString work = programDir() + QStringLiteral("/Temp/Mail/");
+    QStringList zips;
+    for (const QString& file : {path("album/alpha.jpg"), path("album/beta.jpg")}) {
+        SCOPED_TRACE(file.toStdString());
+        sendFromExplorer(file);
+        if (HasFatalFailure()) return;
+        setTo(QStringLiteral("ann@x.test"));
+        dialogs->clear();
+        send();
+        EXPECT_EQ(dialogs->messageTexts(), QStringList{"EMail and Files Successfully Sent to E-Mail Program"});
+        EXPECT_TRUE(email->ZipFilePath.startsWith(work)) << email->ZipFilePath.toStdString();
+        EXPECT_EQ(email->Text3_4->text(), email->ZipFilePath);
+        EXPECT_FALSE(zips.contains(email->ZipFilePath));
+        zips << email->ZipFilePath;
+    }
+    EXPECT_EQ(QDir(path("album")).entryList(QDir::Files, QDir::Name), (QStringList{"alpha.Zip", "alpha.jpg", "beta.jpg"}));
+    EXPECT_EQ(readFile(path("album/alpha.Zip")), QByteArray("the user's own zip"));
+    const QList<QJsonObject> sent = sink.messages();
+    ASSERT_EQ(sent.size(), 2);
+    const QStringList members[] = {{"alpha.jpg"}, {"alpha.jpg", "beta.jpg"}};
+    for (int i = 0; i < 2; ++i) {
+        const QJsonArray att = sent[i]["attachments"].toArray();
+        ASSERT_EQ(att.size(), 1);
+        EXPECT_EQ(att[0].toObject()["name"].toString(), QStringLiteral("alpha.Zip"));
+        EXPECT_EQ(att[0].toObject()["sha256"].toString(), sha256(readFile(zips[i])));
+        QStringList names;
+        for (const auto& e : kv::ZipArchiver().list(zips[i])) names << e.name;
+        EXPECT_EQ(names, members[i]);
+    }
+}
+
+// The From box names the address the mail goes out from: the account's own when it has one (the options'
+// address otherwise), before the first send, after the account is changed and at the sink.
+TEST_F(SendTest, TheFromBoxNamesTheAddressTheMailGoesOutFrom) {
+    SmtpSink sink;
+    useSink(sink);
+    kv::ToolBarComp& bar = *window->ToolBarComp1;
+    auto sendMode = [&] {
+        bar.setState(QStringLiteral("ID_EMailStatus"), false);
+        window->SetEMailMode();
+    };
+    sendMode();
+    EXPECT_EQ(email->Text3_0->text(), QStringLiteral("me@home.test"));
+    kv::mail::Account a = kv::mail::Account::load();
+    a.address = QStringLiteral("account@x.test");
+    ASSERT_TRUE(a.save());
+    sendMode();
+    EXPECT_EQ(email->Text3_0->text(), QStringLiteral("account@x.test"));
+    setTo(QStringLiteral("ann@x.test"));
+    send();
+    ASSERT_EQ(sink.messages().size(), 1);
+    EXPECT_EQ(sink.messages()[0]["mail_from"].toString(), QStringLiteral("account@x.test"));
+    EXPECT_EQ(email->Text3_0->text(), QStringLiteral("account@x.test"));
+    // The account button changes it at once.
+    dialogs->answerModal([](QDialog& d) {
+        dynamic_cast<kv::MailLogon1&>(d).Text1[0]->setText(QStringLiteral("changed@x.test"));
+        return int(QDialog::Accepted);
+    });
+    window->MailAccount_Click();
+    EXPECT_EQ(email->Text3_0->text(), QStringLiteral("changed@x.test"));
+    send();
+    ASSERT_EQ(sink.messages().size(), 2);
+    EXPECT_EQ(sink.messages()[1]["mail_from"].toString(), QStringLiteral("changed@x.test"));
+}
+
 TEST_F(SendTest, ARefusedRecipientStopsTheSendAndKeepsTheFirstInTheLog) {
     SmtpSink::Options o;
     o.refuseRcpt = {2};
