@@ -137,8 +137,9 @@ void ScanDlg1::deviceChanged() {
     const QString name = device();
     if (name.isEmpty()) return;
     DeviceChoices choices;
-    if (waitForScanner(m_source, this, [&] { return readChoices(m_source, name, choices); }) != scanner::SCAN_OK)
-        return;
+    const int r = waitForScanner(m_source, this, [&] { return readChoices(m_source, name, choices); });
+    if (r == scanner::SCAN_NO_ANSWER) reportNoAnswer(name, m_devices);
+    if (r != scanner::SCAN_OK) return;
     showChoices(choices);
 }
 
@@ -162,6 +163,8 @@ int ScanDlg1::readChoices(scanner::ScanSource& source, const QString& device, De
     if (r != scanner::SCAN_OK) return r;
     out.sources = source.choices(QStringLiteral("source"));
     out.modes = source.choices(QStringLiteral("mode"));
+    // A device that stopped answering has no choices to show.
+    if (!source.unansweredDevice().isEmpty()) return scanner::SCAN_NO_ANSWER;
     source.close();
     return scanner::SCAN_OK;
 }
@@ -249,6 +252,25 @@ int waitForScanner(scanner::ScanSource& source, QWidget* parent, const std::func
     // The call's own end, posted before it was joined, is not taken for an answer now.
     QCoreApplication::removePostedEvents(&box, QEvent::MetaCall);
     return result;
+}
+
+QString noAnswerText(const QString& device, const QList<scanner::Device>& devices) {
+    const QString within = QStringLiteral(" did not answer within ") +
+                           QString::number(double(scanner::answerBound().count()) / 1000.0) + QStringLiteral(" seconds.");
+    if (!device.isEmpty()) {
+        QString name = device;
+        for (const scanner::Device& d : devices)
+            if (d.name == device) name = d.label();
+        return QStringLiteral("The scanner ") + name + within;
+    }
+    const QStringList hosts = scanner::networkScannerHosts();
+    if (hosts.isEmpty()) return QStringLiteral("The scanners") + within;
+    return (hosts.size() == 1 ? QStringLiteral("The scanner at ") : QStringLiteral("The scanners at ")) +
+           hosts.join(QStringLiteral(", ")) + within;
+}
+
+void reportNoAnswer(const QString& device, const QList<scanner::Device>& devices) {
+    dialogs::messageBox(noAnswerText(device, devices), dialogs::OKOnly, QStringLiteral("File Information Error"));
 }
 
 } // namespace kv

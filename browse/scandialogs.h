@@ -92,4 +92,10 @@ class ScanProgress1 : public QDialog {
 // result, SCAN_CANCELLED when the box was ended first.
 int waitForScanner(scanner::ScanSource& source, QWidget* parent, const std::function<int()>& call);
 
+// What a call ended by the answer bound (SCAN_NO_ANSWER) tells the user: the device that did not answer
+// (`device`, by its label when `devices` lists it), or for the device list the network scanners' hosts.
+QString noAnswerText(const QString& device, const QList<scanner::Device>& devices);
+// Shows it (the title of the scanner's error messages).
+void reportNoAnswer(const QString& device, const QList<scanner::Device>& devices);
+
 } // namespace kv

@@ -390,6 +390,11 @@ void MDIForm1::resizeEvent(QResizeEvent* e) {
 }
 
 void MDIForm1::closeEvent(QCloseEvent* e) {
+    // A scan that delivers pages here ends first: the frame closes afterwards, asking about every page.
+    if (Kolvanex1* main = Kolvanex1::instance(); main && main->CancelScanToCloseFrame()) {
+        e->ignore();
+        return;
+    }
     if (!MDIForm_Unload()) {
         e->ignore();
         return;

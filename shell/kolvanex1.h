@@ -387,6 +387,9 @@ public:
     // The main window's close during a scan: cancels the scan and closes the window once it has ended;
     // false when no scan runs.
     bool CancelScanToClose();
+    // The same for the frame's close while a scan delivers pages into it: every page is then a window of the
+    // frame that its close asks about.
+    bool CancelScanToCloseFrame();
     // The scanner chosen with TwainSelectSource for this run ("" until then: the first one).
     QString TWAIN_SOURCE;
     // --- Disk search (kolvanex1_search.cpp) ---
@@ -481,6 +484,7 @@ private:
     bool m_mailWaiting = false;
     bool m_mailClosing = false; // the main window was closed while mail work waited
     bool m_scanClosing = false; // the main window was closed during a scan
+    bool m_scanClosingFrame = false; // the frame was closed during a scan
     QStringList m_lastRefused;
     bool m_extractFolderExisted = false;
     bool m_listingRow = false; // the inbox listing fills a grid row from the envelope

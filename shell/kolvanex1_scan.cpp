@@ -32,6 +32,7 @@ namespace kv {
 namespace {
 
 bool g_scanning = false; // one scan at a time, also when a click arrives during one
+QPointer<QDialog> g_pagesBox; // the Scanning box of a scan that delivers pages
 
 QString twainPagePath(int number) {
     return G().PROGRAM_PATH + QStringLiteral("/Temp/Twain") + QString::number(number) + QStringLiteral(".JPG");
@@ -125,6 +126,11 @@ void Kolvanex1::TwainSelectSource() {
         return;
     }
     if (n == scanner::SCAN_OK) return;
+    // A scanner that did not answer in time is named, not given an imaging number.
+    if (n == scanner::SCAN_NO_ANSWER) {
+        reportNoAnswer(QString(), {});
+        return;
+    }
     MsgBox(QStringLiteral("Error '") + QString::number(n) + QStringLiteral(", ") + DecodeError(n) +
                QStringLiteral("' was generated."),
            dialogs::OKOnly, QStringLiteral("File Information Error"));
@@ -133,9 +139,15 @@ void Kolvanex1::TwainSelectSource() {
 void Kolvanex1::TwainAcquire() {
     if (g_scanning) return;
     g_scanning = true;
-    // The main window closed during the scan or the wait for the scanner closes once they ended, asking
-    // about every page.
+    // The main window or the frame closed during the scan or the wait for the scanner closes once they
+    // ended, asking about every page.
     const auto closeIfAsked = [this] {
+        const bool frame = m_scanClosingFrame && !m_scanClosing;
+        m_scanClosingFrame = false;
+        if (frame) {
+            QTimer::singleShot(0, this, [this] { UnloadFrameWindow(); });
+            return;
+        }
         if (!m_scanClosing) return;
         m_scanClosing = false;
         QTimer::singleShot(0, this, [this] { close(); });
@@ -154,6 +166,7 @@ void Kolvanex1::TwainAcquire() {
             return r;
         });
         if (listed != scanner::SCAN_OK || devices.isEmpty()) {
+            if (listed == scanner::SCAN_NO_ANSWER) reportNoAnswer(source->unansweredDevice(), devices);
             g_scanning = false;
             closeIfAsked();
             return;
@@ -181,6 +194,7 @@ void Kolvanex1::TwainAcquire() {
         scanner::ScanSession session(std::move(source));
         ScanProgress1 progress(this);
         const ScanBoxOnTop onTop(progress);
+        g_pagesBox = &progress;
         // The box's Cancel, its close button and Escape, and the main window's close all end the box
         // unanswered; that cancels the scan, which ends its helper at once.
         bool cancelled = false;
@@ -196,8 +210,11 @@ void Kolvanex1::TwainAcquire() {
             // The page's window came to the front: the box with its Cancel stays over it.
             if (progress.isVisible()) progress.raise();
         });
-        // Failures and a cancel end the scan without a message; the pages delivered keep their windows.
-        connect(&session, &scanner::ScanSession::finished, &progress, [&](int) {
+        // Failures and a cancel end the scan without a message, but for a scanner that stopped answering;
+        // the pages delivered keep their windows.
+        int result = scanner::SCAN_OK;
+        connect(&session, &scanner::ScanSession::finished, &progress, [&](int r) {
+            result = r;
             if (!cancelled) progress.accept();
         });
         session.start(device, options);
@@ -206,10 +223,18 @@ void Kolvanex1::TwainAcquire() {
         session.wait();
         // The pages that came before the cancel took hold open like the others.
         QCoreApplication::sendPostedEvents(&progress, QEvent::MetaCall);
+        if (result == scanner::SCAN_NO_ANSWER && !cancelled) reportNoAnswer(device, devices);
     } catch (...) {
     }
     g_scanning = false;
     closeIfAsked();
+}
+
+bool Kolvanex1::CancelScanToCloseFrame() {
+    if (!g_pagesBox) return false;
+    m_scanClosingFrame = true;
+    g_pagesBox->reject();
+    return true;
 }
 
 bool Kolvanex1::CancelScanToClose() {

@@ -30,6 +30,7 @@
 #include <QScreen>
 #include <QTextEdit>
 #include <QTimer>
+#include <algorithm>
 #include <vector>
 
 namespace kv::dialogs {
@@ -647,7 +648,70 @@ int execModal(QDialog& dialog) {
 }
 
 
+namespace {
+
+// The input of the windows a wait over a modal dialog holds back, from the moment the wait begins: its box
+// shows only after a moment, and meanwhile a key or a click in the dialog would start a second wait on the
+// same work. Dropped like the input of a window a modal box blocks (not handled later).
+class WaitInputHold final : public QObject {
+  public:
+    explicit WaitInputHold(const QDialog& wait) {
+        if (wait.windowModality() != Qt::WindowModal || !wait.parentWidget()) return;
+        for (QWidget* w = wait.parentWidget()->window(); w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+            m_held.push_back(w);
+        qApp->installEventFilter(this);
+    }
+    ~WaitInputHold() override { qApp->removeEventFilter(this); }
+    WaitInputHold(const WaitInputHold&) = delete;
+    WaitInputHold& operator=(const WaitInputHold&) = delete;
+
+  protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (!o->isWidgetType()) return false;
+        switch (e->type()) {
+        case QEvent::ShortcutOverride:
+            // Taken here, so no shortcut fires in its place; the key itself is dropped below.
+            if (!held(o)) return false;
+            e->accept();
+            return true;
+        case QEvent::Close:
+            if (!e->spontaneous() || !held(o)) return false;
+            e->ignore();
+            return true;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::InputMethod:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::TabletMove:
+            return held(o);
+        default:
+            return false;
+        }
+    }
+
+  private:
+    bool held(QObject* o) const {
+        QWidget* w = static_cast<QWidget*>(o)->window();
+        return std::find(m_held.begin(), m_held.end(), w) != m_held.end();
+    }
+    std::vector<QPointer<QWidget>> m_held;
+};
+
+} // namespace
+
 int execWaiting(QDialog& dialog) {
+    const WaitInputHold hold(dialog);
     return responder().wait(dialog);
 }
 

@@ -180,7 +180,8 @@ int messageBox(const QString& text, int style = OKOnly, const QString& title = D
 
 // Runs one of the program's own modal dialogs through the responder.
 int execModal(QDialog& dialog);
-// Runs a wait dialog through the responder (Responder::wait).
+// Runs a wait dialog through the responder (Responder::wait). A wait over a modal dialog holds back that
+// dialog's input from its first moment, before its box shows.
 int execWaiting(QDialog& dialog);
 
 // The common-dialog control: set the fields, call a Show method. With CancelError set a cancel

@@ -8,12 +8,14 @@
 
 #include <QDataStream>
 #include <QDir>
+#include <QFile>
 #include <QMutex>
 
 #include <csignal>
 #include <dirent.h>
-#include <poll.h>
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +24,8 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -180,32 +184,40 @@ QImage PageAssembler::page() const {
 
 namespace {
 
-// The threads of this process (the scanner helper: its own and SANE's readers).
-int threadCount() {
+// Whether every other thread of this process (the scanner helper: SANE's readers) is asleep in a system
+// call (a write to a full pipe, a read, a sleep, a lock's wait) or has ended, so that none runs inside the
+// C library's heap.
+bool othersAsleepInCalls() {
+    const long self = ::syscall(SYS_gettid);
     DIR* dir = ::opendir("/proc/self/task");
-    if (!dir) return -1;
-    int n = 0;
-    while (const dirent* e = ::readdir(dir))
-        if (e->d_name[0] != '.') ++n;
-    ::closedir(dir);
-    return n;
-}
-
-// Waits until no more threads run than `count`, at most `bound`.
-void awaitThreads(int count, std::chrono::milliseconds bound) {
-    const auto end = std::chrono::steady_clock::now() + bound;
-    while (threadCount() > count && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-}
-
-// Waits until the backend's select descriptor is readable (data waits: true) or closed (the frame ended:
-// false).
-bool dataWaits(int fd) {
-    pollfd p{fd, POLLIN, 0};
-    int n = 0;
-    while ((n = ::poll(&p, 1, -1)) < 0 && errno == EINTR) {
+    if (!dir) return true;
+    bool asleep = true;
+    while (const dirent* e = ::readdir(dir)) {
+        if (e->d_name[0] == '.' || std::strtol(e->d_name, nullptr, 10) == self) continue;
+        char path[300];
+        std::snprintf(path, sizeof path, "/proc/self/task/%s/syscall", e->d_name);
+        const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue; // ended meanwhile
+        char text[32] = {};
+        const ssize_t n = ::read(fd, text, sizeof text - 1);
+        ::close(fd);
+        // "running" on a processor, "-1 ..." stopped outside a call, else the number of the call it sleeps in.
+        if (n > 0 && (std::strncmp(text, "running", 7) == 0 || std::strtol(text, nullptr, 10) < 0)) {
+            asleep = false;
+            break;
+        }
     }
-    return n > 0 && (p.revents & POLLIN) != 0;
+    ::closedir(dir);
+    return asleep;
+}
+
+// Waits until othersAsleepInCalls(), at most `bound` (a thread that computes for that long is not one ending
+// its frame).
+void awaitOthersAsleep(std::chrono::milliseconds bound) {
+    const auto end = std::chrono::steady_clock::now() + bound;
+    // The reader needs the processor meanwhile (one core): it is given up, not slept on.
+    while (!othersAsleepInCalls() && std::chrono::steady_clock::now() < end)
+        std::this_thread::yield();
 }
 
 class SaneSource : public ScanSource {
@@ -274,7 +286,6 @@ class SaneSource : public ScanSource {
         bool firstFrame = true;
         for (;;) {
             if (m_cancelled) return SCAN_CANCELLED;
-            const int threadsBefore = threadCount();
             SANE_Status st = sane_start(m_handle);
             if (st != SANE_STATUS_GOOD) {
                 const int r = resultOfStatus(st);
@@ -288,24 +299,14 @@ class SaneSource : public ScanSource {
             const FrameFormat format{static_cast<int>(p.format), p.last_frame != SANE_FALSE, p.bytes_per_line,
                                      p.pixels_per_line, p.lines, p.depth};
             if (!assembler.beginFrame(format)) return abortWith(SCAN_FAILURE);
-            const qint64 expected = format.lines > 0 ? qint64(format.lines) * format.bytesPerLine : -1;
-            // The backend's select descriptor, where it offers one, tells data from the frame's end without a
-            // read: it is readable while data waits and is closed where the next read would report the end.
-            SANE_Int selectFd = -1;
-            if (sane_get_select_fd(m_handle, &selectFd) != SANE_STATUS_GOOD) selectFd = -1;
-            qint64 received = 0;
-            bool drained = false; // the last read took less than it could: the end may come next
             for (;;) {
-                // The read that reports the frame's end stops the backend's reader thread, asynchronously:
-                // stopped while still finishing (inside free) it leaves the heap locked and this process
-                // hangs. So a read known to report the end waits first for the reader to end by itself. Where
-                // neither the length nor a select descriptor tells the end, a read after a short one may
-                // report it: it waits for the reader to end, briefly (a reader still at work goes on).
-                // Other reads block in SANE until data comes.
-                if (expected >= 0 ? received >= expected : (selectFd >= 0 && !dataWaits(selectFd)))
-                    awaitThreads(threadsBefore, std::chrono::milliseconds(5000));
-                else if (expected < 0 && selectFd < 0 && drained)
-                    awaitThreads(threadsBefore, std::chrono::milliseconds(200));
+                // The read that reports the frame's end cancels the backend's reader thread, and SANE's thread
+                // layer makes that cancel asynchronous: a reader cancelled while it runs (inside free, after its
+                // last write) dies holding the heap's lock, and this process hangs at its end. A blocked writer
+                // still holds data the read cannot have, so a read that starts while every other thread sleeps
+                // in a system call or has ended reports the end only once the reader has ended. The wait lasts
+                // while the reader fills the pipe, which the read would wait for anyway.
+                awaitOthersAsleep(std::chrono::milliseconds(2000));
                 SANE_Int length = 0;
                 st = sane_read(m_handle, buffer.data(), static_cast<SANE_Int>(buffer.size()), &length);
                 if (st == SANE_STATUS_EOF) break;
@@ -313,8 +314,6 @@ class SaneSource : public ScanSource {
                     const int r = resultOfStatus(st);
                     return abortWith(r == SCAN_NO_MORE_PAGES ? SCAN_FAILURE : r);
                 }
-                received += length;
-                drained = length < static_cast<SANE_Int>(buffer.size());
                 try {
                     assembler.addData(reinterpret_cast<const char*>(buffer.data()), length);
                 } catch (const std::bad_alloc&) {
@@ -496,11 +495,35 @@ void setAnswerBound(std::chrono::milliseconds bound) {
     g_answerBound = bound.count();
 }
 
-namespace {
-
 std::chrono::milliseconds answerBound() {
     return std::chrono::milliseconds(g_answerBound.load());
 }
+
+QStringList networkScannerHosts() {
+    QStringList hosts;
+    const auto add = [&hosts](const QString& host) {
+        if (!host.isEmpty() && !hosts.contains(host)) hosts << host;
+    };
+    // SANE's folders: SANE_CONFIG_DIR (a list; an ending ':' adds the default), else the default.
+    const QString configured = qEnvironmentVariable("SANE_CONFIG_DIR");
+    QStringList folders = configured.split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    if (configured.isEmpty() || configured.endsWith(QLatin1Char(':'))) folders << QStringLiteral("/etc/sane.d");
+    for (const QString& folder : folders) {
+        QFile conf(folder + QStringLiteral("/net.conf"));
+        if (!conf.open(QIODevice::ReadOnly)) continue;
+        // One host a line; '#' starts a comment; "name = value" lines are the backend's settings.
+        for (const QByteArray& raw : conf.read(1 << 20).split('\n')) {
+            const QString line = QString::fromUtf8(raw.left(raw.indexOf('#') < 0 ? raw.size() : raw.indexOf('#'))).trimmed();
+            if (!line.contains(QLatin1Char('='))) add(line);
+        }
+        break;
+    }
+    for (const QString& host : qEnvironmentVariable("SANE_NET_HOSTS").split(QLatin1Char(':'), Qt::SkipEmptyParts))
+        add(host.trimmed());
+    return hosts;
+}
+
+namespace {
 
 class HelperSource : public ScanSource {
   public:
@@ -509,6 +532,7 @@ class HelperSource : public ScanSource {
     int devices(QList<Device>& out) override {
         out.clear();
         m_timedOut = false;
+        m_device.clear();
         QByteArray answer;
         if (!call(request(OpDevices), answer)) return failed(SCAN_NO_MANAGER);
         QDataStream in(answer);
@@ -526,6 +550,7 @@ class HelperSource : public ScanSource {
     int open(const QString& device) override {
         m_cancelled = false;
         m_timedOut = false;
+        m_device = device;
         QByteArray req = request(OpOpen);
         QDataStream out(&req, QIODevice::Append);
         out << device;
@@ -595,8 +620,13 @@ class HelperSource : public ScanSource {
 
     int failed(int otherwise) const {
         if (m_cancelled) return SCAN_CANCELLED;
-        return m_timedOut ? SCAN_FAILURE : otherwise;
+        return m_timedOut ? SCAN_NO_ANSWER : otherwise;
     }
+
+  public:
+    QString unansweredDevice() const override { return m_timedOut ? m_device : QString(); }
+
+  private:
 
     int resultOf(const QByteArray& req) {
         QByteArray answer;
@@ -679,6 +709,7 @@ class HelperSource : public ScanSource {
     int m_fd = -1;
     std::atomic<bool> m_cancelled{false};
     std::atomic<bool> m_timedOut{false}; // the helper was ended for not answering in time
+    QString m_device;                     // the device opened last ("" while the list is asked)
 };
 
 ScanSourceFactory& factory() {

@@ -23,6 +23,7 @@ enum ScanResult : int {
     SCAN_NO_DEVICE = 20082,
     SCAN_BUSY = 20083,
     SCAN_CANCELLED = 20090,
+    SCAN_NO_ANSWER = 20091, // the scanner did not answer within the answer bound (no imaging text)
 };
 // readPage: the feeder is empty (no page read).
 inline constexpr int SCAN_NO_MORE_PAGES = -1;
@@ -96,6 +97,8 @@ class ScanSource {
     virtual int readPage(QImage& page) = 0;
     virtual void cancel() = 0;
     virtual void close() = 0;
+    // After SCAN_NO_ANSWER: the device that did not answer, "" when it was the device list.
+    virtual QString unansweredDevice() const { return {}; }
 };
 
 // The SANE connection (SANE itself runs in the helper process, see serveScanner), or the one a test set.
@@ -107,6 +110,11 @@ void setScanSourceFactory(ScanSourceFactory factory); // empty restores SANE
 // options) before it gives up with SCAN_FAILURE and ends its helper: a network scanner that stops answering
 // would hold the call for ever. 30 s unless set.
 void setAnswerBound(std::chrono::milliseconds bound);
+std::chrono::milliseconds answerBound();
+
+// The hosts SANE's network backend asks for scanners (its net.conf in SANE's configuration folders and
+// SANE_NET_HOSTS): the ones a device list that does not come waits for.
+QStringList networkScannerHosts();
 
 // The scanner helper's side (its whole main): answers the program's requests from `in` on `out` with SANE,
 // until `in` ends.

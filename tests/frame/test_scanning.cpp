@@ -88,6 +88,32 @@ class SilentSource : public ScanSource {
     bool m_listed;
 };
 
+// A scanner whose answer bound ran out: the device list, or (with `listed`) opening its device "a:0".
+class UnansweringSource : public ScanSource {
+  public:
+    explicit UnansweringSource(bool listed) : m_listed(listed) {}
+    int devices(QList<Device>& out) override {
+        if (!m_listed) return SCAN_NO_ANSWER;
+        out = {{"a:0", "Acme", "One", "network scanner"}};
+        return SCAN_OK;
+    }
+    int open(const QString& device) override {
+        m_silent = device;
+        return SCAN_NO_ANSWER;
+    }
+    QStringList choices(const QString&) override { return {}; }
+    int setOptions(const ScanOptions&) override { return SCAN_OK; }
+    bool usesFeeder() override { return false; }
+    int readPage(QImage&) override { return SCAN_NO_MORE_PAGES; }
+    void cancel() override {}
+    void close() override {}
+    QString unansweredDevice() const override { return m_silent; }
+
+  private:
+    bool m_listed;
+    QString m_silent;
+};
+
 // Two devices for the scan dialog: "a:0" gives its choices at once, "b:1" never opens (until cancelled).
 // Records on which thread the source was closed; with `closeHangs` every close after the first (which ends
 // the reading of the first device's choices) waits like the silent device.
@@ -276,6 +302,38 @@ TEST_F(ScanningTest, AJammedScannerGivesNoWindowAndNoMessage) {
     EXPECT_EQ(MDIForm1::instance() ? MDIForm1::instance()->NUM_CHILDWINDOWS : 0, 0);
 }
 
+// A scanner that does not answer within the bound is named in a message, by Select Source and by Acquire,
+// in place of the imaging number or no word at all.
+TEST_F(ScanningTest, AScannerThatDidNotAnswerInTimeIsNamed) {
+    useSaneTestBackend(); // no network scanners configured
+    const QString within = " did not answer within 30 seconds.";
+    const struct {
+        const char* what;
+        bool listed;
+        bool selectSource;
+        QString message;
+    } rows[] = {
+        {"Select Source, the list", false, true, "The scanners" + within},
+        {"Acquire, the list", false, false, "The scanners" + within},
+        {"Acquire, opening the device", true, false, "The scanner Acme One (a:0)" + within},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        dialogs->clear();
+        const bool listed = row.listed;
+        setScanSourceFactory([listed] { return std::make_unique<UnansweringSource>(listed); });
+        letScannerAnswer();
+        if (row.selectSource)
+            window->ToolBarComp1_ToolClick("ID_mnuTwainSelectSource");
+        else
+            window->ToolBarComp1_ToolClick("ID_mnuTwainAcquireFiles");
+        EXPECT_EQ(dialogs->messageTexts(), QStringList{row.message});
+        ASSERT_FALSE(dialogs->messages().empty());
+        EXPECT_EQ(dialogs->messages()[0].title, "File Information Error");
+        EXPECT_EQ(windowCount(), 0);
+    }
+}
+
 // The ways a user ends the Scanning box, on the box as it shows: the box takes the keyboard by itself.
 void pressEscape(QDialog& box) {
     box.show();
@@ -391,6 +449,60 @@ TEST_F(ScanningTest, TheScanDialogIsBlockedWhileItWaitsForAPickedDevice) {
     EXPECT_FALSE(state->silence.gaveUp);
     EXPECT_TRUE(emptyAfterTheSilentOne);
     EXPECT_EQ(sourcesAtLast, (QStringList{"Flatbed", "Automatic Document Feeder"}));
+    EXPECT_EQ(windowCount(), 0);
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+}
+
+// The scan dialog takes no key from the moment its wait for a picked device begins, before the box shows:
+// quick arrow keys in the device box start no second wait on the same scanner and leave the device picked,
+// Escape does not end the dialog; once the box is ended the dialog takes keys again.
+TEST_F(ScanningTest, TheScanDialogIgnoresKeysFromTheMomentItsWaitBegins) {
+    auto state = std::make_shared<TwoDeviceSource::State>();
+    setScanSourceFactory([state] { return std::make_unique<TwoDeviceSource>(state); });
+    letScannerAnswer();
+    int waits = 0;
+    int deviceAfterTheKeys = -1;
+    bool upAfterTheKeys = false, focusInTheDialog = false;
+    QStringList sourcesAtLast;
+    dialogs->answerModal([&](QDialog& d) {
+        auto& scan = dynamic_cast<ScanDlg1&>(d);
+        scan.show();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&scan));
+        scan.CMBDEVICE->setFocus();
+        dialogs->answerWait([&](QDialog& box) {
+            ++waits;
+            // Right after the wait began, the box not up yet: the keys go where the keyboard is.
+            QWidget* focused = QApplication::focusWidget();
+            focusInTheDialog = focused && scan.isAncestorOf(focused);
+            QWidget* keys = focusInTheDialog ? focused : scan.CMBDEVICE;
+            QTest::keyClick(keys, Qt::Key_Up);
+            QTest::keyClick(keys, Qt::Key_Down);
+            QTest::keyClick(keys, Qt::Key_Up);
+            QTest::keyClick(keys, Qt::Key_Escape);
+            QCoreApplication::processEvents();
+            deviceAfterTheKeys = scan.CMBDEVICE->currentIndex();
+            upAfterTheKeys = scan.isVisible() && scan.result() == 0;
+            clickCancel(box);
+            return int(QDialog::Accepted);
+        });
+        // The user picks the silent device with the arrow key.
+        QTest::keyClick(scan.CMBDEVICE, Qt::Key_Down);
+        if (scan.isVisible()) {
+            letScannerAnswer();
+            QTest::keyClick(scan.CMBDEVICE, Qt::Key_Up);
+            sourcesAtLast = QStringList{scan.CMBSOURCE->itemText(0), scan.CMBSOURCE->itemText(1)};
+        }
+        scan.hide();
+        return int(QDialog::Rejected);
+    });
+    window->ToolBarComp1_ToolClick("ID_mnuTwainAcquireFiles");
+    EXPECT_TRUE(focusInTheDialog);
+    EXPECT_EQ(waits, 1) << "no key started a second wait";
+    EXPECT_EQ(deviceAfterTheKeys, 1) << "the device picked stays";
+    EXPECT_TRUE(upAfterTheKeys) << "Escape did not end the dialog";
+    EXPECT_TRUE(state->silence.cancelled);
+    EXPECT_FALSE(state->silence.gaveUp);
+    EXPECT_EQ(sourcesAtLast, (QStringList{"Flatbed", "Automatic Document Feeder"})) << "keys reach it again";
     EXPECT_EQ(windowCount(), 0);
     EXPECT_TRUE(dialogs->messageTexts().isEmpty());
 }
@@ -527,6 +639,43 @@ TEST_F(ScanningTest, ClosingTheProgramDuringAScanAsksAboutEveryPage) {
     answerScan("Flatbed", "Gray", 25);
     window->TwainAcquire();
     EXPECT_EQ(windowCount(), 2) << "the next scan runs";
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+}
+
+// Closing the frame by its close button during a feeder scan ends the scan first; then every page it
+// delivered is asked about, none goes without a question, and answered No the frame goes with them.
+TEST_F(ScanningTest, ClosingTheFrameDuringAFeederScanAsksAboutEveryPage) {
+    useSlowFeeder();
+    answerScan("Automatic Document Feeder", "Gray", 25);
+    bool helperEnded = false;
+    QStringList askedDuringTheScan{"not reached"};
+    letScannerAnswer();
+    endScanAfter(
+        2,
+        [&](QDialog&) {
+            frame().close();
+            askedDuringTheScan = dialogs->messageTexts();
+        },
+        helperEnded);
+    window->TwainAcquire();
+    EXPECT_TRUE(helperEnded);
+    EXPECT_TRUE(askedDuringTheScan.isEmpty()) << "the questions wait for the scan to end";
+    ASSERT_EQ(windowPaths(), (QStringList{twain(1), twain(2)})) << "no page came after the close";
+    QStringList questions;
+    for (const QString& caption : windowCaptions())
+        questions << "Do You want to Save Changes to the Picture - " + caption + "?";
+
+    dialogs->answerMessage(dialogs::AnswerNo);
+    dialogs->answerMessage(dialogs::AnswerNo);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return MDIForm1::instance() == nullptr; }, 10000)) << "the frame closed";
+    EXPECT_EQ(dialogs->messageTexts(), questions);
+
+    // The next scan opens a new frame.
+    dialogs->clear();
+    useSaneTestBackend();
+    answerScan("Flatbed", "Gray", 25);
+    window->TwainAcquire();
+    EXPECT_EQ(windowCount(), 1);
     EXPECT_TRUE(dialogs->messageTexts().isEmpty());
 }
 

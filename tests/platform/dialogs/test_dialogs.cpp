@@ -9,6 +9,7 @@
 #include "testenv.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QColorDialog>
 #include <QDialog>
 #include <QDir>
@@ -23,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -780,6 +782,53 @@ TEST(QtColorDialog, StartsOnTheColourAndReturnsTheChoice) {
     ASSERT_TRUE(cd.ShowColor());
     EXPECT_EQ(start, QColor(200, 100, 50));
     EXPECT_EQ(cd.Color, kv::rgbColor(10, 20, 30));
+}
+
+// A wait over a modal dialog holds back that dialog's input from its first moment, before its box shows:
+// keys, a click and the desktop's close typed then are gone, not handled later; a window the wait does not
+// block keeps taking input; once the wait ended the dialog takes input again.
+TEST(QtWaitDialog, AWaitOverAModalDialogHoldsItsInputFromTheFirstMoment) {
+    QtResponderScope qt;
+    QDialog dialog;
+    dialog.setModal(true);
+    auto* line = new QLineEdit(&dialog);
+    auto* press = new QPushButton(QStringLiteral("Go"), &dialog);
+    press->move(0, 40);
+    int pressed = 0;
+    QObject::connect(press, &QPushButton::clicked, [&] { ++pressed; });
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QLineEdit other; // a window of its own, not under the wait
+    other.show();
+    line->setFocus();
+
+    QDialog wait(&dialog);
+    wait.setWindowModality(Qt::WindowModal);
+    bool shownAtTheKeys = true;
+    QTimer::singleShot(0, &wait, [&] {
+        shownAtTheKeys = wait.isVisible();
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClicks(focused ? focused : line, QStringLiteral("ab"));
+        QTest::keyClick(line, Qt::Key_Escape);
+        QTest::mouseClick(press, Qt::LeftButton);
+        // The desktop's close reaches the dialog through its window.
+        QCloseEvent close;
+        QCoreApplication::sendEvent(dialog.windowHandle(), &close);
+        QTest::keyClicks(&other, QStringLiteral("cd"));
+        wait.accept();
+    });
+    EXPECT_EQ(execWaiting(wait), int(QDialog::Accepted));
+    EXPECT_FALSE(shownAtTheKeys) << "the keys came before the box showed";
+    EXPECT_TRUE(line->text().isEmpty());
+    EXPECT_EQ(pressed, 0);
+    EXPECT_TRUE(dialog.isVisible()) << "neither Escape nor the close ended the dialog";
+    EXPECT_EQ(other.text(), QStringLiteral("cd"));
+
+    QApplication::processEvents();
+    QTest::keyClicks(line, QStringLiteral("ef"));
+    QTest::mouseClick(press, Qt::LeftButton);
+    EXPECT_EQ(line->text(), QStringLiteral("ef"));
+    EXPECT_EQ(pressed, 1);
 }
 
 // A box or a designed dialog narrower than its title widens until the title bar shows it whole.

@@ -282,8 +282,9 @@ TEST_F(ScannerTest, ClosingInTheMiddleOfAScanNeverHangs) {
 }
 
 // A network scanner whose host takes the connection and never answers (SANE's net backend in the helper):
-// the device list and opening a device give up after the answer bound with a failure and end the helper, and
-// a cancel from another thread ends the wait at once.
+// the device list and opening a device give up after the answer bound, saying which device did not answer
+// (none for the list, whose network host is known), and end the helper; a cancel from another thread ends
+// the wait at once.
 TEST_F(ScannerTest, AScannerThatNeverAnswersIsGivenUpOrCancelled) {
     QString host;
     const int silent = kvtest::listenSilently(host);
@@ -293,6 +294,8 @@ TEST_F(ScannerTest, AScannerThatNeverAnswersIsGivenUpOrCancelled) {
     const auto restore = qScopeGuard([] { setAnswerBound(std::chrono::seconds(30)); });
 
     setAnswerBound(std::chrono::milliseconds(1500));
+    EXPECT_EQ(networkScannerHosts(), QStringList{host});
+    const QString device = "net:" + host + ":test:0";
     const std::pair<const char*, std::function<int(ScanSource&)>> calls[] = {
         {"the device list", [](ScanSource& s) {
              QList<Device> devices;
@@ -300,14 +303,15 @@ TEST_F(ScannerTest, AScannerThatNeverAnswersIsGivenUpOrCancelled) {
              EXPECT_TRUE(devices.isEmpty());
              return r;
          }},
-        {"opening a device", [&host](ScanSource& s) { return s.open("net:" + host + ":test:0"); }},
+        {"opening a device", [&device](ScanSource& s) { return s.open(device); }},
     };
     for (const auto& [what, call] : calls) {
         SCOPED_TRACE(what);
         auto source = makeScanSource();
         int result = -100;
         returnsSoon(what, [&] { result = call(*source); });
-        EXPECT_EQ(result, SCAN_FAILURE);
+        EXPECT_EQ(result, SCAN_NO_ANSWER);
+        EXPECT_EQ(source->unansweredDevice(), std::strcmp(what, "the device list") == 0 ? QString() : device);
         EXPECT_TRUE(kvtest::scanHelpers().isEmpty()) << "the helper was ended";
     }
 
