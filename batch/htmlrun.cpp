@@ -7,6 +7,7 @@
 
 #include "browse/thumbnails.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/replacequestion.h"
 #include "platform/system/errors.h"
 #include "platform/system/logclock.h"
 #include "core/globals.h"
@@ -122,7 +123,7 @@ void DistributePanel::BatchCreateHTML() {
     const QString fileName = batch::afterLastSlash(firstPage).trimmed();
     m_firstPageAgreed = false;
     if (!fileName.isEmpty() && QFileInfo::exists(firstPage)) {
-        if (dialogs::messageBox(replacePageText(firstPage), dialogs::YesNo) != dialogs::AnswerYes) {
+        if (!dialogs::askToReplace(replacePageText(firstPage))) {
             Text4_0->setFocus();
             return;
         }
@@ -191,10 +192,7 @@ bool DistributePanel::CreateHTMLPages() {
                 const QString thumb = names.thumbnail(name);
                 const QFileInfo old(thumb);
                 if (old.exists() || old.isSymLink()) {
-                    if (dialogs::messageBox(QStringLiteral("File - ") + thumb +
-                                                QStringLiteral(" already Exists in this Destination Location. Do you "
-                                                               "want to Replace the File?"),
-                                            dialogs::YesNo) != dialogs::AnswerYes) {
+                    if (!dialogs::askToReplace(dialogs::replaceInDestinationText(thumb))) {
                         // The thumbnail kept is this picture's from an earlier run: the picture stays on the
                         // page with it. One made in this run belongs to another picture of the same name.
                         if (old.isFile() && !old.isSymLink() && !madeNow.contains(name)) List10[i] = name;
@@ -272,8 +270,7 @@ bool DistributePanel::CreateHTMLPages() {
             // replaced itself, never the file it points to.
             if (occupied(page)) {
                 const bool agreed = k == 1 && m_firstPageAgreed;
-                if (!agreed &&
-                    dialogs::messageBox(replacePageText(page), dialogs::YesNo) != dialogs::AnswerYes) {
+                if (!agreed && !dialogs::askToReplace(replacePageText(page))) {
                     HTML.pageLines(next, previous, nullptr); // the next page's range all the same
                     continue;
                 }
