@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStorageInfo>
 #include <cerrno>
 #include <cmath>
@@ -153,6 +154,26 @@ FileError copyFile(const QString& from, const QString& to, bool replace) {
         return fromError(e);
     }
     return {};
+}
+
+int settleEndedSetAside(const QString& folder) {
+    static const QRegularExpression form(QStringLiteral("^\\.?(.+)\\.kolvane-replaced-\\d+-[0-9a-f]{8}$"));
+    int settled = 0;
+    for (const QString& aside : leftovers::ended(folder, QStringLiteral("replaced"))) {
+        const QRegularExpressionMatch m = form.match(QFileInfo(aside).fileName());
+        if (!m.hasMatch()) continue;
+        const QString original = QFileInfo(aside).absolutePath() + QLatin1Char('/') + m.captured(1);
+        struct stat st {};
+        if (::lstat(native(original).constData(), &st) != 0) {
+            // Killed before the new file took the name: the user's file comes back.
+            if (!moveNoReplace(aside, original)) ++settled;
+        } else if (::lstat(native(aside).constData(), &st) == 0 && !S_ISDIR(st.st_mode) &&
+                   ::unlink(native(aside).constData()) == 0) {
+            // The new file has the name: the replace the user said Yes to was done.
+            ++settled;
+        }
+    }
+    return settled;
 }
 
 } // namespace kv::batch

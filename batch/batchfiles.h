@@ -56,5 +56,9 @@ QString hiddenSibling(const QString& path, const QString& tag);
 // Removes from the folder the work files ("work") and copies on their way ("part") that a run of an
 // ended process left there; a set-aside file ("replaced") may be a user's only copy and stays. The count.
 int removeEndedWork(const QString& folder);
+// What a killed rename left in the folder: a file it set aside for a Yes to replace goes back to its name
+// when that name is still free (the run stopped before the new file took it), else it is removed (the
+// replace was done). A folder is never removed. The count settled.
+int settleEndedSetAside(const QString& folder);
 
 } // namespace kv::batch

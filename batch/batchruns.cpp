@@ -7,6 +7,7 @@
 
 #include "browse/openfile.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/replacequestion.h"
 #include "platform/files/savefile.h"
 #include "platform/system/errors.h"
 #include "platform/imaging/imaging.h"
@@ -107,10 +108,17 @@ void DistributePanel::setStatus(const QString& text) {
 }
 
 bool DistributePanel::askReplace(const QString& target) {
-    return dialogs::messageBox(QStringLiteral("File - ") + target +
-                                   QStringLiteral(" already Exists in this Destination Location. Do you want to "
-                                                  "Replace the File?"),
-                               dialogs::YesNo) == dialogs::AnswerYes;
+    // A folder is never replaced by a file: it would go with everything in it.
+    if (const QFileInfo there(target); there.isDir() && !there.isSymLink()) {
+        dialogs::messageBox(folderInTheWayText(target), dialogs::Exclamation);
+        return false;
+    }
+    return dialogs::askToReplace(dialogs::replaceInDestinationText(target));
+}
+
+QString DistributePanel::folderInTheWayText(const QString& target) {
+    return QStringLiteral("Folder - ") + dialogs::wholePath(target) +
+           QStringLiteral(" has the Name of the File - a Folder cannot be Replaced by a File");
 }
 
 void DistributePanel::beginRun() {
@@ -231,6 +239,7 @@ bool DistributePanel::RenameFiles() {
     const QString box = Text4_0->text();
     const QString prefix = batch::afterLastSlash(box);
     const QString folder = batch::beforeLastSlash(box);
+    batch::settleEndedSetAside(folder); // what a killed rename left there
 
     // What the run did, so a failure can take it back: renames, and files set aside for a Yes to replace.
     struct Step {

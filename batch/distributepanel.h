@@ -149,6 +149,8 @@ class DistributePanel : public GradientPanel {
 
     // The line of a file left undone because the user kept the file already at its target.
     static QString keptTargetText(const QString& target, const QString& source, const char* notDone);
+    // The message of a target name that a folder has: it is not replaced, the file is left undone.
+    static QString folderInTheWayText(const QString& target);
 
   private:
     void setStatus(const QString& text);
@@ -158,6 +160,7 @@ class DistributePanel : public GradientPanel {
     void logKept(const QString& target, const QString& source, const char* notDone);
     void beginRun();
     void endRun();
+    // Whether a file at the target may be replaced: asked (a folder is refused with a message).
     bool askReplace(const QString& target);
     int m_openFilterIndex = 1;
     bool m_running = false;

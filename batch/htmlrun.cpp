@@ -7,6 +7,7 @@
 
 #include "browse/thumbnails.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/replacequestion.h"
 #include "platform/system/errors.h"
 #include "platform/system/logclock.h"
 #include "core/globals.h"
@@ -122,7 +123,7 @@ void DistributePanel::BatchCreateHTML() {
     const QString fileName = batch::afterLastSlash(firstPage).trimmed();
     m_firstPageAgreed = false;
     if (!fileName.isEmpty() && QFileInfo::exists(firstPage)) {
-        if (dialogs::messageBox(replacePageText(firstPage), dialogs::YesNo) != dialogs::AnswerYes) {
+        if (!dialogs::askToReplace(replacePageText(firstPage))) {
             Text4_0->setFocus();
             return;
         }
@@ -192,10 +193,7 @@ bool DistributePanel::CreateHTMLPages() {
                 const QString thumb = names.thumbFolder() + QLatin1Char('/') + thumbFiles[i];
                 const QFileInfo old(thumb);
                 if (old.exists() || old.isSymLink()) {
-                    if (dialogs::messageBox(QStringLiteral("File - ") + thumb +
-                                                QStringLiteral(" already Exists in this Destination Location. Do you "
-                                                               "want to Replace the File?"),
-                                            dialogs::YesNo) != dialogs::AnswerYes) {
+                    if (!dialogs::askToReplace(dialogs::replaceInDestinationText(thumb))) {
                         // The thumbnail kept is an earlier run's: the picture stays on the page with it.
                         if (old.isFile() && !old.isSymLink()) List10[i] = name;
                         QCoreApplication::processEvents();
@@ -274,8 +272,7 @@ bool DistributePanel::CreateHTMLPages() {
             // replaced itself, never the file it points to.
             if (occupied(page)) {
                 const bool agreed = k == 1 && m_firstPageAgreed;
-                if (!agreed &&
-                    dialogs::messageBox(replacePageText(page), dialogs::YesNo) != dialogs::AnswerYes) {
+                if (!agreed && !dialogs::askToReplace(replacePageText(page))) {
                     HTML.pageLines(next, previous, nullptr); // the next page's range all the same
                     continue;
                 }

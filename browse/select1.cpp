@@ -7,6 +7,7 @@
 #include "core/modalhelp.h"
 #include "platform/widgets/designform.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/replacequestion.h"
 #include "platform/widgets/enterkey.h"
 #include "platform/system/errors.h"
 #include "platform/files/filelist.h"
@@ -982,10 +983,10 @@ void Select1::DeleteFavLstBtn_Click() {
     if (name.isEmpty()) return;
     const QString base = listBase(name, true);
     if (base.isEmpty()) return;
-    const int answer = MsgBox(QStringLiteral("Are you sure you want to Delete Favorite List - ") + name +
-                                  QStringLiteral(" ?"),
-                              dialogs::YesNo);
-    if (answer != dialogs::AnswerYes) return;
+    if (!dialogs::askToReplace(QStringLiteral("Are you sure you want to Delete Favorite List - ") + name +
+                                   QStringLiteral(" ?"),
+                               dialogs::Question))
+        return;
     if (!QFile::remove(base + selection::FAVORITE_EXT)) return;
     {
         const QSignalBlocker block(CMBFILELIST);

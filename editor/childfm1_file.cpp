@@ -21,6 +21,7 @@
 #include "core/optionsrules.h"
 #include "shell/kolvanex1.h"
 #include "core/msgbox.h"
+#include "platform/dialogs/replacequestion.h"
 
 #include <QDir>
 #include <QFile>
@@ -337,8 +338,9 @@ bool ChildFm1::confirmTargetOfOtherWindow(const QString& target) const {
         if (shown.isEmpty())
             if (const auto* picture = qobject_cast<const ChildFm1*>(other)) shown = picture->filePath();
         if (!sameFile(shown, target)) continue;
-        return MsgBox(target + QStringLiteral(" is open in another Window - Replace it?"), dialogs::YesNo) ==
-               dialogs::AnswerYes;
+        return dialogs::askToReplace(QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath()) +
+                                         QStringLiteral(" is open in another Window - Replace it?"),
+                                     dialogs::Exclamation);
     }
     return true;
 }
@@ -405,6 +407,7 @@ void ChildFm1::ConvertPictureFile(const QString& path) {
         }
         LEADDlg1.Filter = filter;
         LEADDlg1.DialogTitle = QStringLiteral("Save File");
+        LEADDlg1.OwnFile = source;
         LEADDlg1.ShowSaveDlg(this);
         const QString target = LEADDlg1.FileName; // given the format's extension when it has none
         restoreFrame();

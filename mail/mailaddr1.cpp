@@ -232,6 +232,8 @@ void MailAddr1::OpenAddressList() {
 
 bool MailAddr1::ReadAddressList() {
     QStringList lines;
+    // Taken before the read: a change made while it reads counts as one made after.
+    const dialogs::FileStamp stamp = dialogs::FileStamp::of(CurrentListFile);
     try {
         lines = addressbook::readFile(CurrentListFile);
     } catch (const KvError& e) {
@@ -246,6 +248,8 @@ bool MailAddr1::ReadAddressList() {
     QSignalBlocker block(List1);
     List1->clear();
     List1->addItems(all);
+    m_readFile = CurrentListFile;
+    m_readStamp = stamp;
     return true;
 }
 
@@ -260,6 +264,8 @@ bool MailAddr1::ChooseAddressListFile() {
     r.initDir = g.ADDRBOOK_CURFILE == QLatin1String("MailAddr.MLS") ? g.PROGRAM_PATH
                                                                       : QFileInfo(g.ADDRBOOK_CURFILE).absolutePath();
     r.overwritePrompt = true;
+    r.readFile = m_readFile;
+    r.readStamp = m_readStamp;
     r.fileMustExist = false;
     const dialogs::FileAnswer a = dialogs::responder().file(r);
     if (!a.accepted || a.fileNames.isEmpty() || a.fileNames.first().trimmed().isEmpty()) return false;
@@ -277,6 +283,8 @@ void MailAddr1::SaveAddressList() {
     try {
         addressbook::writeFile(CurrentListFile, entries());
         ListChanged = false;
+        m_readFile = CurrentListFile;
+        m_readStamp = dialogs::FileStamp::of(CurrentListFile);
     } catch (const KvError& e) {
         // The changes stay marked, so nothing is lost without the user knowing.
         dialogs::messageBox(QStringLiteral("Error: %1 - %2 - %3").arg(e.number()).arg(e.description(), CurrentListFile));

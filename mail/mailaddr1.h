@@ -2,6 +2,8 @@
 // a modeless window and handed to the e-mail tab's To box by Select or by a drag.
 #pragma once
 
+#include "platform/dialogs/dialogs.h"
+
 #include <QDialog>
 #include <QListWidget>
 #include <QStringList>
@@ -96,6 +98,9 @@ class MailAddr1 : public QDialog {
     void entryClicked();
     bool m_filling = false;
     bool m_unloading = false;
+    // The list file as last read or written here: a save over it after another copy changed it says so.
+    QString m_readFile;
+    dialogs::FileStamp m_readStamp;
 };
 
 } // namespace kv

@@ -8,6 +8,7 @@
 #include "platform/media/cdaudio.h"
 #include "platform/widgets/designform.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/replacequestion.h"
 #include "platform/system/errors.h"
 #include "platform/text/help.h"
 #include "platform/media/mediaplayer.h"
@@ -815,8 +816,7 @@ void MediaPanel::DeleteVideoBtn_Click() {
     if (nameRow < 0) return;
     if (PLAYLISTBOX_INDEX == 0) {
         const QString name = List4_0->item(nameRow)->text();
-        if (MsgBox(QStringLiteral("Do you want to Delete - ") + name, dialogs::YesNo, APP_CAPTION) !=
-            dialogs::AnswerYes)
+        if (!dialogs::askToReplace(QStringLiteral("Do you want to Delete - ") + name, dialogs::Question, APP_CAPTION))
             return;
         const QString file = playListFile(name);
         // Only a file in the list folder of the kind on view is removed.

@@ -59,8 +59,7 @@ bool PrintPanel::ChoosePrintFile() {
         }
         if (!open) {
             const QFileInfo existing(target);
-            if ((existing.exists() || existing.isSymLink()) &&
-                MsgBox(dialogs::replaceFileText(target), dialogs::YesNo | dialogs::Exclamation) != dialogs::AnswerYes)
+            if ((existing.exists() || existing.isSymLink()) && !dialogs::askToReplace(dialogs::replaceFileText(target)))
                 return false;
         }
         PRTFILE_NAME = name;

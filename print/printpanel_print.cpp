@@ -44,7 +44,7 @@ void PrintPanel::PrintPictsBtn_Click() {
     bool choose = !PagePrinter::hasTarget(printer); // no printer at all: the user picks one or a PDF file
     if (const QString file = PagePrinter::outputFile(printer); !choose && !file.isEmpty() && QFileInfo::exists(file) && !QFileInfo(file).isDir()) {
         // A print to a file never replaces an earlier one unasked; No lets the user pick another name.
-        const int answer = MsgBox(replacePrintFileText(file), dialogs::YesNoCancel);
+        const int answer = dialogs::askToReplaceOrCancel(replacePrintFileText(file));
         if (answer == dialogs::AnswerCancel) return;
         choose = answer != dialogs::AnswerYes;
     }

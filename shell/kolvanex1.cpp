@@ -45,6 +45,8 @@ Kolvanex1::Kolvanex1(const QStringList& arguments, QWidget* parent)
     connect(ToolBarComp1, &ToolBarComp::toolClick, this, &Kolvanex1::ToolBarComp1_ToolClick);
 
     buildTabs();
+    // A new file the user has not placed yet is proposed in the folder the explorer shows.
+    dialogs::setShownFolderSource([this] { return explorer->currentFolder(); });
     connectTabStrip();
     connectLayout();
     connectPrintTab();
@@ -64,6 +66,7 @@ Kolvanex1::Kolvanex1(const QStringList& arguments, QWidget* parent)
 Kolvanex1::~Kolvanex1() {
     if (g_instance == this) g_instance = nullptr;
     dialogs::setDialogParent(nullptr);
+    dialogs::setShownFolderSource({});
 }
 
 void Kolvanex1::buildTabs() {

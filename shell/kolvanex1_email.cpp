@@ -432,8 +432,7 @@ QString Kolvanex1::CreateZipFile(const QStringList& names) {
     const QString archive = email->ZipFilePath;
     // A file of that name is replaced only when the user says so; No keeps it as it is.
     const QFileInfo existing(archive);
-    if ((existing.exists() || existing.isSymLink()) &&
-        MsgBox(dialogs::replaceFileText(archive), dialogs::YesNo) != dialogs::AnswerYes)
+    if ((existing.exists() || existing.isSymLink()) && !dialogs::askToReplace(dialogs::replaceFileText(archive)))
         return {};
     ZipArchiver zipper;
     // The old archive is replaced only by a complete new one.
@@ -792,9 +791,8 @@ void Kolvanex1::CreateZipFromSelection() {
         dialog.DialogTitle = QStringLiteral("Select Folder and Enter New File Name");
         dialog.Filter = QStringLiteral("Zip File|*.Zip");
         dialog.FileMustExist = false; // the user types the new archive's name
-        // It starts in the explorer's folder: left alone it would start in the working folder, the program's own.
-        const QString shown = explorer->currentFolder();
-        dialog.InitDir = QFileInfo(shown).isDir() ? shown : QDir::homePath();
+        // Left alone it would start in the working folder, the program's own.
+        dialog.InitDir = dialogs::newFileFolder();
         dialog.ShowOpen();
         const QString name = dialog.FileName.trimmed();
         if (name.isEmpty() || GetFileExt(name) != QLatin1String("ZIP")) return;

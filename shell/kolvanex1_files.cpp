@@ -11,6 +11,7 @@
 #include "frame/framechild.h"
 #include "frame/mdiform1.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/replacequestion.h"
 #include "platform/imaging/imaging.h"
 #include "platform/dialogs/imagingdialogs.h"
 #include "platform/widgets/shellviews.h"
@@ -236,9 +237,9 @@ void Kolvanex1::DeleteFile(const QString& wrkFileName) {
             MsgBox(browse::TRASH_ERROR + wrkFileName + QStringLiteral(" - ") + reason);
             return;
         }
-        const int answer = MsgBox(browse::TRASH_QUESTION + wrkFileName + QStringLiteral(" ?"),
-                                  dialogs::YesNo | dialogs::Question);
-        if (answer != dialogs::AnswerYes) return;
+        if (!dialogs::askToReplace(browse::TRASH_QUESTION + dialogs::wholePath(wrkFileName) + QStringLiteral(" ?"),
+                                   dialogs::Question))
+            return;
         if (!browse::moveFileToTrash(wrkFileName, &reason))
             MsgBox(browse::TRASH_ERROR + wrkFileName + QStringLiteral(" - ") + reason);
     } catch (...) {

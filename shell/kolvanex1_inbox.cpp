@@ -6,6 +6,7 @@
 #include "mail/emailrules.h"
 #include "mail/maildialogs.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/replacequestion.h"
 #include "platform/system/errors.h"
 #include "platform/widgets/flexgrid.h"
 #include "platform/mail/mail.h"
@@ -452,8 +453,8 @@ void Kolvanex1::MSFlexGrid1_Click() {
 
 void Kolvanex1::DeleteMsgBtn_Click() {
     if (WKSENTRECVD != QLatin1String("R")) return;
-    if (MsgBox(QStringLiteral("Do You want to Delete the Message from your E-Mail InBox?"), dialogs::YesNo) !=
-        dialogs::AnswerYes)
+    if (!dialogs::askToReplace(QStringLiteral("Do You want to Delete the Message from your E-Mail InBox?"),
+                               dialogs::Question))
         return;
     auto remove = [&] {
         runMailReceive([this](mail::Session& s) {

@@ -1,5 +1,6 @@
 // The Qt responder that shows real message boxes and common dialogs, and the common-dialog control.
 #include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/replacequestion.h"
 
 #include "platform/files/pathinside.h"
 #include "platform/system/errors.h"
@@ -13,6 +14,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
@@ -32,6 +34,8 @@
 #include <QTimer>
 #include <algorithm>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace kv::dialogs {
 
@@ -195,18 +199,14 @@ int showMessageBox(const MessageRequest& r, QWidget* parent) {
     const auto defs = buttonsOf(r.style);
     std::vector<QPushButton*> buttons;
     QPushButton* escape = nullptr; // what Escape and the close button press
+    const int escapes = escapeAnswer(r.style);
     for (const ButtonDef& d : defs) {
         buttons.push_back(box.addButton(d.button));
-        const bool escapes =
-            d.answer == AnswerCancel || (d.answer == AnswerNo && (r.style & EscapeAnswersNo) != 0);
-        if (escapes && !escape) escape = buttons.back();
+        if (d.answer == escapes) escape = buttons.back();
+        if (d.answer == defaultAnswer(r.style)) box.setDefaultButton(buttons.back());
     }
-    const std::size_t def = static_cast<std::size_t>((r.style >> 8) & 3);
-    if (def < buttons.size()) box.setDefaultButton(buttons[def]);
     if (escape)
         box.setEscapeButton(escape);
-    else if (buttons.size() == 1)
-        box.setEscapeButton(buttons.front());
     else
         box.needsAButton = true;
     box.exec();
@@ -227,6 +227,8 @@ class FileDialog final : public QFileDialog {
     bool createPrompt = false;
     bool overwritePrompt = false;
     QString ownFile;
+    QString readFile;
+    FileStamp readStamp;
 
     void accept() override {
         if (acceptMode() == AcceptSave) {
@@ -235,7 +237,10 @@ class FileDialog final : public QFileDialog {
             if (files.size() == 1 && !QFileInfo(files.front()).isDir()) {
                 const QString& file = files.front();
                 const bool there = QFileInfo::exists(file);
-                if (there && overwritePrompt && !ask(replacePromptText(file, ownFile), Exclamation)) return;
+                const bool changed = !readFile.isEmpty() && pathinside::sameFile(file, readFile) &&
+                                     !(FileStamp::of(file) == readStamp);
+                if (there && overwritePrompt && !ask(replacePromptText(file, ownFile, changed), Exclamation))
+                    return;
                 if (!there && createPrompt && !ask(createPromptText(file), Question)) return;
             }
         }
@@ -244,8 +249,7 @@ class FileDialog final : public QFileDialog {
 
   private:
     bool ask(const QString& text, int icon) {
-        return showMessageBox({windowTitle(), text, YesNo | icon | DefaultButton2 | EscapeAnswersNo}, this) ==
-               AnswerYes;
+        return showMessageBox({windowTitle(), text, REPLACE_QUESTION | icon}, this) == AnswerYes;
     }
 };
 
@@ -260,6 +264,22 @@ bool typingIntoABox() {
     return qobject_cast<QAbstractSpinBox*>(w) != nullptr;
 }
 
+// Puts a file name into the print dialog's file box once the dialog has filled it in, as it shows.
+class ProposedPrintFile final : public QObject {
+  public:
+    explicit ProposedPrintFile(QString path) : m_path(std::move(path)) {}
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            if (auto* name = watched->findChild<QLineEdit*>(QStringLiteral("filename"))) name->setText(m_path);
+        return false;
+    }
+
+  private:
+    QString m_path;
+};
+
 class QtResponder final : public Responder {
   public:
     int message(const MessageRequest& r) override { return showMessageBox(r, parentWindow()); }
@@ -271,6 +291,8 @@ class QtResponder final : public Responder {
         // The dialog's own replace question names the file alone: this one asks instead.
         dialog.overwritePrompt = r.kind == FileRequest::Save && r.overwritePrompt;
         dialog.ownFile = r.ownFile;
+        dialog.readFile = r.readFile;
+        dialog.readStamp = r.readStamp;
         dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
         const bool ok = dialog.exec() == QDialog::Accepted;
         return fileDialogAnswer(dialog, ok);
@@ -292,7 +314,12 @@ class QtResponder final : public Responder {
     }
 
     bool printer(const PrinterRequest& r) override {
+        // A print to a file not named yet is proposed where a new file goes: the dialog's own proposal lies
+        // in the working folder, the program's hidden data folder.
+        const bool unnamed = setupPrinter().outputFileName().isEmpty();
         QPrintDialog dialog(&setupPrinter(), parentWindow());
+        ProposedPrintFile proposal(newFileFolder() + QStringLiteral("/print.pdf"));
+        if (unnamed) dialog.installEventFilter(&proposal);
         if (!r.title.isEmpty()) dialog.setWindowTitle(r.title);
         // The set-up offers every output a print can go to, the PDF file among them: without it the dialog
         // shows no choice on a machine without printers, and its OK drops the PDF file chosen before.
@@ -549,13 +576,47 @@ QString toQtFilter(const QString& filter) {
     return toQtFilters(filter).join(QStringLiteral(";;"));
 }
 
-QString replacePromptText(const QString& path, const QString& ownFile) {
+int defaultAnswer(int style) {
+    const auto defs = buttonsOf(style);
+    const std::size_t def = static_cast<std::size_t>((style >> 8) & 3);
+    return def < defs.size() ? defs[def].answer : defs.front().answer;
+}
+
+int escapeAnswer(int style) {
+    const auto defs = buttonsOf(style);
+    if (defs.size() == 1) return defs.front().answer;
+    for (const ButtonDef& d : defs)
+        if (d.answer == AnswerCancel) return AnswerCancel;
+    for (const ButtonDef& d : defs)
+        if (d.answer == AnswerNo && (style & EscapeAnswersNo) != 0) return AnswerNo;
+    return 0;
+}
+
+FileStamp FileStamp::of(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return {};
+    return {qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
+QString replacePromptText(const QString& path, const QString& ownFile, bool changedSinceRead) {
     const QString shown = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    const QString changed = changedSinceRead
+                                ? QStringLiteral("It was changed since it was read here (by another program or "
+                                                 "another copy of this one).\n")
+                                : QString();
     if (ownFile.isEmpty() || pathinside::sameFile(path, ownFile))
-        return QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(shown);
-    return QStringLiteral("%1 already exists.\nIt is another file than the picture's own - %2\n"
+        return QStringLiteral("%1 already exists.\n%2Do you want to replace it?").arg(shown, changed);
+    return QStringLiteral("%1 already exists.\nIt is another file than the picture's own - %2\n%3"
                           "Do you want to replace it?")
-        .arg(shown, QDir::toNativeSeparators(ownFile));
+        .arg(shown, QDir::toNativeSeparators(ownFile), changed);
+}
+
+bool askToReplace(const QString& text, int icon, const QString& title) {
+    return messageBox(text, REPLACE_QUESTION | icon, title) == AnswerYes;
+}
+
+int askToReplaceOrCancel(const QString& text, int icon, const QString& title) {
+    return messageBox(text, (REPLACE_QUESTION & ~7) | YesNoCancel | icon, title);
 }
 
 QString createPromptText(const QString& path) {
@@ -623,6 +684,23 @@ FileAnswer fileDialogAnswer(const QFileDialog& dialog, bool accepted) {
     a.fileNames = dialog.selectedFiles();
     a.accepted = !a.fileNames.isEmpty();
     return a;
+}
+
+namespace {
+std::function<QString()>& shownFolderSource() {
+    static std::function<QString()> source;
+    return source;
+}
+} // namespace
+
+void setShownFolderSource(std::function<QString()> source) {
+    shownFolderSource() = std::move(source);
+}
+
+QString newFileFolder() {
+    const std::function<QString()>& source = shownFolderSource();
+    const QString shown = source ? source() : QString();
+    return !shown.isEmpty() && QFileInfo(shown).isDir() ? shown : QDir::homePath();
 }
 
 QPrinter& setupPrinter() {
@@ -732,6 +810,8 @@ bool CommonDialog::showFile(FileRequest::Kind kind) {
     r.multiSelect = MultiSelect;
     r.fileMustExist = FileMustExist;
     r.overwritePrompt = OverwritePrompt;
+    r.readFile = ReadFile;
+    r.readStamp = ReadStamp;
     r.createPrompt = CreatePrompt;
     r.ownFile = OwnFile;
     FileAnswer a = responder().file(r);

@@ -55,6 +55,15 @@ struct MessageRequest {
     int style = OKOnly;
 };
 
+// A file's size and last change as it was read, to tell a change made since (by another program or another
+// copy of this one). Unknown (size -1) when the file could not be looked at.
+struct FileStamp {
+    qint64 size = -1;
+    qint64 modifiedNs = 0;
+    static FileStamp of(const QString& path);
+    bool operator==(const FileStamp&) const = default;
+};
+
 struct FileRequest {
     enum Kind { Open, Save };
     Kind kind = Open;
@@ -70,6 +79,9 @@ struct FileRequest {
     bool createPrompt = false; // a save asks before it makes a file that is not there yet
     // A picture's save: the file the picture was opened from. Replacing any other file says so.
     QString ownFile;
+    // A file the window read, and its stamp then: replacing it after it changed says so.
+    QString readFile;
+    FileStamp readStamp;
 };
 
 struct FileAnswer {
@@ -162,8 +174,9 @@ QString toQtFilter(const QString& filter);
 // The question a save with createPrompt asks before it makes a new file.
 QString createPromptText(const QString& path);
 // The question a save with overwritePrompt asks before it replaces a file: it names the whole path, and
-// says when the file is another one than the picture's own (ownFile, when given).
-QString replacePromptText(const QString& path, const QString& ownFile = {});
+// says when the file is another one than the picture's own (ownFile, when given) and when it changed since
+// it was read.
+QString replacePromptText(const QString& path, const QString& ownFile = {}, bool changedSinceRead = false);
 
 // The Qt responder's file dialog set up for a request, and its answer read back; apart so tests can
 // check them without showing the dialog.
@@ -173,10 +186,20 @@ FileAnswer fileDialogAnswer(const QFileDialog& dialog, bool accepted);
 // The printer the printer set-up dialog adjusts; printing takes its settings from here.
 QPrinter& setupPrinter();
 
+// The folder a new file is proposed in when the user has not placed it yet (a new zip, a print to a PDF
+// file): the folder the explorer shows, else the home folder; never the working folder, which is the
+// program's own data folder. The main window gives the explorer's folder.
+QString newFileFolder();
+void setShownFolderSource(std::function<QString()> source);
+
 // A message box; returns the answer code. An empty title gives DEFAULT_TITLE. Escape and the box's close
 // button answer Cancel where the box has one, its button where it has only one, and nothing otherwise: a
 // Yes/No box stays until a button is pressed. A box the program ends without a button answers Cancel.
 int messageBox(const QString& text, int style = OKOnly, const QString& title = DEFAULT_TITLE);
+// What a box of that style answers to Return on its default button, and to Escape or its close button (0:
+// neither, the box stays until a button is pressed).
+int defaultAnswer(int style);
+int escapeAnswer(int style);
 
 // Runs one of the program's own modal dialogs through the responder.
 int execModal(QDialog& dialog);
@@ -200,6 +223,8 @@ class CommonDialog {
     bool OverwritePrompt = false;
     bool CreatePrompt = false;
     QString OwnFile; // the picture's own file, for a save (FileRequest::ownFile)
+    QString ReadFile; // a file the window read, and its stamp then (FileRequest::readFile)
+    FileStamp ReadStamp;
     bool CancelError = false;
     VbColor Color = 0;
     QFont Font;

@@ -1,5 +1,6 @@
 // The imaging file dialogs: a file browser with the picture options below it.
 #include "platform/dialogs/imagingdialogs.h"
+#include "platform/dialogs/replacequestion.h"
 
 #include "platform/dialogs/dialogs.h"
 #include "platform/system/errors.h"
@@ -360,11 +361,11 @@ QString ImagingSaveDialog::completedName(const QString& name) const {
 
 void ImagingSaveDialog::chosen() {
     const QString name = completedName(m_browser->selectedFiles().value(0));
-    if (QFileInfo::exists(name)) {
+    const QFileInfo there(name);
+    if (there.exists() || there.isSymLink()) {
         // The whole path: a name alone does not say which folder's file goes.
-        const int answer = dialogs::messageBox(dialogs::replacePromptText(name),
-                                               dialogs::YesNo | dialogs::Exclamation, windowTitle());
-        if (answer != dialogs::AnswerYes) {
+        if (!dialogs::askToReplace(dialogs::replacePromptText(name, m_ownFile), dialogs::Exclamation,
+                                   windowTitle())) {
             m_browser->show();
             return;
         }
@@ -405,6 +406,7 @@ void ImagingDialogs::ShowSaveDlg(QWidget* owner) {
     dlg.setFilter(Filter, FilterIndex);
     dlg.setDirectory(InitialDir);
     dlg.setFileName(FileName);
+    dlg.setOwnFile(OwnFile);
     if (imaging::canWrite(SaveFormat)) dlg.setFormat(SaveFormat);
     dlg.setBits(SaveBits);
     dlg.setQFactor(SaveQFactor);

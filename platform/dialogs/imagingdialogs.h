@@ -78,6 +78,8 @@ class ImagingSaveDialog : public QDialog {
     void setDirectory(const QString& dir);
     void setFileName(const QString& path);
     QString fileName() const { return m_fileName; }
+    // The file the picture saved comes from: replacing any other file says so.
+    void setOwnFile(const QString& path) { m_ownFile = path; }
 
     // Format number; one that cannot be written here selects the first format.
     void setFormat(int format);
@@ -108,6 +110,7 @@ class ImagingSaveDialog : public QDialog {
     QCheckBox* m_multi;
     QStringList m_filters;
     QString m_fileName;
+    QString m_ownFile;
 };
 
 // The rotate and shear dialogs: an angle in hundredths of a degree shown in degrees with two decimals (rotate
@@ -229,6 +232,7 @@ class ImagingDialogs {
     int SaveBits = 24;
     int SaveQFactor = 9;
     bool SaveMulti = false;
+    QString OwnFile; // the save dialog: the file the saved picture comes from
     // The colour scheme.
     bool FontBold = false;
     VbColor BackColor = systemColor(15);

@@ -76,10 +76,15 @@ int ScriptedResponder::message(const MessageRequest& r) {
     const QWidget* owner = ownerWindow();
     m_owners << (owner ? owner->objectName() : QString());
     m_events.push_back({QStringLiteral("message"), r.title, r.text, r.style});
+    const std::size_t index = m_events.size() - 1; // boxes the pending events raise come after it
     messageParents.emplace_back(owner);
     runPendingEvents();
     int answer = 0;
-    return takeFront(m_messages, answer) ? answer : firstButtonAnswer(r.style);
+    if (!takeFront(m_messages, answer)) answer = firstButtonAnswer(r.style);
+    else if (answer == DEFAULT_KEY) answer = defaultAnswer(r.style);
+    else if (answer == ESCAPE_KEY) answer = escapeAnswer(r.style);
+    if (index < m_events.size()) m_events[index].answer = answer;
+    return answer;
 }
 
 FileAnswer ScriptedResponder::file(const FileRequest& r) {

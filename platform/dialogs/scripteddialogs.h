@@ -21,6 +21,7 @@ class ScriptedResponder : public Responder {
                        // name; folder: the start folder
         int style = 0; // message style; file: FileRequest::Kind; color: the start colour; font, printer:
                        // effects, set-up only (1 or 0)
+        int answer = 0; // a message's answer (0: Escape pressed on a box that stays)
     };
 
     ScriptedResponder();           // installs itself
@@ -28,6 +29,10 @@ class ScriptedResponder : public Responder {
 
     // Queued answers, used in order; when a queue is empty the default answer is used.
     void answerMessage(int answer) { m_messages.push_back(answer); }
+    // Return on the box's default button; Escape (or the close button): the answer the box gives to it, or
+    // 0 when the box stays (recorded; the caller sees no Yes, the test sees the 0 in the event).
+    void answerDefault() { m_messages.push_back(DEFAULT_KEY); }
+    void answerEscape() { m_messages.push_back(ESCAPE_KEY); }
     // A filter index below 1 keeps the request's index, as a user who leaves the filter alone does.
     void answerFile(FileAnswer a) { m_files.push_back(std::move(a)); }
     void answerFile(const QString& path) { m_files.push_back({true, {path}, 0}); }
@@ -69,6 +74,8 @@ class ScriptedResponder : public Responder {
     std::vector<const QWidget*> messageParents;
 
   private:
+    static constexpr int DEFAULT_KEY = -1;
+    static constexpr int ESCAPE_KEY = -2;
     Responder* m_previous = nullptr;
     std::vector<Event> m_events;
     QStringList m_owners;

@@ -1,5 +1,6 @@
 // Batch rename with running numbers and batch copy: names, logs, questions and what a failure leaves.
 #include "batchtest.h"
+#include "endedprocess.h"
 #include "fifowatch.h"
 
 #include "platform/files/textfile.h"
@@ -127,6 +128,60 @@ TEST_F(BatchTabTest, AReplacedFileComesBackWhenTheRunFails) {
     EXPECT_EQ(names(out), QStringList{"R1.JPG"});
     EXPECT_EQ(readFile(out + "/R1.JPG"), "old");
     EXPECT_EQ(names(in), QStringList{"a.jpg"});
+}
+
+// A folder that has a target's name is never replaced (it would go, with all it holds): a rename or a copy
+// onto it says so, naming it, and leaves that file undone; the folder keeps its files and nothing is hidden.
+TEST_F(BatchTabTest, AFolderWithTheTargetsNameIsNeverReplaced) {
+    for (const int copyMode : {0, 1}) {
+        SCOPED_TRACE(copyMode ? "copy" : "rename");
+        const QString in = folder(copyMode ? "cin" : "rin"), out = folder(copyMode ? "cout" : "rout");
+        const QString taken = out + "/Trip2.JPG";
+        file(folder(copyMode ? "cout/Trip2.JPG" : "rout/Trip2.JPG") + "/inside.jpg", "inside");
+        dialogs->clear();
+        mode(copyMode);
+        tab().List8_0->clear();
+        if (copyMode)
+            list({file(in + "/Trip1.JPG", "1"), file(in + "/Trip2.JPG", "2")});
+        else
+            list({file(in + "/a.jpg", "1"), file(in + "/b.jpg", "2")});
+        tab().Text4_0->setText(copyMode ? out : out + "/Trip");
+        dialogs->answerMessage(AnswerYes); // the run's confirmation
+        run();
+        const QStringList texts = dialogs->messageTexts();
+        ASSERT_GE(texts.size(), 2);
+        EXPECT_EQ(texts[1], kv::DistributePanel::folderInTheWayText(taken));
+        EXPECT_TRUE(texts[1].contains(taken));
+        EXPECT_EQ(readFile(taken + "/inside.jpg"), "inside");
+        EXPECT_EQ(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  (QStringList{"Trip1.JPG", "Trip2.JPG"}));
+        EXPECT_TRUE(QFileInfo(taken).isDir());
+        EXPECT_TRUE(logLines().contains(kv::DistributePanel::keptTargetText(
+                        taken, copyMode ? in + "/Trip2.JPG" : in + "/b.jpg", copyMode ? "Copied" : "Renamed") +
+                    STAMP))
+            << logLines().join("|").toStdString();
+    }
+}
+
+// What a killed rename left where the next rename writes: a file it had set aside for a Yes comes back to
+// its name when that is still free, and goes when the new file took it; a running copy's stays.
+TEST_F(BatchTabTest, TheNextRenameSettlesWhatAKilledRenameSetAside) {
+    const QString in = folder("in"), out = folder("out");
+    const qint64 ended = endedPid();
+    const QString back = leftoverName(".", "T1.JPG", "replaced", ended);
+    const QString done = leftoverName(".", "T2.JPG", "replaced", ended, "0123abce");
+    const QString running = leftoverName(".", "T3.JPG", "replaced", ownPid());
+    file(out + "/" + back, "the user's T1");
+    file(out + "/" + done, "replaced T2");
+    file(out + "/T2.JPG", "new T2");
+    file(out + "/" + running, "running");
+    list({file(in + "/a.jpg", "a")});
+    tab().Text4_0->setText(out + "/U");
+    dialogs->answerMessage(AnswerYes);
+    run();
+    EXPECT_EQ(names(out), (QStringList{running, "T1.JPG", "T2.JPG", "U1.JPG"}));
+    EXPECT_EQ(readFile(out + "/T1.JPG"), "the user's T1");
+    EXPECT_EQ(readFile(out + "/T2.JPG"), "new T2");
 }
 
 TEST_F(BatchTabTest, RenamingAFileToItselfLeavesItAlone) {

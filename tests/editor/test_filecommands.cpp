@@ -22,7 +22,9 @@
 #include "core/filetypes.h"
 
 #include <QApplication>
+#include <QCompleter>
 #include <QCursor>
+#include <QAbstractItemView>
 #include <QListWidget>
 #include <QTimer>
 #include <QBuffer>
@@ -999,6 +1001,69 @@ TEST_F(ConvertTest, TheFilterEntryFollowsTheExtension) {
         script(s);
         w->ConvertPictureFile(path(name));
         EXPECT_EQ(s.openIndex, index) << name;
+    }
+}
+
+// The save dialog's replace question over a photo that is there: the whole path, a word that it is another
+// file than the one converted, No the default, and Escape a No. Typed into the dialog and answered as a user
+// does: Return on the typed path, then Return (or Escape) on the box; the photo stays byte for byte, and the
+// dialog stays up for another name (then cancelled). Yes replaces it.
+TEST_F(ConvertTest, ReturnReturnOverAnExistingPhotoKeepsIt) {
+    const QString photo = jpeg("photo.jpg", 160, 120);
+    const QByteArray before = readFile(photo);
+    const QString source = picture("small.png", 80, 60);
+    ChildFm1* w = openPicture(source);
+    const struct {
+        const char* what;
+        std::function<void()> answer;
+        int answered;
+        bool replaced;
+    } cases[] = {
+        {"Return", [&] { dialogs->answerDefault(); }, kv::dialogs::AnswerNo, false},
+        {"Escape", [&] { dialogs->answerEscape(); }, kv::dialogs::AnswerNo, false},
+        {"Yes", [&] { dialogs->answerMessage(kv::dialogs::AnswerYes); }, kv::dialogs::AnswerYes, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs->clear();
+        bool stillUp = false;
+        dialogs->answerModal([&](QDialog& d) {
+            auto& open = dynamic_cast<ImagingOpenDialog&>(d);
+            open.setFileName(source);
+            return int(QDialog::Accepted);
+        });
+        dialogs->answerModal([&](QDialog& d) {
+            auto& save = dynamic_cast<ImagingSaveDialog&>(d);
+            save.show();
+            auto* name = save.browser()->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            EXPECT_NE(name, nullptr);
+            if (!name) return int(QDialog::Rejected);
+            name->setFocus();
+            name->selectAll();
+            QTest::keyClicks(name, photo);
+            // The name completer's list, when it opened, goes away as the user types on.
+            if (QCompleter* completer = name->completer(); completer && completer->popup())
+                completer->popup()->hide();
+            c.answer();
+            QTest::keyClick(save.focusWidget() ? save.focusWidget() : name, Qt::Key_Return);
+            stillUp = save.result() != QDialog::Accepted && save.browser()->isVisible();
+            // Kept: the user leaves the dialog with Cancel.
+            return save.result() == QDialog::Accepted ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        });
+        G().CURFILE_PATH = source;
+        w->mnuFileConvert_Click();
+        const auto asked = dialogs->messages();
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].text, kv::dialogs::replacePromptText(photo, source));
+        EXPECT_TRUE(asked[0].text.contains(photo));
+        EXPECT_TRUE(asked[0].text.contains(QStringLiteral("another file than the picture's own - ") + source));
+        EXPECT_EQ(asked[0].answer, c.answered);
+        if (c.replaced) {
+            EXPECT_EQ(QImage(photo).size(), QSize(80, 60));
+        } else {
+            EXPECT_TRUE(stillUp) << "No leaves the dialog up for another name";
+            EXPECT_EQ(readFile(photo), before);
+        }
     }
 }
 

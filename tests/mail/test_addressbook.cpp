@@ -3,11 +3,14 @@
 #include "mailtest.h"
 
 #include "mail/mailaddr1.h"
+#include "atthescreen.h"
 #include "fifowatch.h"
 #include "fulldisk.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
@@ -103,6 +106,40 @@ TEST_F(AddressBook, ClickFillsTheBoxesAndEditingRewritesTheEntry) {
     EXPECT_EQ(dialogs->messages()[0].text, QStringLiteral("Do you want to Save E-Mail Addresses ?"));
     EXPECT_EQ(dialogs->messages()[0].style, kv::dialogs::YesNo | kv::dialogs::Question | kv::dialogs::DefaultButton2);
     EXPECT_EQ(readFile(path(QStringLiteral("MailAddr.MLS"))), QByteArray("Jo - Anne - ja@x.test\r\nbo - bo@z.test\r\n"));
+}
+
+// Two copies of the program: copy B added an entry to the list file after this window read it. The save's
+// replace question says that the file changed since it was read; Return answers No, and the file keeps
+// copy B's entry while this window keeps its own change.
+TEST_F(AddressBook, ASaveOverAListAnotherCopyChangedSaysSo) {
+    const QString list = path(QStringLiteral("MailAddr.MLS"));
+    writeFile(list, "ann - ann@x.test\r\n");
+    kv::MailAddr1& book = open();
+    ASSERT_EQ(book.List1->count(), 1);
+    const QByteArray copyB("ann - ann@x.test\r\nbo - bo@z.test\r\n");
+    writeFile(list, copyB);
+    type(book.Text1[0], QStringLiteral("cy"));
+    type(book.Text1[1], QStringLiteral("cy@w.test"));
+    QTest::mouseClick(book.AddBtn, Qt::LeftButton);
+    QString asked;
+    AtTheScreen user({[](QWidget* w) {
+                          auto* name = w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                          QTest::keyClick(name ? static_cast<QWidget*>(name) : w, Qt::Key_Return);
+                      },
+                      [&](QWidget* w) {
+                          // The box breaks its lines where it likes.
+                          if (auto* box = qobject_cast<QMessageBox*>(w))
+                              asked = box->text().replace(QLatin1Char('\n'), QLatin1Char(' '));
+                          QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Return);
+                      },
+                      [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }});
+    QTest::mouseClick(book.SaveBtn, Qt::LeftButton);
+    EXPECT_TRUE(user.allStepsTaken());
+    EXPECT_TRUE(user.unexpected().isEmpty()) << user.unexpected().join(", ").toStdString();
+    EXPECT_TRUE(asked.contains(QFileInfo(list).absoluteFilePath())) << asked.toStdString();
+    EXPECT_TRUE(asked.contains(QStringLiteral("changed since it was read"))) << asked.toStdString();
+    EXPECT_EQ(readFile(list), copyB);
+    EXPECT_TRUE(book.ListChanged);
 }
 
 TEST_F(AddressBook, SelectTwiceAppendsBothAddresses) {

@@ -3,6 +3,7 @@
 #include "atthescreen.h"
 #include "shownwhole.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/replacequestion.h"
 #include "platform/system/errors.h"
 #include "platform/dialogs/scripteddialogs.h"
 #include "platform/widgets/titleroom.h"
@@ -610,6 +611,60 @@ TEST(QtMessageBox, EscapeAndTheCloseButtonNeverAnswerYesOrNo) {
     }
 }
 
+// Every question before a file of the user's is replaced or deleted is asked one way: Return (on the default
+// button), Escape and the box's close button answer No; with a Cancel beside, Escape and close answer Cancel.
+// Only a press of Yes replaces. The scripted responder's Return and Escape give what the real box gives.
+TEST(QtMessageBox, AReplaceQuestionIsAnsweredNoByReturnEscapeAndClose) {
+    enum Act { Return, Escape, Close, PressYes };
+    const struct {
+        Act act;
+        bool withCancel;
+        int answer;
+    } cases[] = {
+        {Return, false, AnswerNo},  {Escape, false, AnswerNo},     {Close, false, AnswerNo},
+        {PressYes, false, AnswerYes}, {Return, true, AnswerNo},    {Escape, true, AnswerCancel},
+        {Close, true, AnswerCancel},
+    };
+    const QString text = replaceInDestinationText(QStringLiteral("/home/user/Trip/Trip3.JPG"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.act << (c.withCancel ? " with Cancel" : ""));
+        bool noIsDefault = false;
+        kvtest::AtTheScreen user({[&](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
+            QWidget* focus = box->focusWidget() ? box->focusWidget() : box;
+            switch (c.act) {
+            case Return: QTest::keyClick(focus, Qt::Key_Return); break;
+            case Escape: QTest::keyClick(focus, Qt::Key_Escape); break;
+            case Close: box->close(); break;
+            case PressYes: QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton); break;
+            }
+        }});
+        const int answer =
+            c.withCancel ? askToReplaceOrCancel(text) : (askToReplace(text) ? AnswerYes : AnswerNo);
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_TRUE(noIsDefault);
+        EXPECT_TRUE(user.allStepsTaken());
+        EXPECT_TRUE(user.unexpected().isEmpty());
+
+        if (c.act == Close || c.act == PressYes) continue;
+        ScriptedResponder scripted;
+        if (c.act == Return) scripted.answerDefault();
+        else scripted.answerEscape();
+        const int scriptedAnswer =
+            c.withCancel ? askToReplaceOrCancel(text) : (askToReplace(text) ? AnswerYes : AnswerNo);
+        EXPECT_EQ(scriptedAnswer, c.answer);
+        ASSERT_EQ(scripted.messages().size(), 1u);
+        EXPECT_EQ(scripted.messages()[0].answer, c.answer);
+    }
+    // A Yes/No box of another kind stays at Escape: the scripted one records no answer.
+    ScriptedResponder scripted;
+    scripted.answerEscape();
+    EXPECT_NE(messageBox(QStringLiteral("Save changes?"), YesNo), AnswerYes);
+    EXPECT_EQ(scripted.messages()[0].answer, 0);
+}
+
 TEST(QtMessageBox, AYesNoBoxTheProgramEndsAnswersNeitherYesNorNo) {
     QtResponderScope qt;
     onModal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
@@ -733,6 +788,86 @@ TEST(QtFileDialog, ASavesQuestionsShowTheWholePath) {
         EXPECT_TRUE(unbroken(painted).contains(unbroken(c.question))) << painted.toStdString();
         EXPECT_EQ(kvtest::readFile(there), "x");
     }
+}
+
+// A save over a file the window read says so when the file changed since (another copy of the program added
+// to it): Return on the question answers No and the file keeps what the other copy wrote. Unchanged, the
+// question is the plain one.
+TEST(QtFileDialog, ASaveOverAFileChangedSinceItWasReadSaysSo) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString list = tmp.filePath(QStringLiteral("MailAddr.MLS"));
+    kvtest::writeFile(list, "Ann Lee; ann@example.com\n");
+    const FileStamp read = FileStamp::of(list);
+    ASSERT_GE(read.size, 0);
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "changed" : "unchanged");
+        if (changed) kvtest::writeFile(list, "Ann Lee; ann@example.com\nBob Roe; bob@example.com\n");
+        const QByteArray before = kvtest::readFile(list);
+        QString asked;
+        kvtest::AtTheScreen user({[](QWidget* w) {
+                                      auto* name = w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                                      QTest::keyClick(name ? static_cast<QWidget*>(name) : w, Qt::Key_Return);
+                                  },
+                                  [&](QWidget* w) {
+                                      auto* box = qobject_cast<QMessageBox*>(w);
+                                      ASSERT_NE(box, nullptr);
+                                      asked = box->text().replace(QLatin1Char('\n'), QLatin1Char(' '));
+                                      QTest::keyClick(box->focusWidget() ? box->focusWidget() : box,
+                                                      Qt::Key_Return);
+                                  },
+                                  [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }});
+        CommonDialog cd;
+        cd.InitDir = tmp.path();
+        cd.FileName = QStringLiteral("MailAddr.MLS");
+        cd.OverwritePrompt = true;
+        cd.ReadFile = list;
+        cd.ReadStamp = read;
+        EXPECT_FALSE(cd.ShowSave());
+        EXPECT_TRUE(user.allStepsTaken());
+        EXPECT_EQ(asked, replacePromptText(list, {}, changed).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        EXPECT_EQ(asked.contains(QStringLiteral("changed since it was read")), changed);
+        EXPECT_EQ(kvtest::readFile(list), before);
+    }
+}
+
+// A print to a file not named yet is proposed in the folder the explorer shows (else the home folder), where
+// a new zip starts, never in the working folder (the program's hidden data folder); a file named before
+// stays proposed.
+TEST(QtPrintDialog, APrintToANewFileStartsWhereANewZipStarts) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString shown = tmp.filePath(QStringLiteral("Holiday"));
+    ASSERT_TRUE(QDir().mkpath(shown));
+    const QString named = tmp.filePath(QStringLiteral("chosen.pdf"));
+    const QString gone = tmp.filePath(QStringLiteral("gone"));
+    const struct {
+        const char* what;
+        QString explorerFolder;
+        QString outputFile;
+        QString proposed;
+    } cases[] = {
+        {"the explorer's folder", shown, {}, shown + QStringLiteral("/print.pdf")},
+        {"no such folder", gone, {}, QDir::homePath() + QStringLiteral("/print.pdf")},
+        {"a file named before", shown, named, named},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        setShownFolderSource([&] { return c.explorerFolder; });
+        setupPrinter().setOutputFileName(c.outputFile);
+        QString proposed;
+        kvtest::AtTheScreen user({[&](QWidget* w) {
+            auto* name = w->findChild<QLineEdit*>(QStringLiteral("filename"));
+            ASSERT_NE(name, nullptr);
+            proposed = name->text();
+            qobject_cast<QDialog*>(w)->reject();
+        }});
+        EXPECT_FALSE(responder().printer({QStringLiteral("Print Pictures"), false}));
+        EXPECT_TRUE(user.allStepsTaken());
+        EXPECT_EQ(proposed, c.proposed);
+    }
+    setShownFolderSource({});
+    setupPrinter().setOutputFileName({});
 }
 
 // An open that takes a new name (a new archive's): the name typed into the focused box goes in with one
