@@ -55,6 +55,11 @@ void removeLeftovers(const QString& target) {
 
 } // namespace
 
+QString workFilePath(const QString& target) {
+    return target + WORK_TAG + QString::number(::getpid()) + QLatin1Char('-') +
+           QString::number(QRandomGenerator::global()->generate(), 16);
+}
+
 int numberForErrno(int code, int fallback) {
     switch (code) {
     case EACCES:
@@ -122,8 +127,7 @@ bool SaveFile::open(OpenMode mode) {
     }
     removeLeftovers(m_target);
     for (int attempt = 0; m_fd < 0; ++attempt) {
-        m_work = m_target + WORK_TAG + QString::number(::getpid()) + QLatin1Char('-') +
-                 QString::number(QRandomGenerator::global()->generate(), 16);
+        m_work = workFilePath(m_target);
         m_fd = ::open(native(m_work).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (m_fd < 0 && (errno != EEXIST || attempt >= 100)) {
             fail(errno);

@@ -64,6 +64,10 @@ class SaveFile final : public QIODevice {
     qint64 m_size = 0;
 };
 
+// A fresh name for a work file beside `target`, of the form above: a work file of another kind made there
+// under it (with anything made beside it under that name as prefix) is removed as a leftover as well.
+QString workFilePath(const QString& target);
+
 // Replaces the file at `path` with `bytes` by the road above. Throws KvError (61 disk full, 70 permission
 // denied, 76 path not found, 75 otherwise) naming the path; the old file stays as it was.
 void replaceFile(const QString& path, const QByteArray& bytes);
