@@ -859,8 +859,9 @@ bool Select1::LoadFavoriteList(const QString& file, bool* refused) {
     try {
         lines = selection::readFavoriteList(file);
     } catch (const KvError& e) {
-        // A list whose file cannot be opened keeps the entries shown.
-        if (e.number() == ERR_OUT_OF_MEMORY) {
+        // A list whose file cannot be read keeps the entries shown; one that is there but refused (too long,
+        // no regular file, not readable) is said, and never becomes the current list.
+        if (e.number() != ERR_FILE_NOT_FOUND) {
             MsgBox(e.colonText() + QStringLiteral(" - ") + file);
             if (refused) *refused = true;
         }

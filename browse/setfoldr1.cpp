@@ -235,6 +235,13 @@ void SetFoldr1::DownBtn_Click() {
 
 bool SetFoldr1::SaveFolderList() {
     try {
+        // A list the program refuses to read (too long, no regular file) was never shown here: it is kept,
+        // not replaced by what the editor shows.
+        try {
+            textfile::readLines(m_file);
+        } catch (const KvError& e) {
+            if (e.number() != ERR_FILE_NOT_FOUND) throw;
+        }
         textfile::writeLines(m_file, m_edit.entries());
         return true;
     } catch (const KvError& e) {

@@ -217,6 +217,9 @@ class ChildFm1 : public FrameChild {
     // The snapshot that holds the picture as its file has it (0: none), so that an undo tells whether the
     // picture shown differs from the file.
     int m_fileSnapshot = 0;
+    // The words said once per window when undo first drops its oldest steps.
+    static QString undoStepsDroppedText();
+    bool m_undoDropSaid = false;
 
     // Mouse on Image1 (button 1 left, 2 right; shift bit 1 Shift, bit 2 Ctrl; x, y in twips).
     void Image1_MouseDown(int button, int shift, double x, double y);

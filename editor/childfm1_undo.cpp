@@ -6,6 +6,9 @@
 #include "platform/view/imageview.h"
 #include "core/globals.h"
 #include "core/guard.h"
+#include "core/msgbox.h"
+
+#include <QTimer>
 
 #include <algorithm>
 
@@ -63,11 +66,22 @@ void ChildFm1::SaveUndoSnapshot() {
     bool pushed = false;
     guarded([&] { pushed = undo.push(Image1->bitmap().currentPage()); });
     if (!pushed) return;
+    if (undo.droppedOldest() && !m_undoDropSaid) {
+        // Said once per window, after the command: the box must not come between the snapshot and the change.
+        m_undoDropSaid = true;
+        QTimer::singleShot(0, this, [this] {
+            if (!isUnloaded()) MsgBox(undoStepsDroppedText());
+        });
+    }
     // An unchanged picture is the file's; another picture written under that number replaces it.
     if (!MODIFIED_FLG)
         m_fileSnapshot = undo.UNDO_COUNT;
     else if (m_fileSnapshot == undo.UNDO_COUNT)
         m_fileSnapshot = 0;
+}
+
+QString ChildFm1::undoStepsDroppedText() {
+    return QStringLiteral("The oldest Undo steps of this Picture were dropped to stay within memory");
 }
 
 void ChildFm1::mnuEditUndo_Click() {

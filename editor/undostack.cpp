@@ -231,11 +231,14 @@ bool UndoFileStack::push(const ImagingPage& page) {
     const qint64 need = qint64(sizeof(Header)) + page.image.colorCount() * 4 + page.image.sizeInBytes();
     // Room below the budget: the file this one replaces, then files no undo reaches any more (above the
     // new number), then the oldest.
+    m_droppedOldest = false;
     dropFile(n);
     for (int k = MAX_SNAPSHOTS; k > n && m_total + need > lim.budgetBytes; --k)
         dropFile(k);
-    for (int k = 1; k < n && m_total + need > lim.budgetBytes; ++k)
+    for (int k = 1; k < n && m_total + need > lim.budgetBytes; ++k) {
+        if (!UNDO_NAMES[k].isEmpty()) m_droppedOldest = true;
         dropFile(k);
+    }
     if (m_total + need > lim.budgetBytes) return false;
     struct statvfs fs {};
     if (::statvfs(QFile::encodeName(UNDO_FOLDER).constData(), &fs) == 0) {

@@ -52,6 +52,8 @@ class UndoFileStack {
     // name; a full stack, a missing folder, too little free space or a failed write change nothing.
     // Older snapshots are dropped (names emptied, no renumbering) to keep the files within the budget.
     bool push(const ImagingPage& page);
+    // True when the last push dropped snapshots undo could still reach (the oldest steps).
+    bool droppedOldest() const { return m_droppedOldest; }
     // Reads snapshot n; false when it has no name or its file is missing or unreadable.
     bool read(int n, ImagingPage& page) const;
 
@@ -80,6 +82,7 @@ class UndoFileStack {
     QString m_ext;
     std::vector<qint64> m_sizes = std::vector<qint64>(MAX_SNAPSHOTS + 1, 0);
     qint64 m_total = 0;
+    bool m_droppedOldest = false;
 };
 
 } // namespace kv

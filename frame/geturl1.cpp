@@ -183,9 +183,9 @@ void GetURL1::LoadUrlList() {
     try {
         lines = textfile::readLines(listFilePath());
     } catch (const KvError& e) {
-        // A missing or unreadable file leaves the list empty, without a message. One too long to show is said,
-        // and kept as it is: the empty list never replaces it.
-        if (e.number() == ERR_OUT_OF_MEMORY) {
+        // A missing file leaves the list empty, without a message. One that is there but refused (too long to
+        // show, no regular file, not readable) is said, and kept as it is: the empty list never replaces it.
+        if (e.number() != ERR_FILE_NOT_FOUND) {
             m_fileRefused = true;
             MsgBox(e.colonText() + QStringLiteral(" - ") + listFilePath());
         }

@@ -203,8 +203,11 @@ void MailAddr1::Form_Load() {
         OpenAddressList();
     } else if (!g.ADDRBOOK_CURFILE.trimmed().isEmpty() &&
                QFileInfo(addressbook::resolve(g.ADDRBOOK_CURFILE)).isFile()) {
-        CurrentListFile = addressbook::resolve(g.ADDRBOOK_CURFILE);
-        ReadAddressList();
+        const QString file = addressbook::resolve(g.ADDRBOOK_CURFILE);
+        if (readListFile(file) != ListRead::Refused)
+            CurrentListFile = file;
+        else
+            g.ADDRBOOK_CURFILE.clear(); // never offered for a save
     } else {
         g.ADDRBOOK_MODE = QStringLiteral("O");
         OpenAddressList();
@@ -226,21 +229,31 @@ void MailAddr1::insertEntry(const QString& entry) {
 void MailAddr1::OpenAddressList() {
     Globals& g = G();
     if (g.ADDRBOOK_CURFILE.trimmed().isEmpty()) g.ADDRBOOK_CURFILE = g.ADDRBOOK_FILE;
-    ChooseAddressListFile();
-    ReadAddressList();
+    const QString chosen = chooseListFile();
+    if (chosen.isEmpty()) {
+        ReadAddressList();
+        return;
+    }
+    // A file becomes the window's only once it was read (or is still to be made): a refused one is never
+    // offered for a save, which would replace it by what the window shows.
+    if (readListFile(chosen) != ListRead::Refused) takeListFile(chosen);
 }
 
 bool MailAddr1::ReadAddressList() {
+    return readListFile(CurrentListFile) == ListRead::Ok;
+}
+
+MailAddr1::ListRead MailAddr1::readListFile(const QString& path) {
     QStringList lines;
     // Taken before the read: a change made while it reads counts as one made after.
-    const dialogs::FileStamp stamp = dialogs::FileStamp::of(CurrentListFile);
+    const dialogs::FileStamp stamp = dialogs::FileStamp::of(path);
     try {
-        lines = addressbook::readFile(CurrentListFile);
+        lines = addressbook::readFile(path);
     } catch (const KvError& e) {
-        // No file yet: an empty list. A list too long to show is said.
-        if (e.number() == ERR_OUT_OF_MEMORY)
-            dialogs::messageBox(QStringLiteral("Error: %1 - %2 - %3").arg(e.number()).arg(e.description(), CurrentListFile));
-        return false;
+        // No file yet: an empty list. Any other failure is said, and the list shown stays.
+        if (e.number() == ERR_FILE_NOT_FOUND) return ListRead::Missing;
+        dialogs::messageBox(QStringLiteral("Error: %1 - %2 - %3").arg(e.number()).arg(e.description(), path));
+        return ListRead::Refused;
     }
     // One sort for the whole file: the entries already listed first, so equal ones keep their order.
     QStringList all = entries() + lines;
@@ -248,12 +261,19 @@ bool MailAddr1::ReadAddressList() {
     QSignalBlocker block(List1);
     List1->clear();
     List1->addItems(all);
-    m_readFile = CurrentListFile;
+    m_readFile = path;
     m_readStamp = stamp;
-    return true;
+    return ListRead::Ok;
 }
 
 bool MailAddr1::ChooseAddressListFile() {
+    const QString chosen = chooseListFile();
+    if (chosen.isEmpty()) return false;
+    takeListFile(chosen);
+    return true;
+}
+
+QString MailAddr1::chooseListFile() {
     Globals& g = G();
     dialogs::FileRequest r;
     r.kind = g.ADDRBOOK_MODE == QLatin1String("S") ? dialogs::FileRequest::Save : dialogs::FileRequest::Open;
@@ -261,20 +281,24 @@ bool MailAddr1::ChooseAddressListFile() {
     r.defaultExt = QStringLiteral("MLS");
     r.filter = QStringLiteral("Address List | *.MLS");
     r.fileName = g.ADDRBOOK_CURFILE;
-    r.initDir = g.ADDRBOOK_CURFILE == QLatin1String("MailAddr.MLS") ? g.PROGRAM_PATH
-                                                                      : QFileInfo(g.ADDRBOOK_CURFILE).absolutePath();
+    r.initDir = g.ADDRBOOK_CURFILE == QLatin1String("MailAddr.MLS") || g.ADDRBOOK_CURFILE.trimmed().isEmpty()
+                    ? g.PROGRAM_PATH
+                    : QFileInfo(g.ADDRBOOK_CURFILE).absolutePath();
     r.overwritePrompt = true;
     r.readFile = m_readFile;
     r.readStamp = m_readStamp;
     r.fileMustExist = false;
     const dialogs::FileAnswer a = dialogs::responder().file(r);
-    if (!a.accepted || a.fileNames.isEmpty() || a.fileNames.first().trimmed().isEmpty()) return false;
+    if (!a.accepted || a.fileNames.isEmpty() || a.fileNames.first().trimmed().isEmpty()) return {};
     QString chosen = a.fileNames.first();
     if (QFileInfo(chosen).suffix().isEmpty()) chosen += QStringLiteral(".MLS");
-    CurrentListFile = chosen;
-    g.ADDRBOOK_CURFILE = chosen;
-    setWindowTitle(CAPTION + QStringLiteral(" from - ") + QFileInfo(chosen).fileName());
-    return true;
+    return chosen;
+}
+
+void MailAddr1::takeListFile(const QString& path) {
+    CurrentListFile = path;
+    G().ADDRBOOK_CURFILE = path;
+    setWindowTitle(CAPTION + QStringLiteral(" from - ") + QFileInfo(path).fileName());
 }
 
 void MailAddr1::SaveAddressList() {

@@ -91,8 +91,15 @@ class MailAddr1 : public QDialog {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    enum class ListRead { Ok, Missing, Refused };
     MailAddr1();
     void Form_Load();
+    // Reads `path` into the list; a refusal other than a missing file is said and leaves the list as it was.
+    ListRead readListFile(const QString& path);
+    // The file chosen in the open or save dialog ("" when cancelled); nothing of the window changes.
+    QString chooseListFile();
+    // `path` becomes the window's file: the one read, offered and written by Save, and named in the caption.
+    void takeListFile(const QString& path);
     void insertEntry(const QString& entry);
     void boxChanged(int index);
     void entryClicked();

@@ -413,6 +413,13 @@ SlideShowSettings SlideShowPanel::demoShow() const {
 // ------------------------------------------------------------------------------------------ file
 
 bool SlideShowPanel::SelectSlideShowFile() {
+    const QString chosen = chooseSlideShowFile();
+    if (chosen.isEmpty()) return false;
+    takeSlideShowFile(chosen);
+    return true;
+}
+
+QString SlideShowPanel::chooseSlideShowFile() {
     const bool open = SSFILE_MODE == QLatin1String("O");
     dialogs::CommonDialog dlg;
     dlg.DialogTitle = open ? QStringLiteral("Open Slide Show File") : QStringLiteral("Save Slide Show File");
@@ -423,10 +430,13 @@ bool SlideShowPanel::SelectSlideShowFile() {
     dlg.OverwritePrompt = true;
     dlg.CancelError = false;
     const bool chosen = open ? dlg.ShowOpen() : dlg.ShowSave();
-    if (!chosen || dlg.FileName.isEmpty()) return false;
-    CURSLIDESHOW_FILE = dlg.FileName;
+    if (!chosen) return {};
+    return dlg.FileName;
+}
+
+void SlideShowPanel::takeSlideShowFile(const QString& path) {
+    CURSLIDESHOW_FILE = path;
     if (setCaption) setCaption(QStringLiteral("Slide Show File - ") + QFileInfo(CURSLIDESHOW_FILE).fileName());
-    return true;
 }
 
 bool SlideShowPanel::SaveSlideShowFile() {
@@ -470,15 +480,18 @@ void SlideShowPanel::SSSaveBtn_Click() {
 
 void SlideShowPanel::SSOpenBtn_Click() {
     SSFILE_MODE = QStringLiteral("O");
-    if (!SelectSlideShowFile()) return;
-    // The whole file is read before anything changes, so a bad file leaves the tab as it was.
+    const QString chosen = chooseSlideShowFile();
+    if (chosen.isEmpty()) return;
+    // The whole file is read before anything changes, so a bad file leaves the tab as it was, its own file
+    // and caption too: a refused file is never the one a save offers.
     SlideShowFileContents contents;
     try {
-        contents = slideshowfile::read(CURSLIDESHOW_FILE);
+        contents = slideshowfile::read(chosen);
     } catch (const KvError& e) {
-        dialogs::messageBox(e.colonText() + QStringLiteral(" - ") + CURSLIDESHOW_FILE);
+        dialogs::messageBox(e.colonText() + QStringLiteral(" - ") + chosen);
         return;
     }
+    takeSlideShowFile(chosen);
     SSSTOPDEMO_FLG = true;
     Image4->setAutoRepaint(false);
     SetNewSlideShowDefaults();

@@ -103,6 +103,10 @@ class SlideShowPanel : public GradientPanel, public SlideShowSettings, public Sl
     // The show as the effect demonstration plays it: the stored settings with the working copies over them.
     SlideShowSettings demoShow() const;
     bool SelectSlideShowFile();
+    // The file chosen in the open or save dialog ("" when cancelled); nothing of the tab changes.
+    QString chooseSlideShowFile();
+    // `path` becomes the tab's show file, offered and written by Save, and named in the caption.
+    void takeSlideShowFile(const QString& path);
     bool SaveSlideShowFile();
     // The tab's part of reading a show already parsed: the lists, the demo picture and the frame controls.
     void LoadSlideShowFile(const SlideShowFileContents& contents);

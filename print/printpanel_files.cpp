@@ -152,9 +152,14 @@ void PrintPanel::applyPrintLayout(const printfile::Layout& layout) {
 
 void PrintPanel::PrtOpenBtn_Click() {
     PRTFILE_MODE = QStringLiteral("O");
+    const QString before = PRTFILE_NAME;
     if (!ChoosePrintFile()) return;
     printfile::Layout layout;
-    if (!LoadPrintFile(PRTFILE_NAME, layout)) return; // the page stays as it was
+    if (!LoadPrintFile(PRTFILE_NAME, layout)) {
+        // The page stays as it was, its file too: a refused file is never the one a save offers.
+        PRTFILE_NAME = before;
+        return;
+    }
     InitPrintArrays();
     applyPrintLayout(layout);
     // Each entry remembers its place in the file, so the entries the pass removes stay removed below.

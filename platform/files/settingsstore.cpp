@@ -1,5 +1,6 @@
 #include "platform/files/settingsstore.h"
 
+#include "platform/files/savefile.h"
 #include "platform/files/textfile.h"
 #include "platform/files/userfile.h"
 #include "platform/system/errors.h"
@@ -9,7 +10,9 @@
 #include <QFileInfo>
 #include <QLockFile>
 #include <QStandardPaths>
-#include <QTemporaryDir>
+#include <QStorageInfo>
+
+#include <cerrno>
 
 namespace kv::settingsstore {
 
@@ -43,13 +46,58 @@ QMap<QString, QVariant> contents(QSettings& s) {
     return all;
 }
 
+// The lock QSettings and write() take beside a settings file. QLockFile opens and reads what stands there:
+// a FIFO would hold it in open() for ever, a device be read without end, a folder make it wait and fail.
+QString lockFileOf(const QString& file) {
+    return file + QStringLiteral(".lock");
+}
+constexpr qint64 MAX_LOCK_BYTES = qint64(64) << 10;
+
+bool usable(const QString& file, qint64 maxBytes) {
+    const userfile::Opened kind = userfile::examine(file, nullptr, maxBytes);
+    return kind == userfile::Opened::Ok || kind == userfile::Opened::Missing;
+}
+
+// A work copy beside the settings file, gone with this object once made, with what QSettings makes beside it.
+struct WorkCopy {
+    QString path;
+    bool made = false;
+    ~WorkCopy() {
+        if (!made) return;
+        QFile::remove(path);
+        QFile::remove(lockFileOf(path));
+    }
+};
+
+// Why a write into `folder` failed that needed about `needed` bytes: QSettings keeps no error code, and
+// Qt's clean-up may not keep the system's, so the folder itself is looked at.
+int failureNumber(int code, const QString& folder, qint64 needed) {
+    const int number = numberForErrno(code);
+    if (number != ERR_PATH_FILE_ACCESS) return number;
+    const QStorageInfo storage(folder);
+    if (storage.isValid() && storage.bytesAvailable() >= 0 && storage.bytesAvailable() < needed) return ERR_DISK_FULL;
+    if (!QFileInfo(folder).isWritable()) return ERR_PERMISSION_DENIED;
+    return ERR_PATH_FILE_ACCESS;
+}
+
+// About the bytes a file of these values takes, at least.
+qint64 sizeOf(const QMap<QString, QVariant>& values) {
+    qint64 size = 0;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        size += it.key().size() + 2;
+        if (it.value().metaType().id() == QMetaType::QStringList)
+            for (const QString& item : it.value().toStringList()) size += item.size() + 2;
+        else
+            size += it.value().toString().size();
+    }
+    return size;
+}
+
 } // namespace
 
 std::unique_ptr<QSettings> open(QSettings::Scope scope) {
-    for (const QString& file : storeFiles(scope)) {
-        const userfile::Opened kind = userfile::examine(file, nullptr, textfile::MAX_TEXT_FILE_BYTES);
-        if (kind != userfile::Opened::Ok && kind != userfile::Opened::Missing) return nullptr;
-    }
+    for (const QString& file : storeFiles(scope))
+        if (!usable(file, textfile::MAX_TEXT_FILE_BYTES) || !usable(lockFileOf(file), MAX_LOCK_BYTES)) return nullptr;
     return std::make_unique<QSettings>(scope, kName, kName);
 }
 
@@ -73,8 +121,8 @@ int write(const std::function<void(QSettings&)>& change) {
     if (!store) return ERR_PATH_FILE_ACCESS;
     const QString target = store->fileName();
     if (!QDir().mkpath(QFileInfo(target).absolutePath())) return ERR_PERMISSION_DENIED;
-    // Another copy of the program, or QSettings itself in it, writes under the same lock.
-    QLockFile lock(target + QStringLiteral(".lock"));
+    // Another copy of the program, or QSettings itself in it, writes under the same lock (looked at by open()).
+    QLockFile lock(lockFileOf(target));
     // A lock that cannot even be made (a full disk, a read-only folder) leaves the saving road below to say why.
     if (!lock.tryLock(5000) && lock.error() == QLockFile::LockFailedError) return ERR_PATH_FILE_ACCESS;
 
@@ -89,34 +137,45 @@ int write(const std::function<void(QSettings&)>& change) {
         return ERR_PATH_FILE_ACCESS;
     }
 
-    QTemporaryDir work(QDir::tempPath() + QStringLiteral("/kolvane-settings-XXXXXX"));
-    if (!work.isValid()) return ERR_PATH_FILE_ACCESS;
-    const QString copy = work.filePath(QStringLiteral("Kolvanex.conf"));
+    // The change is made in a work copy beside the file, on the disk that is to hold it; a leftover of a
+    // stopped write is known by its name and removed by a later save of the file.
+    const QString folder = QFileInfo(target).absolutePath();
+    WorkCopy copy{files::workFileName(target)};
     {
-        QFile f(copy);
-        if (!f.open(QIODevice::WriteOnly) || f.write(old) != old.size() || !f.flush()) return ERR_PATH_FILE_ACCESS;
+        QFile f(copy.path);
+        errno = 0;
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return failureNumber(errno, folder, old.size());
+        copy.made = true;
+        errno = 0;
+        if (f.write(old) != old.size() || !f.flush()) return failureNumber(errno, folder, old.size());
     }
     QMap<QString, QVariant> wanted;
     {
-        QSettings s(copy, QSettings::IniFormat);
+        QSettings s(copy.path, QSettings::IniFormat);
         change(s);
         while (!s.group().isEmpty())
             s.endGroup();
         wanted = contents(s);
+        errno = 0;
         s.sync();
-        if (s.status() != QSettings::NoError) return ERR_PATH_FILE_ACCESS;
+        if (s.status() != QSettings::NoError) return failureNumber(errno, folder, sizeOf(wanted));
     }
     {
         // A cut copy reads back short: nothing of it is kept.
-        QSettings back(copy, QSettings::IniFormat);
-        if (back.status() != QSettings::NoError || contents(back) != wanted) return ERR_PATH_FILE_ACCESS;
+        QSettings back(copy.path, QSettings::IniFormat);
+        if (back.status() != QSettings::NoError || contents(back) != wanted)
+            return failureNumber(0, folder, sizeOf(wanted));
     }
-    QFile made(copy);
-    if (!made.open(QIODevice::ReadOnly)) return ERR_PATH_FILE_ACCESS;
+    QFile made;
+    // A file the store would not read again is never made: every setting would be lost at the next start.
+    const userfile::Opened result = userfile::openForReading(made, copy.path, nullptr, textfile::MAX_TEXT_FILE_BYTES);
+    if (result == userfile::Opened::TooLarge) return ERR_OUT_OF_MEMORY;
+    if (result != userfile::Opened::Ok) return ERR_PATH_FILE_ACCESS;
     const QByteArray bytes = made.readAll();
+    if (made.error() != QFileDevice::NoError) return ERR_PATH_FILE_ACCESS;
     made.close();
     try {
-        textfile::writeBytes(target, bytes);
+        files::replaceFile(target, bytes);
     } catch (const KvError& e) {
         return e.number() != 0 ? e.number() : ERR_PATH_FILE_ACCESS;
     }

@@ -15,14 +15,17 @@ QString value(const QString& name);
 bool setValue(const QString& name, const QString& text);
 
 // Changes the user's settings file by `change` and keeps the result only when every value reached the disk:
-// 0, or a runtime-style number (61 disk full, 70 refused, 75 other, the store refused included) with the
-// file as it was. QSettings' own save may report success for a file the disk cut short, so the new content is
-// made in a work copy, read back, and then written by the program's saving road.
+// 0, or a runtime-style number (61 disk full, 70 refused, 7 when the file would grow past what the store
+// reads, 75 other, the store refused included) with the file as it was. QSettings' own save may report
+// success for a file the disk cut short, so the new content is made in a work copy beside the file, read
+// back, and then written by the program's saving road.
+// Waits up to 5 s for another writer's lock; never for a lock file that is no regular file.
 int write(const std::function<void(QSettings&)>& change);
 
 // The program's settings in `scope` (with the fallbacks QSettings reads), or null when one of the files
-// it would read is no regular file or is larger than a list file may be: a FIFO would hold the caller in
-// QSettings' open until some writer came. A refused store is neither read nor written.
+// it would read, or the lock file beside it, is no regular file or is larger than such a file may be: a FIFO
+// would hold the caller in QSettings' open until some writer came. A refused store is neither read nor
+// written.
 std::unique_ptr<QSettings> open(QSettings::Scope scope = QSettings::UserScope);
 
 } // namespace kv::settingsstore

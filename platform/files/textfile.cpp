@@ -79,8 +79,23 @@ QString decode(const QByteArray& bytes) {
 
 namespace {
 
-// The file's bytes, refused at the byte limit and, unless `keepLast`, at the line limit, both while reading.
-// With `keepLast` only the bytes of the last MAX_TEXT_FILE_LINES lines are given.
+// Where the last `count` lines of `bytes` begin; a line ends in LF, CR LF or a lone CR.
+qsizetype startOfLastLines(const QByteArray& bytes, qsizetype count) {
+    qsizetype i = bytes.size();
+    // The last line's own end is no line boundary to count.
+    if (i > 0 && bytes.at(i - 1) == '\n') --i;
+    if (i > 0 && bytes.at(i - 1) == '\r') --i;
+    for (qsizetype seen = 0; i > 0; --i) {
+        const char c = bytes.at(i - 1);
+        if (c != '\n' && c != '\r') continue;
+        if (++seen == count) return i;
+        if (c == '\n' && i > 1 && bytes.at(i - 2) == '\r') --i;
+    }
+    return 0;
+}
+
+// The file's bytes, refused at the byte limit, at the line-length limit and, unless `keepLast`, at the line
+// limit, each while reading. With `keepLast` only the bytes of the last MAX_TEXT_FILE_LINES lines are given.
 QByteArray readListBytes(const QString& path, bool keepLast) {
     if (path.isEmpty() || !QFileInfo::exists(path)) throw KvError(ERR_FILE_NOT_FOUND, {}, path);
     QFile file;
@@ -97,37 +112,46 @@ QByteArray readListBytes(const QString& path, bool keepLast) {
     // Read no further than the limits, whatever size the file claimed: it may still be growing.
     QByteArray bytes;
     qsizetype lineEnds = 0;
+    qsizetype lineLength = 0;
+    bool afterCR = false;
     for (;;) {
         const QByteArray more = file.read(qint64(1) << 20);
         if (file.error() != QFileDevice::NoError) throw KvError(ERR_PATH_FILE_ACCESS, {}, path);
         if (more.isEmpty()) break;
+        for (const char c : more) {
+            if (c == '\n' || c == '\r') {
+                // CR LF is one line end, counted at its CR.
+                if (c == '\r' || !afterCR) ++lineEnds;
+                afterCR = c == '\r';
+                lineLength = 0;
+            } else {
+                afterCR = false;
+                if (++lineLength > MAX_TEXT_LINE_BYTES) throw KvError(ERR_OUT_OF_MEMORY, {}, path);
+            }
+        }
         bytes += more;
         if (bytes.size() > MAX_TEXT_FILE_BYTES) throw KvError(ERR_OUT_OF_MEMORY, {}, path);
-        lineEnds += more.count('\n');
         if (!keepLast && lineEnds > MAX_TEXT_FILE_LINES) throw KvError(ERR_OUT_OF_MEMORY, {}, path);
     }
-    const bool openLast = !bytes.isEmpty() && !bytes.endsWith('\n');
+    const bool openLast = lineLength > 0;
     if (lineEnds + (openLast ? 1 : 0) <= MAX_TEXT_FILE_LINES) return bytes;
     if (!keepLast) throw KvError(ERR_OUT_OF_MEMORY, {}, path);
-    // Back from the end past as many line ends as the kept lines have (the last line's own end included).
-    qsizetype from = bytes.size();
-    for (qsizetype ends = openLast ? 1 : 0; ends <= MAX_TEXT_FILE_LINES; ++ends)
-        from = bytes.lastIndexOf('\n', from - 1);
-    return bytes.mid(from + 1);
+    return bytes.mid(startOfLastLines(bytes, MAX_TEXT_FILE_LINES));
 }
 
+// Lines end in LF, CR LF or a lone CR; a final line end adds no empty line.
 QStringList splitLines(const QString& text) {
     QStringList lines;
     qsizetype start = 0;
-    while (start < text.size()) {
-        qsizetype end = text.indexOf(QLatin1Char('\n'), start);
-        const qsizetype next = end < 0 ? text.size() : end + 1;
-        if (end < 0) end = text.size();
-        qsizetype stop = end;
-        if (stop > start && text.at(stop - 1) == QLatin1Char('\r') && end < text.size()) --stop;
-        lines << text.mid(start, stop - start);
-        start = next;
+    const qsizetype size = text.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\n') && c != QLatin1Char('\r')) continue;
+        lines << text.mid(start, i - start);
+        if (c == QLatin1Char('\r') && i + 1 < size && text.at(i + 1) == QLatin1Char('\n')) ++i;
+        start = i + 1;
     }
+    if (start < size) lines << text.mid(start);
     return lines;
 }
 

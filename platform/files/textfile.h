@@ -22,14 +22,18 @@ inline constexpr qint64 MAX_TEXT_FILE_BYTES = qint64(64) << 20;
 // bytes and time to fill on the window thread: a file of short lines under the byte limit would otherwise
 // hold tens of millions.
 inline constexpr qsizetype MAX_TEXT_FILE_LINES = 100000;
+// The longest line such a file holds, in bytes. No entry of a list (a path, an address, a web address) comes
+// near it, and a list box lays out one line of megabytes for minutes.
+inline constexpr qsizetype MAX_TEXT_LINE_BYTES = qsizetype(32) << 10;
 
-// Whole file as lines; accepts CR LF or LF, a final line end adds no empty line. Only a regular file is
-// read. Throws KvError: 53 when the file does not exist, 7 when it is larger than MAX_TEXT_FILE_BYTES or
-// holds more than MAX_TEXT_FILE_LINES lines (found while reading: no longer list is ever built), 75 when it
-// cannot be read (a folder, a FIFO or a device among them).
+// Whole file as lines; a line ends in CR LF, LF or a lone CR, a final line end adds no empty line. Only a
+// regular file is read. Throws KvError: 53 when the file does not exist, 7 when it is larger than
+// MAX_TEXT_FILE_BYTES, holds more than MAX_TEXT_FILE_LINES lines or a line longer than MAX_TEXT_LINE_BYTES
+// (found while reading: no longer list is ever built), 75 when it cannot be read (a folder, a FIFO or a device
+// among them).
 QStringList readLines(const QString& path);
 // A log's newest lines: as readLines, but a log of more than MAX_TEXT_FILE_LINES lines gives its last
-// MAX_TEXT_FILE_LINES instead of error 7.
+// MAX_TEXT_FILE_LINES instead of error 7 (a line past MAX_TEXT_LINE_BYTES still gives 7).
 QStringList readLastLines(const QString& path);
 
 // Replaces the whole file by the program's one saving road (files::replaceFile); every line, the last

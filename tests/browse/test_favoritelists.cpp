@@ -127,37 +127,47 @@ TEST_F(FavoritesTest, AListWhoseFileVanishedKeepsTheShownEntries) {
     EXPECT_EQ(readFile(listFile("Gone")), QByteArray("/a/1.jpg\r\n"));
 }
 
-// A list file of more entries than a list may hold is said when chosen, by name or as a new list's name, and
-// never becomes the current list: the shown entries are not written into it.
+// A list file of more entries than a list may hold, or with a line longer than any entry, is said when
+// chosen, by name or as a new list's name, and never becomes the current list: the shown entries are not
+// written into it.
 TEST_F(FavoritesTest, AListTooLongToShowIsSaidAndNeverWrittenInto) {
-    writeList("A", {"/a/1.jpg"});
-    QDir().mkpath(favorites());
-    const QByteArray big = QByteArray("/b/1.jpg\r\n").repeated(textfile::MAX_TEXT_FILE_LINES + 1);
-    writeFile(listFile("Big"), big);
-    const QString refused = "Error: 7 - Out of memory - " + listFile("Big");
-    Select1& s = openSelect();
-    choose(s, "A");
-    s.List1->addItem("/a/2.jpg");
-    s.LISTCHANGED_FLG = true;
-    dialogs->clear();
-    choose(s, "Big");
-    EXPECT_EQ(dialogs->messageTexts(), QStringList{refused});
-    EXPECT_EQ(s.CMBFILELIST->currentText(), "A");
-    EXPECT_EQ(s.CURLIST_PATH, favorites() + "/A");
-    EXPECT_EQ(s.entries(), (QStringList{"/a/1.jpg", "/a/2.jpg"}));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } rows[] = {{"Big", QByteArray("/b/1.jpg\r\n").repeated(textfile::MAX_TEXT_FILE_LINES + 1)},
+                {"Long", "/b/" + QByteArray(textfile::MAX_TEXT_LINE_BYTES, 'b') + ".jpg\r\n"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        writeList("A", {"/a/1.jpg"});
+        QDir().mkpath(favorites());
+        writeFile(listFile(row.name), row.bytes);
+        const QString refused = "Error: 7 - Out of memory - " + listFile(row.name);
+        Select1& s = openSelect();
+        choose(s, "A");
+        s.List1->addItem("/a/2.jpg");
+        s.LISTCHANGED_FLG = true;
+        dialogs->clear();
+        choose(s, row.name);
+        EXPECT_EQ(dialogs->messageTexts(), QStringList{refused});
+        EXPECT_EQ(s.CMBFILELIST->currentText(), "A");
+        EXPECT_EQ(s.CURLIST_PATH, favorites() + "/A");
+        EXPECT_EQ(s.entries(), (QStringList{"/a/1.jpg", "/a/2.jpg"}));
 
-    // A new list of that name: the shown list is written first, as always; then no list is current.
-    s.List1->addItem("/a/3.jpg");
-    s.LISTCHANGED_FLG = true;
-    dialogs->clear();
-    answerName("Big");
-    QTest::mouseClick(s.NewListBtn, Qt::LeftButton);
-    EXPECT_EQ(dialogs->messageTexts(), QStringList{refused});
-    EXPECT_TRUE(s.CURLIST_PATH.isEmpty());
-    EXPECT_TRUE(s.entries().isEmpty());
-    s.close();
-    EXPECT_EQ(readFile(listFile("A")), QByteArray("/a/1.jpg\r\n/a/2.jpg\r\n/a/3.jpg\r\n"));
-    EXPECT_EQ(readFile(listFile("Big")), big);
+        // A new list of that name: the shown list is written first, as always; then no list is current.
+        s.List1->addItem("/a/3.jpg");
+        s.LISTCHANGED_FLG = true;
+        dialogs->clear();
+        answerName(row.name);
+        QTest::mouseClick(s.NewListBtn, Qt::LeftButton);
+        EXPECT_EQ(dialogs->messageTexts(), QStringList{refused});
+        EXPECT_TRUE(s.CURLIST_PATH.isEmpty());
+        EXPECT_TRUE(s.entries().isEmpty());
+        s.close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(readFile(listFile("A")), QByteArray("/a/1.jpg\r\n/a/2.jpg\r\n/a/3.jpg\r\n"));
+        EXPECT_EQ(readFile(listFile(row.name)), row.bytes);
+        QFile::remove(listFile(row.name));
+    }
 }
 
 TEST_F(FavoritesTest, NewListKeepsPendingChangesAndShowsAListOnDisk) {

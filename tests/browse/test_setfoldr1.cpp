@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QToolButton>
 
 using namespace kv;
@@ -105,6 +106,31 @@ TEST_F(SetFoldr1Test, EmptyListWritesAnEmptyFile) {
     ASSERT_TRUE(QFileInfo::exists(file()));
     EXPECT_EQ(kvtest::readFile(file()), QByteArray());
     EXPECT_EQ(explorer().List1->count(), 0);
+}
+
+// A quick-folder list the start refused (too long, one line of megabytes, no regular file) was never shown:
+// OK says so and keeps it, the editor stays open with its entries, and the main list stays as it was.
+TEST_F(SetFoldr1Test, ARefusedListIsNeverReplacedByOK) {
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        int number;
+    } rows[] = {{"one 8 MB line", QByteArray(8 << 20, 'f') + "\r\n", 7},
+                {"a million lines", QByteArray("a\n").repeated(1000000), 7}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        kvtest::writeFile(file(), row.bytes);
+        SetFoldr1& e = openEditor({"/A - Picture"});
+        dialogs->clear();
+        QTest::mouseClick(e.OKBtn, Qt::LeftButton);
+        settle();
+        EXPECT_EQ(dialogs->messageTexts(), QStringList{QStringLiteral("Error: %1 - Out of memory - ").arg(row.number) + file()});
+        EXPECT_TRUE(kvtest::readFile(file()) == row.bytes) << "the refused list was replaced";
+        ASSERT_EQ(SetFoldr1::openEditor(), &e) << "the editor stays";
+        EXPECT_EQ(mainEntries(), QStringList{"/A - Picture"});
+        QTest::mouseClick(e.CancelBtn, Qt::LeftButton);
+        settle();
+    }
 }
 
 TEST_F(SetFoldr1Test, CancelWritesNothing) {

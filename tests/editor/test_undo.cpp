@@ -197,6 +197,37 @@ TEST_F(UndoTest, ASmallBudgetDropsTheOldestAndUndoStopsAtTheOldestKept) {
     EXPECT_FALSE(samePixels(pixels(w), original));
 }
 
+// When the budget first drops steps undo could still reach, the window says so once, after the command; a
+// window that drops none says nothing, and another window says it for itself.
+TEST_F(UndoTest, DroppingTheOldestStepsIsSaidOncePerWindow) {
+    const QString said = ChildFm1::undoStepsDroppedText();
+    ChildFm1* w = openPicture(patterned("said.png", 100, 100));
+    UndoFileStack::limits().budgetBytes = 2 * (100 * 100 * 4 + 64) + 100;
+    for (int i = 0; i < 2; ++i) {
+        frame().ToolBarComp1_ToolClick(QStringLiteral("ID_Flip"));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << "two steps fit";
+    frame().ToolBarComp1_ToolClick(QStringLiteral("ID_Flip"));
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << "not inside the command";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{said});
+    EXPECT_TRUE(w->undo.UNDO_NAMES[1].isEmpty());
+    for (int i = 0; i < 3; ++i) {
+        frame().ToolBarComp1_ToolClick(QStringLiteral("ID_Flip"));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{said}) << "once per window";
+    ChildFm1* other = openPicture(patterned("other.png", 100, 100));
+    ASSERT_NE(other, w);
+    dialogs->clear();
+    for (int i = 0; i < 3; ++i) {
+        frame().ToolBarComp1_ToolClick(QStringLiteral("ID_Flip"));
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{said});
+}
+
 TEST_F(UndoTest, NoSnapshotLeavesLessThanTheFreeSpaceFloor) {
     ChildFm1* w = openPicture(patterned("disk.png"));
     UndoFileStack::limits().minFreeBytes = std::numeric_limits<qint64>::max() / 2;

@@ -303,9 +303,9 @@ TEST_F(AddressBook, ACancelledSaveKeepsTheWindowAndItsEntries) {
     EXPECT_EQ(kv::MailAddr1::instance(), nullptr);
 }
 
-// Opening a FIFO or a link to /dev/zero as the address list gives an empty list at once: the window is
+// Opening a FIFO or a link to /dev/zero as the address list is refused at once and said: the window is
 // not held until a writer comes, nor does it read without end.
-TEST_F(AddressBook, AFifoOrADeviceGivesAnEmptyListAtOnce) {
+TEST_F(AddressBook, AFifoOrADeviceIsRefusedAtOnce) {
     FifoWatch fifo(path(QStringLiteral("pipe.MLS")));
     ASSERT_TRUE(fifo.made());
     ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path(QStringLiteral("zero.MLS"))));
@@ -315,9 +315,10 @@ TEST_F(AddressBook, AFifoOrADeviceGivesAnEmptyListAtOnce) {
         window->ToolBarComp1->click(QStringLiteral("ID_mnuE-MailAddresses"));
         kv::MailAddr1* book = kv::MailAddr1::instance();
         ASSERT_NE(book, nullptr);
-        EXPECT_EQ(book->windowTitle(), QStringLiteral("E-Mail Names and Addresses from - ") + name);
+        EXPECT_EQ(book->windowTitle(), QStringLiteral("E-Mail Names and Addresses")) << "never the window's file";
         EXPECT_EQ(book->List1->count(), 0);
-        EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+        EXPECT_EQ(dialogs->messageTexts().size(), 1);
+        dialogs->clear();
         close(*book);
         EXPECT_EQ(kv::MailAddr1::instance(), nullptr);
     }
@@ -336,6 +337,60 @@ TEST_F(AddressBook, AListTooLongToShowIsRefusedAtOnceWithAMessage) {
     EXPECT_EQ(book.List1->count(), 0);
     close(book);
     EXPECT_EQ(readFile(file), bytes);
+}
+
+// A list the window refuses is never its file, whether it was chosen in the open dialog or is the one the
+// window starts with: the caption stays, Save offers the file the window had (or none), and taking what Save
+// offers never replaces the refused list.
+TEST_F(AddressBook, ARefusedListIsNeverReplacedBySave) {
+    const QString file = path(QStringLiteral("all.MLS"));
+    const QByteArray bytes = QByteArray("a - a@x.test\r\n").repeated(2500000);
+    writeFile(file, bytes);
+    const QString pipe = path(QStringLiteral("pipe.MLS"));
+    FifoWatch fifo(pipe);
+    ASSERT_TRUE(fifo.made());
+    const struct {
+        const char* what;
+        QString refused;
+        bool startsWithIt;  // the window's starting file, else chosen in the open dialog
+        QString offered;    // the name Save offers
+        QString answer;     // the file the user takes in the save dialog
+        int number;
+    } rows[] = {
+        {"too long, chosen", file, false, QStringLiteral("MailAddr.MLS"), path(QStringLiteral("MailAddr.MLS")), 7},
+        {"a FIFO, chosen", pipe, false, QStringLiteral("MailAddr.MLS"), path(QStringLiteral("MailAddr.MLS")), 75},
+        {"too long, the starting file", file, true, QString(), path(QStringLiteral("typed.MLS")), 7},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        QFile::remove(row.answer);
+        kv::G().ADDRBOOK_CURFILE = row.startsWithIt ? row.refused : QStringLiteral("MailAddr.MLS");
+        dialogs->clear();
+        if (!row.startsWithIt) dialogs->answerFile(row.refused);
+        window->ToolBarComp1->click(row.startsWithIt ? QStringLiteral("ID_Addresses") : QStringLiteral("ID_mnuE-MailAddresses"));
+        kv::MailAddr1* book = kv::MailAddr1::instance();
+        ASSERT_NE(book, nullptr);
+        ASSERT_EQ(dialogs->messageTexts().size(), 1);
+        EXPECT_TRUE(dialogs->messageTexts()[0].startsWith(QStringLiteral("Error: %1 - ").arg(row.number)))
+            << dialogs->messageTexts()[0].toStdString();
+        EXPECT_TRUE(dialogs->messageTexts()[0].endsWith(row.refused));
+        EXPECT_EQ(book->windowTitle(), QStringLiteral("E-Mail Names and Addresses"));
+        EXPECT_TRUE(book->CurrentListFile.isEmpty());
+        type(book->Text1[0], QStringLiteral("x"));
+        type(book->Text1[1], QStringLiteral("x@x.test"));
+        QTest::mouseClick(book->AddBtn, Qt::LeftButton);
+        dialogs->answerFile(row.answer);
+        QTest::mouseClick(book->SaveBtn, Qt::LeftButton);
+        ASSERT_FALSE(dialogs->fileRequests.empty());
+        EXPECT_EQ(dialogs->fileRequests.back().fileName, row.offered);
+        EXPECT_EQ(readFile(row.answer), QByteArray("x - x@x.test\r\n"));
+        EXPECT_EQ(book->windowTitle(), QStringLiteral("E-Mail Names and Addresses from - ") + QFileInfo(row.answer).fileName());
+        close(*book);
+        EXPECT_EQ(kv::MailAddr1::instance(), nullptr);
+    }
+    EXPECT_EQ(readFile(file), bytes);
+    EXPECT_FALSE(QFileInfo(pipe).isFile()) << "still the FIFO";
+    EXPECT_FALSE(fifo.waitedOn());
 }
 
 TEST_F(AddressBook, DroppedAddressGoesToTheToBox) {

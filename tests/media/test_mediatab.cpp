@@ -174,6 +174,50 @@ TEST_F(MediaTabTest, ListsTooLongToShowAreRefusedAtTheStart) {
     EXPECT_EQ(kvtest::readFile(path("FoldFile.INI")), folders);
 }
 
+// No entry of a list is megabytes long: a first video play list of one 64 MB line (inside the byte limit)
+// and a quick-folder list of one 8 MB line are refused at the start by the length of their first line, each
+// said, with the window's lists empty and the files as they were; one of CR-only line ends counts its lines.
+TEST_F(MediaTabTest, AListOfOneLongLineIsRefusedAtTheStart) {
+    writeSettings();
+    const QByteArray line = "/v/" + QByteArray(textfile::MAX_TEXT_FILE_BYTES - 9, 'a') + ".avi\r\n";
+    ASSERT_LE(line.size(), textfile::MAX_TEXT_FILE_BYTES);
+    kvtest::writeFile(video("Long"), line);
+    const QByteArray cr = QByteArray("/v/a.avi\r").repeated(textfile::MAX_TEXT_FILE_LINES + 1);
+    kvtest::writeFile(video("Returns"), cr);
+    kvtest::writeFile(video("Small"), "/v/one.avi\r/v/two.avi\r");
+    const QByteArray folders = QByteArray(8 << 20, 'f') + "\r\n";
+    kvtest::writeFile(path("FoldFile.INI"), folders);
+    const bool peakKnown = resetPeakMemory() && peakMemoryKb() > 0;
+    const qint64 before = peakMemoryKb();
+
+    Kolvanex1& w = launch();
+    EXPECT_EQ(dialogs->messageTexts(), (QStringList{"Error: 7 - Out of memory - " + path("FoldFile.INI"),
+                                                    "Error: 7 - Out of memory - " + video("Long")}));
+    if (peakKnown) {
+        EXPECT_LT((peakMemoryKb() - before) * 1024, line.size()) << "the line was read whole";
+    }
+    EXPECT_EQ(tab().List4_1->count(), 0);
+    EXPECT_EQ(w.explorer->List1->count(), 0);
+    EXPECT_TRUE(tab().CURPLAYLIST_PATH.isEmpty());
+    ASSERT_EQ(texts(tab().List4_0), (QStringList{"Long", "Returns", "Small"}));
+
+    w.TabStrip1->selectTab("MultiMedia");
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    QListWidget* names = tab().List4_0;
+    dialogs->clear();
+    QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, names->visualItemRect(names->item(1)).center());
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{"Error: 7 - Out of memory - " + video("Returns")});
+    EXPECT_TRUE(tab().CURPLAYLIST_PATH.isEmpty());
+    dialogs->clear();
+    QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, names->visualItemRect(names->item(2)).center());
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+    EXPECT_EQ(texts(tab().List4_1), (QStringList{"/v/one.avi", "/v/two.avi"}));
+    EXPECT_EQ(kvtest::readFile(video("Long")), line);
+    EXPECT_EQ(kvtest::readFile(video("Returns")), cr);
+    EXPECT_EQ(kvtest::readFile(path("FoldFile.INI")), folders);
+}
+
 TEST_F(MediaTabTest, EntriesSortInIgnoringCase) {
     start();
     kvtest::writeFile(video("Added"), "");

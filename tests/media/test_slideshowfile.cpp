@@ -112,6 +112,38 @@ TEST_F(SlideShowTest, AFailedSaveSaysSoAndClaimsNoSuccess) {
     EXPECT_TRUE(dialogs->messageTexts().front().endsWith(" - " + blocked));
 }
 
+// A show file the tab refuses never becomes its file: the caption stays, Save offers the file the tab had,
+// and taking that never touches the refused one.
+TEST_F(SlideShowTest, ARefusedShowIsNeverTheTabsFile) {
+    const QString kept = path("kept.sls");
+    window->AddFile(picture("a.png"));
+    dialogs->answerFile(kept);
+    QTest::mouseClick(tab().SSSaveBtn, Qt::LeftButton);
+    ASSERT_EQ(window->windowTitle(), "Slide Show File - kept.sls");
+    QStringList lines = slideshowfile::settingsLines({});
+    const QString longLine = path("long.sls");
+    textfile::writeLines(longLine, lines << QString(40 << 10, QLatin1Char('p')));
+    const QByteArray longBytes = readFile(longLine);
+    const QString shortFile = path("short.sls");
+    writeFile(shortFile, " 1 \r\n");
+    for (const QString& refused : {longLine, shortFile}) {
+        SCOPED_TRACE(refused.toStdString());
+        const QByteArray bytes = readFile(refused);
+        dialogs->clear();
+        dialogs->answerFile(refused);
+        QTest::mouseClick(tab().SSOpenBtn, Qt::LeftButton);
+        ASSERT_EQ(dialogs->messageTexts().size(), 1);
+        EXPECT_TRUE(dialogs->messageTexts()[0].endsWith(" - " + refused)) << dialogs->messageTexts()[0].toStdString();
+        EXPECT_EQ(window->windowTitle(), "Slide Show File - kept.sls");
+        EXPECT_EQ(tab().CURSLIDESHOW_FILE, kept);
+        dialogs->answerFile(kept);
+        QTest::mouseClick(tab().SSSaveBtn, Qt::LeftButton);
+        EXPECT_EQ(dialogs->fileRequests.back().fileName, kept);
+        EXPECT_EQ(readFile(refused), bytes);
+    }
+    EXPECT_TRUE(readFile(longLine) == longBytes);
+}
+
 TEST_F(SlideShowTest, OpenReadsTheShowAndCancelOrABadFileChangeNothing) {
     const QString a = picture("a.png"), b = picture("b.png", Qt::blue);
     window->AddFile(a);

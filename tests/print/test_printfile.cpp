@@ -258,13 +258,29 @@ TEST_F(PrintFileButtonsTest, RefusedFilesLeaveThePageAsItWas) {
         EXPECT_EQ(field(7), "Kept");
         EXPECT_FALSE(page().Image5[1]->isHidden());
     };
-    // A count of 12 in line 1.
+    save(saved("kept.PRT"));
+    const QByteArray keptBytes = kvtest::readFile(saved("kept.PRT"));
+    // A count of 12 in line 1; a title of 40 KB (no list line is that long).
     kvtest::writeFile(saved("twelve.PRT"), " 12 \r\n 12 \r\n 0 \r\nT\r\nDejaVu Sans\r\nFalse\r\nFalse\r\n");
-    open(saved("twelve.PRT"));
-    ASSERT_EQ(dialogs->messageTexts().size(), 1);
-    EXPECT_TRUE(dialogs->messageTexts()[0].startsWith("Error: ")) << dialogs->messageTexts()[0].toStdString();
-    EXPECT_TRUE(dialogs->messageTexts()[0].endsWith(saved("twelve.PRT")));
-    keep();
+    kvtest::writeFile(saved("long.PRT"), " 0 \r\n 12 \r\n 0 \r\n" + QByteArray(40 << 10, 'T') + "\r\nDejaVu Sans\r\nFalse\r\nFalse\r\n");
+    for (const char* name : {"twelve.PRT", "long.PRT"}) {
+        SCOPED_TRACE(name);
+        const QByteArray bytes = kvtest::readFile(saved(name));
+        dialogs->clear();
+        open(saved(name));
+        ASSERT_EQ(dialogs->messageTexts().size(), 1);
+        EXPECT_TRUE(dialogs->messageTexts()[0].startsWith("Error: ")) << dialogs->messageTexts()[0].toStdString();
+        EXPECT_TRUE(dialogs->messageTexts()[0].endsWith(saved(name)));
+        keep();
+        // The refused file is never the page's: Save offers the file the page had.
+        EXPECT_EQ(page().PRTFILE_NAME, "kept.PRT");
+        dialogs->cancelFile();
+        QTest::mouseClick(page().PrintSaveBtn, Qt::LeftButton);
+        EXPECT_EQ(dialogs->fileRequests.back().fileName, "kept.PRT");
+        EXPECT_EQ(kvtest::readFile(saved(name)), bytes);
+    }
+    EXPECT_EQ(kvtest::readFile(saved("kept.PRT")), keptBytes);
+    dialogs->clear();
     // Cancel on Open.
     dialogs->clear();
     dialogs->cancelFile();

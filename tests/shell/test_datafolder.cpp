@@ -93,26 +93,29 @@ TEST_F(DataFolder, AStartThatCannotWriteTheRememberedFolderKeepsItRemembered) {
                   " until /proc can be written again");
 }
 
-// A FIFO in the place of the settings file holds no start: the window comes up with the data folder of a
-// start that remembers nothing, and the FIFO is neither read nor replaced.
-TEST_F(DataFolder, ASettingsFileThatIsAFifoHoldsNoStart) {
+// A FIFO in the place of the settings file, or of the lock beside it, holds no start: the window comes up
+// with the data folder of a start that remembers nothing, and the FIFO is neither read nor replaced.
+TEST_F(DataFolder, ASettingsFileOrLockThatIsAFifoHoldsNoStart) {
     const QString conf =
         QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Kolvanex/Kolvanex.conf";
-    const QString kept = conf + ".kept";
-    ASSERT_TRUE(!QFile::exists(conf) || QFile::rename(conf, kept));
-    {
-        kvtest::FifoWatch fifo(conf);
-        ASSERT_TRUE(fifo.made());
-        QDir::setCurrent(elsewhere.path());
-        launch();
-        EXPECT_EQ(G().PROGRAM_PATH, startup::defaultProgramFolder());
-        window->Form_Unload();
-        EXPECT_FALSE(fifo.waitedOn()) << "the start sat in open() until a writer came";
-        EXPECT_FALSE(QFileInfo(conf).isFile()) << "still the FIFO";
-    }
-    QFile::remove(conf);
-    if (QFile::exists(kept)) {
-        ASSERT_TRUE(QFile::rename(kept, conf));
+    for (const QString& place : {conf, conf + ".lock"}) {
+        SCOPED_TRACE(place.toStdString());
+        const QString kept = place + ".kept";
+        ASSERT_TRUE(!QFile::exists(place) || QFile::rename(place, kept));
+        {
+            kvtest::FifoWatch fifo(place);
+            ASSERT_TRUE(fifo.made());
+            QDir::setCurrent(elsewhere.path());
+            launch();
+            EXPECT_EQ(G().PROGRAM_PATH, startup::defaultProgramFolder());
+            window->Form_Unload();
+            EXPECT_FALSE(fifo.waitedOn()) << "the start sat in open() until a writer came";
+            EXPECT_FALSE(QFileInfo(place).isFile()) << "still the FIFO";
+        }
+        QFile::remove(place);
+        if (QFile::exists(kept)) {
+            ASSERT_TRUE(QFile::rename(kept, place));
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include "platform/system/errors.h"
 #include "platform/system/sysinfo.h"
 
+#include "support/endedprocess.h"
 #include "support/fifowatch.h"
 #include "support/fulldisk.h"
 #include "support/testenv.h"
@@ -96,6 +97,98 @@ TEST_F(SettingsStoreTest, AFileThatIsAFifoADeviceOrTooLargeIsPassedOverAtOnce) {
     }
     EXPECT_EQ(kvtest::readFile(appFile), before);
     EXPECT_EQ(ss::value("Probe"), "/some/folder");
+}
+
+// The lock beside the settings file is looked at like the file: a FIFO there (which QLockFile would open and
+// wait in for ever), a link to a device (read without end) or a folder (waited on, then failed) refuses the
+// store at once, for reads and writes alike, and what stands there stays. The FIFO's watchdog ends a wait
+// and reports it, so a fault fails the test instead of hanging it.
+TEST_F(SettingsStoreTest, ALockThatIsNoRegularFileRefusesTheStoreAtOnce) {
+    ASSERT_TRUE(ss::setValue("Probe", "/some/folder"));
+    const QByteArray before = kvtest::readFile(appFile);
+    const QString lock = appFile + ".lock";
+    for (const char* kind : {"FIFO", "device", "folder"}) {
+        SCOPED_TRACE(kind);
+        std::unique_ptr<kvtest::FifoWatch> fifo;
+        if (kind == std::string("FIFO")) {
+            fifo = std::make_unique<kvtest::FifoWatch>(lock);
+            ASSERT_TRUE(fifo->made());
+        } else if (kind == std::string("device")) {
+            ASSERT_TRUE(QFile::link("/dev/zero", lock));
+        } else {
+            ASSERT_TRUE(QDir().mkpath(lock));
+        }
+        EXPECT_EQ(ss::value("Probe"), "");
+        EXPECT_EQ(ss::write([](QSettings& s) { s.setValue("Mail/User", "dana"); }), kv::ERR_PATH_FILE_ACCESS);
+        EXPECT_FALSE(ss::setValue("Probe", "/another"));
+        if (fifo) {
+            EXPECT_FALSE(fifo->waitedOn()) << "the store sat in open() until a writer came";
+            EXPECT_FALSE(QFileInfo(lock).isFile()) << "still the FIFO";
+        }
+        EXPECT_EQ(kvtest::readFile(appFile), before);
+        fifo.reset();
+        if (QFileInfo(lock).isDir())
+            ASSERT_TRUE(QDir(lock).removeRecursively());
+        else
+            ASSERT_TRUE(QFile::remove(lock));
+    }
+    EXPECT_EQ(ss::value("Probe"), "/some/folder");
+    EXPECT_TRUE(ss::setValue("Probe", "/again")) << "with the lock gone the store works again";
+}
+
+// A write never makes a file the store would refuse to read: a file just under the limit keeps a change that
+// would take it past it out, says so with error 7, and stays as it was, every other value still read.
+TEST_F(SettingsStoreTest, AWriteThatWouldPassTheLimitIsRefused) {
+    const qint64 limit = kv::textfile::MAX_TEXT_FILE_BYTES;
+    QByteArray file = "[Settings]\nProbe=/some/folder\n[Filler]\n";
+    const QByteArray line = "k" + QByteArray(8 << 10, 'v') + "\n";
+    for (int i = 0; file.size() + line.size() + 16 < limit - 64; ++i)
+        file += "k" + QByteArray::number(i) + "=" + QByteArray(8 << 10, 'v') + "\n";
+    ASSERT_LE(file.size(), limit);
+    kvtest::writeFile(appFile, file);
+    ASSERT_EQ(ss::value("Probe"), "/some/folder");
+    EXPECT_EQ(ss::write([](QSettings& s) { s.setValue("Mail/Address", QString(16384, QLatin1Char('y'))); }),
+              kv::ERR_OUT_OF_MEMORY);
+    EXPECT_TRUE(kvtest::readFile(appFile) == file) << "the file changed";
+    EXPECT_EQ(ss::value("Probe"), "/some/folder");
+    EXPECT_EQ(QDir(QFileInfo(appFile).path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Kolvanex.conf"})
+        << "no work copy left beside it";
+    EXPECT_TRUE(ss::setValue("Probe", "/b")) << "a change that fits is kept";
+    EXPECT_EQ(ss::value("Probe"), "/b");
+}
+
+// The work copy lies beside the settings file: a full temporary folder does not stop a write, and what a
+// stopped write left beside the file is removed by the next one, the work files of a copy still running kept.
+TEST_F(SettingsStoreTest, TheWorkCopyLiesBesideTheFile) {
+    kvtest::SmallDisk disk(qint64(256) << 10);
+    KV_REQUIRE_MOUNTED(disk);
+    ASSERT_TRUE(disk.fill(0));
+    const QByteArray oldTemp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(disk.root()));
+    struct Restore {
+        QByteArray value;
+        ~Restore() {
+            if (value.isEmpty())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", value);
+        }
+    } restore{oldTemp};
+    ASSERT_EQ(QDir::tempPath(), QDir(disk.root()).path());
+
+    const QString folder = QFileInfo(appFile).path();
+    const QString ended = appFile + ".kolvane-save-" + QString::number(kvtest::endedPid()) + "-1f";
+    const QString running = appFile + ".kolvane-save-" + QString::number(QCoreApplication::applicationPid()) + "-2e";
+    for (const QString& f : {ended, ended + ".lock", running})
+        kvtest::writeFile(f, "[Settings]\nProbe=left\n");
+    EXPECT_TRUE(ss::setValue("Probe", "/full/temp"));
+    EXPECT_EQ(ss::value("Probe"), "/full/temp");
+    EXPECT_FALSE(QFile::exists(ended));
+    EXPECT_FALSE(QFile::exists(ended + ".lock"));
+    EXPECT_TRUE(QFile::exists(running)) << "a running copy's work file stays";
+    QFile::remove(running);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"Kolvanex.conf"});
+    EXPECT_TRUE(QDir(disk.root()).entryList({"kolvane-settings-*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
 }
 
 // On a disk without room for the new content the settings file stays byte for byte as it was, and the write

@@ -87,7 +87,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, ReadLinesTest,
                                            SplitCase{"empty_file", "", {}},
                                            SplitCase{"one_empty_line", "\r\n", {""}},
                                            SplitCase{"empty_line_inside", "a\r\n\r\nb\r\n", {"a", "", "b"}},
-                                           SplitCase{"lone_cr_stays_in_the_line", "a\rb\r\n", {"a\rb"}},
+                                           SplitCase{"lone_cr_ends_a_line", "a\rb\r\n", {"a", "b"}},
+                                           SplitCase{"cr_only", "a\rb\r", {"a", "b"}},
+                                           SplitCase{"cr_only_last_open", "a\r\rb", {"a", "", "b"}},
+                                           SplitCase{"cr_then_crlf", "a\r\r\nb", {"a", "", "b"}},
+                                           SplitCase{"lf_then_cr", "a\n\rb", {"a", "", "b"}},
                                            SplitCase{"blanks_kept", "  a , b  \r\n", {"  a , b  "}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -152,6 +156,45 @@ TEST_F(TextFileTest, ListsOfMoreLinesThanTheLimitAreRefused) {
             EXPECT_EQ(error, 0) << c.what;
             ASSERT_EQ(lines.size(), c.lines) << c.what;
             EXPECT_EQ(lines.last(), QString::number(max - 1)) << c.what;
+        }
+    }
+}
+
+// No entry of a list is megabytes long: a line past the line limit refuses the list at once with error 7,
+// a log too; CR-only line ends count as line ends for every limit.
+TEST_F(TextFileTest, ALineLongerThanTheLimitIsRefused) {
+    const qsizetype longest = tf::MAX_TEXT_LINE_BYTES;
+    const qsizetype max = tf::MAX_TEXT_FILE_LINES;
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        qsizetype lines;    // as a list; 0: refused with error 7
+        qsizetype logLines; // as a log
+    };
+    const Case cases[] = {
+        {"a line as long as the limit", QByteArray(longest, 'a') + "\r\nb\r\n", 2, 2},
+        {"the last line as long, open", "b\r\n" + QByteArray(longest, 'a'), 2, 2},
+        {"one byte more", QByteArray(longest + 1, 'a') + "\r\n", 0, 0},
+        {"one byte more, the last line open", "b\n" + QByteArray(longest + 1, 'a'), 0, 0},
+        {"one line of 64 MB", QByteArray(tf::MAX_TEXT_FILE_BYTES - 2, 'a') + "\r\n", 0, 0},
+        {"CR-only lines as long as the limit", QByteArray(longest, 'a') + "\r" + QByteArray(longest, 'b'), 2, 2},
+        {"as many CR-only lines as the limit", QByteArray("a\r").repeated(max), max, max},
+        {"64 MB of CR-only lines", QByteArray("a\r").repeated(tf::MAX_TEXT_FILE_BYTES / 2), 0, max},
+    };
+    for (const Case& c : cases) {
+        kvtest::writeFile(path("list.PLST"), c.bytes);
+        for (const bool log : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (log ? ", as a log" : ""));
+            QStringList lines;
+            const int error = errorNumberOf(
+                [&] { lines = log ? tf::readLastLines(path("list.PLST")) : tf::readLines(path("list.PLST")); });
+            const qsizetype wanted = log ? c.logLines : c.lines;
+            if (wanted == 0) {
+                EXPECT_EQ(error, 7);
+            } else {
+                EXPECT_EQ(error, 0);
+                EXPECT_EQ(lines.size(), wanted);
+            }
         }
     }
 }
