@@ -10,7 +10,7 @@
 #include "platform/system/errors.h"
 #include "platform/imaging/imageregion.h"
 #include "platform/view/imageview.h"
-#include "platform/system/offthread.h"
+#include "platform/dialogs/workwait.h"
 #include "platform/system/units.h"
 #include "core/globals.h"
 #include "core/guard.h"
@@ -32,11 +32,27 @@ std::function<void()>& transformHook() {
     return hook;
 }
 
+// The command's name a transform's wait box shows.
+QString geometryName(const GeometryOp& op) {
+    switch (op.kind) {
+    case ops::GeometryKind::Flip:
+        return QStringLiteral("Flip");
+    case ops::GeometryKind::Reverse:
+        return QStringLiteral("Reverse");
+    case ops::GeometryKind::Rotate:
+        return QStringLiteral("Rotate");
+    case ops::GeometryKind::Shear:
+        return QStringLiteral("Shear");
+    default:
+        return op.resample ? QStringLiteral("Resample") : QStringLiteral("Resize");
+    }
+}
+
 } // namespace
 
 // ------------------------------------------------------------------------------------- fixed transforms
 
-void ChildFm1::fixedTransform(const GeometryOp& op, bool snap) {
+void ChildFm1::fixedTransform(const QString& what, const GeometryOp& op, bool snap) {
     try {
         if (Image1->HasRgn()) {
             transformSelection(op);
@@ -44,47 +60,65 @@ void ChildFm1::fixedTransform(const GeometryOp& op, bool snap) {
         }
         // A window still waiting for its picture has nothing to turn.
         if (!Image1->bitmap().hasBitmap()) return;
-        if (!G().UNDOOFF_FLG) SAVEUNDO_FLG = -1;
-        // The bracket ends however the transform ends; a failed one leaves the picture as it was.
-        ImageEdit edit(*this);
-        transformWholePicture(op);
-        if (snap) ViewSnap();
-        MODIFIED_FLG = true;
+        // A failed or cancelled transform leaves the picture as it was.
+        transformWholePicture(what, op, [&] {
+            if (snap) ViewSnap();
+        });
     } catch (...) {
         // These commands end silently on a failure.
     }
 }
 
 void ChildFm1::mnuImageFlip_Click() {
-    fixedTransform(GeometryOp::flip(), false);
+    fixedTransform(QStringLiteral("Flip"), GeometryOp::flip(), false);
 }
 
 void ChildFm1::mnuImageReverse_Click() {
-    fixedTransform(GeometryOp::reverse(), false);
+    fixedTransform(QStringLiteral("Reverse"), GeometryOp::reverse(), false);
 }
 
 void ChildFm1::mnuImageRotate90_Click() {
-    fixedTransform(GeometryOp::rotate(9000, true, WHITE), true);
+    fixedTransform(QStringLiteral("Rotate 90"), GeometryOp::rotate(9000, true, WHITE), true);
 }
 
 void ChildFm1::mnuImageRotate180_Click() {
-    fixedTransform(GeometryOp::rotate(18000, true, WHITE), true);
+    fixedTransform(QStringLiteral("Rotate 180"), GeometryOp::rotate(18000, true, WHITE), true);
 }
 
 void ChildFm1::mnuImageRotate270_Click() {
-    fixedTransform(GeometryOp::rotate(27000, true, WHITE), true);
+    fixedTransform(QStringLiteral("Rotate 270"), GeometryOp::rotate(27000, true, WHITE), true);
 }
 
-void ChildFm1::transformWholePicture(const GeometryOp& op) {
+bool ChildFm1::runPictureWork(const QString& what, const std::function<void()>& work) {
     // One at a time: nothing that runs while the window waits may start another.
     if (m_longWork) throwImagingError(IMG_ERR_GENERAL);
     const QScopedValueRollback<bool> running(m_longWork, true);
-    ops::transformBitmap(Image1->bitmap(), op, [hook = transformHook()](const std::function<void()>& work) {
-        runHoldingInput([&] {
-            if (hook) hook();
-            work();
-        });
+    setCursor(Qt::WaitCursor);
+    const struct CursorBack {
+        QWidget* w;
+        ~CursorBack() { w->unsetCursor(); }
+    } back{this};
+    return runCancellable(QStringLiteral("Processing Picture - ") + what, this, [&, hook = transformHook()] {
+        if (hook) hook();
+        work();
     });
+}
+
+bool ChildFm1::transformWholePicture(const QString& what, const GeometryOp& op, const std::function<void()>& after) {
+    ImagingBitmap& bitmap = Image1->bitmap();
+    if (!bitmap.hasBitmap()) throwImagingError(IMG_ERR_INVALID_BITMAP);
+    // The work turns the frame shown.
+    StopAnimation();
+    const ImagingPage page = bitmap.currentPage();
+    ImagingPage result;
+    if (!runPictureWork(what, [&] { result = ops::transformPage(page, op); })) return false;
+    if (result.image.isNull()) throwImagingError(IMG_ERR_GENERAL);
+    if (!G().UNDOOFF_FLG) SAVEUNDO_FLG = -1;
+    ImageEdit edit(*this);
+    bitmap.setPage(std::move(result));
+    MODIFIED_FLG = true;
+    if (after) after();
+    return true;
 }
 
 void ChildFm1::setTransformHook(std::function<void()> hook) {
@@ -126,15 +160,13 @@ void ChildFm1::angleTransform(bool rotate) {
             LEADDlg1.ShowShearDlg(this, true);
         }
         LEADDlg1.Bitmap = 0;
-        if (!G().UNDOOFF_FLG) SAVEUNDO_FLG = -1;
-        ImageEdit edit(*this);
         const GeometryOp op = rotate ? GeometryOp::rotate(LEADDlg1.Angle, LEADDlg1.YesNo, LEADDlg1.FillColor)
                                      : GeometryOp::shear(static_cast<qint16>(LEADDlg1.Angle), LEADDlg1.YesNo,
                                                          LEADDlg1.FillColor);
-        transformWholePicture(op);
-        ViewNormal();
-        ViewSnap();
-        MODIFIED_FLG = true;
+        transformWholePicture(rotate ? QStringLiteral("Rotate") : QStringLiteral("Shear"), op, [&] {
+            ViewNormal();
+            ViewSnap();
+        });
     } catch (const KvError& e) {
         LEADDlg1.Bitmap = 0;
         guarded([&] { Image1->setAutoRepaint(true); });
@@ -186,16 +218,14 @@ void ChildFm1::mnuImageResize_Click() {
         reportImageError(KvError(IMG_ERR_NO_MEMORY, imagingErrorText(IMG_ERR_NO_MEMORY), QStringLiteral("Kolvanex Imaging")));
         return;
     }
-    if (!G().UNDOOFF_FLG) SAVEUNDO_FLG = -1;
-    {
-        ImageEdit edit(*this);
-        // A resize that fails leaves the picture as it was and unchanged in the window's eyes.
-        guarded([&] {
-            transformWholePicture(GeometryOp::resize(width, height, resample));
-            MODIFIED_FLG = true;
-        });
-        guarded([&] { ViewNormal(); });
-    }
+    // A resize that fails or is cancelled leaves the picture as it was and unchanged in the window's eyes.
+    bool resized = false;
+    guarded([&] {
+        resized = transformWholePicture(resample ? QStringLiteral("Resample") : QStringLiteral("Resize"),
+                                        GeometryOp::resize(width, height, resample),
+                                        [&] { guarded([&] { ViewNormal(); }); });
+    });
+    if (!resized) return;
     guarded([&] { ViewSnap(); });
     guarded([&] { SetMDILabels(); });
 }
@@ -242,9 +272,18 @@ void ChildFm1::transformSelection(const GeometryOp& op) {
         Image3->bitmap().setPage(Image1->floaterPage());
         const QImage outline = Image1->FloaterOutline().mask();
         Image1->FreeFloater();
-        // 5: the copy and its outline transformed together.
-        ops::transformBitmap(Image3->bitmap(), op);
-        const QImage newOutline = ops::transformMask(outline, op);
+        // 5: the copy and its outline transformed together, off the window thread; a Cancel puts
+        // everything back as a failure does, silently.
+        const ImagingPage copy = Image3->bitmap().currentPage();
+        ImagingPage turned;
+        QImage newOutline;
+        if (!runPictureWork(geometryName(op), [&] {
+                turned = ops::transformPage(copy, op);
+                newOutline = ops::transformMask(outline, op);
+            }))
+            throwImagingError(IMG_ERR_DIALOG_CANCEL);
+        if (turned.image.isNull()) throwImagingError(IMG_ERR_GENERAL);
+        Image3->bitmap().setPage(std::move(turned));
         // 6, 7: the new outline around the old region's centre, at a whole pixel.
         Image1->setRgnFrame(false);
         const QRect old = regionBefore.bounds();

@@ -39,14 +39,27 @@ void ChildFm1::connectColorCommands() {
     connect(Image1, &ImageView::Click, this, [this] { Image1_Click(); });
 }
 
-void ChildFm1::ApplyImageOperation(const ImageOp& op) {
+bool ChildFm1::ApplyImageOperation(const QString& what, const ImageOp& op, const std::function<void()>& after) {
     if (const int n = std::exchange(g_injectedOperationError, 0)) throw imagingError(n);
     ImagingBitmap& bitmap = Image1->bitmap();
-    const ImageRegion* region = Image1->HasRgn() ? &Image1->region() : nullptr;
+    if (!bitmap.hasBitmap()) throw imagingError(IMG_ERR_INVALID_BITMAP);
+    // The work reads the frame shown and a marking of its own.
+    StopAnimation();
+    const ImagingPage page = bitmap.currentPage();
+    const std::optional<ImageRegion> region = Image1->HasRgn() ? std::optional(Image1->region()) : std::nullopt;
+    ImagingPage result;
+    if (!runPictureWork(what, [&] { result = op(page, region ? &*region : nullptr); })) return false;
+    if (result.image.isNull()) throw imagingError(IMG_ERR_GENERAL);
+    // Every colour, effect and filter command asks for its undo step, whatever the undo option says.
+    SAVEUNDO_FLG = -1;
+    ImageEdit edit(*this);
     const int bitsBefore = bitmap.BitmapBits();
-    ops::applyToBitmap(bitmap, [&](const ImagingPage& page) { return op(page, region); });
+    bitmap.setPage(std::move(result));
+    MODIFIED_FLG = true;
     // The frame's depth label follows a picture whose depth changed.
     if (bitmap.BitmapBits() != bitsBefore) guarded([&] { SetMDILabels(); });
+    if (after) after();
+    return true;
 }
 
 void ChildFm1::reportImagingFailure(const KvError& e, bool keepAnswer) {
@@ -58,8 +71,8 @@ void ChildFm1::reportImagingFailure(const KvError& e, bool keepAnswer) {
         dialogs::messageBox(text);
 }
 
-void ChildFm1::runDialogCommand(const std::function<void()>& showDialog, const std::function<ImageOp()>& operation,
-                                bool normalViewAfter) {
+void ChildFm1::runDialogCommand(const QString& what, const std::function<void()>& showDialog,
+                                const std::function<ImageOp()>& operation, bool normalViewAfter) {
     // A window whose picture never arrived (an internet load pending or failed) has nothing to work on.
     if (!Image1->bitmap().hasBitmap()) {
         reportImagingFailure(imagingError(IMG_ERR_INVALID_BITMAP));
@@ -75,36 +88,29 @@ void ChildFm1::runDialogCommand(const std::function<void()>& showDialog, const s
         return;
     }
     const ImageOp op = operation();
-    // Every dialog command asks for its undo step, whatever the undo option says.
-    SAVEUNDO_FLG = -1;
     std::optional<KvError> failure;
-    {
-        ImageEdit edit(*this);
-        try {
-            ApplyImageOperation(op);
-            MODIFIED_FLG = true;
+    try {
+        ApplyImageOperation(what, op, [&] {
             if (normalViewAfter) ViewNormal();
-        } catch (const KvError& e) {
-            failure = e;
-        } catch (const std::bad_alloc&) {
-            failure = imagingError(IMG_ERR_NO_MEMORY);
-        }
+        });
+    } catch (const KvError& e) {
+        failure = e;
+    } catch (const std::bad_alloc&) {
+        failure = imagingError(IMG_ERR_NO_MEMORY);
     }
     // The bracket has ended (pointer and painting back) before the message shows.
     if (failure) reportImagingFailure(*failure);
 }
 
-void ChildFm1::runDirectCommand(const ImageOp& op) {
+void ChildFm1::runDirectCommand(const QString& what, const ImageOp& op) {
     if (!Image1->bitmap().hasBitmap()) throw imagingError(IMG_ERR_INVALID_BITMAP);
-    SAVEUNDO_FLG = -1;
-    ImageEdit edit(*this);
     // A failure leaves through the bracket's end to the caller, which ignores it.
-    ApplyImageOperation(op);
-    MODIFIED_FLG = true;
+    ApplyImageOperation(what, op);
 }
 
 void ChildFm1::runChangeCommand(int kind, ImageOp (*make)(int value)) {
     runDialogCommand(
+        ImagingDialogs::changeTitle(kind),
         [&] {
             LEADDlg1.ChangeKind = kind;
             LEADDlg1.ChangeValue = 0;
@@ -148,6 +154,7 @@ void ChildFm1::mnuColorSaturation_Click() {
 
 void ChildFm1::mnuColorIntDetect_Click() {
     runDialogCommand(
+        QStringLiteral("Intensity Detect"),
         [&] {
             LEADDlg1.RangeLow = 0;
             LEADDlg1.RangeHigh = 255;
@@ -165,6 +172,7 @@ void ChildFm1::mnuColorGammaCorrect_Click() {
     // The dialog previews on a copy and gives its values; the correction runs inside the edit, so the
     // undo step holds the picture from before it.
     runDialogCommand(
+        QStringLiteral("Gamma Correct"),
         [&] {
             LEADDlg1.GammaRed = 0;
             LEADDlg1.GammaGreen = 0;
@@ -181,6 +189,7 @@ void ChildFm1::mnuColorGammaCorrect_Click() {
 
 void ChildFm1::mnuColorHalfTone_Click() {
     runDialogCommand(
+        QStringLiteral("HalfTone"),
         [&] {
             if (LEADDlg1.ShowHalftoneDlg(this) == IMG_ERR_DIALOG_CANCEL) throw imagingError(IMG_ERR_DIALOG_CANCEL);
         },
@@ -194,7 +203,7 @@ void ChildFm1::mnuColorHalfTone_Click() {
 }
 
 void ChildFm1::mnuColorResolution_Click() {
-    runDialogCommand([&] { LEADDlg1.ShowColorResDlg(this); },
+    runDialogCommand(QStringLiteral("Color Resolution"), [&] { LEADDlg1.ShowColorResDlg(this); },
                      [&]() -> ImageOp {
                          const int bits = LEADDlg1.ResolutionBits, palette = LEADDlg1.ResolutionPalette,
                                    dither = LEADDlg1.ResolutionDither;
@@ -206,20 +215,24 @@ void ChildFm1::mnuColorResolution_Click() {
 }
 
 void ChildFm1::mnuColorGreyScale_Click() {
-    runDirectCommand([](const ImagingPage& p, const ImageRegion* r) { return ops::grayScale(p, r); });
+    runDirectCommand(QStringLiteral("Gray Scale"),
+                     [](const ImagingPage& p, const ImageRegion* r) { return ops::grayScale(p, r); });
 }
 
 void ChildFm1::mnuColorHistEqual_Click() {
-    runDirectCommand([](const ImagingPage& p, const ImageRegion* r) { return ops::histogramEqualize(p, r); });
+    runDirectCommand(QStringLiteral("Histogram Equalize"),
+                     [](const ImagingPage& p, const ImageRegion* r) { return ops::histogramEqualize(p, r); });
 }
 
 void ChildFm1::mnuColorStretchInt_Click() {
-    runDirectCommand([](const ImagingPage& p, const ImageRegion* r) { return ops::stretchIntensity(p, r); });
+    runDirectCommand(QStringLiteral("Stretch Intensity"),
+                     [](const ImagingPage& p, const ImageRegion* r) { return ops::stretchIntensity(p, r); });
 }
 
 void ChildFm1::mnuColorInvert_Click() {
     try {
-        runDirectCommand([](const ImagingPage& p, const ImageRegion* r) { return ops::invert(p, r); });
+        runDirectCommand(QStringLiteral("Invert"),
+                         [](const ImagingPage& p, const ImageRegion* r) { return ops::invert(p, r); });
     } catch (const KvError& e) {
         // Invert's report leaves the last answer alone.
         reportImagingFailure(e, false);
@@ -246,21 +259,15 @@ bool ChildFm1::fillWithChosenColour() {
         // Starts on the colour last chosen in this window.
         CommonDialog1.ShowColor();
         const quint32 colour = static_cast<quint32>(CommonDialog1.Color) & 0xFFFFFFu;
-        SAVEUNDO_FLG = -1;
-        std::optional<KvError> failure;
-        {
-            ImageEdit edit(*this);
-            try {
-                ApplyImageOperation([colour](const ImagingPage& p, const ImageRegion* r) { return ops::fill(p, colour, r); });
-                MODIFIED_FLG = true;
-            } catch (const KvError& e) {
-                failure = e;
-            } catch (const std::bad_alloc&) {
-                failure = imagingError(IMG_ERR_NO_MEMORY);
-            }
+        bool filled = false;
+        try {
+            filled = ApplyImageOperation(QStringLiteral("Fill"), [colour](const ImagingPage& p, const ImageRegion* r) {
+                return ops::fill(p, colour, r);
+            });
+        } catch (const std::bad_alloc&) {
+            throw imagingError(IMG_ERR_NO_MEMORY);
         }
-        if (failure) throw *failure;
-        return true;
+        return filled;
     } catch (const KvError& e) {
         if (e.number() == ERR_DIALOG_CANCEL) return false;
         MsgBox(QStringLiteral(" %1 - %2").arg(e.number()).arg(e.description()));

@@ -42,6 +42,7 @@ void ChildFm1::mnuImageEffectsSharpen_Click() {
 
 void ChildFm1::mnuImageEffectsEmboss_Click() {
     runDialogCommand(
+        QStringLiteral("Emboss"),
         [&] {
             LEADDlg1.EmbossDirection = 0;
             LEADDlg1.EmbossDepth = 0;
@@ -57,6 +58,7 @@ void ChildFm1::mnuImageEffectsEmboss_Click() {
 
 void ChildFm1::mnuImageEffectsNoise_Click() {
     runDialogCommand(
+        QStringLiteral("Noise Addition"),
         [&] {
             LEADDlg1.NoiseRange = 0;
             LEADDlg1.NoiseChannel = 0;
@@ -75,13 +77,15 @@ void ChildFm1::mnuImageEffectsNoise_Click() {
 void ChildFm1::mnuImageEffectsEdges_Click() {
     // The edges are added from a scratch copy of the layer's own: Image2, the marked region's backup,
     // stays as it is.
-    runDirectCommand([](const ImagingPage& p, const ImageRegion* r) { return ops::enhanceEdges(p, r); });
+    runDirectCommand(QStringLiteral("Enhance Edges"),
+                     [](const ImagingPage& p, const ImageRegion* r) { return ops::enhanceEdges(p, r); });
 }
 
 void ChildFm1::mnuImageEffectsDespeckle_Click() {}
 
 void ChildFm1::runFilterCommand(int family) {
     runDialogCommand(
+        ImagingDialogs::filterTitle(family),
         [&] {
             LEADDlg1.FilterFamily = family;
             LEADDlg1.ShowFilterDlg(this);

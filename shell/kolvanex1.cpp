@@ -124,6 +124,14 @@ void Kolvanex1::closeEvent(QCloseEvent* e) {
         return;
     }
     m_mailClosing = false;
+    // So is a batch run, by its Cancel: the window closes once the run has ended, never hidden while the
+    // run goes on unseen.
+    if (distribute->running()) {
+        G().ABORT_FLG = true;
+        m_batchClosing = true;
+        e->ignore();
+        return;
+    }
     // So is a scan: the pages it delivered are then asked about like any changed picture.
     if (CancelScanToClose()) {
         e->ignore();

@@ -253,6 +253,14 @@ const char* familyTitle(int family) {
 
 } // namespace
 
+QString ImagingDialogs::changeTitle(int kind) {
+    return QString::fromLatin1(changeSetup(kind).title);
+}
+
+QString ImagingDialogs::filterTitle(int family) {
+    return QString::fromLatin1(familyTitle(family));
+}
+
 void ImagingDialogs::ShowChangeDlg(QWidget* owner) {
     const int kind = std::clamp(ChangeKind, int(CHG_BRIGHTNESS), int(CHG_SHARPEN));
     const ChangeSetup s = changeSetup(kind);

@@ -10,7 +10,8 @@ namespace kv::parallel {
 
 // Runs part(i) once for every i in [0, count), in any order, on the calling thread and idle pool threads;
 // returns when every part has ended. The first exception of a part stops the parts not yet begun and
-// reaches the caller.
+// reaches the caller. The caller's Cancel (platform/system/cancel.h) holds in every part and stops the parts
+// not yet begun.
 void forEach(int count, const std::function<void(int)>& part);
 
 } // namespace kv::parallel
