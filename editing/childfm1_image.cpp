@@ -2,6 +2,7 @@
 // resize, each on the whole picture or, with a marked region, on the region as a floating copy turned in
 // Image3 and pasted back around the same centre; and the underlay of this picture under another window's.
 #include "editor/childfm1.h"
+#include "editor/picturework.h"
 
 #include "editing/listform1.h"
 #include "editing/newsize1.h"
@@ -26,6 +27,8 @@ using ops::GeometryOp;
 namespace {
 
 constexpr VbColor WHITE = 0x00FFFFFF;
+
+QString g_commandName;
 
 std::function<void()>& transformHook() {
     static std::function<void()> hook;
@@ -52,7 +55,7 @@ QString geometryName(const GeometryOp& op) {
 
 // ------------------------------------------------------------------------------------- fixed transforms
 
-void ChildFm1::fixedTransform(const QString& what, const GeometryOp& op, bool snap) {
+void ChildFm1::fixedTransform(const GeometryOp& op, bool snap) {
     try {
         if (Image1->HasRgn()) {
             transformSelection(op);
@@ -61,64 +64,79 @@ void ChildFm1::fixedTransform(const QString& what, const GeometryOp& op, bool sn
         // A window still waiting for its picture has nothing to turn.
         if (!Image1->bitmap().hasBitmap()) return;
         // A failed or cancelled transform leaves the picture as it was.
-        transformWholePicture(what, op, [&] {
-            if (snap) ViewSnap();
-        });
+        transformWholePicture(op);
+        if (snap) ViewSnap();
     } catch (...) {
         // These commands end silently on a failure.
     }
 }
 
 void ChildFm1::mnuImageFlip_Click() {
-    fixedTransform(QStringLiteral("Flip"), GeometryOp::flip(), false);
+    fixedTransform(GeometryOp::flip(), false);
 }
 
 void ChildFm1::mnuImageReverse_Click() {
-    fixedTransform(QStringLiteral("Reverse"), GeometryOp::reverse(), false);
+    fixedTransform(GeometryOp::reverse(), false);
 }
 
 void ChildFm1::mnuImageRotate90_Click() {
-    fixedTransform(QStringLiteral("Rotate 90"), GeometryOp::rotate(9000, true, WHITE), true);
+    fixedTransform(GeometryOp::rotate(9000, true, WHITE), true);
 }
 
 void ChildFm1::mnuImageRotate180_Click() {
-    fixedTransform(QStringLiteral("Rotate 180"), GeometryOp::rotate(18000, true, WHITE), true);
+    fixedTransform(GeometryOp::rotate(18000, true, WHITE), true);
 }
 
 void ChildFm1::mnuImageRotate270_Click() {
-    fixedTransform(QStringLiteral("Rotate 270"), GeometryOp::rotate(27000, true, WHITE), true);
+    fixedTransform(GeometryOp::rotate(27000, true, WHITE), true);
 }
 
-bool ChildFm1::runPictureWork(const QString& what, const std::function<void()>& work) {
+void runPictureWork(QWidget& window, bool& longWork, const std::function<void()>& work) {
     // One at a time: nothing that runs while the window waits may start another.
-    if (m_longWork) throwImagingError(IMG_ERR_GENERAL);
-    const QScopedValueRollback<bool> running(m_longWork, true);
-    setCursor(Qt::WaitCursor);
+    if (longWork) throwImagingError(IMG_ERR_GENERAL);
+    const QScopedValueRollback<bool> running(longWork, true);
+    window.setCursor(Qt::WaitCursor);
     const struct CursorBack {
-        QWidget* w;
-        ~CursorBack() { w->unsetCursor(); }
-    } back{this};
-    return runCancellable(QStringLiteral("Processing Picture - ") + what, this, [&, hook = transformHook()] {
-        if (hook) hook();
-        work();
-    });
+        QWidget& w;
+        ~CursorBack() { w.unsetCursor(); }
+    } back{window};
+    const bool ended = runCancellable(QStringLiteral("Processing Picture - ") + CommandName::current(), &window,
+                                      [&, hook = transformHook()] {
+                                          if (hook) hook();
+                                          work();
+                                      });
+    if (!ended) throw KvError(ERR_DIALOG_CANCEL, QStringLiteral("Cancelled"));
 }
 
-bool ChildFm1::transformWholePicture(const QString& what, const GeometryOp& op, const std::function<void()>& after) {
+CommandName::CommandName(const QString& name) : m_previous(g_commandName) {
+    g_commandName = name;
+}
+
+CommandName::~CommandName() {
+    g_commandName = m_previous;
+}
+
+QString CommandName::current() {
+    return g_commandName;
+}
+
+void ChildFm1::transformWholePicture(const GeometryOp& op) {
     ImagingBitmap& bitmap = Image1->bitmap();
     if (!bitmap.hasBitmap()) throwImagingError(IMG_ERR_INVALID_BITMAP);
-    // The work turns the frame shown.
+    // The work turns the frame shown; the picture, its undo steps and its changed state stay as they were
+    // until a complete result is there (a failure or a Cancel leaves them so).
     StopAnimation();
     const ImagingPage page = bitmap.currentPage();
     ImagingPage result;
-    if (!runPictureWork(what, [&] { result = ops::transformPage(page, op); })) return false;
+    {
+        const CommandName name(geometryName(op));
+        runPictureWork(*this, m_longWork, [&] { result = ops::transformPage(page, op); });
+    }
     if (result.image.isNull()) throwImagingError(IMG_ERR_GENERAL);
     if (!G().UNDOOFF_FLG) SAVEUNDO_FLG = -1;
     ImageEdit edit(*this);
     bitmap.setPage(std::move(result));
     MODIFIED_FLG = true;
-    if (after) after();
-    return true;
 }
 
 void ChildFm1::setTransformHook(std::function<void()> hook) {
@@ -163,14 +181,13 @@ void ChildFm1::angleTransform(bool rotate) {
         const GeometryOp op = rotate ? GeometryOp::rotate(LEADDlg1.Angle, LEADDlg1.YesNo, LEADDlg1.FillColor)
                                      : GeometryOp::shear(static_cast<qint16>(LEADDlg1.Angle), LEADDlg1.YesNo,
                                                          LEADDlg1.FillColor);
-        transformWholePicture(rotate ? QStringLiteral("Rotate") : QStringLiteral("Shear"), op, [&] {
-            ViewNormal();
-            ViewSnap();
-        });
+        transformWholePicture(op);
+        ViewNormal();
+        ViewSnap();
     } catch (const KvError& e) {
         LEADDlg1.Bitmap = 0;
         guarded([&] { Image1->setAutoRepaint(true); });
-        if (e.number() == IMG_ERR_DIALOG_CANCEL) return;
+        if (e.number() == IMG_ERR_DIALOG_CANCEL || e.number() == ERR_DIALOG_CANCEL) return;
         reportImageError(e);
     } catch (const std::bad_alloc&) {
         LEADDlg1.Bitmap = 0;
@@ -221,11 +238,11 @@ void ChildFm1::mnuImageResize_Click() {
     // A resize that fails or is cancelled leaves the picture as it was and unchanged in the window's eyes.
     bool resized = false;
     guarded([&] {
-        resized = transformWholePicture(resample ? QStringLiteral("Resample") : QStringLiteral("Resize"),
-                                        GeometryOp::resize(width, height, resample),
-                                        [&] { guarded([&] { ViewNormal(); }); });
+        transformWholePicture(GeometryOp::resize(width, height, resample));
+        resized = true;
     });
     if (!resized) return;
+    guarded([&] { ViewNormal(); });
     guarded([&] { ViewSnap(); });
     guarded([&] { SetMDILabels(); });
 }
@@ -277,11 +294,13 @@ void ChildFm1::transformSelection(const GeometryOp& op) {
         const ImagingPage copy = Image3->bitmap().currentPage();
         ImagingPage turned;
         QImage newOutline;
-        if (!runPictureWork(geometryName(op), [&] {
+        {
+            const CommandName name(geometryName(op));
+            runPictureWork(*this, m_longWork, [&] {
                 turned = ops::transformPage(copy, op);
                 newOutline = ops::transformMask(outline, op);
-            }))
-            throwImagingError(IMG_ERR_DIALOG_CANCEL);
+            });
+        }
         if (turned.image.isNull()) throwImagingError(IMG_ERR_GENERAL);
         Image3->bitmap().setPage(std::move(turned));
         // 6, 7: the new outline around the old region's centre, at a whole pixel.

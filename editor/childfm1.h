@@ -332,23 +332,19 @@ class ChildFm1 : public FrameChild {
     // The floating-copy procedure shared by the five above; a failure part-way puts everything back.
     void transformSelection(const ops::GeometryOp& op);
     // A fixed whole-picture transform (flip, reverse, quarter turns) or its region form; failures are silent.
-    void fixedTransform(const QString& what, const ops::GeometryOp& op, bool snap);
+    void fixedTransform(const ops::GeometryOp& op, bool snap);
     // Rotate by angle and shear: the dialog, then the region or the whole picture; failures reported.
     void angleTransform(bool rotate);
     // The report of rotate and shear: source, number, a carriage return and the description.
     void reportImageError(const KvError& error);
-    // Picture work off the window thread while a wait box names the command and offers Cancel; the window
-    // repaints, takes no input, and refuses commands and closing until it is over. False when cancelled.
-    bool runPictureWork(const QString& what, const std::function<void()>& work);
-    // A whole-picture transform through runPictureWork, then the picture replaced in the edit bracket (with
-    // an undo step unless undo is off); `after` runs inside the bracket. False when cancelled: nothing
-    // changed.
-    bool transformWholePicture(const QString& what, const ops::GeometryOp& op, const std::function<void()>& after = {});
-    // Picture work or a save over the picture's file of several pages is running off the window thread.
+    // A whole-picture transform computed off the window thread while the window repaints with the
+    // hourglass and holds input back; commands and closing are refused until it is over.
+    void transformWholePicture(const ops::GeometryOp& op);
+    // A transform or a save over the picture's file of several pages is running off the window thread.
     bool m_longWork = false;
 
   public:
-    // For tests: the window is waiting for picture work; a call made on the worker before each.
+    // For tests: the window is waiting for a whole-picture transform; a call made on the worker before each.
     bool longWorkRunning() const { return m_longWork; }
     static void setTransformHook(std::function<void()> hook);
 
@@ -389,14 +385,9 @@ class ChildFm1 : public FrameChild {
     // The red-eye fill of the circle just marked (Image1's click, after the mouse-up ending the marking).
     void Image1_Click();
     void connectColorCommands();
-    // One operation on Image1's picture, inside the marked region when there is one, computed off the
-    // window thread while a wait box names the command (runPictureWork). The bitmap is replaced only by a
-    // complete result, in the edit bracket with its undo step; `after` runs inside the bracket. False when
-    // the user cancelled: the picture, its undo steps and its changed state stay as they were. Raises the
-    // imaging layer's errors.
-    bool ApplyImageOperation(const QString& what,
-                             const std::function<ImagingPage(const ImagingPage&, const ImageRegion*)>& op,
-                             const std::function<void()>& after = {});
+    // One operation on Image1's picture, inside the marked region when there is one; the bitmap is
+    // replaced only by a complete result. Raises the imaging layer's errors.
+    void ApplyImageOperation(const std::function<ImagingPage(const ImagingPage&, const ImageRegion*)>& op);
     // For tests: the next operation fails with this imaging error (0: none).
     static void injectOperationError(int number);
 
@@ -461,9 +452,9 @@ class ChildFm1 : public FrameChild {
 
     // Colour, effect and filter commands: the shared command shapes.
     using ImageOp = std::function<ImagingPage(const ImagingPage&, const ImageRegion*)>;
-    void runDialogCommand(const QString& what, const std::function<void()>& showDialog,
-                          const std::function<ImageOp()>& operation, bool normalViewAfter = false);
-    void runDirectCommand(const QString& what, const ImageOp& op);
+    void runDialogCommand(const std::function<void()>& showDialog, const std::function<ImageOp()>& operation,
+                          bool normalViewAfter = false);
+    void runDirectCommand(const ImageOp& op);
     void runChangeCommand(int kind, ImageOp (*make)(int value));
     void runFilterCommand(int family);
     void reportImagingFailure(const KvError& e, bool keepAnswer = true);

@@ -3,6 +3,8 @@
 // Filters commands share (childfm1_effects.cpp).
 #include "editor/childfm1.h"
 
+#include "editor/picturework.h"
+#include "platform/dialogs/processtitles.h"
 #include "platform/system/errors.h"
 #include "platform/imaging/imaging_ops.h"
 #include "platform/imaging/imageregion.h"
@@ -39,16 +41,17 @@ void ChildFm1::connectColorCommands() {
     connect(Image1, &ImageView::Click, this, [this] { Image1_Click(); });
 }
 
-bool ChildFm1::ApplyImageOperation(const QString& what, const ImageOp& op, const std::function<void()>& after) {
+void ChildFm1::ApplyImageOperation(const ImageOp& op) {
     if (const int n = std::exchange(g_injectedOperationError, 0)) throw imagingError(n);
     ImagingBitmap& bitmap = Image1->bitmap();
     if (!bitmap.hasBitmap()) throw imagingError(IMG_ERR_INVALID_BITMAP);
-    // The work reads the frame shown and a marking of its own.
+    // The work reads the frame shown and a marking of its own; the picture, its undo steps and its changed
+    // state stay as they were until a complete result is there (a Cancel leaves them so).
     StopAnimation();
     const ImagingPage page = bitmap.currentPage();
     const std::optional<ImageRegion> region = Image1->HasRgn() ? std::optional(Image1->region()) : std::nullopt;
     ImagingPage result;
-    if (!runPictureWork(what, [&] { result = op(page, region ? &*region : nullptr); })) return false;
+    runPictureWork(*this, m_longWork, [&] { result = op(page, region ? &*region : nullptr); });
     if (result.image.isNull()) throw imagingError(IMG_ERR_GENERAL);
     // Every colour, effect and filter command asks for its undo step, whatever the undo option says.
     SAVEUNDO_FLG = -1;
@@ -58,8 +61,6 @@ bool ChildFm1::ApplyImageOperation(const QString& what, const ImageOp& op, const
     MODIFIED_FLG = true;
     // The frame's depth label follows a picture whose depth changed.
     if (bitmap.BitmapBits() != bitsBefore) guarded([&] { SetMDILabels(); });
-    if (after) after();
-    return true;
 }
 
 void ChildFm1::reportImagingFailure(const KvError& e, bool keepAnswer) {
@@ -71,8 +72,8 @@ void ChildFm1::reportImagingFailure(const KvError& e, bool keepAnswer) {
         dialogs::messageBox(text);
 }
 
-void ChildFm1::runDialogCommand(const QString& what, const std::function<void()>& showDialog,
-                                const std::function<ImageOp()>& operation, bool normalViewAfter) {
+void ChildFm1::runDialogCommand(const std::function<void()>& showDialog, const std::function<ImageOp()>& operation,
+                                bool normalViewAfter) {
     // A window whose picture never arrived (an internet load pending or failed) has nothing to work on.
     if (!Image1->bitmap().hasBitmap()) {
         reportImagingFailure(imagingError(IMG_ERR_INVALID_BITMAP));
@@ -90,10 +91,11 @@ void ChildFm1::runDialogCommand(const QString& what, const std::function<void()>
     const ImageOp op = operation();
     std::optional<KvError> failure;
     try {
-        ApplyImageOperation(what, op, [&] {
-            if (normalViewAfter) ViewNormal();
-        });
+        ApplyImageOperation(op);
+        if (normalViewAfter) ViewNormal();
     } catch (const KvError& e) {
+        // The user's Cancel of the work leaves everything as it was, without a word.
+        if (e.number() == ERR_DIALOG_CANCEL) return;
         failure = e;
     } catch (const std::bad_alloc&) {
         failure = imagingError(IMG_ERR_NO_MEMORY);
@@ -102,15 +104,15 @@ void ChildFm1::runDialogCommand(const QString& what, const std::function<void()>
     if (failure) reportImagingFailure(*failure);
 }
 
-void ChildFm1::runDirectCommand(const QString& what, const ImageOp& op) {
+void ChildFm1::runDirectCommand(const ImageOp& op) {
     if (!Image1->bitmap().hasBitmap()) throw imagingError(IMG_ERR_INVALID_BITMAP);
-    // A failure leaves through the bracket's end to the caller, which ignores it.
-    ApplyImageOperation(what, op);
+    // A failure (or the user's Cancel) leaves through the bracket's end to the caller, which ignores it.
+    ApplyImageOperation(op);
 }
 
 void ChildFm1::runChangeCommand(int kind, ImageOp (*make)(int value)) {
+    const CommandName name(changeTitle(kind));
     runDialogCommand(
-        ImagingDialogs::changeTitle(kind),
         [&] {
             LEADDlg1.ChangeKind = kind;
             LEADDlg1.ChangeValue = 0;
@@ -153,8 +155,8 @@ void ChildFm1::mnuColorSaturation_Click() {
 }
 
 void ChildFm1::mnuColorIntDetect_Click() {
+    const CommandName name(QStringLiteral("Intensity Detect"));
     runDialogCommand(
-        QStringLiteral("Intensity Detect"),
         [&] {
             LEADDlg1.RangeLow = 0;
             LEADDlg1.RangeHigh = 255;
@@ -171,8 +173,8 @@ void ChildFm1::mnuColorIntDetect_Click() {
 void ChildFm1::mnuColorGammaCorrect_Click() {
     // The dialog previews on a copy and gives its values; the correction runs inside the edit, so the
     // undo step holds the picture from before it.
+    const CommandName name(QStringLiteral("Gamma Correct"));
     runDialogCommand(
-        QStringLiteral("Gamma Correct"),
         [&] {
             LEADDlg1.GammaRed = 0;
             LEADDlg1.GammaGreen = 0;
@@ -188,8 +190,8 @@ void ChildFm1::mnuColorGammaCorrect_Click() {
 }
 
 void ChildFm1::mnuColorHalfTone_Click() {
+    const CommandName name(QStringLiteral("HalfTone"));
     runDialogCommand(
-        QStringLiteral("HalfTone"),
         [&] {
             if (LEADDlg1.ShowHalftoneDlg(this) == IMG_ERR_DIALOG_CANCEL) throw imagingError(IMG_ERR_DIALOG_CANCEL);
         },
@@ -203,7 +205,8 @@ void ChildFm1::mnuColorHalfTone_Click() {
 }
 
 void ChildFm1::mnuColorResolution_Click() {
-    runDialogCommand(QStringLiteral("Color Resolution"), [&] { LEADDlg1.ShowColorResDlg(this); },
+    const CommandName name(QStringLiteral("Color Resolution"));
+    runDialogCommand([&] { LEADDlg1.ShowColorResDlg(this); },
                      [&]() -> ImageOp {
                          const int bits = LEADDlg1.ResolutionBits, palette = LEADDlg1.ResolutionPalette,
                                    dither = LEADDlg1.ResolutionDither;
@@ -215,27 +218,27 @@ void ChildFm1::mnuColorResolution_Click() {
 }
 
 void ChildFm1::mnuColorGreyScale_Click() {
-    runDirectCommand(QStringLiteral("Gray Scale"),
-                     [](const ImagingPage& p, const ImageRegion* r) { return ops::grayScale(p, r); });
+    const CommandName name(QStringLiteral("Gray Scale"));
+    runDirectCommand([](const ImagingPage& p, const ImageRegion* r) { return ops::grayScale(p, r); });
 }
 
 void ChildFm1::mnuColorHistEqual_Click() {
-    runDirectCommand(QStringLiteral("Histogram Equalize"),
-                     [](const ImagingPage& p, const ImageRegion* r) { return ops::histogramEqualize(p, r); });
+    const CommandName name(QStringLiteral("Histogram Equalize"));
+    runDirectCommand([](const ImagingPage& p, const ImageRegion* r) { return ops::histogramEqualize(p, r); });
 }
 
 void ChildFm1::mnuColorStretchInt_Click() {
-    runDirectCommand(QStringLiteral("Stretch Intensity"),
-                     [](const ImagingPage& p, const ImageRegion* r) { return ops::stretchIntensity(p, r); });
+    const CommandName name(QStringLiteral("Stretch Intensity"));
+    runDirectCommand([](const ImagingPage& p, const ImageRegion* r) { return ops::stretchIntensity(p, r); });
 }
 
 void ChildFm1::mnuColorInvert_Click() {
     try {
-        runDirectCommand(QStringLiteral("Invert"),
-                         [](const ImagingPage& p, const ImageRegion* r) { return ops::invert(p, r); });
+        const CommandName name(QStringLiteral("Invert"));
+        runDirectCommand([](const ImagingPage& p, const ImageRegion* r) { return ops::invert(p, r); });
     } catch (const KvError& e) {
-        // Invert's report leaves the last answer alone.
-        reportImagingFailure(e, false);
+        // Invert's report leaves the last answer alone; the user's Cancel needs none.
+        if (e.number() != ERR_DIALOG_CANCEL) reportImagingFailure(e, false);
     } catch (const std::bad_alloc&) {
         reportImagingFailure(imagingError(IMG_ERR_NO_MEMORY), false);
     }
@@ -259,15 +262,13 @@ bool ChildFm1::fillWithChosenColour() {
         // Starts on the colour last chosen in this window.
         CommonDialog1.ShowColor();
         const quint32 colour = static_cast<quint32>(CommonDialog1.Color) & 0xFFFFFFu;
-        bool filled = false;
+        const CommandName name(QStringLiteral("Fill"));
         try {
-            filled = ApplyImageOperation(QStringLiteral("Fill"), [colour](const ImagingPage& p, const ImageRegion* r) {
-                return ops::fill(p, colour, r);
-            });
+            ApplyImageOperation([colour](const ImagingPage& p, const ImageRegion* r) { return ops::fill(p, colour, r); });
         } catch (const std::bad_alloc&) {
             throw imagingError(IMG_ERR_NO_MEMORY);
         }
-        return filled;
+        return true;
     } catch (const KvError& e) {
         if (e.number() == ERR_DIALOG_CANCEL) return false;
         MsgBox(QStringLiteral(" %1 - %2").arg(e.number()).arg(e.description()));

@@ -478,7 +478,6 @@ private:
     bool m_mailWaiting = false;
     bool m_sendModeApplied = false; // the e-mail tab stands in send mode as SetEMailMode left it
     bool m_mailClosing = false; // the main window was closed while mail work waited
-    bool m_batchClosing = false; // the main window was closed during a batch run
     bool m_scanClosing = false; // the main window was closed during a scan
     QStringList m_lastRefused;
     bool m_extractFolderExisted = false;

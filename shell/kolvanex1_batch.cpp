@@ -12,8 +12,6 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTimer>
-#include <utility>
 
 namespace kv {
 
@@ -69,8 +67,6 @@ void Kolvanex1::connectBatchTab() {
         for (const char* id : {"ID_DstOpen", "ID_DstSelect", "ID_DstOpenDistribution", "ID_DstHelp",
                                "ID_mnuFileBatchRename", "ID_mnuCreateHTMLPages"})
             guarded([&] { ToolBarComp1->setEnabled(QLatin1String(id), !running); });
-        // The main window was closed during the run: it closes now that the run has ended.
-        if (!running && std::exchange(m_batchClosing, false)) QTimer::singleShot(0, this, [this] { close(); });
     };
 }
 

@@ -281,9 +281,6 @@ class ImagingDialogs {
     int FilterCode = 0;
 
     void ShowChangeDlg(QWidget* owner = nullptr);
-    // The title of the change dialog of a kind (CHG_*) and of a filter family's dialog: the command's name.
-    static QString changeTitle(int kind);
-    static QString filterTitle(int family);
     void ShowRangeDlg(QWidget* owner = nullptr);
     void ShowGammaDlg(QWidget* owner = nullptr);
     // Returns 0, or 20150 when cancelled (this one raises nothing for a cancel).

@@ -5,6 +5,7 @@
 #include "platform/system/errors.h"
 #include "platform/imaging/imaging_ops.h"
 #include "platform/dialogs/imagingdialogs.h"
+#include "platform/dialogs/processtitles.h"
 #include "platform/widgets/sliderbox.h"
 
 #include <QComboBox>
@@ -253,11 +254,11 @@ const char* familyTitle(int family) {
 
 } // namespace
 
-QString ImagingDialogs::changeTitle(int kind) {
+QString changeTitle(int kind) {
     return QString::fromLatin1(changeSetup(kind).title);
 }
 
-QString ImagingDialogs::filterTitle(int family) {
+QString filterTitle(int family) {
     return QString::fromLatin1(familyTitle(family));
 }
 

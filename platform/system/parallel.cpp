@@ -26,7 +26,8 @@ struct Shared {
     std::condition_variable ended;
     int finished = 0;
     std::exception_ptr failure;
-    // The caller's Cancel, in force on the helpers too; a part not begun when it comes is not begun.
+    // The caller's Cancel (platform/system/cancel.h), in force on the helpers too; a part not begun when
+    // it comes is not begun.
     const cancel::Flag* cancelFlag = nullptr;
 
     // Claims parts until none is left (or one has failed).

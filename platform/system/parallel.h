@@ -10,8 +10,7 @@ namespace kv::parallel {
 
 // Runs part(i) once for every i in [0, count), in any order, on the calling thread and idle pool threads;
 // returns when every part has ended. The first exception of a part stops the parts not yet begun and
-// reaches the caller. The caller's Cancel (platform/system/cancel.h) holds in every part and stops the parts
-// not yet begun.
+// reaches the caller.
 void forEach(int count, const std::function<void(int)>& part);
 
 } // namespace kv::parallel

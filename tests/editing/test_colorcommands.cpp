@@ -145,7 +145,7 @@ TEST_F(ColorCommandsTest, CancelInTheWaitBoxLeavesThePictureAsItWas) {
         {"ID_mnuMedian", "Processing Picture - Median",
          [&] { answerDialog([](ImagingProcessDialog& d) { d.value(QStringLiteral("Value"))->setValue(64); }); }},
         {"ID_mnuGrayScale", "Processing Picture - Gray Scale", {}},
-        {"ID_mnuRotate90", "Processing Picture - Rotate 90", {}},
+        {"ID_mnuRotate90", "Processing Picture - Rotate", {}},
     };
     ChildFm1* w = openPicture(patterned(QStringLiteral("big.png"), 1600, 1200));
     ASSERT_NE(w, nullptr);
