@@ -40,6 +40,13 @@ class ColorCommandsTest : public EditingTest {
             return int(ok ? QDialog::Accepted : QDialog::Rejected);
         });
     }
+    // The boxes the user answers: every request but the waits of the work.
+    std::vector<dialogs::ScriptedResponder::Event> boxes() const {
+        std::vector<dialogs::ScriptedResponder::Event> out;
+        for (const auto& e : dialogs->events())
+            if (e.kind != QLatin1String("wait")) out.push_back(e);
+        return out;
+    }
     std::vector<dialogs::ScriptedResponder::Event> modals() const {
         std::vector<dialogs::ScriptedResponder::Event> out;
         for (const auto& e : dialogs->events())
@@ -223,7 +230,7 @@ TEST_F(ColorCommandsTest, DirectCommandsChangeWithoutADialog) {
         const QImage before = pixels(w).copy();
         dialogs->clear();
         tools().click(QString::fromLatin1(r.id));
-        EXPECT_TRUE(dialogs->events().empty()) << r.id;
+        EXPECT_TRUE(boxes().empty()) << r.id;
         EXPECT_FALSE(samePixels(pixels(w), before)) << r.id;
         EXPECT_EQ(w->Image1->BitmapBits(), r.bitsAfter) << r.id;
         EXPECT_TRUE(w->MODIFIED_FLG) << r.id;
@@ -321,9 +328,9 @@ TEST_F(ColorCommandsTest, FillCancelsSilentlyAndFillsOnlyTheMarkedEllipse) {
     dialogs->clear();
     dialogs->answerColor({true, 0x0000FF}); // red as 0x00BBGGRR
     tools().click(QStringLiteral("ID_mnuFill"));
-    ASSERT_EQ(dialogs->events().size(), 1u);
-    EXPECT_EQ(dialogs->events()[0].kind, "color");
-    EXPECT_EQ(dialogs->events()[0].title, "Fill Color");
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].kind, "color");
+    EXPECT_EQ(boxes()[0].title, "Fill Color");
     EXPECT_EQ(w->undo.UNDO_COUNT, snapshots + 1);
     EXPECT_TRUE(w->MODIFIED_FLG);
     const QImage after = pixels(w);
@@ -429,8 +436,8 @@ TEST_F(ColorCommandsTest, RedEyeFillsTheCircleJustMarked) {
     dialogs->answerColor({true, 0x202020});
     const int snapshots = w->undo.UNDO_COUNT;
     drag(w, {{40, 30}, {70, 60}});
-    ASSERT_EQ(dialogs->events().size(), 1u);
-    EXPECT_EQ(dialogs->events()[0].title, "Fill Color");
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].title, "Fill Color");
     // The marking's own step and the fill's.
     EXPECT_EQ(w->undo.UNDO_COUNT, snapshots + 2);
     EXPECT_EQ(w->REDEYE_FLG, 0);
