@@ -155,6 +155,12 @@ void DistributePanel::DstFuncBtn_Click() {
     if (BatchMode == QLatin1String("H")) {
         List9->clear();
         m_htmlPageWritten = false;
+        // A run like the others: closing the window meanwhile stops it first.
+        beginRun();
+        const struct Ended {
+            DistributePanel* panel;
+            ~Ended() { panel->endRun(); }
+        } ended{this};
         if (createHTML) createHTML();
         // The pictures join the pages and thumbnails in the zip, made only when a page was written. The
         // pages and thumbnails keep their places beside the pages' folder; each picture lies there by its
@@ -171,7 +177,9 @@ void DistributePanel::DstFuncBtn_Click() {
             try {
                 createZipFile(names);
             } catch (const KvError& e) {
-                dialogs::messageBox(QStringLiteral("Error - %1 - %2").arg(e.number()).arg(e.description()));
+                // The user's Cancel of the packing took back the zip: nothing to report.
+                if (e.number() != ERR_DIALOG_CANCEL)
+                    dialogs::messageBox(QStringLiteral("Error - %1 - %2").arg(e.number()).arg(e.description()));
             }
         }
         if (m_logWritten) SaveBatchLog();

@@ -262,7 +262,9 @@ bool DistributePanel::CreateHTMLPages() {
     HTML.SetHTMLPaging();
     QStringList zip;
     m_htmlFirstPage = names.page(1, HTML.HTML_PAGECOUNT);
-    for (int k = 1; k <= HTML.HTML_PAGECOUNT; ++k) {
+    // Cancel during the pictures writes no page after it, and so no zip: the thumbnails made stay.
+    const int pagesWritten = G().ABORT_FLG ? 0 : HTML.HTML_PAGECOUNT;
+    for (int k = 1; k <= pagesWritten; ++k) {
         HTML.HTML_CURPAGE = k;
         const QString page = names.page(k, HTML.HTML_PAGECOUNT);
         const QString previous = names.page(std::max(1, k - 1), HTML.HTML_PAGECOUNT);
@@ -298,7 +300,7 @@ bool DistributePanel::CreateHTMLPages() {
     const QString summary = QStringLiteral("     ") + blankLed(added) + QStringLiteral(" Pictures Added - ") +
                             logDate() + QStringLiteral("   ") + logTime() + QStringLiteral("   of   ") +
                             blankLed(HTML.HTML_PICCOUNT) + QStringLiteral(" Total Files to ") +
-                            blankLed(HTML.HTML_PAGECOUNT) + QStringLiteral(" HTML Pages");
+                            blankLed(pagesWritten) + QStringLiteral(" HTML Pages");
     setStatus(summary);
     addLogLine(summary);
     return true;

@@ -2,6 +2,7 @@
 // resize, each on the whole picture or, with a marked region, on the region as a floating copy turned in
 // Image3 and pasted back around the same centre; and the underlay of this picture under another window's.
 #include "editor/childfm1.h"
+#include "editor/picturework.h"
 
 #include "editing/listform1.h"
 #include "editing/newsize1.h"
@@ -10,7 +11,7 @@
 #include "platform/system/errors.h"
 #include "platform/imaging/imageregion.h"
 #include "platform/view/imageview.h"
-#include "platform/system/offthread.h"
+#include "platform/dialogs/workwait.h"
 #include "platform/system/units.h"
 #include "core/globals.h"
 #include "core/guard.h"
@@ -27,9 +28,27 @@ namespace {
 
 constexpr VbColor WHITE = 0x00FFFFFF;
 
+QString g_commandName;
+
 std::function<void()>& transformHook() {
     static std::function<void()> hook;
     return hook;
+}
+
+// The command's name a transform's wait box shows.
+QString geometryName(const GeometryOp& op) {
+    switch (op.kind) {
+    case ops::GeometryKind::Flip:
+        return QStringLiteral("Flip");
+    case ops::GeometryKind::Reverse:
+        return QStringLiteral("Reverse");
+    case ops::GeometryKind::Rotate:
+        return QStringLiteral("Rotate");
+    case ops::GeometryKind::Shear:
+        return QStringLiteral("Shear");
+    default:
+        return op.resample ? QStringLiteral("Resample") : QStringLiteral("Resize");
+    }
 }
 
 } // namespace
@@ -44,12 +63,9 @@ void ChildFm1::fixedTransform(const GeometryOp& op, bool snap) {
         }
         // A window still waiting for its picture has nothing to turn.
         if (!Image1->bitmap().hasBitmap()) return;
-        if (!G().UNDOOFF_FLG) SAVEUNDO_FLG = -1;
-        // The bracket ends however the transform ends; a failed one leaves the picture as it was.
-        ImageEdit edit(*this);
+        // A failed or cancelled transform leaves the picture as it was.
         transformWholePicture(op);
         if (snap) ViewSnap();
-        MODIFIED_FLG = true;
     } catch (...) {
         // These commands end silently on a failure.
     }
@@ -75,16 +91,52 @@ void ChildFm1::mnuImageRotate270_Click() {
     fixedTransform(GeometryOp::rotate(27000, true, WHITE), true);
 }
 
-void ChildFm1::transformWholePicture(const GeometryOp& op) {
+void runPictureWork(QWidget& window, bool& longWork, const std::function<void()>& work) {
     // One at a time: nothing that runs while the window waits may start another.
-    if (m_longWork) throwImagingError(IMG_ERR_GENERAL);
-    const QScopedValueRollback<bool> running(m_longWork, true);
-    ops::transformBitmap(Image1->bitmap(), op, [hook = transformHook()](const std::function<void()>& work) {
-        runHoldingInput([&] {
-            if (hook) hook();
-            work();
-        });
-    });
+    if (longWork) throwImagingError(IMG_ERR_GENERAL);
+    const QScopedValueRollback<bool> running(longWork, true);
+    window.setCursor(Qt::WaitCursor);
+    const struct CursorBack {
+        QWidget& w;
+        ~CursorBack() { w.unsetCursor(); }
+    } back{window};
+    const bool ended = runCancellable(QStringLiteral("Processing Picture - ") + CommandName::current(), &window,
+                                      [&, hook = transformHook()] {
+                                          if (hook) hook();
+                                          work();
+                                      });
+    if (!ended) throw KvError(ERR_DIALOG_CANCEL, QStringLiteral("Cancelled"));
+}
+
+CommandName::CommandName(const QString& name) : m_previous(g_commandName) {
+    g_commandName = name;
+}
+
+CommandName::~CommandName() {
+    g_commandName = m_previous;
+}
+
+QString CommandName::current() {
+    return g_commandName;
+}
+
+void ChildFm1::transformWholePicture(const GeometryOp& op) {
+    ImagingBitmap& bitmap = Image1->bitmap();
+    if (!bitmap.hasBitmap()) throwImagingError(IMG_ERR_INVALID_BITMAP);
+    // The work turns the frame shown; the picture, its undo steps and its changed state stay as they were
+    // until a complete result is there (a failure or a Cancel leaves them so).
+    StopAnimation();
+    const ImagingPage page = bitmap.currentPage();
+    ImagingPage result;
+    {
+        const CommandName name(geometryName(op));
+        runPictureWork(*this, m_longWork, [&] { result = ops::transformPage(page, op); });
+    }
+    if (result.image.isNull()) throwImagingError(IMG_ERR_GENERAL);
+    if (!G().UNDOOFF_FLG) SAVEUNDO_FLG = -1;
+    ImageEdit edit(*this);
+    bitmap.setPage(std::move(result));
+    MODIFIED_FLG = true;
 }
 
 void ChildFm1::setTransformHook(std::function<void()> hook) {
@@ -126,19 +178,16 @@ void ChildFm1::angleTransform(bool rotate) {
             LEADDlg1.ShowShearDlg(this, true);
         }
         LEADDlg1.Bitmap = 0;
-        if (!G().UNDOOFF_FLG) SAVEUNDO_FLG = -1;
-        ImageEdit edit(*this);
         const GeometryOp op = rotate ? GeometryOp::rotate(LEADDlg1.Angle, LEADDlg1.YesNo, LEADDlg1.FillColor)
                                      : GeometryOp::shear(static_cast<qint16>(LEADDlg1.Angle), LEADDlg1.YesNo,
                                                          LEADDlg1.FillColor);
         transformWholePicture(op);
         ViewNormal();
         ViewSnap();
-        MODIFIED_FLG = true;
     } catch (const KvError& e) {
         LEADDlg1.Bitmap = 0;
         guarded([&] { Image1->setAutoRepaint(true); });
-        if (e.number() == IMG_ERR_DIALOG_CANCEL) return;
+        if (e.number() == IMG_ERR_DIALOG_CANCEL || e.number() == ERR_DIALOG_CANCEL) return;
         reportImageError(e);
     } catch (const std::bad_alloc&) {
         LEADDlg1.Bitmap = 0;
@@ -186,16 +235,14 @@ void ChildFm1::mnuImageResize_Click() {
         reportImageError(KvError(IMG_ERR_NO_MEMORY, imagingErrorText(IMG_ERR_NO_MEMORY), QStringLiteral("Kolvanex Imaging")));
         return;
     }
-    if (!G().UNDOOFF_FLG) SAVEUNDO_FLG = -1;
-    {
-        ImageEdit edit(*this);
-        // A resize that fails leaves the picture as it was and unchanged in the window's eyes.
-        guarded([&] {
-            transformWholePicture(GeometryOp::resize(width, height, resample));
-            MODIFIED_FLG = true;
-        });
-        guarded([&] { ViewNormal(); });
-    }
+    // A resize that fails or is cancelled leaves the picture as it was and unchanged in the window's eyes.
+    bool resized = false;
+    guarded([&] {
+        transformWholePicture(GeometryOp::resize(width, height, resample));
+        resized = true;
+    });
+    if (!resized) return;
+    guarded([&] { ViewNormal(); });
     guarded([&] { ViewSnap(); });
     guarded([&] { SetMDILabels(); });
 }
@@ -242,9 +289,20 @@ void ChildFm1::transformSelection(const GeometryOp& op) {
         Image3->bitmap().setPage(Image1->floaterPage());
         const QImage outline = Image1->FloaterOutline().mask();
         Image1->FreeFloater();
-        // 5: the copy and its outline transformed together.
-        ops::transformBitmap(Image3->bitmap(), op);
-        const QImage newOutline = ops::transformMask(outline, op);
+        // 5: the copy and its outline transformed together, off the window thread; a Cancel puts
+        // everything back as a failure does, silently.
+        const ImagingPage copy = Image3->bitmap().currentPage();
+        ImagingPage turned;
+        QImage newOutline;
+        {
+            const CommandName name(geometryName(op));
+            runPictureWork(*this, m_longWork, [&] {
+                turned = ops::transformPage(copy, op);
+                newOutline = ops::transformMask(outline, op);
+            });
+        }
+        if (turned.image.isNull()) throwImagingError(IMG_ERR_GENERAL);
+        Image3->bitmap().setPage(std::move(turned));
         // 6, 7: the new outline around the old region's centre, at a whole pixel.
         Image1->setRgnFrame(false);
         const QRect old = regionBefore.bounds();

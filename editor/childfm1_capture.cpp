@@ -9,6 +9,7 @@
 #include "shell/kolvanex1.h"
 #include "core/msgbox.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/view/screenaccess.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -40,11 +41,10 @@ QString captureErrorText(int number) {
     return QStringLiteral("Error '%1, %2' was generated.").arg(number).arg(DecodeError(number));
 }
 
-// Whether the desktop hands out screen pixels at all (Wayland sessions do not).
+// Whether the desktop hands out screen pixels at all (Wayland sessions and untrusted X connections do not).
 bool screenCanBeGrabbed() {
     if (grabRefused()) return false;
-    QScreen* screen = QGuiApplication::primaryScreen();
-    return screen && !screen->grabWindow(0, 0, 0, 1, 1).isNull();
+    return screenaccess::screenReadable();
 }
 
 // The windows a capture hides, shown again however the capture ends.

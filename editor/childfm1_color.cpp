@@ -3,6 +3,8 @@
 // Filters commands share (childfm1_effects.cpp).
 #include "editor/childfm1.h"
 
+#include "editor/picturework.h"
+#include "platform/dialogs/processtitles.h"
 #include "platform/system/errors.h"
 #include "platform/imaging/imaging_ops.h"
 #include "platform/imaging/imageregion.h"
@@ -42,9 +44,21 @@ void ChildFm1::connectColorCommands() {
 void ChildFm1::ApplyImageOperation(const ImageOp& op) {
     if (const int n = std::exchange(g_injectedOperationError, 0)) throw imagingError(n);
     ImagingBitmap& bitmap = Image1->bitmap();
-    const ImageRegion* region = Image1->HasRgn() ? &Image1->region() : nullptr;
+    if (!bitmap.hasBitmap()) throw imagingError(IMG_ERR_INVALID_BITMAP);
+    // The work reads the frame shown and a marking of its own; the picture, its undo steps and its changed
+    // state stay as they were until a complete result is there (a Cancel leaves them so).
+    StopAnimation();
+    const ImagingPage page = bitmap.currentPage();
+    const std::optional<ImageRegion> region = Image1->HasRgn() ? std::optional(Image1->region()) : std::nullopt;
+    ImagingPage result;
+    runPictureWork(*this, m_longWork, [&] { result = op(page, region ? &*region : nullptr); });
+    if (result.image.isNull()) throw imagingError(IMG_ERR_GENERAL);
+    // Every colour, effect and filter command asks for its undo step, whatever the undo option says.
+    SAVEUNDO_FLG = -1;
+    ImageEdit edit(*this);
     const int bitsBefore = bitmap.BitmapBits();
-    ops::applyToBitmap(bitmap, [&](const ImagingPage& page) { return op(page, region); });
+    bitmap.setPage(std::move(result));
+    MODIFIED_FLG = true;
     // The frame's depth label follows a picture whose depth changed.
     if (bitmap.BitmapBits() != bitsBefore) guarded([&] { SetMDILabels(); });
 }
@@ -75,20 +89,16 @@ void ChildFm1::runDialogCommand(const std::function<void()>& showDialog, const s
         return;
     }
     const ImageOp op = operation();
-    // Every dialog command asks for its undo step, whatever the undo option says.
-    SAVEUNDO_FLG = -1;
     std::optional<KvError> failure;
-    {
-        ImageEdit edit(*this);
-        try {
-            ApplyImageOperation(op);
-            MODIFIED_FLG = true;
-            if (normalViewAfter) ViewNormal();
-        } catch (const KvError& e) {
-            failure = e;
-        } catch (const std::bad_alloc&) {
-            failure = imagingError(IMG_ERR_NO_MEMORY);
-        }
+    try {
+        ApplyImageOperation(op);
+        if (normalViewAfter) ViewNormal();
+    } catch (const KvError& e) {
+        // The user's Cancel of the work leaves everything as it was, without a word.
+        if (e.number() == ERR_DIALOG_CANCEL) return;
+        failure = e;
+    } catch (const std::bad_alloc&) {
+        failure = imagingError(IMG_ERR_NO_MEMORY);
     }
     // The bracket has ended (pointer and painting back) before the message shows.
     if (failure) reportImagingFailure(*failure);
@@ -96,14 +106,12 @@ void ChildFm1::runDialogCommand(const std::function<void()>& showDialog, const s
 
 void ChildFm1::runDirectCommand(const ImageOp& op) {
     if (!Image1->bitmap().hasBitmap()) throw imagingError(IMG_ERR_INVALID_BITMAP);
-    SAVEUNDO_FLG = -1;
-    ImageEdit edit(*this);
-    // A failure leaves through the bracket's end to the caller, which ignores it.
+    // A failure (or the user's Cancel) leaves through the bracket's end to the caller, which ignores it.
     ApplyImageOperation(op);
-    MODIFIED_FLG = true;
 }
 
 void ChildFm1::runChangeCommand(int kind, ImageOp (*make)(int value)) {
+    const CommandName name(changeTitle(kind));
     runDialogCommand(
         [&] {
             LEADDlg1.ChangeKind = kind;
@@ -147,6 +155,7 @@ void ChildFm1::mnuColorSaturation_Click() {
 }
 
 void ChildFm1::mnuColorIntDetect_Click() {
+    const CommandName name(QStringLiteral("Intensity Detect"));
     runDialogCommand(
         [&] {
             LEADDlg1.RangeLow = 0;
@@ -164,6 +173,7 @@ void ChildFm1::mnuColorIntDetect_Click() {
 void ChildFm1::mnuColorGammaCorrect_Click() {
     // The dialog previews on a copy and gives its values; the correction runs inside the edit, so the
     // undo step holds the picture from before it.
+    const CommandName name(QStringLiteral("Gamma Correct"));
     runDialogCommand(
         [&] {
             LEADDlg1.GammaRed = 0;
@@ -180,6 +190,7 @@ void ChildFm1::mnuColorGammaCorrect_Click() {
 }
 
 void ChildFm1::mnuColorHalfTone_Click() {
+    const CommandName name(QStringLiteral("HalfTone"));
     runDialogCommand(
         [&] {
             if (LEADDlg1.ShowHalftoneDlg(this) == IMG_ERR_DIALOG_CANCEL) throw imagingError(IMG_ERR_DIALOG_CANCEL);
@@ -194,6 +205,7 @@ void ChildFm1::mnuColorHalfTone_Click() {
 }
 
 void ChildFm1::mnuColorResolution_Click() {
+    const CommandName name(QStringLiteral("Color Resolution"));
     runDialogCommand([&] { LEADDlg1.ShowColorResDlg(this); },
                      [&]() -> ImageOp {
                          const int bits = LEADDlg1.ResolutionBits, palette = LEADDlg1.ResolutionPalette,
@@ -206,23 +218,27 @@ void ChildFm1::mnuColorResolution_Click() {
 }
 
 void ChildFm1::mnuColorGreyScale_Click() {
+    const CommandName name(QStringLiteral("Gray Scale"));
     runDirectCommand([](const ImagingPage& p, const ImageRegion* r) { return ops::grayScale(p, r); });
 }
 
 void ChildFm1::mnuColorHistEqual_Click() {
+    const CommandName name(QStringLiteral("Histogram Equalize"));
     runDirectCommand([](const ImagingPage& p, const ImageRegion* r) { return ops::histogramEqualize(p, r); });
 }
 
 void ChildFm1::mnuColorStretchInt_Click() {
+    const CommandName name(QStringLiteral("Stretch Intensity"));
     runDirectCommand([](const ImagingPage& p, const ImageRegion* r) { return ops::stretchIntensity(p, r); });
 }
 
 void ChildFm1::mnuColorInvert_Click() {
     try {
+        const CommandName name(QStringLiteral("Invert"));
         runDirectCommand([](const ImagingPage& p, const ImageRegion* r) { return ops::invert(p, r); });
     } catch (const KvError& e) {
-        // Invert's report leaves the last answer alone.
-        reportImagingFailure(e, false);
+        // Invert's report leaves the last answer alone; the user's Cancel needs none.
+        if (e.number() != ERR_DIALOG_CANCEL) reportImagingFailure(e, false);
     } catch (const std::bad_alloc&) {
         reportImagingFailure(imagingError(IMG_ERR_NO_MEMORY), false);
     }
@@ -246,20 +262,12 @@ bool ChildFm1::fillWithChosenColour() {
         // Starts on the colour last chosen in this window.
         CommonDialog1.ShowColor();
         const quint32 colour = static_cast<quint32>(CommonDialog1.Color) & 0xFFFFFFu;
-        SAVEUNDO_FLG = -1;
-        std::optional<KvError> failure;
-        {
-            ImageEdit edit(*this);
-            try {
-                ApplyImageOperation([colour](const ImagingPage& p, const ImageRegion* r) { return ops::fill(p, colour, r); });
-                MODIFIED_FLG = true;
-            } catch (const KvError& e) {
-                failure = e;
-            } catch (const std::bad_alloc&) {
-                failure = imagingError(IMG_ERR_NO_MEMORY);
-            }
+        const CommandName name(QStringLiteral("Fill"));
+        try {
+            ApplyImageOperation([colour](const ImagingPage& p, const ImageRegion* r) { return ops::fill(p, colour, r); });
+        } catch (const std::bad_alloc&) {
+            throw imagingError(IMG_ERR_NO_MEMORY);
         }
-        if (failure) throw *failure;
         return true;
     } catch (const KvError& e) {
         if (e.number() == ERR_DIALOG_CANCEL) return false;

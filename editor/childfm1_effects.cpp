@@ -1,6 +1,8 @@
 // The picture window's Effects and Spatial Filters commands (Underlay: editing/childfm1_image.cpp).
 #include "editor/childfm1.h"
 
+#include "editor/picturework.h"
+#include "platform/dialogs/processtitles.h"
 #include "platform/system/errors.h"
 #include "platform/imaging/imaging_ops.h"
 #include "platform/imaging/imageregion.h"
@@ -41,6 +43,7 @@ void ChildFm1::mnuImageEffectsSharpen_Click() {
 }
 
 void ChildFm1::mnuImageEffectsEmboss_Click() {
+    const CommandName name(QStringLiteral("Emboss"));
     runDialogCommand(
         [&] {
             LEADDlg1.EmbossDirection = 0;
@@ -56,6 +59,7 @@ void ChildFm1::mnuImageEffectsEmboss_Click() {
 }
 
 void ChildFm1::mnuImageEffectsNoise_Click() {
+    const CommandName name(QStringLiteral("Noise Addition"));
     runDialogCommand(
         [&] {
             LEADDlg1.NoiseRange = 0;
@@ -75,12 +79,14 @@ void ChildFm1::mnuImageEffectsNoise_Click() {
 void ChildFm1::mnuImageEffectsEdges_Click() {
     // The edges are added from a scratch copy of the layer's own: Image2, the marked region's backup,
     // stays as it is.
+    const CommandName name(QStringLiteral("Enhance Edges"));
     runDirectCommand([](const ImagingPage& p, const ImageRegion* r) { return ops::enhanceEdges(p, r); });
 }
 
 void ChildFm1::mnuImageEffectsDespeckle_Click() {}
 
 void ChildFm1::runFilterCommand(int family) {
+    const CommandName name(filterTitle(family));
     runDialogCommand(
         [&] {
             LEADDlg1.FilterFamily = family;

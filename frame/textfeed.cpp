@@ -4,6 +4,7 @@
 #include "frame/childfm2.h"
 #include "platform/text/richtext.h"
 #include "platform/files/textfile.h"
+#include "platform/system/offthread.h"
 
 #include <QFile>
 #include <QPromise>
@@ -200,7 +201,7 @@ void TextFeed::startRich(const QString& path) {
 void TextFeed::run(const QString& path) {
     begin();
     // The worker gets the path by value and touches nothing of the window.
-    m_watcher.setFuture(QtConcurrent::run(
+    m_watcher.setFuture(QtConcurrent::run(windowWorkPool(),
         [path, rich = m_rich, hook = currentHook()](QPromise<PartPtr>& promise) {
             auto failure = [&](const KvError& e) {
                 auto part = std::make_shared<Part>();

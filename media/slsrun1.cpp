@@ -7,6 +7,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/system/errors.h"
 #include "platform/media/mediaplayer.h"
+#include "platform/system/offthread.h"
 #include "core/filetypes.h"
 #include "core/globals.h"
 
@@ -273,7 +274,7 @@ void SLSRun1::decodeAhead(int index) {
     const QString path = SLIDE_PICTURES.at(index);
     const QSize box = slideSize();
     // Decoded at the screen's size on a worker; no widget is touched there.
-    m_decoded[index] = QtConcurrent::run([path, box, hook = decodeHook()] {
+    m_decoded[index] = QtConcurrent::run(windowWorkPool(), [path, box, hook = decodeHook()] {
         if (hook) hook();
         const browse::ThumbnailResult r = browse::makeThumbnail(path, box, 24);
         return std::make_pair(r.image, r.status);

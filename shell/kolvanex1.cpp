@@ -22,11 +22,15 @@
 #include <QLocale>
 #include <QTime>
 #include <QTimer>
+#include <functional>
+#include <utility>
 
 namespace kv {
 
 namespace {
 Kolvanex1* g_instance = nullptr;
+// The main window was closed during a batch run: it closes once the run has ended.
+bool g_closeAfterRun = false;
 }
 
 Kolvanex1* Kolvanex1::instance() { return g_instance; }
@@ -127,6 +131,25 @@ void Kolvanex1::closeEvent(QCloseEvent* e) {
         return;
     }
     m_mailClosing = false;
+    // So is a batch run, by its Cancel: the window closes once the run has ended, never hidden while the
+    // run goes on unseen.
+    if (distribute->running()) {
+        G().ABORT_FLG = true;
+        e->ignore();
+        if (!std::exchange(g_closeAfterRun, true)) {
+            const std::function<void(bool)> previous = distribute->runStateChanged;
+            distribute->runStateChanged = [this, previous](bool running) {
+                if (previous) previous(running);
+                if (running) return;
+                QTimer::singleShot(0, this, [this, previous] {
+                    distribute->runStateChanged = previous;
+                    g_closeAfterRun = false;
+                    close();
+                });
+            };
+        }
+        return;
+    }
     // So is a scan: the pages it delivered are then asked about like any changed picture.
     if (CancelScanToClose()) {
         e->ignore();

@@ -434,9 +434,8 @@ QString Kolvanex1::CreateZipFile(const QStringList& names) {
     const QFileInfo existing(archive);
     if ((existing.exists() || existing.isSymLink()) && !dialogs::askToReplace(dialogs::replaceFileText(archive)))
         return {};
-    ZipArchiver zipper;
     // The old archive is replaced only by a complete new one.
-    runWaiting([&] { zipper.create(archive, files, names); });
+    zipWaiting(archive, files, names);
     return archive;
 }
 
@@ -621,8 +620,9 @@ void Kolvanex1::SendEMail() {
                     return;
                 }
             } catch (const KvError& e) {
-                // A stale or missing archive must not go out in place of the files.
-                MsgBox(errorText(e));
+                // A stale or missing archive must not go out in place of the files. The user's Cancel of
+                // the packing needs no report of its own.
+                if (e.number() != ERR_DIALOG_CANCEL) MsgBox(errorText(e));
                 MsgBox(QStringLiteral("EMail and Files Did Not Send Successfully to E-Mail Program"));
                 return;
             }

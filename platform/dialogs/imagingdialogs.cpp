@@ -6,6 +6,7 @@
 #include "platform/system/errors.h"
 #include "platform/imaging/imaging.h"
 #include "platform/imaging/imaging_codec.h"
+#include "platform/system/offthread.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -220,7 +221,7 @@ void ImagingOpenDialog::showInfo(const QString& path) {
         }
         emit infoShown();
     });
-    watcher->setFuture(QtConcurrent::run([path, hook] {
+    watcher->setFuture(QtConcurrent::run(windowWorkPool(), [path, hook] {
         if (hook) hook(path);
         return examine(path);
     }));

@@ -5,6 +5,7 @@
 #include "platform/system/errors.h"
 #include "platform/imaging/imaging_ops.h"
 #include "platform/dialogs/imagingdialogs.h"
+#include "platform/dialogs/processtitles.h"
 #include "platform/widgets/sliderbox.h"
 
 #include <QComboBox>
@@ -252,6 +253,14 @@ const char* familyTitle(int family) {
 }
 
 } // namespace
+
+QString changeTitle(int kind) {
+    return QString::fromLatin1(changeSetup(kind).title);
+}
+
+QString filterTitle(int family) {
+    return QString::fromLatin1(familyTitle(family));
+}
 
 void ImagingDialogs::ShowChangeDlg(QWidget* owner) {
     const int kind = std::clamp(ChangeKind, int(CHG_BRIGHTNESS), int(CHG_SHARPEN));

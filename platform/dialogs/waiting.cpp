@@ -49,36 +49,58 @@ void runWaiting(const std::function<void()>& work) {
     runHoldingInput(work);
 }
 
+namespace {
+
+// A zip run's wait box: what it does, how far it is (the text `how` gives, every 200 ms), and Cancel.
+struct ZipWaitBox {
+    QDialog box{dialogs::dialogParent()};
+    QLabel* label;
+    QTimer clock;
+    ZipWaitBox(const QString& objectName, const std::function<QString()>& how) {
+        box.setObjectName(objectName);
+        box.setWindowTitle(dialogs::DEFAULT_TITLE);
+        auto* layout = new QVBoxLayout(&box);
+        label = new QLabel(&box);
+        label->setObjectName(QStringLiteral("WaitLabel"));
+        label->setMinimumWidth(360);
+        label->setText(how());
+        layout->addWidget(label);
+        auto* buttons = new QDialogButtonBox(&box);
+        QPushButton* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+        cancel->setObjectName(QStringLiteral("CancelBtn"));
+        QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+        layout->addWidget(buttons);
+        QObject::connect(&clock, &QTimer::timeout, &box, [this, how] { label->setText(how()); });
+        clock.start(200);
+    }
+};
+
+} // namespace
+
 ZipArchiver::ExtractResult unzipWaiting(const QString& archive, const QString& folder) {
     ZipArchiver zipper;
     ZipArchiver::Progress progress;
-    QDialog wait(dialogs::dialogParent());
-    wait.setObjectName(QStringLiteral("UnzipWait1"));
-    wait.setWindowTitle(dialogs::DEFAULT_TITLE);
-    auto* layout = new QVBoxLayout(&wait);
-    auto* label = new QLabel(&wait);
-    label->setObjectName(QStringLiteral("WaitLabel"));
-    label->setMinimumWidth(360);
     const QString name = QFileInfo(archive).fileName();
-    auto show = [&] {
+    ZipWaitBox wait(QStringLiteral("UnzipWait1"), [&] {
         QString text = QStringLiteral("Unzipping File - ") + name;
         if (const qint64 total = progress.total; total > 0)
             text += QStringLiteral(" - %1 of %2 Files").arg(progress.done.load()).arg(total);
-        label->setText(text);
-    };
-    show();
-    layout->addWidget(label);
-    auto* buttons = new QDialogButtonBox(&wait);
-    QPushButton* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("CancelBtn"));
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &wait, &QDialog::reject);
-    layout->addWidget(buttons);
-    QTimer clock;
-    QObject::connect(&clock, &QTimer::timeout, &wait, show);
-    clock.start(200);
+        return text;
+    });
     ZipArchiver::ExtractResult result;
-    runWaiting([&] { result = zipper.extract(archive, folder, &progress); }, wait, [&] { progress.cancel = true; });
+    runWaiting([&] { result = zipper.extract(archive, folder, &progress); }, wait.box, [&] { progress.cancel = true; });
     return result;
+}
+
+void zipWaiting(const QString& archive, const QStringList& files, const QStringList& names) {
+    ZipArchiver zipper;
+    ZipArchiver::Progress progress;
+    const QString name = QFileInfo(archive).fileName();
+    ZipWaitBox wait(QStringLiteral("ZipWait1"), [&] {
+        const qint64 total = progress.total;
+        return QStringLiteral("Zipping File - %1 - %2%").arg(name).arg(total > 0 ? progress.done * 100 / total : 0);
+    });
+    runWaiting([&] { zipper.create(archive, files, names, &progress); }, wait.box, [&] { progress.cancel = true; });
 }
 
 } // namespace kv

@@ -23,5 +23,8 @@ void runWaiting(const std::function<void()>& work, QDialog& waitDialog, const st
 // The commands' unpacking: extract() off the window thread while a wait dialog shows how far it is, with
 // a Cancel that ends it (KvError 32755, nothing left behind).
 ZipArchiver::ExtractResult unzipWaiting(const QString& archive, const QString& folder);
+// The commands' packing: create() off the window thread while a wait dialog shows how far it is, with a
+// Cancel that ends it (KvError 32755, the archive as it was).
+void zipWaiting(const QString& archive, const QStringList& files, const QStringList& names = {});
 
 } // namespace kv

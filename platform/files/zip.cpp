@@ -135,6 +135,34 @@ void removeEndedParts(const QString& target) {
     }
 }
 
+// The user's Cancel of a packing, asked by libzip while it writes an archive: a nonzero answer ends the
+// write, and libzip takes back the file it was writing.
+int cancelAsked(zip_t*, void* progress) {
+    return static_cast<ZipArchiver::Progress*>(progress)->cancel.load() ? 1 : 0;
+}
+
+// How far libzip has written the archive, placed in the share of the run's thousandths this write covers.
+struct WriteShare {
+    ZipArchiver::Progress* progress;
+    qint64 from;
+    qint64 span;
+};
+
+void writeProgress(zip_t*, double done, void* share) {
+    const auto* s = static_cast<const WriteShare*>(share);
+    s->progress->done = s->from + qint64(done * double(s->span));
+}
+
+void followWrite(zip_t* za, ZipArchiver::Progress* progress, WriteShare* share) {
+    if (!progress) return;
+    zip_register_cancel_callback_with_state(za, cancelAsked, nullptr, progress);
+    if (share) zip_register_progress_callback_with_state(za, 0.001, writeProgress, nullptr, share);
+}
+
+KvError zipCancelled() {
+    return KvError(ERR_DIALOG_CANCEL, QStringLiteral("Zipping Cancelled"));
+}
+
 } // namespace
 
 bool ZipArchiver::isStoredKind(const QString& fileName) {
@@ -188,7 +216,8 @@ QStringList ZipArchiver::distinctNames(const QStringList& given) {
     return names;
 }
 
-void ZipArchiver::create(const QString& archive, const QStringList& files, const QStringList& given) const {
+void ZipArchiver::create(const QString& archive, const QStringList& files, const QStringList& given,
+                         Progress* progress) const {
     if (files.isEmpty()) throw KvError(ERR_PATH_FILE_ACCESS, QStringLiteral("No files to zip"));
     const QString target = normalized(archive);
     for (const QString& file : files) {
@@ -204,6 +233,11 @@ void ZipArchiver::create(const QString& archive, const QStringList& files, const
         throw KvError(ERR_PATH_FILE_ACCESS, QStringLiteral("A name for each file to zip"));
     const QStringList names = given.isEmpty() ? memberNames(target, files) : distinctNames(given);
     removeEndedParts(target);
+    if (progress) {
+        progress->total = 1000;
+        progress->done = 0;
+    }
+    auto cancelled = [progress] { return progress && progress->cancel.load(); };
 
     // Files to deflate are compressed by workers, each into a one-member archive beside the target;
     // their compressed bytes are then copied into the target unchanged.
@@ -226,15 +260,20 @@ void ZipArchiver::create(const QString& archive, const QStringList& files, const
             std::atomic<bool> failed{false};
             std::optional<KvError> failure;
             QMutex lock;
+            std::atomic<qint64> compressed{0};
             for (int i : deflated) {
                 parts[i] = scratch->filePath(QString::number(i) + QStringLiteral(".zip"));
                 pool.start([&, i] {
-                    if (failed) return;
+                    if (failed || cancelled()) return;
                     try {
                         ZipHandle part = openArchive(parts[i], ZIP_CREATE | ZIP_TRUNCATE);
                         addFile(part.get(), target, files[i], names[i], false);
-                        if (zip_close(part.get()) < 0) throw archiveError(part.get(), target);
+                        followWrite(part.get(), progress, nullptr);
+                        if (zip_close(part.get()) < 0)
+                            throw cancelled() ? zipCancelled() : archiveError(part.get(), target);
                         part.release();
+                        // The compressing is the first half of the run.
+                        if (progress) progress->done = ++compressed * 500 / deflated.size();
                     } catch (const KvError& e) {
                         QMutexLocker hold(&lock);
                         failed = true;
@@ -243,6 +282,7 @@ void ZipArchiver::create(const QString& archive, const QStringList& files, const
                 });
             }
             pool.waitForDone();
+            if (cancelled()) throw zipCancelled();
             if (failed) throw *failure;
         }
     }
@@ -269,7 +309,10 @@ void ZipArchiver::create(const QString& archive, const QStringList& files, const
     }
     // libzip writes a file of its own beside the part and gives it the part's name only when everything was
     // written; the part then takes the target's.
-    if (zip_close(za.get()) < 0) throw archiveError(za.get(), target);
+    const qint64 from = progress ? progress->done.load() : 0;
+    WriteShare share{progress, from, 1000 - from};
+    followWrite(za.get(), progress, &share);
+    if (zip_close(za.get()) < 0) throw cancelled() ? zipCancelled() : archiveError(za.get(), target);
     za.release();
     // On the disk before it takes the target's name, which keeps its group and permissions.
     files::commitWorkFile(part, target);

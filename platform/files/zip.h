@@ -42,8 +42,9 @@ class ZipArchiver {
     // The bounds every new archiver starts with; tests lower them to reach the commands' unpacking.
     static Limits& defaultLimits();
 
-    // Shared with the window while extract() runs on a worker: the members handled so far, all members,
-    // and the user's Cancel, polled between reads.
+    // Shared with the window while extract() or create() runs on a worker: the members handled so far and
+    // all members (create(): thousandths of the run, and 1000), and the user's Cancel, polled between reads
+    // and writes.
     struct Progress {
         std::atomic<qint64> done{0};
         std::atomic<qint64> total{0};
@@ -55,7 +56,10 @@ class ZipArchiver {
     // libzip's code and text when writing fails. The old archive stays intact on every failure.
     // `names` (one per file) are the member names to give; empty: memberNames(). A name given twice gets
     // a number, as there.
-    void create(const QString& archive, const QStringList& files, const QStringList& names = {}) const;
+    // With progress, its Cancel ends the packing with KvError 32755 and nothing of it stays: the archive
+    // as it was, no part files.
+    void create(const QString& archive, const QStringList& files, const QStringList& names = {},
+                Progress* progress = nullptr) const;
 
     // The member names create() gives the files for this archive, in order: each file's path relative to
     // the archive's folder, or its bare name when it lies outside; a name given before gets " (2)" and on.

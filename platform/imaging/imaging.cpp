@@ -5,6 +5,7 @@
 #include "platform/system/errors.h"
 #include "platform/imaging/imaging_codec.h"
 #include "platform/files/userfile.h"
+#include "platform/system/offthread.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -324,7 +325,7 @@ void ImagingBitmap::LoadInBackground(const QString& path, int bits, int page) {
     m_loadError = 0;
     const std::function<void()> hook = backgroundHook();
     // The worker opens the file itself and touches nothing of this object.
-    QFuture<BackgroundResult> future = QtConcurrent::run([path, bits, page, hook] {
+    QFuture<BackgroundResult> future = QtConcurrent::run(windowWorkPool(), [path, bits, page, hook] {
         BackgroundResult r;
         try {
             if (hook) hook();

@@ -3,6 +3,7 @@
 #include "platform/imaging/imaging_loops.h"
 
 #include "platform/imaging/imaging_ops.h"
+#include "platform/system/cancel.h"
 #include "platform/system/parallel.h"
 
 #include <QThreadPool>
@@ -53,6 +54,7 @@ QImage kernelLoop(const QImage& in, const std::array<K, 9>& k, Out toByte) {
     const bool keep = in.format() == QImage::Format_ARGB32;
     forRowBands(h, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
+            cancel::check();
             const uchar* rows[3] = {in.constScanLine(clampRow(y - 1, h)), in.constScanLine(y),
                                     in.constScanLine(clampRow(y + 1, h))};
             uchar* d = out.scanLine(y);
@@ -115,6 +117,7 @@ QImage mapped(const QImage& in, const Table& t, const QImage* mask, QPoint maskA
     };
     forRowBands(in.height(), [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
+            cancel::check();
             const auto* s = reinterpret_cast<const quint32*>(in.constScanLine(y));
             auto* d = reinterpret_cast<quint32*>(out.scanLine(y));
             if (!mask) {
@@ -168,6 +171,7 @@ QImage boxMean(const QImage& in, int n) {
         for (int j = 0; j < n; ++j)
             addRow(y0 - before + j, 1);
         for (int y = y0; y < y1; ++y) {
+            cancel::check();
             if (y > y0) {
                 addRow(y - 1 - before, -1);
                 addRow(y - before + n - 1, 1);
@@ -205,6 +209,7 @@ QImage blockMeans(const QImage& in, int n) {
         std::vector<quint32> sums(size_t(across) * 3);
         std::vector<quint32> colour(static_cast<size_t>(across));
         for (int by = b0; by < b1; ++by) {
+            cancel::check();
             const int top = by * n, rows = std::min(n, h - top);
             std::fill(sums.begin(), sums.end(), 0);
             for (int y = top; y < top + rows; ++y) {

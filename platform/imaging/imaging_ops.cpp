@@ -1,6 +1,7 @@
 // The processing layer's shared machinery (depth rules, regions, statistics, errors) and the colour
 // operations.
 #include "platform/imaging/imaging_ops.h"
+#include "platform/system/cancel.h"
 
 #include "platform/system/errors.h"
 #include "platform/imaging/imaging_codec.h"
@@ -76,6 +77,8 @@ void guarded(const std::function<void()>& f) {
         const QString text = QString::fromUtf8(e.what()).toLower();
         // The error buffer exists only once libvips has started.
         if (vipsbridge::start()) vips_error_clear();
+        // A pipeline stopped at its cancel point ends as the run's Cancel.
+        cancel::check();
         fail(text.contains(QLatin1String("memory")) ? IMG_ERR_NO_MEMORY : IMG_ERR_GENERAL);
     } catch (const std::bad_alloc&) {
         fail(IMG_ERR_NO_MEMORY);
@@ -575,6 +578,7 @@ ImagingPage grayScale(const ImagingPage& page, const ImageRegion* region) {
             const int w = img.width();
             loops::forRowBands(img.height(), [&](int y0, int y1) {
                 for (int y = y0; y < y1; ++y) {
+                    cancel::check();
                     const uchar* p = img.constScanLine(y);
                     uchar* q = picture.scanLine(y);
                     for (int x = 0; x < w; ++x, p += 4) {

@@ -2,6 +2,7 @@
 // resize and underlay. Turns and mirrors move the picture's own bytes through libvips, so every depth comes
 // out pixel for pixel; angles and resampling run on true colour or grey through libvips' affine and resize.
 #include "platform/imaging/imaging_ops.h"
+#include "platform/system/cancel.h"
 
 #include "platform/imaging/imaging_codec.h"
 #include "platform/imaging/imaging_loops.h"
@@ -26,6 +27,8 @@ template <class F> auto computed(F&& f) -> decltype(f()) {
 }
 
 QImage required(QImage image) {
+    // No picture after the run's Cancel: the bridge stopped at its cancel point.
+    if (image.isNull()) cancel::check();
     if (image.isNull()) fail(IMG_ERR_NO_MEMORY);
     return image;
 }
@@ -133,6 +136,7 @@ QImage nearestResize(const QImage& src, int width, int height) {
     loops::forRowBands(height, [&](int y0, int y1) {
         int lastSource = -1;
         for (int y = y0; y < y1; ++y) {
+            cancel::check();
             const int sy = rowOf(y);
             uchar* dst = out.scanLine(y);
             if (sy == lastSource) {
@@ -335,6 +339,7 @@ ImagingPage underlayPage(const ImagingPage& page, const ImagingPage& underlay, i
     const int uw = under.width(), uh = under.height();
     loops::forRowBands(h, [&](int y0, int y1) {
         for (int y = y0; y < y1; ++y) {
+            cancel::check();
             const uchar* u = under.constScanLine(y % uh);
             if (grey) {
                 uchar* d = out.scanLine(y);

@@ -4,6 +4,7 @@
 #include "platform/imaging/imaging.h"
 
 #include "platform/imaging/imaging_codec.h"
+#include "platform/system/offthread.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -149,7 +150,7 @@ void ImagingBitmap::urlFinished(quint64 generation) {
         urlDecoded(generation, d.error, std::move(d.pages), d.format, d.xres, d.yres, data.size());
     });
     // The worker gets its inputs by value: it never touches this object.
-    watcher->setFuture(QtConcurrent::run([data, suffix] {
+    watcher->setFuture(QtConcurrent::run(windowWorkPool(), [data, suffix] {
         QBuffer buffer;
         buffer.setData(data);
         buffer.open(QIODevice::ReadOnly);

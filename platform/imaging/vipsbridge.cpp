@@ -3,6 +3,7 @@
 #include "platform/imaging/vipsbridge.h"
 
 #include "platform/imaging/imaging_codec.h"
+#include "platform/system/cancel.h"
 
 #include <QBuffer>
 
@@ -93,6 +94,44 @@ gint64 deviceSeek(VipsTargetCustom*, gint64 offset, int whence, void* user) {
     return f->device->pos();
 }
 
+// The cancel point: a pass-through (no copy) that fails each piece asked of it once the run's Cancel has
+// come, so a long pipeline ends within a strip of rows. The run's flag is read here, on libvips' threads,
+// through the pointer taken on the run's own thread.
+struct CancelPoint {
+    vips::VImage in; // held for as long as the point's image lives
+    const cancel::Flag* flag;
+};
+
+int cancelPointGenerate(VipsRegion* out, void* seq, void*, void* b, gboolean*) {
+    if (static_cast<const CancelPoint*>(b)->flag->requested()) {
+        vips_error("cancel", "%s", "cancelled");
+        return -1;
+    }
+    auto* source = static_cast<VipsRegion*>(seq);
+    if (vips_region_prepare(source, &out->valid) != 0) return -1;
+    return vips_region_region(out, source, &out->valid, out->valid.left, out->valid.top);
+}
+
+void cancelPointFree(gpointer point, GClosure*) {
+    delete static_cast<CancelPoint*>(point);
+}
+
+void cancelPointClosed(VipsImage*, gpointer) {}
+
+// The image through a cancel point when the calling thread's run can be cancelled.
+vips::VImage cancellable(const vips::VImage& in) {
+    const cancel::Flag* flag = cancel::current();
+    if (!flag) return in;
+    VipsImage* out = vips_image_new();
+    vips::VImage result(out); // takes the reference
+    if (vips_image_pipelinev(out, VIPS_DEMAND_STYLE_THINSTRIP, in.get_image(), nullptr) != 0) throw vips::VError();
+    auto* point = new CancelPoint{in, flag};
+    g_signal_connect_data(out, "close", G_CALLBACK(cancelPointClosed), point, cancelPointFree, GConnectFlags(0));
+    if (vips_image_generate(out, vips_start_one, cancelPointGenerate, vips_stop_one, in.get_image(), point) != 0)
+        throw vips::VError();
+    return result;
+}
+
 } // namespace
 
 bool start() {
@@ -181,7 +220,7 @@ vips::VImage wrap(const QImage& image) {
 QImage toQImage(const vips::VImage& source) {
     if (!start()) return {};
     try {
-        vips::VImage img = source;
+        vips::VImage img = cancellable(source);
         if (img.format() != VIPS_FORMAT_UCHAR) img = img.cast(VIPS_FORMAT_UCHAR);
         const int bands = img.bands();
         if (bands == 2) img = img[0];
@@ -259,7 +298,7 @@ QImage fromRaw(const vips::VImage& source, const QImage& like) {
         const qsizetype stride = out.bytesPerLine();
         if (stride % bytesPerPixel != 0) return {};
         // The rows' padding is written as part of a wider image, so the result lands in place.
-        vips::VImage img = source;
+        vips::VImage img = cancellable(source);
         const int padded = static_cast<int>(stride / bytesPerPixel);
         if (padded != img.width()) img = img.embed(0, 0, padded, img.height());
         img.write(vips::VImage::new_from_memory(out.bits(), static_cast<size_t>(out.sizeInBytes()), padded,
@@ -277,7 +316,7 @@ void writeInto(const vips::VImage& source, QImage& target, bool bgr) {
     if (!start()) throw vips::VError("libvips could not start");
     if (target.isNull() || target.width() != source.width() || target.height() != source.height())
         throw vips::VError("target does not match the picture");
-    vips::VImage img = source;
+    vips::VImage img = cancellable(source);
     if (img.format() != VIPS_FORMAT_UCHAR) img = img.cast(VIPS_FORMAT_UCHAR);
     const int w = img.width();
     const int h = img.height();

@@ -13,16 +13,18 @@ namespace kv {
 
 namespace {
 
-// The work a window waits for runs on a pool of its own, so Qt's global pool stays free for the work's own
-// loops over rows and for the window's painting (Qt splits a big scaling over the global pool and waits for
-// it), however few cores the machine has. A run waiting in a dialog lets the user start another: a few
-// threads, each ended when it has been idle a while.
+// Each job a thread: jobs a user starts one after another (a run waiting in a dialog, a file examined
+// after a slow one) never queue behind each other. Threads end when they have been idle a while.
 struct WaitedPool : QThreadPool {
-    WaitedPool() { setMaxThreadCount(4); }
+    WaitedPool() { setMaxThreadCount(32); }
 };
 Q_GLOBAL_STATIC(WaitedPool, waitedPool)
 
 } // namespace
+
+QThreadPool* windowWorkPool() {
+    return waitedPool();
+}
 
 void runOffWindowThread(const std::function<void()>& work, const std::function<void(QFutureWatcher<void>&)>& wait) {
     std::exception_ptr failure;

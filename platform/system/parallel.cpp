@@ -1,5 +1,7 @@
 #include "platform/system/parallel.h"
 
+#include "platform/system/cancel.h"
+
 #include <QRunnable>
 #include <QThreadPool>
 #include <algorithm>
@@ -24,11 +26,16 @@ struct Shared {
     std::condition_variable ended;
     int finished = 0;
     std::exception_ptr failure;
+    // The caller's Cancel (platform/system/cancel.h), in force on the helpers too; a part not begun when
+    // it comes is not begun.
+    const cancel::Flag* cancelFlag = nullptr;
 
     // Claims parts until none is left (or one has failed).
     void drain() {
+        const cancel::Scope scope(cancelFlag);
         for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
             try {
+                cancel::check();
                 (*part)(i);
             } catch (...) {
                 const std::lock_guard<std::mutex> hold(lock);
@@ -64,11 +71,14 @@ void forEach(int count, const std::function<void(int)>& part) {
     QThreadPool* pool = QThreadPool::globalInstance();
     const int helpers = std::min(count - 1, pool->maxThreadCount());
     if (helpers <= 0) {
-        for (int i = 0; i < count; ++i)
+        for (int i = 0; i < count; ++i) {
+            cancel::check();
             part(i);
+        }
         return;
     }
     auto shared = std::make_shared<Shared>();
+    shared->cancelFlag = cancel::current();
     shared->part = &part;
     shared->count = count;
     std::vector<std::unique_ptr<Helper>> started;

@@ -7,6 +7,7 @@
 #include "platform/imaging/imaging_codec.h"
 #include "platform/view/imageview_tools.h"
 #include "platform/system/units.h"
+#include "platform/system/offthread.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -508,7 +509,7 @@ void ImageView::rebuildScaled(bool wait) {
     // The worker gets its own reference to the pixels: an edit meanwhile detaches the bitmap's copy.
     const QImage img = shownImage();
     m_rescaleWatcher->setFuture(
-        QtConcurrent::run([img, src, target] { return reducedCopy(img, src, target); }));
+        QtConcurrent::run(windowWorkPool(), [img, src, target] { return reducedCopy(img, src, target); }));
 }
 
 bool ImageView::scaledCopyOf(const QRect& src) const {

@@ -642,6 +642,40 @@ TEST_F(BatchConvertTest, ARunWhereEveryTargetIsKeptLogsEachFileAndIsItsOwnLog) {
     window->ToolBarComp1->click("ID_DstOpenDistribution");
 }
 
+// Closing the main window during a run (Alt+F4, the window manager's close) stops the run first: the window
+// stays up while the run ends at its next file, and then closes by itself; nothing runs on unseen.
+TEST_F(BatchConvertTest, ClosingTheWindowDuringARunStopsTheRunAndThenCloses) {
+    const QString a = folder("a");
+    QStringList files;
+    for (int i = 0; i < 6; ++i)
+        files << picture(a + QString("/p%1.bmp").arg(i), "BMP", 300, 200);
+    list(files);
+    choose(PNG, "24 Bits");
+    // The close that comes once the run has ended is counted and kept from the fixture's window.
+    struct Closes : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() != QEvent::Close) return false;
+            if (++count == 1) return false;
+            e->ignore();
+            return true;
+        }
+    } closes;
+    window->installEventFilter(&closes);
+    bool stayed = false;
+    QObject::connect(&tab(), &kv::DistributePanel::logLineAdded, &tab(), [&] {
+        if (closes.count > 0) return;
+        window->close();
+        stayed = window->isVisible();
+    });
+    run();
+    EXPECT_TRUE(stayed) << "the window stays up while the run ends";
+    EXPECT_EQ(logLines().size(), 1);
+    EXPECT_EQ(status(), "      1 Files Copied/Converted - 01-02-2031   03:04:05   of    6 Total Files");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closes.count == 2; }, 5000)) << "the window closes afterwards";
+    window->removeEventFilter(&closes);
+}
+
 TEST_F(BatchConvertTest, CancelAtTheFirstLineCommitsNothingMore) {
     const QString a = folder("a");
     QStringList files;

@@ -343,7 +343,8 @@ TEST_F(HtmlRunTest, DuplicatesTextFilesAndCancel) {
     EXPECT_FALSE(page.contains("notes"));
     EXPECT_FALSE(QFileInfo::exists(w + "/KOLV_ThumbNails/_notes.png"));
 
-    // Cancel pressed when the first log line appears: one cell, the rest not written.
+    // Cancel pressed when the first log line appears: the pictures after it get no thumbnail, and no page
+    // is written after it (the first run's page stays as it was), so there is no zip either.
     tab().RenClearBtn_Click();
     tab().List8_1->clear();
     const QString b = picture(p2 + "/b.jpg", "JPEG", 40, 30);
@@ -353,13 +354,15 @@ TEST_F(HtmlRunTest, DuplicatesTextFilesAndCancel) {
     tab().Text4_0->setText(w + "/Coast.HTML");
     dialogs->answerMessage(AnswerYes); // the page
     dialogs->answerMessage(AnswerYes); // z's thumbnail of the first run
+    tab().HTMLZIP_FLG = true;
+    QFile::remove(w + "/Coast.Zip");
     run();
-    const QString page2 = QString::fromLatin1(readFile(w + "/Coast.HTML"));
-    EXPECT_EQ(page2.count("<td><center>"), 1);
+    EXPECT_EQ(QString::fromLatin1(readFile(w + "/Coast.HTML")), page);
     EXPECT_EQ(names(w + "/KOLV_ThumbNails"), (QStringList{"_a (2).jpg", "_a.jpg", "_z.jpg"}))
         << "the first run's a stays";
     EXPECT_EQ(logLines().last(),
-              "      1 Pictures Added - 01-02-2031   03:04:05   of    3 Total Files to  1 HTML Pages");
+              "      1 Pictures Added - 01-02-2031   03:04:05   of    3 Total Files to  0 HTML Pages");
+    EXPECT_FALSE(QFileInfo::exists(w + "/Coast.Zip"));
 }
 
 TEST_F(HtmlRunTest, TheThumbnailFolderKeepsWhatItHolds) {

@@ -8,8 +8,11 @@
 #include "core/globals.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QTest>
+#include <QTimer>
 
 using namespace kv;
 
@@ -36,6 +39,13 @@ class ColorCommandsTest : public EditingTest {
             if (set) set(p);
             return int(ok ? QDialog::Accepted : QDialog::Rejected);
         });
+    }
+    // The boxes the user answers: every request but the waits of the work.
+    std::vector<dialogs::ScriptedResponder::Event> boxes() const {
+        std::vector<dialogs::ScriptedResponder::Event> out;
+        for (const auto& e : dialogs->events())
+            if (e.kind != QLatin1String("wait")) out.push_back(e);
+        return out;
     }
     std::vector<dialogs::ScriptedResponder::Event> modals() const {
         std::vector<dialogs::ScriptedResponder::Event> out;
@@ -128,6 +138,74 @@ TEST_F(ColorCommandsTest, CancelInEachDialogLeavesEverything) {
     EXPECT_EQ(w->undo.UNDO_COUNT, 1);
 }
 
+// A long picture command runs off the window thread while a wait box names it: the window's event loop
+// turns (a timer ticks, the window repaints) and commands meanwhile are refused; Cancel pressed in the box
+// leaves the picture, its undo steps and its changed state as they were. The work is held at its start
+// until the box has been looked at, so the Cancel comes while it runs however fast the machine is.
+TEST_F(ColorCommandsTest, CancelInTheWaitBoxLeavesThePictureAsItWas) {
+    struct Row {
+        const char* id;
+        const char* shown; // the wait box's text
+        std::function<void()> answer;
+    };
+    const std::vector<Row> rows = {
+        {"ID_mnuMedian", "Processing Picture - Median",
+         [&] { answerDialog([](ImagingProcessDialog& d) { d.value(QStringLiteral("Value"))->setValue(64); }); }},
+        {"ID_mnuGrayScale", "Processing Picture - Gray Scale", {}},
+        {"ID_mnuRotate90", "Processing Picture - Rotate", {}},
+    };
+    ChildFm1* w = openPicture(patterned(QStringLiteral("big.png"), 1600, 1200));
+    ASSERT_NE(w, nullptr);
+    const QImage before = pixels(w).copy();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.id);
+        dialogs->clear();
+        auto gate = std::make_shared<QSemaphore>(0);
+        ChildFm1::setTransformHook([gate] { gate->tryAcquire(1, 20000); });
+        struct Seen {
+            QString text;
+            bool running = false, ticked = false, refused = false;
+        } seen;
+        if (row.answer) row.answer();
+        dialogs->answerWait([&](QDialog& box) {
+            auto* label = box.findChild<QLabel*>(QStringLiteral("WaitLabel"));
+            seen.text = label ? label->text() : QString();
+            seen.running = w->longWorkRunning();
+            int ticks = 0;
+            QTimer tick;
+            QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+            tick.start(0);
+            seen.ticked = QTest::qWaitFor([&] { return ticks >= 3; }, 10000);
+            // Another command meanwhile is refused.
+            tools().click(QStringLiteral("ID_Invert"));
+            seen.refused = samePixels(pixels(w), before);
+            if (auto* cancel = box.findChild<QPushButton*>(QStringLiteral("CancelBtn")))
+                QTest::mouseClick(cancel, Qt::LeftButton);
+            gate->release();
+            return int(QDialog::Accepted);
+        });
+        tools().click(QString::fromLatin1(row.id));
+        ChildFm1::setTransformHook(nullptr);
+        EXPECT_EQ(seen.text, QString::fromLatin1(row.shown));
+        EXPECT_TRUE(seen.running);
+        EXPECT_TRUE(seen.ticked) << "the event loop turned while the work ran";
+        EXPECT_TRUE(seen.refused);
+        EXPECT_TRUE(samePixels(pixels(w), before));
+        EXPECT_EQ(w->undo.UNDO_COUNT, 0);
+        EXPECT_EQ(w->SAVEUNDO_FLG, 0);
+        EXPECT_FALSE(w->MODIFIED_FLG);
+        EXPECT_FALSE(w->longWorkRunning());
+        EXPECT_TRUE(w->Image1->AutoRepaint());
+        EXPECT_FALSE(w->testAttribute(Qt::WA_SetCursor)) << "the pointer is back";
+        EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+    }
+    // Not cancelled, the same command changes the picture.
+    dialogs->clear();
+    tools().click(QStringLiteral("ID_mnuGrayScale"));
+    EXPECT_FALSE(samePixels(pixels(w), before));
+    EXPECT_EQ(w->undo.UNDO_COUNT, 1);
+}
+
 TEST_F(ColorCommandsTest, DirectCommandsChangeWithoutADialog) {
     struct Row {
         const char* id;
@@ -152,7 +230,7 @@ TEST_F(ColorCommandsTest, DirectCommandsChangeWithoutADialog) {
         const QImage before = pixels(w).copy();
         dialogs->clear();
         tools().click(QString::fromLatin1(r.id));
-        EXPECT_TRUE(dialogs->events().empty()) << r.id;
+        EXPECT_TRUE(boxes().empty()) << r.id;
         EXPECT_FALSE(samePixels(pixels(w), before)) << r.id;
         EXPECT_EQ(w->Image1->BitmapBits(), r.bitsAfter) << r.id;
         EXPECT_TRUE(w->MODIFIED_FLG) << r.id;
@@ -250,9 +328,9 @@ TEST_F(ColorCommandsTest, FillCancelsSilentlyAndFillsOnlyTheMarkedEllipse) {
     dialogs->clear();
     dialogs->answerColor({true, 0x0000FF}); // red as 0x00BBGGRR
     tools().click(QStringLiteral("ID_mnuFill"));
-    ASSERT_EQ(dialogs->events().size(), 1u);
-    EXPECT_EQ(dialogs->events()[0].kind, "color");
-    EXPECT_EQ(dialogs->events()[0].title, "Fill Color");
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].kind, "color");
+    EXPECT_EQ(boxes()[0].title, "Fill Color");
     EXPECT_EQ(w->undo.UNDO_COUNT, snapshots + 1);
     EXPECT_TRUE(w->MODIFIED_FLG);
     const QImage after = pixels(w);
@@ -358,8 +436,8 @@ TEST_F(ColorCommandsTest, RedEyeFillsTheCircleJustMarked) {
     dialogs->answerColor({true, 0x202020});
     const int snapshots = w->undo.UNDO_COUNT;
     drag(w, {{40, 30}, {70, 60}});
-    ASSERT_EQ(dialogs->events().size(), 1u);
-    EXPECT_EQ(dialogs->events()[0].title, "Fill Color");
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_EQ(boxes()[0].title, "Fill Color");
     // The marking's own step and the fill's.
     EXPECT_EQ(w->undo.UNDO_COUNT, snapshots + 2);
     EXPECT_EQ(w->REDEYE_FLG, 0);

@@ -327,8 +327,7 @@ TEST_F(ImageTransformTest, TheWindowRepaintsAndRefusesCommandsWhileAWholePicture
             w,
             [&, gate] {
                 seen.running = w->longWorkRunning();
-                const QCursor* cursor = QApplication::overrideCursor();
-                seen.hourglass = cursor && cursor->shape() == Qt::WaitCursor;
+                seen.hourglass = w->testAttribute(Qt::WA_SetCursor) && w->cursor().shape() == Qt::WaitCursor;
                 const int before = counter.paints;
                 vp(w)->update();
                 seen.painted = QTest::qWaitFor([&] { return counter.paints > before; }, 10000);
@@ -349,6 +348,7 @@ TEST_F(ImageTransformTest, TheWindowRepaintsAndRefusesCommandsWhileAWholePicture
     EXPECT_TRUE(seen.stayed) << "the window stays while its picture turns";
     EXPECT_FALSE(w->longWorkRunning());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_FALSE(w->testAttribute(Qt::WA_SetCursor));
     // Turned once, not flipped by the command that came meanwhile.
     EXPECT_TRUE(samePixels(pixels(w), start.transformed(QTransform().rotate(90))));
     EXPECT_EQ(w->undo.UNDO_COUNT, 1);

@@ -444,6 +444,55 @@ TEST_F(ZipLayer, AZipSaysWhyNamingTheArchiveAndALongNameFits) {
     }
 }
 
+// A packing shows how far it is and its Cancel ends it, taking back what it wrote: the old archive stays as
+// it was and no part is left beside it. Cancelled before it starts, as soon as it has begun (in the
+// workers' compressing or in the archive's writing), and run to its end.
+TEST_F(ZipLayer, CreateShowsItsProgressAndCancelTakesBackWhatItWrote) {
+    QStringList files;
+    QByteArray noise(8 << 20, Qt::Uninitialized);
+    for (qsizetype i = 0; i < noise.size(); ++i) noise[i] = char((i * 2654435761u) >> 13);
+    for (int i = 0; i < 3; ++i) {
+        files << p(QStringLiteral("photo%1.jpg").arg(i));
+        writeFile(files.last(), noise);
+        files << p(QStringLiteral("text%1.txt").arg(i));
+        writeFile(files.last(), noise.left(2 << 20));
+    }
+    const QString zip = p(QStringLiteral("album.zip"));
+    writeFile(p(QStringLiteral("old.txt")), "old");
+    ZipArchiver().create(zip, {p(QStringLiteral("old.txt"))});
+    const QByteArray before = readFile(zip);
+    const QStringList entriesBefore = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const int workers : {1, 3}) {
+        for (const bool atOnce : {true, false}) {
+            SCOPED_TRACE(testing::Message() << workers << " workers, cancelled " << (atOnce ? "at once" : "on its way"));
+            ZipArchiver zipper;
+            zipper.workers = workers;
+            ZipArchiver::Progress progress;
+            progress.cancel = atOnce;
+            std::thread canceller([&] {
+                QDeadlineTimer bound(30000);
+                while (progress.done == 0 && !bound.hasExpired()) QThread::yieldCurrentThread();
+                progress.cancel = true;
+            });
+            try {
+                zipper.create(zip, files, {}, &progress);
+                ADD_FAILURE() << "not cancelled";
+            } catch (const kv::KvError& e) {
+                EXPECT_EQ(e.number(), 32755);
+            }
+            canceller.join();
+            EXPECT_EQ(progress.total, 1000);
+            EXPECT_LT(progress.done, 1000);
+            EXPECT_EQ(readFile(zip), before);
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), entriesBefore);
+        }
+    }
+    ZipArchiver::Progress progress;
+    ZipArchiver().create(zip, files, {}, &progress);
+    EXPECT_EQ(progress.done, 1000);
+    EXPECT_EQ(names(zip).size(), files.size());
+}
+
 // A packing killed mid-write (kill -9) leaves its part beside the target under a name the user can tell as
 // the program's; the next packing into that folder, of any name, removes it, another ended run's part and
 // the workers' folder of an ended run, and keeps what a running process writes and names not of the

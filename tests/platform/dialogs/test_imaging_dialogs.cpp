@@ -4,6 +4,7 @@
 #include "platform/imaging/imaging_codec.h"
 #include "platform/dialogs/imagingdialogs.h"
 #include "platform/files/textfile.h"
+#include "platform/system/offthread.h"
 #include "testenv.h"
 
 #include <QFileDialog>
@@ -139,7 +140,7 @@ TEST_F(ImagingDialogsTest, OpenDialogAnswersWhileABigFileIsExamined) {
         ~Unhook() {
             gate->release(100);
             ImagingOpenDialog::setExamineHook(nullptr);
-            QThreadPool::globalInstance()->waitForDone();
+            kv::windowWorkPool()->waitForDone();
         }
     } unhook{gate};
     ImagingOpenDialog d;
@@ -182,7 +183,7 @@ TEST_F(ImagingDialogsTest, OpenDialogAnswersWhileABigFileIsExamined) {
     EXPECT_EQ(d.infoText(), info);
     // The big file's answer comes last and is dropped.
     gate->release();
-    QThreadPool::globalInstance()->waitForDone();
+    kv::windowWorkPool()->waitForDone();
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     EXPECT_EQ(d.infoText(), info);

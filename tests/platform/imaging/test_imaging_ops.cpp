@@ -2,9 +2,12 @@
 // depth rules, regions (only pixels inside change) and the layer's errors.
 #include "platform/system/errors.h"
 #include "platform/imaging/imaging_ops.h"
+#include "platform/system/cancel.h"
 #include "testenv.h"
 
 #include <QPainter>
+#include <atomic>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -539,4 +542,79 @@ TEST(ImagingOps, ColourSpecificOperationsPickTheirBands) {
         const int blue = qRed(ops::grayScale(pageOf(filled(2, 2, qRgb(0, 0, 255)).convertToFormat(format))).image.pixel(0, 0));
         EXPECT_GT(red, blue + 20) << "red is the lighter of the two";
     }
+}
+
+// ---------- Cancel ----------
+
+// Every kind of work the commands run (the layer's own loops over rows, libvips pipelines whole or in a
+// region, the turns and resizes) ends with 32755 once its run's Cancel has come, and the page given to it
+// is left as it was.
+TEST(ImagingOpsCancel, EveryKindOfWorkEndsOnItsRunsCancel) {
+    const QImage source = pattern(300, 200);
+    const ImageRegion region = ImageRegion::shape(0, QRect(20, 30, 150, 100));
+    struct Row {
+        const char* name;
+        std::function<ImagingPage(const ImagingPage&)> op;
+    };
+    const std::vector<Row> rows = {
+        {"brightness", [](const ImagingPage& p) { return ops::brightness(p, 300); }},
+        {"average", [](const ImagingPage& p) { return ops::average(p, 9); }},
+        {"median", [](const ImagingPage& p) { return ops::median(p, 9); }},
+        {"median in a region", [&](const ImagingPage& p) { return ops::median(p, 9, &region); }},
+        {"mosaic", [](const ImagingPage& p) { return ops::mosaic(p, 8); }},
+        {"sharpen", [](const ImagingPage& p) { return ops::sharpen(p, 500); }},
+        {"emboss", [](const ImagingPage& p) { return ops::emboss(p, 0, 500); }},
+        {"hue", [](const ImagingPage& p) { return ops::hue(p, 90); }},
+        {"grey", [](const ImagingPage& p) { return ops::grayScale(p); }},
+        {"equalize", [](const ImagingPage& p) { return ops::histogramEqualize(p); }},
+        {"filter", [](const ImagingPage& p) { return ops::spatialFilter(p, ops::FLT_LAPLACE_1); }},
+        {"noise", [](const ImagingPage& p) { return ops::addNoise(p, 50, 0, 7); }},
+        {"flip", [](const ImagingPage& p) { return ops::transformPage(p, ops::GeometryOp::flip()); }},
+        {"rotate", [](const ImagingPage& p) { return ops::transformPage(p, ops::GeometryOp::rotate(3000, true, 0)); }},
+        {"resize", [](const ImagingPage& p) { return ops::transformPage(p, ops::GeometryOp::resize(450, 300, false)); }},
+        {"resample", [](const ImagingPage& p) { return ops::transformPage(p, ops::GeometryOp::resize(450, 300, true)); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const ImagingPage page = pageOf(source.copy());
+        // Runs without a Cancel in force, and with one not asked for.
+        EXPECT_NO_THROW(row.op(page));
+        kv::cancel::Flag flag;
+        {
+            const kv::cancel::Scope scope(&flag);
+            EXPECT_NO_THROW(row.op(page));
+            flag.request();
+            try {
+                row.op(page);
+                ADD_FAILURE() << "ran to its end after Cancel";
+            } catch (const kv::KvError& e) {
+                EXPECT_EQ(e.number(), kv::ERR_DIALOG_CANCEL);
+            }
+        }
+        EXPECT_EQ(page.image, source);
+        // The scope has ended: the thread's next work answers to no Cancel.
+        EXPECT_NO_THROW(row.op(page));
+    }
+}
+
+// A pipeline stops within a strip of rows of the Cancel that comes while it runs, not at its end.
+TEST(ImagingOpsCancel, APipelineStopsSoonAfterItsCancelComes) {
+    const int height = 4000;
+    const ImagingPage page = pageOf(pattern(64, height));
+    kv::cancel::Flag flag;
+    std::atomic<int> rowsDone{0};
+    const kv::cancel::Scope scope(&flag);
+    try {
+        ops::runPipeline(page, nullptr, 0, [&](const ops::OpInput& in) {
+            return ops::pixelLoop(in.in, in.in.bands(), [&](const uchar* s, uchar* d, int n, int, int) {
+                std::memcpy(d, s, size_t(n) * 3);
+                // The Cancel comes once the work is well under way.
+                if (++rowsDone == 100) flag.request();
+            });
+        });
+        ADD_FAILURE() << "ran to its end after Cancel";
+    } catch (const kv::KvError& e) {
+        EXPECT_EQ(e.number(), kv::ERR_DIALOG_CANCEL);
+    }
+    EXPECT_LT(rowsDone.load(), height / 2);
 }

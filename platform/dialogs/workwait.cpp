@@ -1,0 +1,61 @@
+#include "platform/dialogs/workwait.h"
+
+#include "platform/dialogs/dialogs.h"
+#include "platform/system/cancel.h"
+#include "platform/system/errors.h"
+#include "platform/system/offthread.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QEventLoop>
+#include <QFutureWatcher>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kv {
+
+bool runCancellable(const QString& text, QWidget* owner, const std::function<void()>& work) {
+    cancel::Flag flag;
+    QDialog box(owner ? owner : dialogs::dialogParent());
+    box.setObjectName(QStringLiteral("WorkWait1"));
+    box.setWindowTitle(dialogs::DEFAULT_TITLE);
+    // The window whose picture is worked on takes no input until the work is over.
+    box.setWindowModality(Qt::WindowModal);
+    auto* layout = new QVBoxLayout(&box);
+    auto* label = new QLabel(text, &box);
+    label->setObjectName(QStringLiteral("WaitLabel"));
+    label->setMinimumWidth(300);
+    layout->addWidget(label);
+    auto* buttons = new QDialogButtonBox(&box);
+    QPushButton* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("CancelBtn"));
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
+    layout->addWidget(buttons);
+    try {
+        runOffWindowThread(
+            [&] {
+                const cancel::Scope scope(&flag);
+                work();
+            },
+            [&](QFutureWatcher<void>& watcher) {
+                QObject::connect(&watcher, &QFutureWatcher<void>::finished, &box, &QDialog::accept);
+                if (dialogs::execWaiting(box) == QDialog::Accepted) return;
+                flag.request();
+                if (watcher.isFinished()) return;
+                // The work stops at its next row; the windows paint meanwhile and take no input.
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+                QEventLoop loop;
+                QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
+                loop.exec(QEventLoop::ExcludeUserInputEvents);
+                QApplication::restoreOverrideCursor();
+            });
+    } catch (const KvError&) {
+        // Whatever ended a cancelled run, the user asked for nothing of it.
+        if (!flag.requested()) throw;
+    }
+    return !flag.requested();
+}
+
+} // namespace kv
