@@ -44,7 +44,6 @@ int& convertFault() {
     return number;
 }
 
-// Why a save failed, numbered as the program numbers its errors: "Error - 61 - Disk full".
 // An http or https address (as the window loads it), not a file.
 bool isInternetAddress(const QString& name) {
     const QString t = name.trimmed();

@@ -2,6 +2,7 @@
 // typed, the run button pressed; the pages, thumbnails, log, zip and the options window checked on disk.
 #include "batchtest.h"
 #include "fulldisk.h"
+#include "pagescript.h"
 
 #include "batch/htmloptions.h"
 #include "browse/thumbnails.h"
@@ -15,7 +16,6 @@
 #include "platform/text/webview.h"
 
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QImageReader>
 #include <QJsonArray>
@@ -25,6 +25,7 @@
 #include <QMdiSubWindow>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QUrl>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -124,10 +125,7 @@ class HtmlRunTest : public BatchTabTest {
     int openedWindows() {
         kv::MDIForm1* frame = kv::MDIForm1::instance();
         if (!frame) return 0;
-        QElapsedTimer t;
-        t.start();
-        while (frame->childWindows().isEmpty() && t.elapsed() < 10000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        waitUntil([&] { return !frame->childWindows().isEmpty(); });
         QCoreApplication::processEvents();
         return static_cast<int>(frame->childWindows().size());
     }
@@ -572,15 +570,8 @@ TEST_F(HtmlRunTest, TheOptionsWindowChecksAndStores) {
     EXPECT_EQ(lines[1], "<HTML><BODY TEXT=\"#000000\" BGCOLOR=\"#010203\" Link=\"#000000\">");
 }
 
-bool waitFor(const std::function<bool()>& condition, int boundMs = 30000) {
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > boundMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return true;
-}
+// A bound only against a page that never comes: the waits end on the page's own signals and answers.
+constexpr int PAGE_BOUND_MS = 120000;
 
 // What the page view shows of the page open in the frame's active document window, once every picture
 // has loaded: the pictures' natural widths, the links' files, the captions and the count of b and script
@@ -595,11 +586,14 @@ struct Shown {
 Shown shownPage(const QString& page) {
     Shown shown;
     kv::ChildFm2* doc = nullptr;
-    EXPECT_TRUE(waitFor([&] {
-        for (kv::FrameChild* c : kv::MDIForm1::get().childWindows())
-            if (auto* d = qobject_cast<kv::ChildFm2*>(c); d && d->filePath() == page) doc = d;
-        return doc != nullptr;
-    })) << "no document window shows " << page.toStdString();
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            for (kv::FrameChild* c : kv::MDIForm1::get().childWindows())
+                if (auto* d = qobject_cast<kv::ChildFm2*>(c); d && d->filePath() == page) doc = d;
+            return doc != nullptr;
+        },
+        PAGE_BOUND_MS))
+        << "no document window shows " << page.toStdString();
     if (!doc) return shown;
     EXPECT_TRUE(doc->WEBVIEW_FLG);
     QWebEnginePage* web = doc->WebBrowser1->engineView()->page();
@@ -611,16 +605,14 @@ Shown shownPage(const QString& page) {
         "l:Array.from(document.querySelectorAll('a')).map(function(a){return a.href;}),"
         "c:Array.from(document.querySelectorAll('td font a')).map(function(a){return a.textContent;}),"
         "f:document.querySelectorAll('b,script').length});})()");
-    QString json;
-    EXPECT_TRUE(waitFor([&] {
-        bool done = false;
-        web->runJavaScript(code, [&](const QVariant& v) {
-            json = v.toString();
-            done = true;
-        });
-        if (!waitFor([&] { return done; }, 10000)) return false;
-        return !json.isEmpty();
-    })) << "the page did not load";
+    // Looked at once more at the end of each load (its pictures are in by then) until it is the page.
+    QSignalSpy loaded(web, &QWebEnginePage::loadFinished);
+    QString json = scriptAnswer(web, code, PAGE_BOUND_MS).toString();
+    while (json.isEmpty() && (!loaded.isEmpty() || loaded.wait(PAGE_BOUND_MS))) {
+        loaded.clear();
+        json = scriptAnswer(web, code, PAGE_BOUND_MS).toString();
+    }
+    EXPECT_FALSE(json.isEmpty()) << "the page did not load";
     const QJsonObject o = QJsonDocument::fromJson(json.toUtf8()).object();
     EXPECT_FALSE(o.isEmpty()) << json.toStdString();
     for (const auto& v : o["w"].toArray())
@@ -731,16 +723,15 @@ TEST_F(HtmlRunTest, CaptionsStandUnderTheirThumbnails) {
         doc->subWindow()->showNormal();
         doc->subWindow()->resize(doc->subWindow()->size() + QSize(width - view->width(), 0));
         QJsonArray cells;
-        ASSERT_TRUE(waitFor([&] {
-            if (view->width() != width) return false;
-            bool done = false;
-            view->page()->runJavaScript(code, [&](const QVariant& v) {
-                cells = QJsonDocument::fromJson(v.toString().toUtf8()).array();
-                done = true;
-            });
-            return waitFor([&] { return done; }, 10000) && cells.size() == 4 &&
-                   cells[0].toArray()[4].toDouble() > 0 && std::abs(cells[0].toArray()[5].toInt() - width) < 30;
-        }));
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                if (view->width() != width) return false;
+                cells = QJsonDocument::fromJson(scriptAnswer(view->page(), code, PAGE_BOUND_MS).toString().toUtf8())
+                            .array();
+                return cells.size() == 4 && cells[0].toArray()[4].toDouble() > 0 &&
+                       std::abs(cells[0].toArray()[5].toInt() - width) < 30;
+            },
+            PAGE_BOUND_MS));
         for (int i = 0; i < 4; ++i) {
             const QJsonArray c = cells[i].toArray();
             EXPECT_GE(c[2].toDouble(), c[0].toDouble() - 1) << i << ": under its thumbnail";

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "mainwindowtest.h"
+#include "waituntil.h"
 
 #include "browse/explorerpanel.h"
 #include "browse/openfile.h"
@@ -18,16 +19,6 @@
 #include <functional>
 
 namespace kvtest {
-
-// Runs the event loop until the condition holds; false when the bound passes first.
-inline bool waitUntil(const std::function<bool()>& condition, int boundMs = 10000) {
-    QDeadlineTimer deadline(boundMs);
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
-}
 
 class ExplorerTest : public MainWindowTest {
   protected:

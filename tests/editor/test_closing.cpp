@@ -4,6 +4,7 @@
 // real boxes, Escape and the box's close button answer nothing, and Yes saves to the picture's own file
 // after asking.
 #include "atthescreen.h"
+#include "boxtext.h"
 #include "editingtest.h"
 
 #include <QApplication>
@@ -200,9 +201,7 @@ class RealQuestionTest : public EditingTest {
     AtTheScreen::Step question(QMessageBox::StandardButton press) {
         return [this, press](QWidget* w) {
             auto* box = qobject_cast<QMessageBox*>(w);
-            // A line too long for the box is broken at a blank.
-            questions << (box ? box->text().replace(QLatin1Char('\n'), QLatin1Char(' '))
-                              : QString::fromLatin1(w->metaObject()->className()));
+            questions << (box ? box->text() : QString::fromLatin1(w->metaObject()->className()));
             if (!box) return;
             QWidget* focus = box->focusWidget() ? box->focusWidget() : box;
             QTest::keyClick(focus, Qt::Key_Escape);
@@ -246,6 +245,12 @@ class RealQuestionTest : public EditingTest {
     static QString question(const QString& file) {
         return "Do You want to Save Changes to the Picture - " + file + "?";
     }
+    // The save questions asked, one for each file in that order, as the box lays them out.
+    void expectAsked(const QStringList& files) {
+        ASSERT_EQ(questions.size(), files.size()) << questions.join(" | ").toStdString();
+        for (qsizetype i = 0; i < files.size(); ++i)
+            EXPECT_TRUE(brokenFrom(questions[i], question(files[i])));
+    }
 
     QStringList questions, saveDialogs, prompts;
     QList<bool> upAfterEscape, upAfterClose;
@@ -262,7 +267,7 @@ TEST_F(RealQuestionTest, EscapeAndTheCloseButtonKeepAChangedPictureAtItsClose) {
         EXPECT_TRUE(user.allStepsTaken());
         EXPECT_TRUE(user.unexpected().isEmpty()) << user.unexpected().join(", ").toStdString();
     }
-    EXPECT_EQ(questions, QStringList{question(file)});
+    expectAsked({file});
     expectAllStayedUp(1);
     EXPECT_EQ(saveDialogs, QStringList{file}) << "the save dialog opened on the picture's own file";
     EXPECT_FALSE(w->isUnloaded());
@@ -293,9 +298,9 @@ TEST_F(RealQuestionTest, EscapeAndTheCloseButtonKeepTheChangedPicturesAtExit) {
     ASSERT_EQ(questions.size(), 2);
     expectAllStayedUp(2);
     // Whichever picture was asked first is the one saved.
-    const int s = questions[0] == question(files[0]) ? 0 : 1;
+    const int s = brokenFrom(questions[0], question(files[0])) ? 0 : 1;
     const int k = 1 - s;
-    EXPECT_EQ(questions, (QStringList{question(files[s]), question(files[k])}));
+    expectAsked({files[s], files[k]});
     EXPECT_EQ(saveDialogs, (QStringList{files[s], files[k]})) << "each save dialog on the picture's own file";
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_TRUE(prompts[0].simplified().contains("already exists")) << prompts[0].toStdString();
@@ -320,7 +325,7 @@ TEST_F(RealQuestionTest, EscapeAndTheCloseButtonKeepAChangedPictureAtTheFramesCl
         EXPECT_TRUE(user.allStepsTaken());
         EXPECT_TRUE(user.unexpected().isEmpty()) << user.unexpected().join(", ").toStdString();
     }
-    EXPECT_EQ(questions, QStringList{question(file)});
+    expectAsked({file});
     expectAllStayedUp(1);
     EXPECT_FALSE(w->isUnloaded());
     EXPECT_TRUE(w->MODIFIED_FLG);

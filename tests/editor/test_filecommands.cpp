@@ -11,6 +11,7 @@
 #include "tifffiles.h"
 #include "exiffiles.h"
 #include "atthescreen.h"
+#include "boxtext.h"
 #include "fulldisk.h"
 
 #include "frame/frametoolbar.h"
@@ -261,7 +262,7 @@ TEST_F(FileCommandsTest, ReplacingASameNamedFileInAnotherFolderIsAskedByItsWhole
             [&](QWidget* b) {
                 auto* box = qobject_cast<QMessageBox*>(b);
                 ASSERT_NE(box, nullptr);
-                asked = box->text().replace(QLatin1Char('\n'), QLatin1Char(' '));
+                asked = box->text();
                 QWidget* focus = box->focusWidget() ? box->focusWidget() : box;
                 if (r.answer == Yes)
                     QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
@@ -285,7 +286,7 @@ TEST_F(FileCommandsTest, ReplacingASameNamedFileInAnotherFolderIsAskedByItsWhole
                                      ? target + " already exists. Do you want to replace it?"
                                      : target + " already exists. It is another file than the picture's own - " +
                                            own + " Do you want to replace it?";
-        EXPECT_EQ(asked, expected);
+        EXPECT_TRUE(brokenFrom(asked, expected));
         EXPECT_FALSE(upAfterAnswer);
         EXPECT_EQ(outcome, r.replaced.isEmpty() ? ChildFm1::SaveOutcome::Cancelled : ChildFm1::SaveOutcome::Saved);
         EXPECT_EQ(readFile(there) == thereBytes, r.replaced != there) << "a/IMG_0001.jpg";

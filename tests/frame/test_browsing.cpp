@@ -2,6 +2,7 @@
 // 127.0.0.1 and local pages in the program folder. Each test starts a renderer, so the cases are grouped.
 #include "frame/frametest.h"
 #include "httpserver.h"
+#include "pagescript.h"
 
 #include "frame/childfm2.h"
 #include "platform/widgets/toolbars.h"
@@ -49,14 +50,7 @@ class BrowsingTest : public FrameTest {
     }
     // Runs a script in the page and waits for its result.
     QVariant script(ChildFm2* w, const QString& code) {
-        QVariant result;
-        bool done = false;
-        w->WebBrowser1->engineView()->page()->runJavaScript(code, [&](const QVariant& v) {
-            result = v;
-            done = true;
-        });
-        EXPECT_TRUE(waitUntil([&] { return done; }, PAGE_WAIT_MS)) << code.toStdString();
-        return result;
+        return scriptAnswer(w->WebBrowser1->engineView()->page(), code, PAGE_WAIT_MS);
     }
     // A user's click on an element of the page, by its id; on a link the pointer comes first, until the
     // page reports the link under it.

@@ -2,6 +2,7 @@
 #include "mailtest.h"
 #include "ziptest.h"
 #include "fifowatch.h"
+#include "waituntil.h"
 #include "mail/emailrules.h"
 
 #include "browse/explorerpanel.h"
@@ -259,12 +260,12 @@ TEST_F(Unzip, CancelEndsALongUnpackingAndLeavesNothing) {
         auto* cancel = wait.findChild<QPushButton*>(QStringLiteral("CancelBtn"));
         if (!label || !cancel) return int(QDialog::Accepted);
         // Waits for the count to move, then presses Cancel as a user does.
-        QDeadlineTimer bound(60000);
-        while (!label->text().contains(QStringLiteral(" of 20000 Files")) ||
-               label->text().contains(QStringLiteral(" - 0 of "))) {
-            if (bound.hasExpired()) break;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        }
+        kvtest::waitUntil(
+            [&] {
+                return label->text().contains(QStringLiteral(" of 20000 Files")) &&
+                       !label->text().contains(QStringLiteral(" - 0 of "));
+            },
+            60000);
         shown = label->text();
         QTest::mouseClick(cancel, Qt::LeftButton);
         return int(QDialog::Accepted);

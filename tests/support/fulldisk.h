@@ -33,7 +33,9 @@ class SmallDisk {
         const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0755";
         if (::mount("tmpfs", QFile::encodeName(m_dir->path()).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
                     options.constData()) != 0) {
-            m_refused = QStringLiteral("mount refused: ") + QString::fromLocal8Bit(std::strerror(errno));
+            const int code = errno;
+            m_refused = QStringLiteral("the test mounts a small file system of its own, which needs root: ");
+            m_refused += QStringLiteral("the mount was refused (%1)").arg(QString::fromLocal8Bit(std::strerror(code)));
             return;
         }
         m_mounted = true;
@@ -101,8 +103,9 @@ class SmallDisk {
 
 } // namespace kvtest
 
-// Skips the test when the small disk could not be mounted here.
+// Skips the test, saying why, when the small disk could not be mounted here (the test runs without root).
+// In the test's own body: a skip from a helper or a lambda would only return from that, and the test pass.
 #define KV_REQUIRE_MOUNTED(disk)                                                                            \
     do {                                                                                                    \
-        if (!(disk).mounted()) GTEST_SKIP() << (disk).refused().toStdString();                              \
+        if (!(disk).mounted()) GTEST_SKIP() << (disk).refused().toStdString();               \
     } while (false)

@@ -1,6 +1,7 @@
 // Message boxes and common dialogs: the scripted responder, the common-dialog control, the filter
 // conversion and the Qt responder's real dialogs driven from a timer inside their event loop.
 #include "atthescreen.h"
+#include "boxtext.h"
 #include "shownwhole.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/replacequestion.h"
@@ -705,7 +706,7 @@ TEST(QtFileDialog, ASaveAsksBeforeMakingANewFile) {
             steps.push_back([&seen, i](QWidget* w) {
                 auto* box = qobject_cast<QMessageBox*>(w);
                 ASSERT_NE(box, nullptr);
-                seen << box->text().replace(QLatin1Char('\n'), QLatin1Char(' '));
+                seen << box->text();
                 QTest::mouseClick(box->button(i == 0 ? QMessageBox::No : QMessageBox::Yes), Qt::LeftButton);
             });
             // After No the dialog is still up: Enter again.
@@ -723,7 +724,7 @@ TEST(QtFileDialog, ASaveAsksBeforeMakingANewFile) {
         EXPECT_EQ(QFileInfo(cd.FileName).fileName(), c.name);
         EXPECT_EQ(seen.size(), c.prompts.size());
         for (qsizetype i = 0; i < seen.size() && i < c.prompts.size(); ++i)
-            EXPECT_EQ(seen[i], QString(c.prompts[i]).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+            EXPECT_TRUE(kvtest::brokenFrom(seen[i], c.prompts[i]));
         EXPECT_TRUE(user.allStepsTaken());
         EXPECT_TRUE(user.unexpected().isEmpty()) << user.unexpected().join(", ").toStdString();
     }

@@ -3,6 +3,7 @@
 #include "platform/imaging/imaging.h"
 
 #include "httpserver.h"
+#include "waituntil.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -22,12 +23,7 @@ QByteArray ok(const QByteArray& body, const QByteArray& type = "image/png") {
     return kvtest::okResponse(body, type);
 }
 
-bool waitUntil(const std::function<bool()>& done, int ms = 10000) {
-    QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
+using kvtest::waitUntil;
 
 struct Recorder {
     explicit Recorder(ImagingBitmap& b) {

@@ -6,6 +6,7 @@
 #include "platform/view/imageview.h"
 #include "platform/view/imageview_tools.h"
 #include "platform/imaging/imaging_codec.h"
+#include "waituntil.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -270,12 +271,8 @@ QImage stripes(int w, int h) {
     return img;
 }
 
-bool waitFor(const std::function<bool()>& done, int boundMs = 60000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < boundMs)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
+bool waitFor(const std::function<bool()>& done) {
+    return kvtest::waitUntil(done, 60000);
 }
 
 TEST_F(ImageViewWidget, AStrongReductionShowsTheQuickFrameUntilTheSmoothCopyArrives) {

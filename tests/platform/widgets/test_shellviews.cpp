@@ -1,6 +1,7 @@
 // The shell views: the file list over a real folder, the folder tree's node collection and the device box.
 #include "shownwhole.h"
 #include "testenv.h"
+#include "waituntil.h"
 
 #include "platform/widgets/shellviews.h"
 
@@ -19,14 +20,7 @@ using namespace kv;
 
 namespace {
 
-bool waitUntil(const std::function<bool()>& condition, int boundMs = 10000) {
-    QDeadlineTimer deadline(boundMs);
-    while (!condition()) {
-        if (deadline.hasExpired()) return false;
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
-    return true;
-}
+using kvtest::waitUntil;
 
 class ShellViewsTest : public ::testing::Test {
   protected:
