@@ -426,13 +426,15 @@ TEST_F(Attachments, AReceivedZipUnpacksBesideTheZipBox) {
     dialogs->answerMessage(kv::dialogs::AnswerYes);
     QTest::mouseClick(email->OpenRecvZipBtn, Qt::LeftButton);
     const QString target = path("Attachments/PICS");
-    ASSERT_EQ(email->List5->count(), 2);
+    // Every file, those in the zip's folders too.
+    ASSERT_EQ(email->List5->count(), 3);
     EXPECT_EQ(email->List5->item(0)->text(), target + QStringLiteral("/a.jpg"));
     EXPECT_EQ(email->List5->item(1)->text(), target + QStringLiteral("/b.jpg"));
+    EXPECT_EQ(email->List5->item(2)->text(), target + QStringLiteral("/sub/c.jpg"));
     EXPECT_TRUE(dialogs->messageTexts().value(0).startsWith(QStringLiteral("Attachments Present.")));
     // Again: the folder is reused.
     window->OpenReceivedAttachment();
-    EXPECT_EQ(email->List5->count(), 2);
+    EXPECT_EQ(email->List5->count(), 3);
     // EML: no question from the button, a box from the routine.
     dialogs->clear();
     email->ReceivedAttachmentPath = path("Attachments/msg.EML");

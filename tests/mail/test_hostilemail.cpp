@@ -85,9 +85,11 @@ TEST_F(HostileMail, AZipOfAnyNameUnpacksOnlyInsideAttachments) {
     receive(); // the second message is shown and its ".zip" unpacked
     clickRow(1); // the first, "...zip"
     ASSERT_EQ(dialogs->messageTexts().size(), 2) << dialogs->messageTexts().join(QLatin1Char('|')).toStdString();
-    // Outside the attachment folders (and the test's own "src") the program folder is as it was.
+    // Outside the attachment folders (and the test's own "src") the program folder is as it was, but for
+    // the list that keeps the unpacked folder received.
+    EXPECT_EQ(textfileLines(path("Received.LST")), QStringList{path("Attachments/UNZIPPED")});
     const auto after = filesBelow(programDir(), {QStringLiteral("Attachments/"), QStringLiteral("Temp/"),
-                                                 QStringLiteral("src/")});
+                                                 QStringLiteral("src/"), QStringLiteral("Received.LST")});
     for (const auto& [name, bytes] : after) EXPECT_TRUE(before.count(name)) << "new: " << name.toStdString();
     for (const auto& [name, bytes] : before) {
         SCOPED_TRACE(name.toStdString());
@@ -100,7 +102,7 @@ TEST_F(HostileMail, AZipOfAnyNameUnpacksOnlyInsideAttachments) {
     const QString folder = path("Attachments/UNZIPPED");
     EXPECT_EQ(readFile(folder + QStringLiteral("/Escaped.txt")), QByteArray("out"));
     EXPECT_EQ(readFile(folder + QStringLiteral("/Options.INI")), QByteArray("[bad]"));
-    ASSERT_EQ(email->List5->count(), 4);
+    ASSERT_EQ(email->List5->count(), 5); // the member in a folder of its own too
     for (int i = 0; i < email->List5->count(); ++i)
         EXPECT_TRUE(email->List5->item(i)->text().startsWith(folder + QLatin1Char('/')));
 }
