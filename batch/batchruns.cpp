@@ -155,11 +155,16 @@ void DistributePanel::DstFuncBtn_Click() {
     if (BatchMode == QLatin1String("H")) {
         List9->clear();
         m_htmlPageWritten = false;
-        // A run like the others: closing the window meanwhile stops it first.
-        beginRun();
+        // A run as the others are for closing the window meanwhile, which stops it first; the controls stay
+        // as the run's own checks and questions leave them.
+        m_running = true;
+        if (runStateChanged) runStateChanged(true);
         const struct Ended {
             DistributePanel* panel;
-            ~Ended() { panel->endRun(); }
+            ~Ended() {
+                panel->m_running = false;
+                if (panel->runStateChanged) panel->runStateChanged(false);
+            }
         } ended{this};
         if (createHTML) createHTML();
         // The pictures join the pages and thumbnails in the zip, made only when a page was written. The
