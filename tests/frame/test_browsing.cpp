@@ -289,10 +289,10 @@ TEST_F(BrowsingTest, ALocalPageGoesToTheNetworkOnlyByTheUsersHand) {
         {"the send button pressed by a script", "document.getElementById('go').click()"},
         {"the link clicked by a script", "document.getElementById('web').click()"},
         {"the form sent from a timer", "setTimeout(function(){document.getElementById('f').submit();},0)"},
-        {"the form sent as the page loads", ""},
         {"the link clicked by a script after a click on the page", "document.getElementById('web').click()", Click::Blank},
         {"the link clicked by a script after a click on the scroll bar", "document.getElementById('web').click()",
          Click::ScrollBar},
+        {"the form sent as the page loads", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
