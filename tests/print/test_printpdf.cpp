@@ -377,7 +377,7 @@ TEST_F(PrintPdfTest, APrintToAPdfOnAFullDiskKeepsTheOldOneAndSaysWhy) {
     typeInto(page().Text1[7], "First Page");
     print();
     ASSERT_TRUE(dialogs->messageTexts().isEmpty());
-    const QByteArray first = readFile(pdf());
+    const QByteArray first = kvtest::readFile(pdf());
     ASSERT_TRUE(run("pdftotext", {pdf(), "-"}).contains("First Page"));
 
     // Room for part of the new PDF, as little as where Qt's cut file was seen, and none.
@@ -397,7 +397,7 @@ TEST_F(PrintPdfTest, APrintToAPdfOnAFullDiskKeepsTheOldOneAndSaysWhy) {
                   (QStringList{PrintPanel::replacePrintFileText(target),
                                "Error when Printing Image - Check Image Size and Aspect Ratio\nError - 61 - Disk full - " +
                                    target}));
-        EXPECT_EQ(readFile(target), first);
+        EXPECT_EQ(kvtest::readFile(target), first);
         EXPECT_EQ(disk.files(), QStringList{"page.pdf"});
         EXPECT_NE(page().Label4_11->text(), "Printing Complete");
     }
