@@ -8,6 +8,7 @@
 #include "browse/explorerpanel.h"
 #include "browse/setfavnew1.h"
 #include "media/mediapanel.h"
+#include "platform/files/textfile.h"
 #include "platform/media/cdaudio.h"
 #include "platform/widgets/designform.h"
 #include "platform/text/help.h"
