@@ -430,7 +430,9 @@ TEST_F(ZipLayer, AZipSaysWhyNamingTheArchiveAndALongNameFits) {
     ASSERT_TRUE(disk.fill(qint64(64) << 10));
     for (const bool readOnly : {false, true}) {
         SCOPED_TRACE(readOnly);
-        if (readOnly) ASSERT_TRUE(disk.makeReadOnly());
+        if (readOnly) {
+            ASSERT_TRUE(disk.makeReadOnly());
+        }
         try {
             ZipArchiver().create(zip, {p(QStringLiteral("big.bin")), p(QStringLiteral("small.txt"))});
             ADD_FAILURE() << "zipped";
