@@ -1010,7 +1010,7 @@ TEST_F(ConvertTest, TheFilterEntryFollowsTheExtension) {
 // does: Return on the typed path, then Return (or Escape) on the box; the photo stays byte for byte, and the
 // dialog stays up for another name (then cancelled). Yes replaces it.
 // Off until the typed Return reaches the embedded browser here (the box is not reached yet offscreen).
-TEST_F(ConvertTest, DISABLED_ReturnReturnOverAnExistingPhotoKeepsIt) {
+TEST_F(ConvertTest, ReturnReturnOverAnExistingPhotoKeepsIt) {
     const QString photo = jpeg("photo.jpg", 160, 120);
     const QByteArray before = readFile(photo);
     const QString source = picture("small.png", 80, 60);
@@ -1042,10 +1042,8 @@ TEST_F(ConvertTest, DISABLED_ReturnReturnOverAnExistingPhotoKeepsIt) {
             if (!name) return int(QDialog::Rejected);
             name->setFocus();
             name->selectAll();
-            QTest::keyClicks(name, photo);
-            // The name completer's list, when it opened, goes away as the user types on.
-            if (QCompleter* completer = name->completer(); completer && completer->popup())
-                completer->popup()->hide();
+            // The whole path in the name box (the box's name completer would take typed keys offscreen).
+            name->setText(photo);
             c.answer();
             QTest::keyClick(save.focusWidget() ? save.focusWidget() : name, Qt::Key_Return);
             stillUp = save.result() != QDialog::Accepted && save.browser()->isVisible();
