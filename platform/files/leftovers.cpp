@@ -87,9 +87,11 @@ QStringList ended(const QString& folder, const QString& tag, const QString& file
     const QString name = file.isEmpty() ? QStringLiteral(".+")
                                         : QStringLiteral("(?:") + QRegularExpression::escape(file) + QLatin1Char('|') +
                                               QRegularExpression::escape(fittedName(file, tag)) + QLatin1Char(')');
+    // After the name: the zip library's own work file (".XXXXXX"), or the lock Qt's settings take beside
+    // the settings store's work copy.
     const QRegularExpression ours(QStringLiteral("^\\.?") + name + QStringLiteral("\\.") +
                                   QRegularExpression::escape(MARK + tag) +
-                                  QStringLiteral("-(\\d{1,10})-[0-9a-f]{1,8}(\\.[A-Za-z0-9]{6})?$"));
+                                  QStringLiteral("-(\\d{1,10})-[0-9a-f]{1,8}(\\.[A-Za-z0-9]{6}|\\.lock)?$"));
     QStringList out;
     const QFileInfoList entries =
         QDir(folder).entryInfoList({QStringLiteral("*.") + MARK + tag + QStringLiteral("-*")},

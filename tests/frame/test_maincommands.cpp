@@ -175,7 +175,7 @@ TEST_F(MainCommandsTest, NewFolderIsMadeSelectedAndNamedInPlace) {
     ASSERT_TRUE(waitUntil([&] { return QFileInfo(dir + "/Holiday 2024").isDir(); }));
     EXPECT_FALSE(QFileInfo::exists(dir + "/New Folder"));
 
-    // A name longer than the system takes is said to be one; the new folder keeps its name.
+    // A name longer than the system takes is said to be a bad name, naming it; the new folder keeps its name.
     window->CreateNewFolder();
     dialogs->clear();
     ASSERT_TRUE(waitUntil([&] { return (editor = view->findChild<QLineEdit*>()) != nullptr; }));
@@ -183,7 +183,8 @@ TEST_F(MainCommandsTest, NewFolderIsMadeSelectedAndNamedInPlace) {
     QTest::keyClicks(editor, QString(300, 'n'));
     QTest::keyClick(editor, Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return !dialogs->messageTexts().isEmpty(); }));
-    EXPECT_EQ(dialogs->messageTexts(), QStringList{"Error: 52 - File name too long"});
+    EXPECT_EQ(dialogs->messageTexts(),
+              QStringList{"Error: 52 - Bad file name or number - " + dir + "/" + QString(300, 'n')});
     EXPECT_TRUE(QFileInfo(dir + "/New Folder").isDir());
     QDir(dir + "/New Folder").removeRecursively();
 

@@ -500,7 +500,7 @@ TEST_F(SendTest, AHistoryNotReadWholeKeepsItsLinesAfterASend) {
         attach(files[1]);
         setTo(QStringLiteral("cy@z.test"));
         QFile::remove(path("h.zip"));
-        email->ZipFilePath = path("h.zip");
+        email->setZipBox(path("h.zip"));
         dialogs->clear();
         send();
         ASSERT_EQ(dialogs->messageTexts(), QStringList{"EMail and Files Successfully Sent to E-Mail Program"});
