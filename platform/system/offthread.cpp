@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFutureWatcher>
+#include <QMutex>
+#include <QPointer>
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrent>
@@ -15,10 +17,20 @@ namespace {
 
 // Each job a thread: jobs a user starts one after another (a run waiting in a dialog, a file examined
 // after a slow one) never queue behind each other. Threads end when they have been idle a while.
-struct WaitedPool : QThreadPool {
-    WaitedPool() { setMaxThreadCount(32); }
-};
-Q_GLOBAL_STATIC(WaitedPool, waitedPool)
+// Ended with the application object, while Qt's own pool that the work calls into (a smooth scale) still
+// stands: a pool ended by the exit handlers waited for such work, which then waited on a pool already gone.
+QThreadPool* waitedPool() {
+    static QMutex lock;
+    static QPointer<QThreadPool> pool;
+    const QMutexLocker hold(&lock);
+    if (!pool) {
+        QCoreApplication* app = QCoreApplication::instance();
+        const bool owned = app && QThread::currentThread() == app->thread();
+        pool = new QThreadPool(owned ? app : nullptr);
+        pool->setMaxThreadCount(32);
+    }
+    return pool;
+}
 
 } // namespace
 
