@@ -1,17 +1,15 @@
 #include "platform/dialogs/waiting.h"
 
 #include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/workwait.h"
 #include "platform/system/errors.h"
 #include "platform/system/offthread.h"
 
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QFutureWatcher>
 #include <QLabel>
-#include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <atomic>
 
 namespace kv {
@@ -56,20 +54,8 @@ struct ZipWaitBox {
     QDialog box{dialogs::dialogParent()};
     QLabel* label;
     QTimer clock;
-    ZipWaitBox(const QString& objectName, const std::function<QString()>& how) {
-        box.setObjectName(objectName);
-        box.setWindowTitle(dialogs::DEFAULT_TITLE);
-        auto* layout = new QVBoxLayout(&box);
-        label = new QLabel(&box);
-        label->setObjectName(QStringLiteral("WaitLabel"));
-        label->setMinimumWidth(360);
-        label->setText(how());
-        layout->addWidget(label);
-        auto* buttons = new QDialogButtonBox(&box);
-        QPushButton* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-        cancel->setObjectName(QStringLiteral("CancelBtn"));
-        QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
-        layout->addWidget(buttons);
+    ZipWaitBox(const QString& objectName, const std::function<QString()>& how)
+        : label(layOutWaitBox(box, objectName, how(), 360)) {
         QObject::connect(&clock, &QTimer::timeout, &box, [this, how] { label->setText(how()); });
         clock.start(200);
     }

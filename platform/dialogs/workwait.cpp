@@ -16,23 +16,28 @@
 
 namespace kv {
 
-bool runCancellable(const QString& text, QWidget* owner, const std::function<void()>& work) {
-    cancel::Flag flag;
-    QDialog box(owner ? owner : dialogs::dialogParent());
-    box.setObjectName(QStringLiteral("WorkWait1"));
+QLabel* layOutWaitBox(QDialog& box, const QString& objectName, const QString& text, int labelWidth) {
+    box.setObjectName(objectName);
     box.setWindowTitle(dialogs::DEFAULT_TITLE);
-    // The window whose picture is worked on takes no input until the work is over.
-    box.setWindowModality(Qt::WindowModal);
     auto* layout = new QVBoxLayout(&box);
     auto* label = new QLabel(text, &box);
     label->setObjectName(QStringLiteral("WaitLabel"));
-    label->setMinimumWidth(300);
+    label->setMinimumWidth(labelWidth);
     layout->addWidget(label);
     auto* buttons = new QDialogButtonBox(&box);
     QPushButton* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("CancelBtn"));
     QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
     layout->addWidget(buttons);
+    return label;
+}
+
+bool runCancellable(const QString& text, QWidget* owner, const std::function<void()>& work) {
+    cancel::Flag flag;
+    QDialog box(owner ? owner : dialogs::dialogParent());
+    // The window whose picture is worked on takes no input until the work is over.
+    box.setWindowModality(Qt::WindowModal);
+    layOutWaitBox(box, QStringLiteral("WorkWait1"), text, 300);
     try {
         runOffWindowThread(
             [&] {

@@ -5,6 +5,8 @@
 #include <QString>
 #include <functional>
 
+class QDialog;
+class QLabel;
 class QWidget;
 
 namespace kv {
@@ -15,6 +17,10 @@ namespace kv {
 // stop and the call waits for it, input held back: true when the work ran to its end, false when the user
 // cancelled it (what it made is then to be dropped). Failures of the work other than its Cancel reach the
 // caller.
+// Lays out a wait box: the program's title, a label (object name "WaitLabel", at least `labelWidth` wide)
+// holding `text`, and a Cancel button ("CancelBtn") that rejects the box. Returns the label.
+QLabel* layOutWaitBox(QDialog& box, const QString& objectName, const QString& text, int labelWidth);
+
 bool runCancellable(const QString& text, QWidget* owner, const std::function<void()>& work);
 
 } // namespace kv
