@@ -771,8 +771,7 @@ TEST_F(FileCommandsTest, ATargetThatCannotBeWrittenKeepsTheOldFile) {
     }
     EXPECT_EQ(readFile(existing), "old bytes");
     EXPECT_EQ(frame().LASTSAVE_FOLDER, programDir()) << "set before saving, also when it fails";
-    if (::geteuid() != 0) {
-        // Permissions hold for an ordinary user: a read-only folder.
+    if (kvtest::permissionsRefuse("a save into a read-only folder")) {
         QDir().mkpath(path("ro"));
         writeFile(path("ro/there.png"), "kept");
         QFile::setPermissions(path("ro"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);

@@ -344,7 +344,7 @@ TEST_F(DocumentWindowTest, AFailedOpeningIsReportedOnceAndTheWindowCloses) {
     cases.push_back({path("zero.txt"), "Error - 75 - file to open is not a regular file"});
     const QString locked = file("locked.txt", "secret");
     QFile::setPermissions(locked, QFileDevice::WriteOwner);
-    if (::geteuid() != 0) cases.push_back({locked, "Error - 70 - Permission denied"}); // root reads anything
+    if (kvtest::permissionsRefuse("a text that cannot be read")) cases.push_back({locked, "Error - 70 - Permission denied"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         dialogs->clear();

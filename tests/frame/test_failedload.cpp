@@ -119,7 +119,7 @@ TEST_F(FailedLoadTest, ByAFileThatCannotBeOpened) {
     FifoWatch fifo(pipe);
     ASSERT_TRUE(fifo.made());
     std::vector<std::pair<QString, QString>> cases{{folder, "is a directory"}, {pipe, "is not a regular file"}};
-    if (geteuid() != 0) {
+    if (kvtest::permissionsRefuse("a picture that cannot be read")) {
         const QString locked = picture("locked.png", 20, 20);
         ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::Permissions()));
         cases.emplace_back(locked, "Permission denied");

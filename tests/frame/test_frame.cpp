@@ -325,7 +325,7 @@ TEST_F(FrameTest, AnExitStoppedByCancelNamesAWindowThatStays) {
     const QString title = frame().windowTitle();
     EXPECT_TRUE(title == APP_CAPTION + " - " + b || title.startsWith(APP_CAPTION + " - " + b + " - ["))
         << title.toStdString();
-    EXPECT_EQ(frame().statusText(0), b);
+    EXPECT_EQ(frame().statusText(0), statusCaption(b));
     EXPECT_TRUE(wb->MODIFIED_FLG);
 }
 

@@ -4,6 +4,8 @@
 
 #include "mail/mailaddr1.h"
 #include "atthescreen.h"
+#include "boxtext.h"
+#include "platform/dialogs/dialogs.h"
 #include "fifowatch.h"
 #include "fulldisk.h"
 
@@ -127,17 +129,14 @@ TEST_F(AddressBook, ASaveOverAListAnotherCopyChangedSaysSo) {
                           QTest::keyClick(name ? static_cast<QWidget*>(name) : w, Qt::Key_Return);
                       },
                       [&](QWidget* w) {
-                          // The box breaks its lines where it likes.
-                          if (auto* box = qobject_cast<QMessageBox*>(w))
-                              asked = box->text().replace(QLatin1Char('\n'), QLatin1Char(' '));
+                          if (auto* box = qobject_cast<QMessageBox*>(w)) asked = box->text();
                           QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Return);
                       },
                       [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }});
     QTest::mouseClick(book.SaveBtn, Qt::LeftButton);
     EXPECT_TRUE(user.allStepsTaken());
     EXPECT_TRUE(user.unexpected().isEmpty()) << user.unexpected().join(", ").toStdString();
-    EXPECT_TRUE(asked.contains(QFileInfo(list).absoluteFilePath())) << asked.toStdString();
-    EXPECT_TRUE(asked.contains(QStringLiteral("changed since it was read"))) << asked.toStdString();
+    EXPECT_TRUE(kvtest::brokenFrom(asked, kv::dialogs::replacePromptText(QFileInfo(list).absoluteFilePath(), {}, true)));
     EXPECT_EQ(readFile(list), copyB);
     EXPECT_TRUE(book.ListChanged);
 }

@@ -132,7 +132,7 @@ class PrivateKeyring {
         m_address = address.trimmed();
     }
 
-    QTemporaryDir m_run;
+    QTemporaryDir m_run{kvtest::socketRoot() + QStringLiteral("/keyring-XXXXXX")};
     QProcess m_bus;
     QByteArray m_address;
 };

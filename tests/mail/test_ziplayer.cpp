@@ -398,7 +398,7 @@ TEST_F(ZipLayer, RefusesTheArchiveAsOneOfItsFilesAndKeepsTheOldOneOnFailure) {
     EXPECT_EQ(readFile(zip), before);
     writeFile(p(QStringLiteral("secret.txt")), "s");
     QFile::setPermissions(p(QStringLiteral("secret.txt")), QFileDevice::WriteOwner);
-    if (::geteuid() != 0) {
+    if (kvtest::permissionsRefuse("a zip of a file that cannot be read")) {
         EXPECT_THROW(ZipArchiver().create(zip, {p(QStringLiteral("a.txt")), p(QStringLiteral("secret.txt"))}),
                      kv::KvError);
         EXPECT_EQ(readFile(zip), before);

@@ -117,7 +117,8 @@ TEST_F(PrintFileButtonsTest, SaveWritesTheExampleFile) {
     const QByteArray head = " 0 \r\n 12 \r\n 255 \r\nSummer, 2024\r\nDejaVu Sans\r\nTrue\r\nFalse\r\n"
                             " 70  170  1881  1410  9  0  70  1669 \r\n";
     ASSERT_TRUE(bytes.startsWith(head)) << bytes.toStdString();
-    const QByteArray rest = (path("800.png") + "\r\n" + path("800.png") + "\r\nDejaVu Sans\r\nFalse\r\nFalse\r\n").toUtf8();
+    // The path, and the label: the path in at most 100 characters.
+    const QByteArray rest = (path("800.png") + "\r\n" + path("800.png").left(100) + "\r\nDejaVu Sans\r\nFalse\r\nFalse\r\n").toUtf8();
     EXPECT_EQ(bytes.mid(head.size()), rest);
     const auto& request = dialogs->fileRequests.back();
     EXPECT_EQ(request.kind, dialogs::FileRequest::Save);

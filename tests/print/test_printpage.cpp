@@ -75,7 +75,7 @@ TEST_F(PrintTabTest, OnePictureLayoutTable) {
         const QString file = picture(QStringLiteral("%1x%2.png").arg(r.width).arg(r.height), r.width, r.height, r.bits);
         putOnPage({file});
         EXPECT_EQ((QStringList{field(0), field(1), field(2), field(3), field(5), field(6)}), r.fields) << r.name;
-        EXPECT_EQ(field(4), file);
+        EXPECT_EQ(field(4), file.left(100)) << "the label is the path, in at most 100 characters";
         EXPECT_FALSE(page().Image5[0]->isHidden());
         EXPECT_TRUE(page().Image5[0]->highlighted()) << "the last picture is current";
         EXPECT_EQ(page().List3->currentRow(), 0);

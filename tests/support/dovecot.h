@@ -28,7 +28,9 @@ class Dovecot {
     static constexpr const char* PASSWORD = "s3cret-test";
 
     Dovecot() {
-        m_dir = QDir(QDir::tempPath()).filePath(QStringLiteral("kv-dovecot-XXXXXX"));
+        // Its sockets live below base_dir, so on a short path whatever TMPDIR is; open to its login
+        // processes, which run as another user.
+        m_dir = QStringLiteral("/tmp/kv-dovecot-XXXXXX");
         QByteArray tmpl = QFile::encodeName(m_dir);
         if (!::mkdtemp(tmpl.data())) {
             ADD_FAILURE() << "no folder for Dovecot";

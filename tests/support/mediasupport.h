@@ -32,7 +32,7 @@ class PulseAudioServer {
     PulseAudioServer() {
         const QString exe = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
         if (exe.isEmpty()) return;
-        const QString dir = scratchRoot() + QStringLiteral("/pulse");
+        const QString dir = socketRoot() + QStringLiteral("/pulse");
         QDir().mkpath(dir);
         const QString socket = dir + QStringLiteral("/native");
         QFile::remove(socket);

@@ -12,21 +12,25 @@
 namespace kvtest {
 namespace {
 QTemporaryDir* g_root = nullptr;
+QTemporaryDir* g_sockets = nullptr;
 }
 QString scratchRoot() { return g_root->path(); }
+QString socketRoot() { return g_sockets->path(); }
 } // namespace kvtest
 
 int main(int argc, char** argv) {
     QTemporaryDir root(QDir::tempPath() + QStringLiteral("/kvtest-XXXXXX"));
     kvtest::g_root = &root;
+    QTemporaryDir sockets(QStringLiteral("/tmp/kvrun-XXXXXX"));
+    kvtest::g_sockets = &sockets;
     const QString r = root.path();
-    for (const char* sub : {"home", "config", "data", "cache", "runtime"}) QDir(r).mkpath(QLatin1String(sub));
+    for (const char* sub : {"home", "config", "data", "cache"}) QDir(r).mkpath(QLatin1String(sub));
     qputenv("HOME", (r + "/home").toUtf8());
     qputenv("XDG_CONFIG_HOME", (r + "/config").toUtf8());
     qputenv("XDG_DATA_HOME", (r + "/data").toUtf8());
     qputenv("XDG_CACHE_HOME", (r + "/cache").toUtf8());
-    qputenv("XDG_RUNTIME_DIR", (r + "/runtime").toUtf8());
-    QFile::setPermissions(r + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    qputenv("XDG_RUNTIME_DIR", sockets.path().toUtf8());
+    QFile::setPermissions(sockets.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
 
     kv::prepareWebEngine();

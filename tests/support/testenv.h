@@ -11,12 +11,17 @@
 #include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 namespace kvtest {
 
 // The per-process scratch root (HOME and XDG folders live below it).
 QString scratchRoot();
+// The per-process runtime folder (XDG_RUNTIME_DIR), on a short path of its own: a socket's path must fit
+// 108 bytes whatever TMPDIR is.
+QString socketRoot();
 
 // Writes bytes to a file, creating folders; fails the test on error.
 void writeFile(const QString& path, const QByteArray& bytes);
@@ -43,6 +48,15 @@ inline int errorOf(const std::function<void()>& call) {
         return e.number();
     }
     return 0;
+}
+
+// Whether file permissions can refuse this process (they cannot refuse root). When they cannot, the run
+// says which case went unchecked, so a run as root does not pass over it in silence.
+inline bool permissionsRefuse(const char* unchecked) {
+    if (::geteuid() != 0) return true;
+    std::printf("[ NOT RUN  ] %s: permissions cannot refuse root\n", unchecked);
+    ::testing::Test::RecordProperty("not_run_as_root", unchecked);
+    return false;
 }
 
 } // namespace kvtest

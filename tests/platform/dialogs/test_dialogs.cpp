@@ -814,7 +814,7 @@ TEST(QtFileDialog, ASaveOverAFileChangedSinceItWasReadSaysSo) {
                                   [&](QWidget* w) {
                                       auto* box = qobject_cast<QMessageBox*>(w);
                                       ASSERT_NE(box, nullptr);
-                                      asked = box->text().replace(QLatin1Char('\n'), QLatin1Char(' '));
+                                      asked = box->text();
                                       QTest::keyClick(box->focusWidget() ? box->focusWidget() : box,
                                                       Qt::Key_Return);
                                   },
@@ -827,7 +827,7 @@ TEST(QtFileDialog, ASaveOverAFileChangedSinceItWasReadSaysSo) {
         cd.ReadStamp = read;
         EXPECT_FALSE(cd.ShowSave());
         EXPECT_TRUE(user.allStepsTaken());
-        EXPECT_EQ(asked, replacePromptText(list, {}, changed).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        EXPECT_TRUE(kvtest::brokenFrom(asked, replacePromptText(list, {}, changed)));
         EXPECT_EQ(asked.contains(QStringLiteral("changed since it was read")), changed);
         EXPECT_EQ(kvtest::readFile(list), before);
     }

@@ -85,8 +85,7 @@ TEST_F(FileListTest, FolderErrorsAndSubFoldersOfTheSameRead) {
     EXPECT_EQ(File1.trySetPath(dir + "/a.txt"), 76) << "a file is no folder";
     QDir(dir).mkdir("closed");
     QFile::setPermissions(dir + "/closed", QFileDevice::Permissions());
-    // The superuser reads any folder.
-    if (::geteuid() != 0) {
+    if (kvtest::permissionsRefuse("a folder that cannot be read")) {
         EXPECT_EQ(File1.trySetPath(dir + "/closed"), 70);
     }
     QFile::setPermissions(dir + "/closed", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);

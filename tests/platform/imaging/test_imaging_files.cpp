@@ -1,5 +1,6 @@
 // Picture files that are broken, mislabelled or oddly named: the layer's error, never a crash, and never
 // anything but the file's own bytes reaching a decoder.
+#include "testenv.h"
 #include "fifowatch.h"
 #include "pngfiles.h"
 
@@ -265,7 +266,7 @@ TEST(ImagingFiles, PathProblemsHaveTheirOwnNumbers) {
         }
         EXPECT_FALSE(fifo.waitedOn()) << "the load sat in open() until a writer came";
     }
-    if (geteuid() != 0) {
+    if (kvtest::permissionsRefuse("a picture that cannot be read")) {
         const QString locked = dir.filePath(QStringLiteral("locked.png"));
         QFile f(locked);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
