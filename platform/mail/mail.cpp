@@ -397,6 +397,14 @@ Account Account::load() {
 }
 
 bool Account::save() const {
+    // An account the store holds already needs no write: a read-only settings file keeps it all the same.
+    if (const std::unique_ptr<QSettings> s = settingsstore::open();
+        s && s->childGroups().contains(QStringLiteral("Mail"))) {
+        const Account stored = load();
+        if (stored.address == address && stored.outgoing == outgoing && stored.incoming == incoming &&
+            stored.user == user && stored.rememberPassword == rememberPassword)
+            return true;
+    }
     return settingsstore::write([this](QSettings& s) {
                s.beginGroup(QStringLiteral("Mail"));
                s.setValue(QStringLiteral("Address"), address);

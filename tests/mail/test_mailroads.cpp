@@ -3,6 +3,7 @@
 #include "mailroadstest.h"
 
 #include "fifowatch.h"
+#include "fulldisk.h"
 
 #include "platform/widgets/styledwidgets.h"
 #include "shell/optionspanel.h"
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTcpServer>
@@ -473,6 +475,77 @@ TEST_F(MailRoads, TheMailRoadsAnswerAtOnceWithAFifoAsTheSettingsFile) {
     EXPECT_FALSE(fifo->waitedOn()) << "a mail road sat in open() until a writer came";
     EXPECT_FALSE(QFileInfo(file).isFile()) << "still the FIFO";
     fifo.reset();
+}
+
+// A read-only settings file that holds the account keeps it: a sign-on that asks only for a password, or the
+// account button's OK with nothing changed, says nothing of an account not kept; a changed account that
+// cannot be written is still said.
+TEST_F(MailRoads, AReadOnlySettingsFileThatHoldsTheAccountIsNotSaidToLoseIt) {
+    SmallDisk disk;
+    KV_REQUIRE_MOUNTED(disk);
+    const QString folder = disk.root() + QStringLiteral("/config");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    struct Restore {
+        QString path = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        ~Restore() {
+            for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+                QSettings::setPath(format, QSettings::UserScope, path);
+        }
+    } restore;
+    for (QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        QSettings::setPath(format, QSettings::UserScope, folder);
+    SmtpSink::Options o;
+    o.login = QStringLiteral("dana:Kv-Secret-7731");
+    SmtpSink sink(o);
+    kv::mail::Account a;
+    a.address = QStringLiteral("dana@x.test");
+    a.outgoing = sink.url();
+    a.user = QStringLiteral("dana");
+    ASSERT_TRUE(a.save());
+    const QString file = folder + QStringLiteral("/Kolvanex/Kolvanex.conf");
+    const QByteArray before = readFile(file);
+    ASSERT_TRUE(before.contains("dana@x.test"));
+    ASSERT_TRUE(disk.makeReadOnly());
+    qputenv("SSL_CERT_FILE", QFile::encodeName(sink.caFile()));
+    window->TabStrip1->selectTab(QStringLiteral("EMail"));
+    QTest::mouseClick(email->ExitEMailBtn, Qt::LeftButton);
+
+    // Send: only the password is asked; the mail goes, and the account is not said to be lost.
+    dialogs->answerModal([&](QDialog& d) {
+        auto& logon = dynamic_cast<kv::MailLogon1&>(d);
+        EXPECT_EQ(logon.Text1[1]->text(), sink.url());
+        QTest::keyClicks(logon.Text1[4], QStringLiteral("Kv-Secret-7731"));
+        return int(QDialog::Accepted);
+    });
+    setTo(QStringLiteral("ann@x.test"));
+    send();
+    EXPECT_EQ(logons(), 1);
+    ASSERT_EQ(sink.messages().size(), 1);
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{"EMail and Files Successfully Sent to E-Mail Program"});
+
+    // The account button, OK with nothing changed: no word.
+    dialogs->clear();
+    dialogs->answerModal([&](QDialog&) { return int(QDialog::Accepted); });
+    clickAccount();
+    EXPECT_EQ(logons(), 1);
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty())
+        << dialogs->messageTexts().join(QLatin1Char('|')).toStdString();
+
+    // A changed address cannot be written: said, and held for the run.
+    dialogs->clear();
+    dialogs->answerModal([&](QDialog& d) {
+        auto& logon = dynamic_cast<kv::MailLogon1&>(d);
+        logon.Text1[0]->clear();
+        QTest::keyClicks(logon.Text1[0], QStringLiteral("dana.new@x.test"));
+        return int(QDialog::Accepted);
+    });
+    clickAccount();
+    EXPECT_EQ(
+        dialogs->messageTexts(),
+        QStringList{"Error - 75 - The E-Mail Account was not Saved - the Settings File cannot be Written. "
+                    "It is kept until the Program ends."});
+    EXPECT_EQ(email->Text3_0->text(), QStringLiteral("dana.new@x.test"));
+    EXPECT_EQ(readFile(file), before) << "the read-only file stays as it was";
 }
 
 // Cancel pressed while a slow server holds its answer to a message it has stored whole: the answer is
