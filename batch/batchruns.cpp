@@ -557,7 +557,7 @@ bool DistributePanel::ConvertFiles() {
                 p.work = batch::hiddenSibling(p.converted, QStringLiteral("work"));
                 batch::ConvertJob job{p.source, p.work, format, bits, qfactor, page, previewSize};
                 inFlight.emplace_back(next, QtConcurrent::run(&pool, [job, stop] {
-                                          if (*stop) return batch::ConvertResult{IMG_ERR_GENERAL, {}};
+                                          if (*stop) return batch::ConvertResult{IMG_ERR_GENERAL, 0, {}};
                                           return batch::convertFile(job);
                                       }));
             }
@@ -613,7 +613,8 @@ bool DistributePanel::ConvertFiles() {
                 if (e) reason = e.description;
                 preview = r.preview;
             } else {
-                reason = imagingErrorText(r.error);
+                // The system's reason where it gave one (a full disk), else the picture's.
+                reason = r.systemError ? batch::errorFromErrno(r.systemError).description : imagingErrorText(r.error);
             }
         } else if (!p.named) {
             reason = QStringLiteral("the file name has no extension");
