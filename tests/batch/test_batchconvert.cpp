@@ -567,6 +567,26 @@ TEST_F(BatchConvertTest, OnAFullDiskEachWriterSaysDiskFullAndLeavesNothing) {
     }
 }
 
+// Converted beside its source, the copy into a full destination fails there: its line names the
+// destination, and the whole converted file stays beside the source.
+TEST_F(BatchConvertTest, ACopyRefusedByAFullDestinationNamesTheDestination) {
+    kvtest::SmallDisk disk(qint64(1) << 20);
+    KV_REQUIRE_MOUNTED(disk);
+    const QString a = folder("a"), d = disk.path("d");
+    ASSERT_TRUE(QDir().mkpath(d));
+    const QString source = picture(a + "/p.jpg", "JPEG", 200, 150);
+    ASSERT_TRUE(disk.fill());
+    list({source});
+    choose("TIFF Formats(TIF)", "24 Bits");
+    tab().Text4_0->setText(d);
+    run();
+    EXPECT_EQ(logLines(),
+              (QStringList{"Error Converting File - " + source + " To " + d + "/p.TIF - Disk full" + STAMP}));
+    EXPECT_EQ(names(a), (QStringList{"p.TIF", "p.jpg"}));
+    EXPECT_EQ(QImage(a + "/p.TIF").size(), QSize(200, 150));
+    EXPECT_TRUE(names(d).isEmpty()) << names(d).join('|').toStdString();
+}
+
 // What a killed run left where a convert writes (its work files beside the converted pictures, its copies on
 // their way into the destination) goes with the next convert; what a running copy of the program is
 // writing, a file set aside in a rename, and names not of the program's own form stay.
