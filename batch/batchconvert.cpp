@@ -8,10 +8,14 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QIODevice>
 #include <QPoint>
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <memory>
 #include <new>
+#include <unistd.h>
 
 namespace kv::batch {
 
@@ -28,12 +32,76 @@ QImage smallPreview(const QImage& image, int size) {
     return image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
-int writeNew(const QString& path, const QByteArray& bytes) {
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return IMG_ERR_OPEN;
-    if (out.write(bytes) != bytes.size() || !out.flush()) {
-        out.close();
-        out.remove();
+// A new file of the run's own, each write checked as it happens: a failure keeps the system's reason, so a
+// full disk is said as such and not as a picture that could not be written.
+class NewFile final : public QIODevice {
+  public:
+    explicit NewFile(QString path) : m_path(std::move(path)) {}
+    ~NewFile() override { close(); }
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+
+    bool open(OpenMode mode) override {
+        m_fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (m_fd < 0) {
+            m_code = errno;
+            return false;
+        }
+        return QIODevice::open(mode | QIODevice::Unbuffered);
+    }
+    void close() override {
+        if (m_fd >= 0) ::close(m_fd);
+        m_fd = -1;
+        QIODevice::close();
+    }
+    // Drops what was written: a file that failed never stays.
+    void discard() {
+        close();
+        QFile::remove(m_path);
+    }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_size; }
+    bool seek(qint64 pos) override {
+        if (m_fd < 0 || ::lseek(m_fd, pos, SEEK_SET) < 0) return false;
+        return QIODevice::seek(pos);
+    }
+    // The errno of the first failure (0 none).
+    int code() const { return m_code; }
+
+  protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 n) override {
+        if (m_code != 0) return -1;
+        const qint64 at = pos();
+        for (qint64 done = 0; done < n;) {
+            const ssize_t w = ::write(m_fd, data + done, size_t(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) {
+                m_code = w < 0 ? errno : EIO;
+                return -1;
+            }
+            done += w;
+        }
+        m_size = std::max(m_size, at + n);
+        return n;
+    }
+
+  private:
+    QString m_path;
+    int m_fd = -1;
+    int m_code = 0;
+    qint64 m_size = 0;
+};
+
+int writeNew(const QString& path, const QByteArray& bytes, int& code) {
+    NewFile out(path);
+    if (!out.open(QIODevice::WriteOnly)) {
+        code = out.code();
+        return IMG_ERR_OPEN;
+    }
+    if (out.write(bytes) != bytes.size()) {
+        code = out.code();
+        out.discard();
         return IMG_ERR_WRITE;
     }
     out.close();
@@ -41,7 +109,7 @@ int writeNew(const QString& path, const QByteArray& bytes) {
 }
 
 // A 24-bit Windows bitmap of an 8-bit sRGB vips image with three bands, written into a new file.
-int writeBmp24(const vips::VImage& image, const QString& path) {
+int writeBmp24(const vips::VImage& image, const QString& path, int& code) {
     const qint64 w = image.width(), h = image.height();
     const qint64 rowBytes = (w * 3 + 3) & ~qint64(3);
     const qint64 imageBytes = rowBytes * h;
@@ -68,8 +136,11 @@ int writeBmp24(const vips::VImage& image, const QString& path) {
     put32(34, quint32(imageBytes));
     put32(38, 3780); // 96 dpi
     put32(42, 3780);
-    QFile out(path);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return IMG_ERR_OPEN;
+    NewFile out(path);
+    if (!out.open(QIODevice::WriteOnly)) {
+        code = out.code();
+        return IMG_ERR_OPEN;
+    }
     bool ok = out.write(header) == header.size();
     // Rows go out a block (about 1 MB) at a time, not one write per row.
     const qint64 blockRows = std::max<qint64>(1, (qint64(1) << 20) / rowBytes);
@@ -88,12 +159,12 @@ int writeBmp24(const vips::VImage& image, const QString& path) {
         }
         ok = out.write(block.constData(), filled * rowBytes) == filled * rowBytes;
     }
-    ok = ok && out.flush();
-    out.close();
     if (!ok) {
-        out.remove();
+        code = out.code();
+        out.discard();
         return IMG_ERR_WRITE;
     }
+    out.close();
     return IMG_SUCCESS;
 }
 
@@ -168,44 +239,37 @@ ConvertResult convertWithVips(const ConvertJob& job, int sourceFormat) {
         // Decoded once into memory where the BMP writer or the preview reads it again.
         if (!stream) image = image.copy_memory();
 
-        const QByteArray out = QFile::encodeName(job.output);
         if (job.format == 6) {
             // BMP: written straight from the decoded rows (bottom-up BGR, rows padded to 4 bytes).
-            if (const int err = writeBmp24(image, job.output)) {
+            if (const int err = writeBmp24(image, job.output, r.systemError)) {
                 r.error = err;
                 return r;
             }
-        } else if (job.format == 10) {
-            // The program's JPEG writer: its quality for the factor, no camera or profile blocks, the
-            // resolution in the JFIF segment.
-            QFile file(job.output);
-            if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        } else {
+            // JPEG: the program's JPEG writer (its quality for the factor, the resolution in the JFIF
+            // segment); PNG at zlib level 6 with adaptive row filters; TIFF as libvips writes it. No camera
+            // or profile blocks. Written through a file that keeps the system's reason for a failed write.
+            const char* suffix = job.format == 10 ? ".jpg" : job.format == 75 ? ".png" : ".tif";
+            NewFile file(job.output);
+            if (!file.open(QIODevice::WriteOnly)) {
+                r.systemError = file.code();
                 r.error = IMG_ERR_OPEN;
                 return r;
             }
             vipsbridge::EncodeOptions options;
             options.quality = imaging::qualityForFactor(job.qfactor);
+            options.compression = 6;
             QString error;
             bool writeFailed = false;
-            const bool written = vipsbridge::encode(image, resolution.x(), resolution.y(), ".jpg", options, file,
-                                                    &error, &writeFailed) &&
-                                 file.flush();
-            file.close();
+            const bool written = vipsbridge::encode(image, resolution.x(), resolution.y(), suffix, options, file,
+                                                    &error, &writeFailed);
             if (!written) {
-                file.remove();
+                r.systemError = file.code();
+                file.discard();
                 r.error = writeFailed || error.isEmpty()                 ? IMG_ERR_WRITE
                           : error == QLatin1String("out of memory") ? IMG_ERR_NO_MEMORY
                                                                      : IMG_ERR_INVALID_FORMAT;
                 return r;
-            }
-        } else {
-            // The work file is new and only this call knows its name.
-            vips::VOption* save = vips::VImage::option()->set("strip", true);
-            if (job.format == 75) {
-                image.pngsave(out.constData(),
-                              save->set("compression", 6)->set("filter", VIPS_FOREIGN_PNG_FILTER_ALL));
-            } else {
-                image.tiffsave(out.constData(), save);
             }
         }
         if (job.previewSize > 0)
@@ -249,7 +313,7 @@ ConvertResult convertFile(const ConvertJob& job) {
         r.error = err;
         return r;
     }
-    if (const int err = writeNew(job.output, bytes)) {
+    if (const int err = writeNew(job.output, bytes, r.systemError)) {
         r.error = err;
         return r;
     }

@@ -19,6 +19,7 @@ struct ConvertJob {
 
 struct ConvertResult {
     int error = 0; // 0, or the imaging layer's error number
+    int systemError = 0; // the system's errno when the file could not be written (a full disk is said so)
     QImage preview;
 };
 

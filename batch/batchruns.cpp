@@ -557,7 +557,7 @@ bool DistributePanel::ConvertFiles() {
                 p.work = batch::hiddenSibling(p.converted, QStringLiteral("work"));
                 batch::ConvertJob job{p.source, p.work, format, bits, qfactor, page, previewSize};
                 inFlight.emplace_back(next, QtConcurrent::run(&pool, [job, stop] {
-                                          if (*stop) return batch::ConvertResult{IMG_ERR_GENERAL, {}};
+                                          if (*stop) return batch::ConvertResult{IMG_ERR_GENERAL, 0, {}};
                                           return batch::convertFile(job);
                                       }));
             }
@@ -584,6 +584,7 @@ bool DistributePanel::ConvertFiles() {
         }
         bool ok = false;
         QString reason; // why the file failed, shown on its line
+        QString failedAt; // the file the failure was at, when not the converted one
         QImage preview;
         if (p.named && format != 0) {
             auto& front = inFlight.front();
@@ -608,12 +609,17 @@ bool DistributePanel::ConvertFiles() {
                     e = batch::moveNoReplace(p.work, p.converted);
                 }
                 if (e) QFile::remove(p.work);
-                if (!e && p.copy) e = batch::copyFile(p.converted, p.dest, p.replaceDest);
+                if (!e && p.copy) {
+                    e = batch::copyFile(p.converted, p.dest, p.replaceDest);
+                    // The copy failed where it was going, not where the converted file lies whole.
+                    if (e) failedAt = p.dest;
+                }
                 ok = !e;
                 if (e) reason = e.description;
                 preview = r.preview;
             } else {
-                reason = imagingErrorText(r.error);
+                // The system's reason where it gave one (a full disk), else the picture's.
+                reason = r.systemError ? batch::errorFromErrno(r.systemError).description : imagingErrorText(r.error);
             }
         } else if (!p.named) {
             reason = QStringLiteral("the file name has no extension");
@@ -627,7 +633,8 @@ bool DistributePanel::ConvertFiles() {
             if (!preview.isNull()) Image6->setPixmap(QPixmap::fromImage(preview));
         } else {
             QString status = QStringLiteral("Error Converting File - ") + batch::logPath(p.source) +
-                             QStringLiteral(" To ") + batch::logPath(p.named ? p.converted : p.source);
+                             QStringLiteral(" To ") +
+                             batch::logPath(!failedAt.isEmpty() ? failedAt : p.named ? p.converted : p.source);
             if (!reason.isEmpty()) status += QStringLiteral(" - ") + reason;
             setStatus(status);
             addLogLine(status + stamp());

@@ -4,6 +4,7 @@
 #include "endedprocess.h"
 #include "fifowatch.h"
 #include "formatmagic.h"
+#include "fulldisk.h"
 #include "pngfiles.h"
 #include "tifffiles.h"
 #include "exiffiles.h"
@@ -523,6 +524,67 @@ TEST_F(BatchConvertTest, ASourceOfTheTargetTypeGoesToTheDestinationAndStays) {
     EXPECT_EQ(readFile(wide), wideBefore);
     EXPECT_EQ(names(a), (QStringList{"deep.TIF", "pages.tif"}));
     EXPECT_EQ(names(out), (QStringList{"deep.TIF", "pages.TIF"}));
+}
+
+// On a full disk every writer of the run says so (the system's reason, not a picture it could not write),
+// and leaves nothing: the fast road's JPEG writer and BMP rows, and the program's own codecs.
+TEST_F(BatchConvertTest, OnAFullDiskEachWriterSaysDiskFullAndLeavesNothing) {
+    const struct Row {
+        const char* name;
+        const char* source;
+        const char* sourceFormat;
+        const char* type;
+        const char* ext;
+        bool besideSource; // converted beside its source, else straight into the destination
+    } rows[] = {
+        {"a JPEG to JPEG", "p.jpg", "JPEG", "JPEG Format(JPG)", "JPG", false},
+        {"a JPEG to BMP", "c.jpg", "JPEG", "BMP Formats(BMP)", "BMP", true},
+        {"a BMP to BMP", "b.bmp", "BMP", "BMP Formats(BMP)", "BMP", false},
+        {"a PNG to PNG", "q.png", "PNG", "Portable Network Graphics Format (PNG)", "PNG", false},
+        {"a TIFF to TIFF", "t.tif", "TIFF", "TIFF Formats(TIF)", "TIF", false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        kvtest::SmallDisk disk(qint64(1) << 20);
+        KV_REQUIRE_MOUNTED(disk);
+        const QString s = disk.path("s"), d = disk.path("d");
+        ASSERT_TRUE(QDir().mkpath(s) && QDir().mkpath(d));
+        const QString source = picture(s + "/" + r.source, r.sourceFormat, 200, 150);
+        const QByteArray before = readFile(source);
+        ASSERT_TRUE(disk.fill());
+        tab().List8_0->clear();
+        list({source});
+        choose(r.type, "24 Bits");
+        tab().Text4_0->setText(r.besideSource ? s : d);
+        run();
+        const QString base = QFileInfo(source).completeBaseName() + "." + r.ext;
+        const QString target = (r.besideSource ? s : d) + "/" + base;
+        EXPECT_EQ(logLines(), (QStringList{"Error Converting File - " + source + " To " + target + " - Disk full" +
+                                           STAMP}));
+        EXPECT_EQ(readFile(source), before);
+        EXPECT_EQ(names(s), (QStringList{r.source}));
+        EXPECT_TRUE(names(d).isEmpty()) << names(d).join('|').toStdString();
+    }
+}
+
+// Converted beside its source, the copy into a full destination fails there: its line names the
+// destination, and the whole converted file stays beside the source.
+TEST_F(BatchConvertTest, ACopyRefusedByAFullDestinationNamesTheDestination) {
+    kvtest::SmallDisk disk(qint64(1) << 20);
+    KV_REQUIRE_MOUNTED(disk);
+    const QString a = folder("a"), d = disk.path("d");
+    ASSERT_TRUE(QDir().mkpath(d));
+    const QString source = picture(a + "/p.jpg", "JPEG", 200, 150);
+    ASSERT_TRUE(disk.fill());
+    list({source});
+    choose("TIFF Formats(TIF)", "24 Bits");
+    tab().Text4_0->setText(d);
+    run();
+    EXPECT_EQ(logLines(),
+              (QStringList{"Error Converting File - " + source + " To " + d + "/p.TIF - Disk full" + STAMP}));
+    EXPECT_EQ(names(a), (QStringList{"p.TIF", "p.jpg"}));
+    EXPECT_EQ(QImage(a + "/p.TIF").size(), QSize(200, 150));
+    EXPECT_TRUE(names(d).isEmpty()) << names(d).join('|').toStdString();
 }
 
 // What a killed run left where a convert writes (its work files beside the converted pictures, its copies on
