@@ -20,6 +20,8 @@
 #include <QPointer>
 #include <QScopedValueRollback>
 
+#include <optional>
+
 namespace kv {
 
 using ops::GeometryOp;
@@ -376,24 +378,31 @@ void ChildFm1::mnuImageEffectsUnderlay_Click() {
         mode = list.GetAmount() == 1 ? ops::UNDERLAY_STRETCH : ops::UNDERLAY_TILE;
     }
     if (chosen < 0 || chosen >= windows.size() || !windows[chosen]) return;
-    ChildFm1* target = windows[chosen];
+    const QPointer<ChildFm1> target = windows[chosen];
     if (!Image1->bitmap().hasBitmap() || !target->Image1->bitmap().hasBitmap()) return;
-    // A scratch copy of this picture: a region backup held in Image2 survives.
-    ImagingBitmap copy;
+    // The work lays this picture's frame shown under the chosen window's, inside its marking, off the window
+    // thread under the chosen window's wait box; that picture, its undo steps and its changed state stay as
+    // they were until the result is there (a failure or a Cancel leaves them so).
+    target->StopAnimation();
+    const ImagingPage under = Image1->bitmap().currentPage();
+    const ImagingPage page = target->Image1->bitmap().currentPage();
+    const std::optional<ImageRegion> region =
+        target->Image1->HasRgn() ? std::optional(target->Image1->region()) : std::nullopt;
+    ImagingPage result;
     try {
-        copy.setBitmap(Image1->Bitmap());
+        const CommandName name(QStringLiteral("Underlay"));
+        runPictureWork(*target, target->m_longWork,
+                       [&] { result = ops::underlayPage(page, under, mode, region ? &*region : nullptr); });
     } catch (...) {
         return;
     }
+    if (!target || result.image.isNull()) return;
     // The changed window carries the undo step, the bracket and the mark; it comes to the front.
     if (!G().UNDOOFF_FLG) target->SAVEUNDO_FLG = -1;
     {
         ImageEdit edit(*target);
-        try {
-            target->Image1->Underlay(copy.Bitmap(), mode);
-            target->MODIFIED_FLG = true;
-        } catch (...) {
-        }
+        target->Image1->bitmap().setPage(std::move(result));
+        target->MODIFIED_FLG = true;
     }
     if (target != this) guarded([&] { f.focusChild(target); });
 }

@@ -322,9 +322,17 @@ int ChildFm1::writePicture(const QString& path, int format, int quality, QString
         if (userfile::openForReading(own, CURFILE_NAME) == userfile::Opened::Ok)
             segments = imaging::jpegMetadata(own);
     }
-    const int result = segments.isEmpty()
-                           ? picture.Save(path, format, 0, quality, false)
-                           : imaging::encodeToFile({picture.currentPage()}, format, 0, quality, false, path, 0, segments);
+    // A big picture's encoding (a PNG of tens of megapixels takes seconds on one core) runs while the window
+    // goes on painting; commands and closing wait until it is over. The picture settles here first.
+    const ImagingPage shown = picture.currentPage();
+    int result = IMG_ERR_GENERAL;
+    {
+        const QScopedValueRollback<bool> running(m_longWork, true);
+        runHoldingInput([&] {
+            result = segments.isEmpty() ? picture.Save(path, format, 0, quality, false)
+                                        : imaging::encodeToFile({shown}, format, 0, quality, false, path, 0, segments);
+        });
+    }
     // The file now holds the picture alone.
     if (result == IMG_SUCCESS) m_filePage = 1;
     return result;

@@ -689,8 +689,8 @@ void MediaPanel::openSelectedList() {
     if (!saveChangedPlayList() || !LoadPlayList(path + QStringLiteral(".PLST"))) {
         // The list that was open stays open, and its name chosen: now, and again once a click that is still
         // being handled has chosen the name under the pointer.
-        showOpenListName();
-        QTimer::singleShot(0, this, [this] { showOpenListName(); });
+        showOpenListName(row);
+        QTimer::singleShot(0, this, [this, row] { showOpenListName(row); });
         return;
     }
     CURPLAYLIST_PATH = path;
@@ -698,13 +698,20 @@ void MediaPanel::openSelectedList() {
     PLAYLISTBOX_INDEX = 0;
 }
 
-void MediaPanel::showOpenListName() {
+void MediaPanel::showOpenListName(int refused) {
     int open = -1;
     if (sameFolder(QFileInfo(CURPLAYLIST_PATH).absolutePath(), G().PROGRAM_PATH + PLAYLIST_FOLDER))
         for (int i = 0; i < List4_0->count() && open < 0; ++i)
             if (List4_0->item(i)->text() == QFileInfo(CURPLAYLIST_PATH).fileName()) open = i;
     List4_0->blockSignals(true);
-    List4_0->setCurrentRow(open);
+    if (open < 0 && refused >= 0 && refused < List4_0->count()) {
+        // With no list open the refused name stays the current entry, unmarked: a box without a current
+        // entry makes its first one current when it takes the keyboard again (as the refusal's message
+        // closes), which would open that list, and a refused one would be said again at every close.
+        List4_0->setCurrentRow(refused, QItemSelectionModel::NoUpdate);
+    } else {
+        List4_0->setCurrentRow(open);
+    }
     if (open < 0) List4_0->clearSelection();
     List4_0->blockSignals(false);
 }

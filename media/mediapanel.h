@@ -171,8 +171,9 @@ class MediaPanel : public GradientPanel {
     void followChosenEntry();
     Kolvanex1* mainWindow() const;
     void openSelectedList();
-    // Chooses the open list's name in the names box (none when it is not there).
-    void showOpenListName();
+    // Chooses the open list's name in the names box (none when it is not there; with none open, the refused
+    // row `refused` stays current without being chosen).
+    void showOpenListName(int refused = -1);
     void insertEntry(const QString& path);
     void redrawPanel();
     bool m_noListShown = false;

@@ -174,18 +174,15 @@ inline void setMonoBit(uchar* line, int x, bool on, bool lsb) {
         line[x >> 3] &= static_cast<uchar>(~bit);
 }
 
-} // namespace
-
-void combinePicture(ImagingBitmap& dst, const QRect& dstRect, const QImage& src, const QPoint& srcOrigin,
-                    const ImageRegion* clip) {
-    if (!dst.hasBitmap() || src.isNull()) throwImagingError(IMG_ERR_INVALID_BITMAP);
-    const QImage& target = dst.image();
+// The target with the source part copied in (see combinePicture), or a null image when nothing lands.
+QImage combined(const QImage& target, const QRect& dstRect, const QImage& src, const QPoint& srcOrigin,
+                const ImageRegion* clip) {
     // Clip the destination to the picture, the source part to the source, and both to the region.
     const QPoint shift = srcOrigin - dstRect.topLeft(); // destination point + shift = source point
     QRect d = dstRect.normalized().intersected(target.rect());
     d = d.intersected(src.rect().translated(-shift));
     if (clip && clip->present()) d = d.intersected(clip->bounds());
-    if (d.isEmpty()) return;
+    if (d.isEmpty()) return {};
     const QRect s = d.translated(shift);
 
     const QImage part = toFormatOf(src.copy(s), target);
@@ -231,7 +228,23 @@ void combinePicture(ImagingBitmap& dst, const QRect& dstRect, const QImage& src,
             }
         }
     }
-    dst.setPage({out, dst.BitmapBits()});
+    return out;
+}
+
+} // namespace
+
+void combinePicture(ImagingBitmap& dst, const QRect& dstRect, const QImage& src, const QPoint& srcOrigin,
+                    const ImageRegion* clip) {
+    if (!dst.hasBitmap() || src.isNull()) throwImagingError(IMG_ERR_INVALID_BITMAP);
+    const QImage out = combined(dst.image(), dstRect, src, srcOrigin, clip);
+    if (!out.isNull()) dst.setPage({out, dst.BitmapBits()});
+}
+
+ImagingPage combinePage(const ImagingPage& page, const QRect& dstRect, const QImage& src, const QPoint& srcOrigin,
+                        const ImageRegion* clip) {
+    if (page.image.isNull() || src.isNull()) throwImagingError(IMG_ERR_INVALID_BITMAP);
+    const QImage out = combined(page.image, dstRect, src, srcOrigin, clip);
+    return out.isNull() ? page : ImagingPage{out, page.bits};
 }
 
 ImagingPage greyAtDepth(const ImagingPage& page, int bits) {

@@ -73,6 +73,10 @@ class ImageRegion {
 // layer's errors (20002 without a bitmap, 20001 out of memory); the bitmap is unchanged on failure.
 void combinePicture(ImagingBitmap& dst, const QRect& dstRect, const QImage& src, const QPoint& srcOrigin,
                     const ImageRegion* clip);
+// The same on a page, for work off the window thread: the page with the part copied in (the page itself
+// when nothing lands).
+ImagingPage combinePage(const ImagingPage& page, const QRect& dstRect, const QImage& src, const QPoint& srcOrigin,
+                        const ImageRegion* clip);
 
 // The page as grey at a depth: more than 8 bits gives 16-bit grey, otherwise 8-bit grey.
 ImagingPage greyAtDepth(const ImagingPage& page, int bits);

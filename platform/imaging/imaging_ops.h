@@ -289,6 +289,8 @@ enum UnderlayModes : int { UNDERLAY_TILE = 0, UNDERLAY_STRETCH = 1 };
 // from the top-left corner (tile) or stretched to the page's size. A grey page under a grey underlay stays
 // grey; everything else becomes 24-bit (32-bit pictures keep their alpha).
 ImagingPage underlayPage(const ImagingPage& page, const ImagingPage& underlay, int mode);
-void underlayBitmap(ImagingBitmap& bitmap, const ImagingPage& underlay, int mode);
+// The same inside a marked region (none: the whole page): only the region's pixels change, at the page's
+// own depth.
+ImagingPage underlayPage(const ImagingPage& page, const ImagingPage& underlay, int mode, const ImageRegion* region);
 
 } // namespace kv::ops

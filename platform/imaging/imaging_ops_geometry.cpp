@@ -5,6 +5,7 @@
 #include "platform/system/cancel.h"
 
 #include "platform/imaging/imaging_codec.h"
+#include "platform/imaging/imageregion.h"
 #include "platform/imaging/imaging_loops.h"
 #include "platform/imaging/vipsbridge.h"
 
@@ -359,8 +360,11 @@ ImagingPage underlayPage(const ImagingPage& page, const ImagingPage& underlay, i
     return {out, bits};
 }
 
-void underlayBitmap(ImagingBitmap& bitmap, const ImagingPage& underlay, int mode) {
-    applyToBitmap(bitmap, [&](const ImagingPage& page) { return underlayPage(page, underlay, mode); });
+ImagingPage underlayPage(const ImagingPage& page, const ImagingPage& underlay, int mode, const ImageRegion* region) {
+    if (!region || !region->present()) return underlayPage(page, underlay, mode);
+    const ImagingPage result = underlayPage(page, underlay, mode);
+    const QRect box = region->bounds();
+    return combinePage(page, box, result.image, box.topLeft(), region);
 }
 
 } // namespace kv::ops

@@ -12,13 +12,7 @@ void ImageView::Underlay(qint64 handle, int mode) {
     under.setBitmap(handle);
     if (!under.hasBitmap()) throwImagingError(IMG_ERR_INVALID_BITMAP);
     const int m = mode == ops::UNDERLAY_STRETCH ? ops::UNDERLAY_STRETCH : ops::UNDERLAY_TILE;
-    if (!m_region.present()) {
-        ops::underlayBitmap(*m_bitmap, under.currentPage(), m);
-        return;
-    }
-    const ImagingPage result = ops::underlayPage(m_bitmap->currentPage(), under.currentPage(), m);
-    const QRect box = m_region.bounds();
-    combinePicture(*m_bitmap, box, result.image, box.topLeft(), &m_region);
+    m_bitmap->setPage(ops::underlayPage(m_bitmap->currentPage(), under.currentPage(), m, &m_region));
 }
 
 } // namespace kv

@@ -2,6 +2,8 @@
 // tool ids on real picture files, with the scripted responder answering their dialogs.
 #include "editor/editingtest.h"
 
+#include "editing/listform1.h"
+
 #include "platform/imaging/imaging_ops.h"
 #include "platform/dialogs/imagingdialogs.h"
 #include "platform/widgets/sliderbox.h"
@@ -9,6 +11,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QTest>
@@ -153,6 +156,17 @@ TEST_F(ColorCommandsTest, CancelInTheWaitBoxLeavesThePictureAsItWas) {
          [&] { answerDialog([](ImagingProcessDialog& d) { d.value(QStringLiteral("Value"))->setValue(64); }); }},
         {"ID_mnuGrayScale", "Processing Picture - Gray Scale", {}},
         {"ID_mnuRotate90", "Processing Picture - Rotate", {}},
+        // The picture laid under itself (the lone window is the first entry), tiled.
+        {"ID_mnuUnderlay", "Processing Picture - Underlay", [&] {
+             for (int list = 0; list < 2; ++list)
+                 dialogs->answerModal([](QDialog& d) {
+                     auto* l = qobject_cast<ListForm1*>(&d);
+                     if (!l) return int(QDialog::Rejected);
+                     l->List1->setCurrentRow(0);
+                     l->OKBtn_Click();
+                     return l->result();
+                 });
+         }},
     };
     ChildFm1* w = openPicture(patterned(QStringLiteral("big.png"), 1600, 1200));
     ASSERT_NE(w, nullptr);

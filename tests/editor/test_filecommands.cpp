@@ -746,6 +746,55 @@ TEST_F(FileCommandsTest, SavingOverATiffOfTenThousandPagesKeepsThemAllWhileTheWi
     EXPECT_EQ(kvtest::tiffCompression(file, kPages - 1), COMPRESSION_LZW);
 }
 
+// A picture of twelve megapixels saved as PNG (seconds on one core): the window goes on painting, with the
+// hourglass, while the file is written, and a close meanwhile waits; the file holds every pixel.
+TEST_F(FileCommandsTest, SavingABigPictureLeavesTheWindowPainting) {
+    QImage img(4000, 3000, QImage::Format_RGB32);
+    quint32 seed = 12345;
+    for (int y = 0; y < img.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            row[x] = 0xFF000000u | (seed >> 8);
+        }
+    }
+    const QString source = path("noise.bmp");
+    ASSERT_TRUE(img.save(source));
+    ChildFm1* w = openPicture(source);
+    ASSERT_NE(w, nullptr);
+
+    struct PaintsUnderHourglass : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            const QCursor* cursor = QApplication::overrideCursor();
+            if (e->type() == QEvent::Paint && cursor && cursor->shape() == Qt::WaitCursor) ++paints;
+            return false;
+        }
+    } counter;
+    QWidget* view = w->Image1->viewport();
+    view->installEventFilter(&counter);
+    bool stayed = false;
+    QTimer repaint;
+    QObject::connect(&repaint, &QTimer::timeout, view, [&] {
+        view->update();
+        if (w->longWorkRunning() && !stayed) {
+            tools().click("ID_Close");
+            stayed = !w->isUnloaded();
+        }
+    });
+    repaint.start(20);
+    const QString target = path("noise.png");
+    dialogs->answerFile(target);
+    EXPECT_EQ(w->SavePictureAs(), ChildFm1::SaveOutcome::Saved);
+    repaint.stop();
+    EXPECT_GT(counter.paints, 0);
+    EXPECT_TRUE(stayed) << "the window stays while its picture is written";
+    EXPECT_FALSE(w->longWorkRunning());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+    EXPECT_EQ(QImage(target).convertToFormat(QImage::Format_RGB32), img);
+}
+
 TEST_F(FileCommandsTest, ATargetThatCannotBeWrittenKeepsTheOldFile) {
     ChildFm1* w = openPicture(jpeg("src.jpg"));
     w->MODIFIED_FLG = true;

@@ -210,6 +210,18 @@ TEST_F(MediaTabTest, AListOfOneLongLineIsRefusedAtTheStart) {
     QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, names->visualItemRect(names->item(1)).center());
     EXPECT_EQ(dialogs->messageTexts(), QStringList{"Error: 7 - Out of memory - " + video("Returns")});
     EXPECT_TRUE(tab().CURPLAYLIST_PATH.isEmpty());
+    // The names box takes the keyboard back as the message closes: no list is opened by that (the first,
+    // refused, would be said again at every close), and Down goes on from the refused name.
+    dialogs->clear();
+    tab().List4_1->setFocus(Qt::TabFocusReason);
+    names->setFocus(Qt::ActiveWindowFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+    EXPECT_TRUE(tab().CURPLAYLIST_PATH.isEmpty());
+    QTest::keyClick(names, Qt::Key_Down);
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+    EXPECT_EQ(texts(tab().List4_1), (QStringList{"/v/one.avi", "/v/two.avi"}));
+    // Chosen again by a click, the same list opens without a word.
     dialogs->clear();
     QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, names->visualItemRect(names->item(2)).center());
     EXPECT_TRUE(dialogs->messageTexts().isEmpty());
