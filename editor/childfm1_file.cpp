@@ -429,13 +429,19 @@ void ChildFm1::ConvertPictureFile(const QString& path) {
         const bool multi = LEADDlg1.SaveMulti;
 
         if (confirmTargetOfOtherWindow(target)) {
-            ImagingBitmap& work = Image3->bitmap();
-            work.setBitmap(0);
+            Image3->bitmap().setBitmap(0);
             if (const int fault = std::exchange(convertFault(), 0)) throwImagingError(fault);
-            work.Load(source, 0, g.LOAD_PAGE, ALL_PAGES);
-            const int saved = work.Save(target, format, bits, qfactor, multi);
-            // The work area gives its memory back at once.
-            work.setBitmap(0);
+            // Reading and writing a big picture take seconds on one core: they run while the window goes on
+            // painting, and commands and closing wait until they are over. The work area is a bitmap of the
+            // work's own, whose memory goes with it.
+            const int page = g.LOAD_PAGE;
+            int saved = IMG_ERR_GENERAL;
+            const QScopedValueRollback<bool> running(m_longWork, true);
+            runHoldingInput([&] {
+                ImagingBitmap work;
+                work.Load(source, 0, page, ALL_PAGES);
+                saved = work.Save(target, format, bits, qfactor, multi);
+            });
             if (saved != IMG_SUCCESS) throwImagingError(saved);
         }
         endBusy();

@@ -1144,6 +1144,58 @@ TEST_F(ConvertTest, ATargetWithoutExtensionGetsTheChosenFormats) {
     EXPECT_TRUE(dialogs->messageTexts().isEmpty());
 }
 
+// A big picture's conversion (seconds on one core) leaves the window painting under the hourglass; closing the
+// window meanwhile is refused, and the converted file has every pixel.
+TEST_F(ConvertTest, ABigPictureIsConvertedWhileTheWindowPaints) {
+    QImage img(4000, 3000, QImage::Format_RGB32);
+    quint32 seed = 777;
+    for (int y = 0; y < img.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            row[x] = 0xFF000000u | (seed >> 8);
+        }
+    }
+    const QString source = path("noise.bmp");
+    ASSERT_TRUE(img.save(source));
+    ChildFm1* w = openPicture(picture("shown.png"));
+    ASSERT_NE(w, nullptr);
+    struct PaintsUnderHourglass : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            const QCursor* cursor = QApplication::overrideCursor();
+            if (e->type() == QEvent::Paint && cursor && cursor->shape() == Qt::WaitCursor) ++paints;
+            return false;
+        }
+    } counter;
+    QWidget* view = w->Image1->viewport();
+    view->installEventFilter(&counter);
+    bool stayed = false;
+    QTimer repaint;
+    QObject::connect(&repaint, &QTimer::timeout, view, [&] {
+        view->update();
+        if (w->longWorkRunning() && !stayed) {
+            tools().click("ID_Close");
+            stayed = !w->isUnloaded();
+        }
+    });
+    repaint.start(20);
+    ConvertScript s;
+    s.source = source;
+    s.target = path("noise.png");
+    s.format = 75;
+    script(s);
+    w->mnuFileConvert_Click();
+    repaint.stop();
+    EXPECT_GT(counter.paints, 0);
+    EXPECT_TRUE(stayed) << "the window stays while the file is converted";
+    EXPECT_FALSE(w->longWorkRunning());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+    EXPECT_EQ(QImage(path("noise.png")).convertToFormat(QImage::Format_RGB32), img);
+    EXPECT_FALSE(w->Image3->bitmap().hasBitmap());
+}
+
 TEST_F(ConvertTest, FailuresNameTheWindowsFile) {
     const QString shown = picture("shown.png");
     ChildFm1* w = openPicture(shown);
