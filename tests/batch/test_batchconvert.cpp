@@ -714,16 +714,7 @@ TEST_F(BatchConvertTest, ClosingTheWindowDuringARunStopsTheRunAndThenCloses) {
     list(files);
     choose(PNG, "24 Bits");
     // The close that comes once the run has ended is counted and kept from the fixture's window.
-    struct Closes : QObject {
-        int count = 0;
-        bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() != QEvent::Close) return false;
-            if (++count == 1) return false;
-            e->ignore();
-            return true;
-        }
-    } closes;
-    window->installEventFilter(&closes);
+    CloseCounter closes(window.get());
     bool stayed = false;
     QObject::connect(&tab(), &kv::DistributePanel::logLineAdded, &tab(), [&] {
         if (closes.count > 0) return;
@@ -735,7 +726,6 @@ TEST_F(BatchConvertTest, ClosingTheWindowDuringARunStopsTheRunAndThenCloses) {
     EXPECT_EQ(logLines().size(), 1);
     EXPECT_EQ(status(), "      1 Files Copied/Converted - 01-02-2031   03:04:05   of    6 Total Files");
     EXPECT_TRUE(QTest::qWaitFor([&] { return closes.count == 2; }, 5000)) << "the window closes afterwards";
-    window->removeEventFilter(&closes);
 }
 
 TEST_F(BatchConvertTest, CancelAtTheFirstLineCommitsNothingMore) {

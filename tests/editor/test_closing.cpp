@@ -226,8 +226,7 @@ class RealQuestionTest : public EditingTest {
             auto* d = qobject_cast<QFileDialog*>(w);
             if (!d) return;
             saveDialogs << d->selectedFiles().value(0);
-            auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            QTest::keyClick(name ? static_cast<QWidget*>(name) : d, Qt::Key_Return);
+            returnInTheNameBox(d);
         };
     }
     // A box inside the save dialog (replace or create): its text, then Yes.

@@ -37,6 +37,7 @@
 #include <QMessageBox>
 #include <QLineEdit>
 #include <QRandomGenerator>
+#include <functional>
 #include <unistd.h>
 
 using namespace kv;
@@ -53,6 +54,51 @@ QByteArray formatOf(const QString& file) {
     r.setDecideFormatFromContent(true);
     return r.canRead() ? r.format() : QByteArray();
 }
+
+// A picture of noise, which no encoder makes small or quick.
+QImage noisePicture(int width, int height, quint32 seed) {
+    QImage img(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < img.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            row[x] = 0xFF000000u | (seed >> 8);
+        }
+    }
+    return img;
+}
+
+// Watches a picture window while its long work runs: asks for a paint of the picture every 20 ms and counts
+// the paints made under the hourglass; given a close, tries it once the work runs and notes whether the
+// window stayed.
+class LongWorkWatch : public QObject {
+  public:
+    explicit LongWorkWatch(ChildFm1* window, std::function<void()> close = {}) : m_view(window->Image1->viewport()) {
+        m_view->installEventFilter(this);
+        QObject::connect(&m_repaint, &QTimer::timeout, m_view, [this, window, close] {
+            m_view->update();
+            if (close && window->longWorkRunning() && !stayed) {
+                close();
+                stayed = !window->isUnloaded();
+            }
+        });
+        m_repaint.start(20);
+    }
+    void stop() { m_repaint.stop(); }
+    int paints = 0;
+    bool stayed = false;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        const QCursor* cursor = QApplication::overrideCursor();
+        if (e->type() == QEvent::Paint && cursor && cursor->shape() == Qt::WaitCursor) ++paints;
+        return false;
+    }
+
+  private:
+    QWidget* m_view;
+    QTimer m_repaint;
+};
 
 class FileCommandsTest : public FrameTest {
   protected:
@@ -720,24 +766,12 @@ TEST_F(FileCommandsTest, SavingOverATiffOfTenThousandPagesKeepsThemAllWhileTheWi
     ASSERT_EQ(w->Image1->bitmap().image().pixel(0, 0) | 0xFF000000u, qRgb(255, 255, 165));
 
     // Paints of the picture asked for all along, counted while the hourglass is up.
-    struct PaintsUnderHourglass : QObject {
-        int paints = 0;
-        bool eventFilter(QObject*, QEvent* e) override {
-            const QCursor* cursor = QApplication::overrideCursor();
-            if (e->type() == QEvent::Paint && cursor && cursor->shape() == Qt::WaitCursor) ++paints;
-            return false;
-        }
-    } counter;
-    QWidget* view = w->Image1->viewport();
-    view->installEventFilter(&counter);
-    QTimer repaint;
-    QObject::connect(&repaint, &QTimer::timeout, view, [view] { view->update(); });
-    repaint.start(20);
+    LongWorkWatch watch(w);
     dialogs->answerMessage(dialogs::AnswerYes);
     dialogs->answerFile(file);
     EXPECT_TRUE(w->unloadSelf());
-    repaint.stop();
-    EXPECT_GT(counter.paints, 0);
+    watch.stop();
+    EXPECT_GT(watch.paints, 0);
     EXPECT_EQ(dialogs->messageTexts().filter("Error").size(), 0);
 
     colours[0] = qRgb(255, 255, 165);
@@ -749,46 +783,18 @@ TEST_F(FileCommandsTest, SavingOverATiffOfTenThousandPagesKeepsThemAllWhileTheWi
 // A picture of twelve megapixels saved as PNG (seconds on one core): the window goes on painting, with the
 // hourglass, while the file is written, and a close meanwhile waits; the file holds every pixel.
 TEST_F(FileCommandsTest, SavingABigPictureLeavesTheWindowPainting) {
-    QImage img(4000, 3000, QImage::Format_RGB32);
-    quint32 seed = 12345;
-    for (int y = 0; y < img.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < img.width(); ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            row[x] = 0xFF000000u | (seed >> 8);
-        }
-    }
+    const QImage img = noisePicture(4000, 3000, 12345);
     const QString source = path("noise.bmp");
     ASSERT_TRUE(img.save(source));
     ChildFm1* w = openPicture(source);
     ASSERT_NE(w, nullptr);
-
-    struct PaintsUnderHourglass : QObject {
-        int paints = 0;
-        bool eventFilter(QObject*, QEvent* e) override {
-            const QCursor* cursor = QApplication::overrideCursor();
-            if (e->type() == QEvent::Paint && cursor && cursor->shape() == Qt::WaitCursor) ++paints;
-            return false;
-        }
-    } counter;
-    QWidget* view = w->Image1->viewport();
-    view->installEventFilter(&counter);
-    bool stayed = false;
-    QTimer repaint;
-    QObject::connect(&repaint, &QTimer::timeout, view, [&] {
-        view->update();
-        if (w->longWorkRunning() && !stayed) {
-            tools().click("ID_Close");
-            stayed = !w->isUnloaded();
-        }
-    });
-    repaint.start(20);
+    LongWorkWatch watch(w, [this] { tools().click("ID_Close"); });
     const QString target = path("noise.png");
     dialogs->answerFile(target);
     EXPECT_EQ(w->SavePictureAs(), ChildFm1::SaveOutcome::Saved);
-    repaint.stop();
-    EXPECT_GT(counter.paints, 0);
-    EXPECT_TRUE(stayed) << "the window stays while its picture is written";
+    watch.stop();
+    EXPECT_GT(watch.paints, 0);
+    EXPECT_TRUE(watch.stayed) << "the window stays while its picture is written";
     EXPECT_FALSE(w->longWorkRunning());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(dialogs->messageTexts().isEmpty());
@@ -1147,48 +1153,21 @@ TEST_F(ConvertTest, ATargetWithoutExtensionGetsTheChosenFormats) {
 // A big picture's conversion (seconds on one core) leaves the window painting under the hourglass; closing the
 // window meanwhile is refused, and the converted file has every pixel.
 TEST_F(ConvertTest, ABigPictureIsConvertedWhileTheWindowPaints) {
-    QImage img(4000, 3000, QImage::Format_RGB32);
-    quint32 seed = 777;
-    for (int y = 0; y < img.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-        for (int x = 0; x < img.width(); ++x) {
-            seed = seed * 1664525u + 1013904223u;
-            row[x] = 0xFF000000u | (seed >> 8);
-        }
-    }
+    const QImage img = noisePicture(4000, 3000, 777);
     const QString source = path("noise.bmp");
     ASSERT_TRUE(img.save(source));
     ChildFm1* w = openPicture(picture("shown.png"));
     ASSERT_NE(w, nullptr);
-    struct PaintsUnderHourglass : QObject {
-        int paints = 0;
-        bool eventFilter(QObject*, QEvent* e) override {
-            const QCursor* cursor = QApplication::overrideCursor();
-            if (e->type() == QEvent::Paint && cursor && cursor->shape() == Qt::WaitCursor) ++paints;
-            return false;
-        }
-    } counter;
-    QWidget* view = w->Image1->viewport();
-    view->installEventFilter(&counter);
-    bool stayed = false;
-    QTimer repaint;
-    QObject::connect(&repaint, &QTimer::timeout, view, [&] {
-        view->update();
-        if (w->longWorkRunning() && !stayed) {
-            tools().click("ID_Close");
-            stayed = !w->isUnloaded();
-        }
-    });
-    repaint.start(20);
+    LongWorkWatch watch(w, [this] { tools().click("ID_Close"); });
     ConvertScript s;
     s.source = source;
     s.target = path("noise.png");
     s.format = 75;
     script(s);
     w->mnuFileConvert_Click();
-    repaint.stop();
-    EXPECT_GT(counter.paints, 0);
-    EXPECT_TRUE(stayed) << "the window stays while the file is converted";
+    watch.stop();
+    EXPECT_GT(watch.paints, 0);
+    EXPECT_TRUE(watch.stayed) << "the window stays while the file is converted";
     EXPECT_FALSE(w->longWorkRunning());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     EXPECT_TRUE(dialogs->messageTexts().isEmpty());

@@ -546,16 +546,7 @@ TEST_F(ScanningTest, TheMainWindowClosedDuringTheScanDialogClosesAfterItsCancel)
     auto state = std::make_shared<TwoDeviceSource::State>();
     setScanSourceFactory([state] { return std::make_unique<TwoDeviceSource>(state); });
     // Counts the main window's closes; the one after the scan is kept from ending the test's program.
-    struct Closes : QObject {
-        int count = 0;
-        bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() != QEvent::Close) return false;
-            if (++count == 1) return false;
-            e->ignore();
-            return true;
-        }
-    } closes;
-    window->installEventFilter(&closes);
+    CloseCounter closes(window.get());
     letScannerAnswer();
     dialogs->answerModal([&](QDialog& d) {
         dialogs->answerWait([&](QDialog&) {
@@ -568,7 +559,6 @@ TEST_F(ScanningTest, TheMainWindowClosedDuringTheScanDialogClosesAfterItsCancel)
     window->TwainAcquire();
     EXPECT_EQ(closes.count, 1) << "the close waits for the dialog";
     EXPECT_TRUE(QTest::qWaitFor([&] { return closes.count == 2; }, 5000)) << "the window closes afterwards";
-    window->removeEventFilter(&closes);
     EXPECT_TRUE(state->silence.cancelled);
     EXPECT_TRUE(dialogs->messageTexts().isEmpty());
 }

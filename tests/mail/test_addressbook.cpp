@@ -124,15 +124,12 @@ TEST_F(AddressBook, ASaveOverAListAnotherCopyChangedSaysSo) {
     type(book.Text1[1], QStringLiteral("cy@w.test"));
     QTest::mouseClick(book.AddBtn, Qt::LeftButton);
     QString asked;
-    AtTheScreen user({[](QWidget* w) {
-                          auto* name = w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                          QTest::keyClick(name ? static_cast<QWidget*>(name) : w, Qt::Key_Return);
-                      },
+    AtTheScreen user({kvtest::returnInTheNameBox,
                       [&](QWidget* w) {
                           if (auto* box = qobject_cast<QMessageBox*>(w)) asked = box->text();
                           QTest::keyClick(w->focusWidget() ? w->focusWidget() : w, Qt::Key_Return);
                       },
-                      [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }});
+                      kvtest::pressEscape});
     QTest::mouseClick(book.SaveBtn, Qt::LeftButton);
     EXPECT_TRUE(user.allStepsTaken());
     EXPECT_TRUE(user.unexpected().isEmpty()) << user.unexpected().join(", ").toStdString();

@@ -8,8 +8,10 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLineEdit>
 #include <QPointer>
 #include <QStringList>
+#include <QTest>
 #include <QTimer>
 #include <deque>
 #include <functional>
@@ -59,5 +61,13 @@ class AtTheScreen : public QObject {
     QList<QWidget*> m_working; // the windows whose steps are running (a step may wait inside another's)
     QStringList m_unexpected;
 };
+
+// Steps a user takes in most dialogs: Return in a file dialog's name box (in the dialog itself when it has
+// none), and Escape.
+inline void returnInTheNameBox(QWidget* dialog) {
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QTest::keyClick(name ? static_cast<QWidget*>(name) : dialog, Qt::Key_Return);
+}
+inline void pressEscape(QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }
 
 } // namespace kvtest

@@ -13,9 +13,38 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
+#include <QPointer>
+#include <QWidget>
 #include <memory>
 
 namespace kvtest {
+
+// Counts a window's closes. The first goes through; every later one is kept from closing the window, so the
+// fixture's main window, asked to close once by a test, is not closed for good when the work the close waited
+// for has ended.
+class CloseCounter : public QObject {
+  public:
+    explicit CloseCounter(QWidget* window) : m_window(window) { window->installEventFilter(this); }
+    ~CloseCounter() override {
+        if (m_window) m_window->removeEventFilter(this);
+    }
+    CloseCounter(const CloseCounter&) = delete;
+    CloseCounter& operator=(const CloseCounter&) = delete;
+    int count = 0;
+
+  protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::Close) return false;
+        if (++count == 1) return false;
+        e->ignore();
+        return true;
+    }
+
+  private:
+    QPointer<QWidget> m_window;
+};
+
 
 class MainWindowTest : public ProgramFolderTest {
   protected:

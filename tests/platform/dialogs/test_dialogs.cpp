@@ -698,11 +698,7 @@ TEST(QtFileDialog, ASaveAsksBeforeMakingANewFile) {
         SCOPED_TRACE(c.what);
         QStringList seen;
         std::deque<kvtest::AtTheScreen::Step> steps;
-        const auto enter = [](QWidget* w) {
-            auto* name = w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            QTest::keyClick(name ? static_cast<QWidget*>(name) : w, Qt::Key_Return);
-        };
-        steps.push_back(enter);
+        steps.push_back(kvtest::returnInTheNameBox);
         for (qsizetype i = 0; i < c.prompts.size(); ++i) {
             steps.push_back([&seen, i](QWidget* w) {
                 auto* box = qobject_cast<QMessageBox*>(w);
@@ -711,7 +707,7 @@ TEST(QtFileDialog, ASaveAsksBeforeMakingANewFile) {
                 QTest::mouseClick(box->button(i == 0 ? QMessageBox::No : QMessageBox::Yes), Qt::LeftButton);
             });
             // After No the dialog is still up: Enter again.
-            if (i == 0) steps.push_back(enter);
+            if (i == 0) steps.push_back(kvtest::returnInTheNameBox);
         }
         kvtest::AtTheScreen user(std::move(steps));
         CommonDialog cd;
@@ -760,10 +756,7 @@ TEST(QtFileDialog, ASavesQuestionsShowTheWholePath) {
         QString painted;
         int cutOff = -1;
         bool upAfterEscape = false;
-        kvtest::AtTheScreen user({[](QWidget* w) {
-                                      auto* name = w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                                      QTest::keyClick(name ? static_cast<QWidget*>(name) : w, Qt::Key_Return);
-                                  },
+        kvtest::AtTheScreen user({kvtest::returnInTheNameBox,
                                   [&](QWidget* w) {
                                       auto* box = qobject_cast<QMessageBox*>(w);
                                       ASSERT_NE(box, nullptr);
@@ -774,7 +767,7 @@ TEST(QtFileDialog, ASavesQuestionsShowTheWholePath) {
                                                       Qt::Key_Escape);
                                       upAfterEscape = box->isVisible();
                                   },
-                                  [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }});
+                                  kvtest::pressEscape});
         CommonDialog cd;
         cd.InitDir = folder;
         cd.FileName = c.name;
@@ -807,10 +800,7 @@ TEST(QtFileDialog, ASaveOverAFileChangedSinceItWasReadSaysSo) {
         if (changed) kvtest::writeFile(list, "Ann Lee; ann@example.com\nBob Roe; bob@example.com\n");
         const QByteArray before = kvtest::readFile(list);
         QString asked;
-        kvtest::AtTheScreen user({[](QWidget* w) {
-                                      auto* name = w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                                      QTest::keyClick(name ? static_cast<QWidget*>(name) : w, Qt::Key_Return);
-                                  },
+        kvtest::AtTheScreen user({kvtest::returnInTheNameBox,
                                   [&](QWidget* w) {
                                       auto* box = qobject_cast<QMessageBox*>(w);
                                       ASSERT_NE(box, nullptr);
@@ -818,7 +808,7 @@ TEST(QtFileDialog, ASaveOverAFileChangedSinceItWasReadSaysSo) {
                                       QTest::keyClick(box->focusWidget() ? box->focusWidget() : box,
                                                       Qt::Key_Return);
                                   },
-                                  [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }});
+                                  kvtest::pressEscape});
         CommonDialog cd;
         cd.InitDir = tmp.path();
         cd.FileName = QStringLiteral("MailAddr.MLS");
