@@ -343,7 +343,10 @@ class ChildFm1 : public FrameChild {
     // A whole-picture transform computed off the window thread while the window repaints with the
     // hourglass and holds input back; commands and closing are refused until it is over.
     void transformWholePicture(const ops::GeometryOp& op);
-    // A transform or a save over the picture's file of several pages is running off the window thread.
+    // A save or a conversion of a file (no Cancel: the encoders offer none) off the window thread, the window
+    // painting with the hourglass; commands and closing are refused until it is over.
+    void runFileWork(const std::function<void()>& work);
+    // A picture command, a save or a conversion is running off the window thread.
     bool m_longWork = false;
 
   public:

@@ -300,6 +300,11 @@ ChildFm1::SaveOutcome ChildFm1::SavePictureAs(SaveStart start) {
     return SaveOutcome::Failed;
 }
 
+void ChildFm1::runFileWork(const std::function<void()>& work) {
+    const QScopedValueRollback<bool> running(m_longWork, true);
+    runHoldingInput(work);
+}
+
 int ChildFm1::writePicture(const QString& path, int format, int quality, QString& reason) {
     ImagingBitmap& picture = Image1->bitmap();
     const imaging::FormatSpec* spec = imaging::formatSpec(format);
@@ -309,10 +314,8 @@ int ChildFm1::writePicture(const QString& path, int format, int quality, QString
         const ImagingPage shown = picture.currentPage();
         const int shownPage = m_filePage;
         int result = -1;
-        // A file of thousands of pages is read and written again while the window goes on painting;
-        // commands and closing wait until it is over.
-        const QScopedValueRollback<bool> running(m_longWork, true);
-        runHoldingInput([&] { result = rewriteEveryPage(path, format, quality, shown, shownPage, reason); });
+        // A file of thousands of pages is read and written again while the window goes on painting.
+        runFileWork([&] { result = rewriteEveryPage(path, format, quality, shown, shownPage, reason); });
         if (result >= 0) return result;
     }
     // A photo keeps what its file said of it (camera, date taken, place, colour profile).
@@ -323,16 +326,13 @@ int ChildFm1::writePicture(const QString& path, int format, int quality, QString
             segments = imaging::jpegMetadata(own);
     }
     // A big picture's encoding (a PNG of tens of megapixels takes seconds on one core) runs while the window
-    // goes on painting; commands and closing wait until it is over. The picture settles here first.
+    // goes on painting. The picture settles here first.
     const ImagingPage shown = picture.currentPage();
     int result = IMG_ERR_GENERAL;
-    {
-        const QScopedValueRollback<bool> running(m_longWork, true);
-        runHoldingInput([&] {
-            result = segments.isEmpty() ? picture.Save(path, format, 0, quality, false)
-                                        : imaging::encodeToFile({shown}, format, 0, quality, false, path, 0, segments);
-        });
-    }
+    runFileWork([&] {
+        result = segments.isEmpty() ? picture.Save(path, format, 0, quality, false)
+                                    : imaging::encodeToFile({shown}, format, 0, quality, false, path, 0, segments);
+    });
     // The file now holds the picture alone.
     if (result == IMG_SUCCESS) m_filePage = 1;
     return result;
@@ -429,15 +429,13 @@ void ChildFm1::ConvertPictureFile(const QString& path) {
         const bool multi = LEADDlg1.SaveMulti;
 
         if (confirmTargetOfOtherWindow(target)) {
-            Image3->bitmap().setBitmap(0);
             if (const int fault = std::exchange(convertFault(), 0)) throwImagingError(fault);
             // Reading and writing a big picture take seconds on one core: they run while the window goes on
-            // painting, and commands and closing wait until they are over. The work area is a bitmap of the
-            // work's own, whose memory goes with it.
+            // painting. The picture is held by a bitmap of the work's own (not the window's work area), whose
+            // memory goes with it.
             const int page = g.LOAD_PAGE;
             int saved = IMG_ERR_GENERAL;
-            const QScopedValueRollback<bool> running(m_longWork, true);
-            runHoldingInput([&] {
+            runFileWork([&] {
                 ImagingBitmap work;
                 work.Load(source, 0, page, ALL_PAGES);
                 saved = work.Save(target, format, bits, qfactor, multi);
@@ -449,7 +447,6 @@ void ChildFm1::ConvertPictureFile(const QString& path) {
             if (main) main->RefreshExplorer();
         });
     } catch (const std::exception& e) {
-        guarded([&] { Image3->bitmap().setBitmap(0); });
         endBusy();
         restoreFrame();
         const auto* kvError = dynamic_cast<const KvError*>(&e);
