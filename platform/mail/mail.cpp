@@ -382,25 +382,33 @@ QString describe(const vmime::exception& e) {
 
 } // namespace detail
 
-Account Account::load() {
+namespace {
+
+Account readAccount(QSettings& s) {
     Account a;
+    s.beginGroup(QStringLiteral("Mail"));
+    a.address = s.value(QStringLiteral("Address")).toString();
+    a.outgoing = s.value(QStringLiteral("Outgoing")).toString();
+    a.incoming = s.value(QStringLiteral("Incoming")).toString();
+    a.user = s.value(QStringLiteral("User")).toString();
+    a.rememberPassword = s.value(QStringLiteral("RememberPassword")).toBool();
+    s.endGroup();
+    return a;
+}
+
+} // namespace
+
+Account Account::load() {
     // The store the whole program reads: a FIFO or a device in its place is passed over at once.
     const std::unique_ptr<QSettings> s = settingsstore::open();
-    if (!s) return a;
-    s->beginGroup(QStringLiteral("Mail"));
-    a.address = s->value(QStringLiteral("Address")).toString();
-    a.outgoing = s->value(QStringLiteral("Outgoing")).toString();
-    a.incoming = s->value(QStringLiteral("Incoming")).toString();
-    a.user = s->value(QStringLiteral("User")).toString();
-    a.rememberPassword = s->value(QStringLiteral("RememberPassword")).toBool();
-    return a;
+    return s ? readAccount(*s) : Account();
 }
 
 bool Account::save() const {
     // An account the store holds already needs no write: a read-only settings file keeps it all the same.
     if (const std::unique_ptr<QSettings> s = settingsstore::open();
         s && s->childGroups().contains(QStringLiteral("Mail"))) {
-        const Account stored = load();
+        const Account stored = readAccount(*s);
         if (stored.address == address && stored.outgoing == outgoing && stored.incoming == incoming &&
             stored.user == user && stored.rememberPassword == rememberPassword)
             return true;
