@@ -4,6 +4,7 @@
 #include "platform/imaging/imaging.h"
 #include "platform/imaging/imaging_codec.h"
 #include "platform/files/userfile.h"
+#include "platform/system/helperio.h"
 #include "platform/imaging/vipsbridge.h"
 
 #include <QFile>
@@ -73,14 +74,11 @@ class NewFile final : public QIODevice {
     qint64 writeData(const char* data, qint64 n) override {
         if (m_code != 0) return -1;
         const qint64 at = pos();
-        for (qint64 done = 0; done < n;) {
-            const ssize_t w = ::write(m_fd, data + done, size_t(n - done));
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) {
-                m_code = w < 0 ? errno : EIO;
-                return -1;
-            }
-            done += w;
+        errno = 0;
+        if (!helperio::writeFully(m_fd, data, size_t(n))) {
+            // A write that took nothing leaves errno alone.
+            m_code = errno != 0 ? errno : EIO;
+            return -1;
         }
         m_size = std::max(m_size, at + n);
         return n;
