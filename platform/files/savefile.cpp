@@ -12,7 +12,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <linux/limits.h>
+#include <sys/xattr.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -43,11 +46,47 @@ void syncFolder(const QString& file) {
     }
 }
 
+// The replaced file's extended attributes, its access list among them (set last, as it carries the mode's
+// group bits). One the file system or the user's rights refuse (another user's security label, a trusted
+// one) stays behind, as with cp --preserve=all.
+void keepAttributes(int fd, const QByteArray& old) {
+    std::vector<char> names;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const ssize_t size = ::listxattr(old.constData(), nullptr, 0);
+        if (size <= 0) return;
+        names.resize(size_t(size));
+        const ssize_t got = ::listxattr(old.constData(), names.data(), names.size());
+        if (got >= 0) {
+            names.resize(size_t(got));
+            break;
+        }
+        if (errno != ERANGE) return;
+        names.clear();
+    }
+    static const char ACCESS_LIST[] = "system.posix_acl_access";
+    auto copy = [&](const char* name) {
+        std::vector<char> value(XATTR_SIZE_MAX);
+        const ssize_t n = ::getxattr(old.constData(), name, value.data(), value.size());
+        if (n >= 0) (void)::fsetxattr(fd, name, value.data(), size_t(n), 0);
+    };
+    bool accessList = false;
+    for (size_t at = 0; at < names.size();) {
+        const char* name = names.data() + at;
+        const size_t length = ::strnlen(name, names.size() - at);
+        at += length + 1;
+        if (length == 0) continue;
+        if (std::strcmp(name, ACCESS_LIST) == 0) accessList = true;
+        else copy(name);
+    }
+    if (accessList) copy(ACCESS_LIST);
+}
+
 // A replaced file's group, where the user may give it (a group the user is not in stays the user's own),
-// then its mode; 0 or the error code.
-int keepOwnership(int fd, const struct stat& old) {
+// then its mode and attributes; 0 or the error code.
+int keepOwnership(int fd, const struct stat& old, const QByteArray& oldPath) {
     if (::fchown(fd, uid_t(-1), old.st_gid) != 0 && errno != EPERM) return errno;
     if (::fchmod(fd, old.st_mode & 07777) != 0) return errno;
+    keepAttributes(fd, oldPath);
     return 0;
 }
 
@@ -123,7 +162,7 @@ bool SaveFile::open(OpenMode mode) {
     }
     // A replaced file keeps who may read and write it.
     if (replacing) {
-        if (const int code = keepOwnership(m_fd, st)) {
+        if (const int code = keepOwnership(m_fd, st, target)) {
             fail(code);
             removeWork();
             return false;
@@ -206,7 +245,8 @@ void commitWorkFile(const QString& work, const QString& path) {
         code = errno;
     } else {
         struct stat st {};
-        if (::stat(native(target).constData(), &st) == 0 && S_ISREG(st.st_mode)) code = keepOwnership(fd, st);
+        if (::stat(native(target).constData(), &st) == 0 && S_ISREG(st.st_mode))
+            code = keepOwnership(fd, st, native(target));
         if (code == 0 && ::fsync(fd) != 0) code = errno;
         ::close(fd);
     }

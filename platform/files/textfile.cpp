@@ -188,10 +188,19 @@ void appendLines(const QString& path, const QStringList& lines) {
     struct stat st {};
     const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
     const off_t before = regular ? st.st_size : 0;
-    // A last line left open (a cut write of another program) keeps its own line.
+    // A last line left open (a cut write of another program) keeps its own line. The append descriptor is
+    // write-only (a FIFO opened for reading too would take the lines itself), so the last byte is read
+    // through a second one, checked to be the same file.
     if (regular && before > 0) {
-        char last = 0;
-        if (::pread(fd, &last, 1, before - 1) == 1 && last != '\n') bytes.prepend("\r\n");
+        const int rfd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (rfd >= 0) {
+            struct stat rst {};
+            char last = 0;
+            if (::fstat(rfd, &rst) == 0 && rst.st_dev == st.st_dev && rst.st_ino == st.st_ino &&
+                ::pread(rfd, &last, 1, before - 1) == 1 && last != '\n')
+                bytes.prepend("\r\n");
+            ::close(rfd);
+        }
     }
     int number = 0;
     for (qsizetype done = 0; done < bytes.size();) {

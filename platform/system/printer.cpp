@@ -131,8 +131,20 @@ void PagePrinter::setFont(const QString& family, double pointSize, bool bold, bo
     if (m_active) m_painter.setFont(m_font);
 }
 
+// Qt's PDF writer has no grey mode of its own: a grey job chosen in the print dialog is made grey here,
+// as the printer's own PDF engine does (the same weights).
+bool PagePrinter::greyPdf() const {
+    return m_pdf && m_printer.colorMode() == QPrinter::GrayScale;
+}
+
 void PagePrinter::setTextColor(VbColor color) {
-    if (m_active) m_painter.setPen(toQColor(color));
+    if (!m_active) return;
+    QColor c = toQColor(color);
+    if (greyPdf()) {
+        const int g = qGray(c.rgb());
+        c = QColor(g, g, g);
+    }
+    m_painter.setPen(c);
 }
 
 double PagePrinter::textWidth(const QString& text) const {
@@ -149,7 +161,23 @@ void PagePrinter::printLine(const QString& text) {
 
 void PagePrinter::drawImage(const QRect& target, const QImage& image) {
     if (!m_active) throw KvError(ERR_PATH_FILE_ACCESS, errorDescription(ERR_PATH_FILE_ACCESS));
-    m_painter.drawImage(target, image);
+    if (!greyPdf()) {
+        m_painter.drawImage(target, image);
+        return;
+    }
+    if (!image.hasAlphaChannel()) {
+        m_painter.drawImage(target, image.convertToFormat(QImage::Format_Grayscale8));
+        return;
+    }
+    QImage grey = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < grey.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(grey.scanLine(y));
+        for (int x = 0; x < grey.width(); ++x) {
+            const int g = qGray(line[x]);
+            line[x] = qRgba(g, g, g, qAlpha(line[x]));
+        }
+    }
+    m_painter.drawImage(target, grey);
 }
 
 void PagePrinter::endDoc() {

@@ -65,6 +65,8 @@ class PagePrinter {
     void abort();
 
   private:
+    bool greyPdf() const;
+
     QPrinter& m_printer;
     QPainter m_painter;
     QRect m_page;

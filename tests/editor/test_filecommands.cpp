@@ -1063,7 +1063,6 @@ TEST_F(ConvertTest, TheFilterEntryFollowsTheExtension) {
 // file than the one converted, No the default, and Escape a No. Typed into the dialog and answered as a user
 // does: Return on the typed path, then Return (or Escape) on the box; the photo stays byte for byte, and the
 // dialog stays up for another name (then cancelled). Yes replaces it.
-// Off until the typed Return reaches the embedded browser here (the box is not reached yet offscreen).
 TEST_F(ConvertTest, ReturnReturnOverAnExistingPhotoKeepsIt) {
     const QString photo = jpeg("photo.jpg", 160, 120);
     const QByteArray before = readFile(photo);

@@ -135,73 +135,107 @@ bool resetPeakMemory() {
     return refs.open(QIODevice::WriteOnly) && refs.write("5") == 1;
 }
 
-// A program folder whose first video play list holds 3,000,000 entries and whose quick-folder list holds a
-// million two-byte lines: the start reads neither whole, names both files in its messages, shows its window
-// with both lists empty and memory well below the list's own size; the other play list opens when clicked.
-TEST_F(MediaTabTest, ListsTooLongToShowAreRefusedAtTheStart) {
+// Lists too long to show, refused at the start by their count of lines or by the length of their first
+// line: each named in its message, the window shown with both lists empty and memory well below the
+// refused list's own size, the files as they were; the next list opens (or is refused) when clicked.
+struct LongListCase {
+    const char* what;
+    // The video play lists (name, bytes) and the quick-folder list.
+    std::function<QList<QPair<QString, QByteArray>>()> lists;
+    std::function<QByteArray()> folders;
+    QString refused;      // the list refused at the start
+    QString clicked;      // the name clicked then
+    bool clickedRefused;  // and whether that one is refused too
+    QStringList shown;    // its entries, when not
+};
+
+const LongListCase LONG_LISTS[] = {
+    {"3,000,000 entries, a million two-byte folders",
+     [] {
+         QByteArray big;
+         big.reserve(3000000 * 18);
+         for (int i = 0; i < 3000000; ++i)
+             big += "/v/c" + QByteArray::number(i) + ".avi\r\n";
+         return QList<QPair<QString, QByteArray>>{{"Big", big}, {"Small", "/v/one.avi\r\n"}};
+     },
+     [] { return QByteArray("a\n").repeated(1000000); }, "Big", "Small", false, {"/v/one.avi"}},
+    {"one 64 MB line (inside the byte limit), one 8 MB folder line, CR-only line ends counted",
+     [] {
+         return QList<QPair<QString, QByteArray>>{
+             {"Long", "/v/" + QByteArray(textfile::MAX_TEXT_FILE_BYTES - 9, 'a') + ".avi\r\n"},
+             {"Returns", QByteArray("/v/a.avi\r").repeated(textfile::MAX_TEXT_FILE_LINES + 1)},
+             {"Small", "/v/one.avi\r/v/two.avi\r"}};
+     },
+     [] { return QByteArray(8 << 20, 'f') + "\r\n"; }, "Long", "Returns", true, {}},
+};
+
+class LongListTest : public MediaTabTest, public ::testing::WithParamInterface<LongListCase> {};
+
+TEST_P(LongListTest, IsRefusedAtTheStart) {
+    const LongListCase& c = GetParam();
     writeSettings();
-    QByteArray big;
-    big.reserve(3000000 * 18);
-    for (int i = 0; i < 3000000; ++i)
-        big += "/v/c" + QByteArray::number(i) + ".avi\r\n";
-    kvtest::writeFile(video("Big"), big);
-    kvtest::writeFile(video("Small"), "/v/one.avi\r\n");
-    const QByteArray folders = QByteArray("a\n").repeated(1000000);
+    const QList<QPair<QString, QByteArray>> lists = c.lists();
+    QStringList names;
+    qint64 refusedSize = 0;
+    for (const auto& [name, bytes] : lists) {
+        ASSERT_LE(bytes.size(), textfile::MAX_TEXT_FILE_BYTES);
+        kvtest::writeFile(video(name), bytes);
+        names << name;
+        if (name == c.refused) refusedSize = bytes.size();
+    }
+    const QByteArray folders = c.folders();
     kvtest::writeFile(path("FoldFile.INI"), folders);
     const bool peakKnown = resetPeakMemory() && peakMemoryKb() > 0;
     const qint64 before = peakMemoryKb();
 
     Kolvanex1& w = launch();
     EXPECT_EQ(dialogs->messageTexts(), (QStringList{"Error: 7 - Out of memory - " + path("FoldFile.INI"),
-                                                    "Error: 7 - Out of memory - " + video("Big")}));
+                                                    "Error: 7 - Out of memory - " + video(c.refused)}));
     if (peakKnown) {
-        EXPECT_LT((peakMemoryKb() - before) * 1024, big.size()) << "the list was read whole";
+        EXPECT_LT((peakMemoryKb() - before) * 1024, refusedSize) << "the list was read whole";
     }
     EXPECT_EQ(tab().List4_1->count(), 0);
     EXPECT_EQ(w.explorer->List1->count(), 0);
     EXPECT_TRUE(tab().CURPLAYLIST_PATH.isEmpty());
-    ASSERT_EQ(texts(tab().List4_0), (QStringList{"Big", "Small"}));
+    ASSERT_EQ(texts(tab().List4_0), names);
 
     w.TabStrip1->selectTab("MultiMedia");
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    QListWidget* names = tab().List4_0;
+    QListWidget* box = tab().List4_0;
     dialogs->clear();
-    QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, names->visualItemRect(names->item(1)).center());
-    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
-    EXPECT_EQ(texts(tab().List4_1), QStringList{"/v/one.avi"});
-    // Neither refused file was touched.
-    EXPECT_EQ(kvtest::readFile(video("Big")), big);
+    QTest::mouseClick(box->viewport(), Qt::LeftButton, {}, box->visualItemRect(box->item(names.indexOf(c.clicked))).center());
+    if (c.clickedRefused) {
+        EXPECT_EQ(dialogs->messageTexts(), QStringList{"Error: 7 - Out of memory - " + video(c.clicked)});
+        EXPECT_TRUE(tab().CURPLAYLIST_PATH.isEmpty());
+    } else {
+        EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+        EXPECT_EQ(texts(tab().List4_1), c.shown);
+    }
+    // No refused file was touched.
+    for (const auto& [name, bytes] : lists)
+        EXPECT_EQ(kvtest::readFile(video(name)), bytes) << name.toStdString();
     EXPECT_EQ(kvtest::readFile(path("FoldFile.INI")), folders);
 }
 
-// No entry of a list is megabytes long: a first video play list of one 64 MB line (inside the byte limit)
-// and a quick-folder list of one 8 MB line are refused at the start by the length of their first line, each
-// said, with the window's lists empty and the files as they were; one of CR-only line ends counts its lines.
-TEST_F(MediaTabTest, AListOfOneLongLineIsRefusedAtTheStart) {
+INSTANTIATE_TEST_SUITE_P(Lists, LongListTest, ::testing::ValuesIn(LONG_LISTS),
+                         [](const ::testing::TestParamInfo<LongListCase>& info) {
+                             return info.index == 0 ? std::string("ManyLines") : std::string("OneLongLine");
+                         });
+
+// The names box takes the keyboard back as a refusal's message closes: no list is opened by that (a
+// refused one would be said again at every close), Down goes on from the refused name, and the next list
+// chosen again by a click opens without a word.
+TEST_F(MediaTabTest, ARefusedListGivesTheKeyboardBackToTheNames) {
     writeSettings();
-    const QByteArray line = "/v/" + QByteArray(textfile::MAX_TEXT_FILE_BYTES - 9, 'a') + ".avi\r\n";
-    ASSERT_LE(line.size(), textfile::MAX_TEXT_FILE_BYTES);
-    kvtest::writeFile(video("Long"), line);
     const QByteArray cr = QByteArray("/v/a.avi\r").repeated(textfile::MAX_TEXT_FILE_LINES + 1);
+    kvtest::writeFile(video("First"), cr);
     kvtest::writeFile(video("Returns"), cr);
     kvtest::writeFile(video("Small"), "/v/one.avi\r/v/two.avi\r");
-    const QByteArray folders = QByteArray(8 << 20, 'f') + "\r\n";
-    kvtest::writeFile(path("FoldFile.INI"), folders);
-    const bool peakKnown = resetPeakMemory() && peakMemoryKb() > 0;
-    const qint64 before = peakMemoryKb();
-
     Kolvanex1& w = launch();
-    EXPECT_EQ(dialogs->messageTexts(), (QStringList{"Error: 7 - Out of memory - " + path("FoldFile.INI"),
-                                                    "Error: 7 - Out of memory - " + video("Long")}));
-    if (peakKnown) {
-        EXPECT_LT((peakMemoryKb() - before) * 1024, line.size()) << "the line was read whole";
-    }
-    EXPECT_EQ(tab().List4_1->count(), 0);
-    EXPECT_EQ(w.explorer->List1->count(), 0);
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{"Error: 7 - Out of memory - " + video("First")});
+    ASSERT_EQ(texts(tab().List4_0), (QStringList{"First", "Returns", "Small"}));
     EXPECT_TRUE(tab().CURPLAYLIST_PATH.isEmpty());
-    ASSERT_EQ(texts(tab().List4_0), (QStringList{"Long", "Returns", "Small"}));
-
     w.TabStrip1->selectTab("MultiMedia");
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
@@ -210,8 +244,6 @@ TEST_F(MediaTabTest, AListOfOneLongLineIsRefusedAtTheStart) {
     QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, names->visualItemRect(names->item(1)).center());
     EXPECT_EQ(dialogs->messageTexts(), QStringList{"Error: 7 - Out of memory - " + video("Returns")});
     EXPECT_TRUE(tab().CURPLAYLIST_PATH.isEmpty());
-    // The names box takes the keyboard back as the message closes: no list is opened by that (the first,
-    // refused, would be said again at every close), and Down goes on from the refused name.
     dialogs->clear();
     tab().List4_1->setFocus(Qt::TabFocusReason);
     names->setFocus(Qt::ActiveWindowFocusReason);
@@ -221,14 +253,11 @@ TEST_F(MediaTabTest, AListOfOneLongLineIsRefusedAtTheStart) {
     QTest::keyClick(names, Qt::Key_Down);
     EXPECT_TRUE(dialogs->messageTexts().isEmpty());
     EXPECT_EQ(texts(tab().List4_1), (QStringList{"/v/one.avi", "/v/two.avi"}));
-    // Chosen again by a click, the same list opens without a word.
     dialogs->clear();
     QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, names->visualItemRect(names->item(2)).center());
     EXPECT_TRUE(dialogs->messageTexts().isEmpty());
     EXPECT_EQ(texts(tab().List4_1), (QStringList{"/v/one.avi", "/v/two.avi"}));
-    EXPECT_EQ(kvtest::readFile(video("Long")), line);
     EXPECT_EQ(kvtest::readFile(video("Returns")), cr);
-    EXPECT_EQ(kvtest::readFile(path("FoldFile.INI")), folders);
 }
 
 TEST_F(MediaTabTest, EntriesSortInIgnoringCase) {

@@ -40,6 +40,7 @@ class PrintPdfTest : public PrintTabTest {
         QPrinter& p = dialogs::setupPrinter();
         p.setOutputFileName(QString());
         p.setOutputFormat(QPrinter::NativeFormat);
+        p.setColorMode(QPrinter::Color);
         PrintTabTest::TearDown();
     }
     QString pdf() { return path("page.pdf"); }
@@ -105,6 +106,23 @@ TEST_F(PrintPdfTest, OneRedPictureLandsWhereThePreviewHasIt) {
     window->Frame1_Click(2);
     EXPECT_TRUE(page().Label4_11->isHidden());
     EXPECT_FALSE(page().Label4_0->isHidden());
+}
+
+// Grayscale chosen in the print dialog holds for a PDF too: the red picture and the red label come out grey.
+TEST_F(PrintPdfTest, AGreyJobPrintsGrey) {
+    dialogs::setupPrinter().setColorMode(QPrinter::GrayScale);
+    putOnPage({picture("red.png", 800, 600)});
+    showPrintTab();
+    typeInto(page().Text1[7], "Holiday Page");
+    print();
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join("|").toStdString();
+    const QImage img = render();
+    EXPECT_TRUE(box(img, reddish).isEmpty()) << "no colour on a grey page";
+    const QRect grey = box(img, [](const QColor& c) {
+        return c.red() > 40 && c.red() < 200 && c.red() == c.green() && c.green() == c.blue();
+    });
+    EXPECT_GT(grey.width(), 600) << "the picture is there, in grey";
+    EXPECT_TRUE(run("pdftotext", {pdf(), "-"}).contains("Holiday Page"));
 }
 
 TEST_F(PrintPdfTest, A4SheetHasItsOwnSize) {

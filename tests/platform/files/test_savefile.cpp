@@ -15,7 +15,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <tuple>
+
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -241,6 +245,65 @@ TEST_F(SaveFileTest, ASaveKeepsTheGroupAndModeWhereTheUserMay) {
     EXPECT_EQ(st.st_mode & 07777, 0660u);
     EXPECT_EQ(readFile(file), "new");
     EXPECT_EQ(readFile(path(QStringLiteral("hard.jpg"))), "old");
+}
+
+// A replaced file keeps its extended attributes and its access list, so a user the list lets write the
+// file (user:daemon:rw-) still may after a save; on both roads that replace a file.
+TEST_F(SaveFileTest, ASaveKeepsAttributesAndTheAccessList) {
+    const QString file = path(QStringLiteral("shared.png"));
+    const QByteArray native = QFile::encodeName(file);
+    // The kernel's form of an access list: a version, then (tag, permissions, id) in order of tag.
+    QByteArray list;
+    auto put = [&list](quint32 v, int bytes) {
+        for (int i = 0; i < bytes; ++i) list.append(char((v >> (8 * i)) & 0xFF));
+    };
+    put(2, 4);
+    for (const auto& [tag, perm, id] : {std::tuple{0x01u, 6u, 0xFFFFFFFFu}, std::tuple{0x02u, 6u, 1u},
+                                        std::tuple{0x04u, 4u, 0xFFFFFFFFu}, std::tuple{0x10u, 6u, 0xFFFFFFFFu},
+                                        std::tuple{0x20u, 4u, 0xFFFFFFFFu}}) {
+        put(tag, 2);
+        put(perm, 2);
+        put(id, 4);
+    }
+    auto attribute = [&](const char* name) {
+        QByteArray value(65536, Qt::Uninitialized);
+        const ssize_t n = ::getxattr(native.constData(), name, value.data(), size_t(value.size()));
+        return n < 0 ? QByteArray("(none)") : value.left(n);
+    };
+    const struct {
+        const char* road;
+        std::function<void()> save;
+    } roads[] = {
+        {"replaceFile", [&] { files::replaceFile(file, "new"); }},
+        {"commitWorkFile", [&] {
+             const QString work = files::workFileName(file);
+             writeFile(work, "newer");
+             files::commitWorkFile(work, file);
+         }},
+    };
+    for (const auto& road : roads) {
+        SCOPED_TRACE(road.road);
+        QFile::remove(file);
+        writeFile(file, "old");
+        if (::setxattr(native.constData(), "user.kolvane.note", "kept", 4, 0) != 0)
+            GTEST_SKIP() << "this file system keeps no user attributes";
+        const bool withList =
+            ::setxattr(native.constData(), "system.posix_acl_access", list.constData(), size_t(list.size()), 0) == 0;
+        const QByteArray listBefore = attribute("system.posix_acl_access");
+        struct stat before {};
+        ASSERT_EQ(::stat(native.constData(), &before), 0);
+
+        road.save();
+
+        EXPECT_EQ(attribute("user.kolvane.note"), QByteArray("kept"));
+        if (withList) {
+            EXPECT_EQ(attribute("system.posix_acl_access"), listBefore);
+        }
+        struct stat after {};
+        ASSERT_EQ(::stat(native.constData(), &after), 0);
+        EXPECT_NE(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+    }
 }
 
 // The program's one copy on a disk without room or read-only: the number the saving road gives, the

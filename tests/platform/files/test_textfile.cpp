@@ -278,6 +278,18 @@ TEST_F(TextFileTest, AppendLineCreatesAndAppends) {
     EXPECT_EQ(kvtest::readFile(path("log.txt")), QByteArray("one\r\ntw\xC3\xB6\r\n"));
 }
 
+TEST_F(TextFileTest, AppendAfterALineLeftOpenStartsANewLine) {
+    // A log whose last line another program cut off keeps that line apart from the next one.
+    for (const QByteArray& before : {QByteArray("cut"), QByteArray("whole\r\n"), QByteArray("lf\n")}) {
+        const QString file = path("open.log");
+        QFile::remove(file);
+        kvtest::writeFile(file, before);
+        tf::appendLine(file, "next");
+        const QByteArray expected = before + (before.endsWith('\n') ? "" : "\r\n") + "next\r\n";
+        EXPECT_EQ(kvtest::readFile(file), expected) << before.constData();
+    }
+}
+
 TEST_F(TextFileTest, AppendToAFullDeviceIsError61) {
     if (!QFileInfo(QStringLiteral("/dev/full")).exists()) GTEST_SKIP() << "no /dev/full here";
     EXPECT_EQ(errorNumberOf([] { tf::appendLine(QStringLiteral("/dev/full"), "x"); }), 61);
