@@ -278,7 +278,9 @@ void ChildFm1::transformSelection(const GeometryOp& op) {
     const ImageRegion regionBefore = Image1->region();
     const ImagingPage backupBefore = Image2->bitmap().currentPage();
     const bool frameBefore = Image1->RgnFrameShown();
-    // The region's undo step is the one its marking took: the backups below take none of their own.
+    // The step of this change: the marking's when nothing changed since it, else one of its own.
+    takeRegionStep();
+    // The backups below take no step of their own.
     const int selUndoBefore = SELUNDO_FLG;
     SELUNDO_FLG = -1;
     try {

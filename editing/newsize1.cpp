@@ -8,6 +8,7 @@
 #include "platform/view/imageview.h"
 #include "platform/widgets/styledwidgets.h"
 #include "platform/system/units.h"
+#include "core/msgbox.h"
 #include "core/windowtheme.h"
 #include "platform/widgets/enterkey.h"
 
@@ -223,18 +224,28 @@ void NewSize1::textChanged(bool width) {
     }
     qint64 value = 0;
     if (!readNumber(self.box->text(), value)) return;
-    if (value < self.bar->minimum() || value > self.bar->maximum()) return;
-    if (value != self.bar->value()) {
+    const bool within = value >= self.bar->minimum() && value <= self.bar->maximum();
+    if (within && value != self.bar->value()) {
         self.txtFlag = true;
         self.bar->setValue(static_cast<int>(value));
     }
     self.txtFlag = false;
     if (!CHKASPECT->isChecked()) return;
-    const double kept = keptOther(width, static_cast<int>(value));
-    if (kept < 0 || kept > 1e12) return;
-    const std::int64_t h = roundHalfEven(kept);
-    if (h <= MAX_SIDE && h != other.bar->value() && h >= other.bar->minimum() && h <= other.bar->maximum())
+    const QSize ref = referenceSize();
+    const double from = width ? ref.width() : ref.height();
+    if (from <= 0) return;
+    const double kept = double(value) * (width ? ref.height() : ref.width()) / from;
+    const std::int64_t h = roundHalfEven(std::min(kept, 1e15));
+    if (within && h != other.bar->value() && h >= other.bar->minimum() && h <= other.bar->maximum()) {
         other.bar->setValue(static_cast<int>(h));
+        return;
+    }
+    // The other box follows the whole number typed, also where a bar cannot take it: it never shows the
+    // size of a number typed before (OK then says which side is past its limit).
+    if (other.box->text() == QString::number(h)) return;
+    other.scFlag = true;
+    other.box->setText(QString::number(h));
+    other.scFlag = false;
 }
 
 void NewSize1::CHKASPECT_Click() {
@@ -251,7 +262,16 @@ bool NewSize1::boxAccepted(const Side& side) const {
 }
 
 void NewSize1::OKBtn_Click() {
-    if (!boxAccepted(m_width) || !boxAccepted(m_height)) return;
+    // The box typed in is said first.
+    const bool heightFirst = m_height.box->hasFocus();
+    for (const Side* side : {heightFirst ? &m_height : &m_width, heightFirst ? &m_width : &m_height}) {
+        if (boxAccepted(*side)) continue;
+        // The dialog stays open on the box at fault, its limits said.
+        MsgBox(limitText(side == &m_width, side->bar->maximum()), dialogs::Exclamation);
+        side->box->setFocus();
+        side->box->selectAll();
+        return;
+    }
     m_result = true;
     hide();
     QDialog::done(Accepted);
@@ -262,7 +282,14 @@ void NewSize1::CancelBtn_Click() {
 }
 
 void NewSize1::reject() {
-    // Esc does nothing in this dialog.
+    // Escape is Cancel.
+    CancelBtn_Click();
+}
+
+QString NewSize1::limitText(bool width, int maximum) {
+    return QStringLiteral("The %1 must be a whole number of pixels from 1 to %2")
+        .arg(width ? QStringLiteral("Width") : QStringLiteral("Height"))
+        .arg(maximum);
 }
 
 void NewSize1::closeEvent(QCloseEvent* event) {
@@ -284,7 +311,10 @@ bool NewSize1::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         if (dialogKey(event, [this] { OKBtn_Click(); }, [this] { HelpBtn_Click(); })) return true;
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Escape) return true;
+        if (key->key() == Qt::Key_Escape) {
+            CancelBtn_Click();
+            return true;
+        }
         auto* bar = qobject_cast<QScrollBar*>(watched);
         if (bar && (bar == SCWeight1 || bar == SCHeight1)) {
             const bool keypad = key->modifiers() & Qt::KeypadModifier;
@@ -304,7 +334,10 @@ bool NewSize1::eventFilter(QObject* watched, QEvent* event) {
 
 void NewSize1::keyPressEvent(QKeyEvent* event) {
     if (dialogKey(event, [this] { OKBtn_Click(); }, {})) return;
-    if (event->key() == Qt::Key_Escape) return;
+    if (event->key() == Qt::Key_Escape) {
+        CancelBtn_Click();
+        return;
+    }
     QDialog::keyPressEvent(event);
 }
 

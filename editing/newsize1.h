@@ -56,6 +56,8 @@ class NewSize1 : public QDialog {
     // A box's text as a whole number: decimal digits with an optional "." and decimals, blanks around
     // allowed, rounded half to even. False for anything else (signs, letters, other separators).
     static bool readNumber(const QString& text, qint64& value);
+    // The words OK says over a box whose number is not within its side's limits.
+    static QString limitText(bool width, int maximum);
 
     void OKBtn_Click();
     void CancelBtn_Click();

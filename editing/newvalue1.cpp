@@ -1,5 +1,7 @@
 #include "editing/newvalue1.h"
 
+#include "core/msgbox.h"
+
 #include "platform/text/help.h"
 #include "platform/widgets/designform.h"
 #include "platform/dialogs/dialogs.h"
@@ -111,11 +113,19 @@ bool NewValue1::GetResizeHorz() const {
 }
 
 void NewValue1::OKBtn_Click() {
-    // An empty box, a text that is no whole number or a number beyond the limits: nothing happens.
-    if (!NewValueSlider->boxNumber()) return;
+    // An empty box, a text that is no whole number or a number beyond the limits: the dialog stays open and
+    // says its limits.
+    if (!NewValueSlider->boxNumber()) {
+        MsgBox(limitText(NewValueSlider->minimum(), NewValueSlider->maximum()), dialogs::Exclamation);
+        return;
+    }
     m_result = true;
     m_amount = NewValueSlider->value();
     accept();
+}
+
+QString NewValue1::limitText(int minimum, int maximum) {
+    return QStringLiteral("The value must be a whole number from %1 to %2").arg(minimum).arg(maximum);
 }
 
 void NewValue1::CancelBtn_Click() {

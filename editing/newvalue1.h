@@ -36,6 +36,8 @@ class NewValue1 : public QDialog {
     bool GetResizeHorz() const;
 
     void OKBtn_Click();
+    // The words OK says over a number that is not within the limits.
+    static QString limitText(int minimum, int maximum);
     void CancelBtn_Click();
     // The colours; at the first activation after InitTheForm also the focus to the slider.
     void Form_Activate();

@@ -217,9 +217,16 @@ class ChildFm1 : public FrameChild {
     // The snapshot that holds the picture as its file has it (0: none), so that an undo tells whether the
     // picture shown differs from the file.
     int m_fileSnapshot = 0;
-    // The words said once per window when undo first drops its oldest steps.
+    // The words said once per window when undo first drops its oldest steps, to stay within the budget
+    // or within the number of steps.
     static QString undoStepsDroppedText();
+    static QString undoStepsCountText();
     bool m_undoDropSaid = false;
+    bool m_undoCountSaid = false;
+    // The words said when a step cannot be kept: the error number, a detail and the folder.
+    static QString undoStepNotKeptText(int number, const QString& detail, const QString& folder);
+    // Said once until a step is kept again.
+    bool m_undoGapSaid = false;
 
     // Mouse on Image1 (button 1 left, 2 right; shift bit 1 Shift, bit 2 Ctrl; x, y in twips).
     void Image1_MouseDown(int button, int shift, double x, double y);
@@ -353,6 +360,8 @@ class ChildFm1 : public FrameChild {
     // For tests: the window is waiting for a whole-picture transform; a call made on the worker before each.
     bool longWorkRunning() const { return m_longWork; }
     static void setTransformHook(std::function<void()> hook);
+    // For tests: a call made on the worker before each save's or conversion's file work.
+    static void setFileWorkHook(std::function<void()> hook);
 
   public:
 
@@ -414,6 +423,13 @@ class ChildFm1 : public FrameChild {
     void Form_OLEDragDrop(const QStringList& files);
 
   private:
+    // A step that could not be kept ends the undo history there, and is said.
+    void undoStepNotKept(UndoFileStack::Refusal refusal, int code);
+    // The undo step of a change inside the marked region (crop, paste at a point), unless the newest step
+    // already holds the picture as it is.
+    void takeRegionStep();
+    // Says the words after the command, once while `said` stays set.
+    void sayOnce(bool& said, const QString& text);
     void ShowMainWindow();
     void CloseFrameWindow();
     // The question before print and send; Yes saves first.

@@ -49,6 +49,7 @@ void ChildFm1::mnuEditCrop_Click() {
     });
     guarded([&] {
         if (page.image.isNull()) return;
+        takeRegionStep();
         Image1->FreeFloater();
         Image1->FreeRgn();
         Image1->setRgnFrame(false);
@@ -90,6 +91,7 @@ void ChildFm1::mnuEditPaste_Click() {
         if (at.x() < box.left() || at.x() > box.left() + box.width() || at.y() < box.top() ||
             at.y() > box.top() + box.height())
             at = box.topLeft();
+        takeRegionStep();
         Image1->Combine(QRect(at, Image3->bitmap().image().size()), Image3->bitmap().image(), QPoint(0, 0));
         MODIFIED_FLG = true;
     } catch (const KvError& e) {
@@ -101,6 +103,14 @@ void ChildFm1::mnuEditPaste_Click() {
         MsgBox(
             QStringLiteral("Error: %1 - %2").arg(ERR_OUT_OF_MEMORY).arg(errorDescription(ERR_OUT_OF_MEMORY)));
     }
+}
+
+void ChildFm1::takeRegionStep() {
+    // The marking's step holds the picture before the first change inside it; a later change (another
+    // paste, a crop after another command) has a step of its own, so one Undo takes back one change.
+    if (G().UNDOOFF_FLG) return;
+    SAVEUNDO_FLG = -1;
+    guarded([&] { SaveUndoSnapshot(); });
 }
 
 void ChildFm1::mnuEditQuikTips_Click() {

@@ -44,6 +44,11 @@ int& convertFault() {
     return number;
 }
 
+std::function<void()>& fileWorkHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
 // An http or https address (as the window loads it), not a file.
 bool isInternetAddress(const QString& name) {
     const QString t = name.trimmed();
@@ -302,7 +307,14 @@ ChildFm1::SaveOutcome ChildFm1::SavePictureAs(SaveStart start) {
 
 void ChildFm1::runFileWork(const std::function<void()>& work) {
     const QScopedValueRollback<bool> running(m_longWork, true);
-    runHoldingInput(work);
+    runHoldingInput([&work, hook = fileWorkHook()] {
+        if (hook) hook();
+        work();
+    });
+}
+
+void ChildFm1::setFileWorkHook(std::function<void()> hook) {
+    fileWorkHook() = std::move(hook);
 }
 
 int ChildFm1::writePicture(const QString& path, int format, int quality, QString& reason) {
@@ -326,13 +338,13 @@ int ChildFm1::writePicture(const QString& path, int format, int quality, QString
             segments = imaging::jpegMetadata(own);
     }
     // A big picture's encoding (a PNG of tens of megapixels takes seconds on one core) runs while the window
-    // goes on painting. The picture settles here first.
+    // goes on painting, and an animation goes on turning its frames: the work encodes the frame taken here,
+    // never the window's picture.
     const ImagingPage shown = picture.currentPage();
+    if (shown.image.isNull()) return IMG_ERR_INVALID_BITMAP;
+    if (path.trimmed().isEmpty() || QFileInfo(path).isDir()) return IMG_ERR_INVALID_FILENAME;
     int result = IMG_ERR_GENERAL;
-    runFileWork([&] {
-        result = segments.isEmpty() ? picture.Save(path, format, 0, quality, false)
-                                    : imaging::encodeToFile({shown}, format, 0, quality, false, path, 0, segments);
-    });
+    runFileWork([&] { result = imaging::encodeToFile({shown}, format, 0, quality, false, path, 0, segments); });
     // The file now holds the picture alone.
     if (result == IMG_SUCCESS) m_filePage = 1;
     return result;

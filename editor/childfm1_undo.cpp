@@ -8,9 +8,14 @@
 #include "core/guard.h"
 #include "core/msgbox.h"
 
+#include "platform/system/errors.h"
+
+#include <QDir>
 #include <QTimer>
 
 #include <algorithm>
+#include <new>
+#include <optional>
 
 namespace kv {
 
@@ -59,20 +64,32 @@ void ChildFm1::refreshLabelsIfChanged(const QSize& size, int bits) {
 
 void ChildFm1::SaveUndoSnapshot() {
     if (SAVEUNDO_FLG == 0) return;
-    const int cap = std::min(UndoFileStack::limits().maxSnapshots, UndoFileStack::MAX_SNAPSHOTS);
-    if (undo.UNDO_COUNT >= cap) return; // the stack is full; the request stays
     SAVEUNDO_FLG = 0;
-    // A snapshot that cannot be written changes neither the count nor the names.
+    ImagingPage page;
+    guarded([&] { page = Image1->bitmap().currentPage(); });
+    // The newest step already holds this very picture (a marking's step before its crop or paste).
+    if (undo.holdsNewest(page.image)) return;
     bool pushed = false;
-    guarded([&] { pushed = undo.push(Image1->bitmap().currentPage()); });
-    if (!pushed) return;
-    if (undo.droppedOldest() && !m_undoDropSaid) {
-        // Said once per window, after the command: the box must not come between the snapshot and the change.
-        m_undoDropSaid = true;
-        QTimer::singleShot(0, this, [this] {
-            if (!isUnloaded()) MsgBox(undoStepsDroppedText());
-        });
+    std::optional<UndoFileStack::Refusal> thrown;
+    try {
+        pushed = undo.push(page);
+    } catch (const std::bad_alloc&) {
+        thrown = UndoFileStack::Refusal::TooLarge;
+    } catch (...) {
+        thrown = UndoFileStack::Refusal::WriteFailed;
     }
+    const UndoFileStack::Refusal refusal = thrown.value_or(undo.refusal());
+    if (!pushed) {
+        if (refusal != UndoFileStack::Refusal::NoPicture) undoStepNotKept(refusal, thrown ? 0 : undo.refusalCode());
+        return;
+    }
+    m_undoGapSaid = false;
+    if (undo.droppedForCount()) {
+        // The numbers moved down by one with the files.
+        if (m_fileSnapshot > 0) --m_fileSnapshot;
+        sayOnce(m_undoCountSaid, undoStepsCountText());
+    }
+    if (undo.droppedOldest()) sayOnce(m_undoDropSaid, undoStepsDroppedText());
     // An unchanged picture is the file's; another picture written under that number replaces it.
     if (!MODIFIED_FLG)
         m_fileSnapshot = undo.UNDO_COUNT;
@@ -80,8 +97,59 @@ void ChildFm1::SaveUndoSnapshot() {
         m_fileSnapshot = 0;
 }
 
+void ChildFm1::sayOnce(bool& said, const QString& text) {
+    if (said) return;
+    said = true;
+    // Said after the command: the box must not come between the snapshot and the change.
+    QTimer::singleShot(0, this, [this, text] {
+        if (!isUnloaded()) MsgBox(text);
+    });
+}
+
+void ChildFm1::undoStepNotKept(UndoFileStack::Refusal refusal, int code) {
+    // Older steps are no undo of this change: offered after it, one Undo would take back several edits.
+    undo.cutHistory();
+    m_fileSnapshot = 0;
+    QString folder = undo.UNDO_FOLDER;
+    if (folder.isEmpty()) folder = G().PROGRAM_PATH + QStringLiteral("/Temp");
+    int number = ERR_PATH_FILE_ACCESS;
+    QString detail;
+    switch (refusal) {
+    case UndoFileStack::Refusal::NoFolder:
+        number = ERR_PATH_NOT_FOUND;
+        break;
+    case UndoFileStack::Refusal::TooLarge:
+        number = ERR_OUT_OF_MEMORY;
+        break;
+    case UndoFileStack::Refusal::DiskRoom:
+        number = ERR_DISK_FULL;
+        detail = QStringLiteral("less than %1 MB would be left free")
+                     .arg(UndoFileStack::limits().minFreeBytes / (qint64(1) << 20));
+        break;
+    default:
+        number = numberForErrno(code);
+        break;
+    }
+    // Said once until a step is kept again: the words say that the later changes are not kept either.
+    sayOnce(m_undoGapSaid, undoStepNotKeptText(number, detail, QDir::toNativeSeparators(folder)));
+}
+
+QString ChildFm1::undoStepNotKeptText(int number, const QString& detail, const QString& folder) {
+    QString cause = QStringLiteral("Error - %1 - ").arg(number) + errorDescription(number);
+    if (!detail.isEmpty()) cause += QStringLiteral(" - ") + detail;
+    return QStringLiteral("No Undo step could be kept for this change - ") + cause + QStringLiteral(" - ") +
+           folder +
+           QStringLiteral("\nUndo cannot go back past this change, nor past later ones until a step can be kept "
+                          "again");
+}
+
 QString ChildFm1::undoStepsDroppedText() {
     return QStringLiteral("The oldest Undo steps of this Picture were dropped to stay within memory");
+}
+
+QString ChildFm1::undoStepsCountText() {
+    return QStringLiteral("The oldest Undo steps of this Picture are dropped to stay within %1 steps")
+        .arg(std::min(UndoFileStack::limits().maxSnapshots, UndoFileStack::MAX_SNAPSHOTS));
 }
 
 void ChildFm1::mnuEditUndo_Click() {

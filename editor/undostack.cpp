@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -200,7 +201,21 @@ void UndoFileStack::clearNames() {
     for (QString& n : UNDO_NAMES)
         n.clear();
     std::fill(m_sizes.begin(), m_sizes.end(), 0);
+    std::fill(m_keys.begin(), m_keys.end(), 0);
     m_total = 0;
+}
+
+void UndoFileStack::cutHistory() {
+    for (int n = 1; n <= MAX_SNAPSHOTS; ++n)
+        dropFile(n);
+    clearNames();
+    UNDO_COUNT = 0;
+}
+
+bool UndoFileStack::holdsNewest(const QImage& image) const {
+    const int n = UNDO_COUNT;
+    return n >= 1 && n <= MAX_SNAPSHOTS && !image.isNull() && !UNDO_NAMES[n].isEmpty() &&
+           m_keys[size_t(n)] == image.cacheKey();
 }
 
 QString UndoFileStack::snapshotName(int n) const {
@@ -219,19 +234,57 @@ void UndoFileStack::dropFile(int n) {
     QFile::remove(UNDO_FOLDER + QLatin1Char('/') + UNDO_NAMES[n]);
     m_total -= m_sizes[size_t(n)];
     m_sizes[size_t(n)] = 0;
+    m_keys[size_t(n)] = 0;
     UNDO_NAMES[n].clear();
+}
+
+bool UndoFileStack::dropOldestAndMoveDown() {
+    dropFile(1);
+    for (int k = 2; k <= UNDO_COUNT; ++k) {
+        if (UNDO_NAMES[k].isEmpty()) continue;
+        // A rename keeps the file itself, so a picture read back from it and still mapped is untouched.
+        const QString to = snapshotName(k - 1);
+        if (::rename(QFile::encodeName(UNDO_FOLDER + QLatin1Char('/') + UNDO_NAMES[k]).constData(),
+                     QFile::encodeName(UNDO_FOLDER + QLatin1Char('/') + to).constData()) != 0)
+            return false;
+        UNDO_NAMES[k - 1] = to;
+        m_sizes[size_t(k - 1)] = m_sizes[size_t(k)];
+        m_keys[size_t(k - 1)] = m_keys[size_t(k)];
+        UNDO_NAMES[k].clear();
+        m_sizes[size_t(k)] = 0;
+        m_keys[size_t(k)] = 0;
+    }
+    UNDO_COUNT = std::max(0, UNDO_COUNT - 1);
+    return true;
 }
 
 bool UndoFileStack::push(const ImagingPage& page) {
     const Limits& lim = limits();
-    const int n = UNDO_COUNT + 1;
-    if (UNDO_COUNT >= std::min(lim.maxSnapshots, MAX_SNAPSHOTS) || UNDO_FOLDER.isEmpty() ||
-        page.image.isNull())
+    m_droppedOldest = false;
+    m_droppedForCount = false;
+    m_refusal = Refusal::None;
+    m_refusalCode = 0;
+    if (page.image.isNull()) {
+        m_refusal = Refusal::NoPicture;
         return false;
+    }
+    if (UNDO_FOLDER.isEmpty()) {
+        m_refusal = Refusal::NoFolder;
+        return false;
+    }
+    // A full stack gives up its oldest step, never the newest.
+    if (UNDO_COUNT >= std::min(lim.maxSnapshots, MAX_SNAPSHOTS)) {
+        if (!dropOldestAndMoveDown()) {
+            m_refusalCode = errno;
+            m_refusal = Refusal::WriteFailed;
+            return false;
+        }
+        m_droppedForCount = true;
+    }
+    const int n = UNDO_COUNT + 1;
     const qint64 need = qint64(sizeof(Header)) + page.image.colorCount() * 4 + page.image.sizeInBytes();
     // Room below the budget: the file this one replaces, then files no undo reaches any more (above the
     // new number), then the oldest.
-    m_droppedOldest = false;
     dropFile(n);
     for (int k = MAX_SNAPSHOTS; k > n && m_total + need > lim.budgetBytes; --k)
         dropFile(k);
@@ -239,18 +292,29 @@ bool UndoFileStack::push(const ImagingPage& page) {
         if (!UNDO_NAMES[k].isEmpty()) m_droppedOldest = true;
         dropFile(k);
     }
-    if (m_total + need > lim.budgetBytes) return false;
+    if (m_total + need > lim.budgetBytes) {
+        m_refusal = Refusal::TooLarge;
+        return false;
+    }
     struct statvfs fs {};
     if (::statvfs(QFile::encodeName(UNDO_FOLDER).constData(), &fs) == 0) {
         const qint64 freeBytes = qint64(fs.f_bavail) * qint64(fs.f_frsize);
-        if (freeBytes - need < lim.minFreeBytes) return false;
+        if (freeBytes - need < lim.minFreeBytes) {
+            m_refusal = Refusal::DiskRoom;
+            return false;
+        }
     }
     const QString name = snapshotName(n);
     qint64 written = 0;
-    if (!writeSnapshot(UNDO_FOLDER + QLatin1Char('/') + name, page, &written)) return false;
+    if (!writeSnapshot(UNDO_FOLDER + QLatin1Char('/') + name, page, &written)) {
+        m_refusalCode = errno;
+        m_refusal = Refusal::WriteFailed;
+        return false;
+    }
     UNDO_COUNT = n;
     UNDO_NAMES[n] = name;
     m_sizes[size_t(n)] = written;
+    m_keys[size_t(n)] = page.image.cacheKey();
     m_total += written;
     return true;
 }
@@ -292,13 +356,20 @@ bool UndoFileStack::writeSnapshot(const QString& path, const ImagingPage& page, 
     if (::unlink(file.constData()) != 0 && errno != ENOENT) return false;
     const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) return false;
+    int code = 0;
     iovec iov[3] = {{const_cast<uchar*>(img.constBits()), size_t(h.dataBytes)},
                     {const_cast<QRgb*>(table.constData()), size_t(table.size()) * sizeof(QRgb)},
                     {&h, sizeof h}};
     bool ok = writeAll(fd, iov, 3);
-    if (::close(fd) != 0) ok = false;
+    if (!ok) code = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        code = errno;
+    }
     if (!ok) {
         ::unlink(file.constData());
+        // The caller reads why the write failed, not how the clean-up went.
+        errno = code;
         return false;
     }
     if (bytes) *bytes = qint64(sizeof h) + h.colorCount * 4 + h.dataBytes;

@@ -48,12 +48,25 @@ class UndoFileStack {
     QString snapshotName(int n) const;
     QString snapshotPath(int n) const;
 
+    // Why the last push kept no snapshot.
+    enum class Refusal { None, NoPicture, NoFolder, TooLarge, DiskRoom, WriteFailed };
+
     // Writes the page as snapshot UNDO_COUNT + 1. Only a written file advances the count and enters its
-    // name; a full stack, a missing folder, too little free space or a failed write change nothing.
-    // Older snapshots are dropped (names emptied, no renumbering) to keep the files within the budget.
+    // name; a missing folder, a picture larger than the budget, too little free space or a failed write
+    // keep nothing (refusal() says which). Older snapshots are dropped (names emptied, no renumbering) to
+    // keep the files within the budget; a full stack drops its oldest and moves the others down by one.
     bool push(const ImagingPage& page);
+    Refusal refusal() const { return m_refusal; }
+    // The system's error code of a failed write (0 for the other refusals).
+    int refusalCode() const { return m_refusalCode; }
     // True when the last push dropped snapshots undo could still reach (the oldest steps).
     bool droppedOldest() const { return m_droppedOldest; }
+    // True when the last push found the stack full and dropped its oldest snapshot to make room.
+    bool droppedForCount() const { return m_droppedForCount; }
+    // Whether the newest snapshot undo reaches was taken of this very picture, unchanged since.
+    bool holdsNewest(const QImage& image) const;
+    // Drops every snapshot: undo then has no step before the picture shown. The folder stays.
+    void cutHistory();
     // Reads snapshot n; false when it has no name or its file is missing or unreadable.
     bool read(int n, ImagingPage& page) const;
 
@@ -77,12 +90,18 @@ class UndoFileStack {
 
   private:
     void dropFile(int n);
+    bool dropOldestAndMoveDown();
 
     QString m_base;
     QString m_ext;
     std::vector<qint64> m_sizes = std::vector<qint64>(MAX_SNAPSHOTS + 1, 0);
+    // The cache key of the picture each snapshot was taken of.
+    std::vector<qint64> m_keys = std::vector<qint64>(MAX_SNAPSHOTS + 1, 0);
     qint64 m_total = 0;
     bool m_droppedOldest = false;
+    bool m_droppedForCount = false;
+    Refusal m_refusal = Refusal::None;
+    int m_refusalCode = 0;
 };
 
 } // namespace kv

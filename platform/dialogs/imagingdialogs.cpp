@@ -66,6 +66,17 @@ void presetName(QFileDialog* browser, const QString& path) {
     browser->selectFile(info.fileName());
 }
 
+// The first format the extensions of a file type name, as that type chooses it.
+int formatOfType(const QString& nameFilter) {
+    const qsizetype open = nameFilter.lastIndexOf(QLatin1Char('('));
+    const QString patterns = open < 0 ? nameFilter : nameFilter.mid(open + 1);
+    for (const QString& p : patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString ext = QFileInfo(p).suffix().remove(QLatin1Char(')'));
+        if (const int f = imaging::formatForExtension(ext)) return f;
+    }
+    return 0;
+}
+
 QString bitsLabel(int bits) {
     switch (bits) {
     case 1:
@@ -257,7 +268,14 @@ ImagingSaveDialog::ImagingSaveDialog(QWidget* parent)
     layout->addWidget(m_browser);
     layout->addLayout(form);
     connect(m_format, &QComboBox::currentIndexChanged, this, &ImagingSaveDialog::formatChanged);
+    connect(m_format, &QComboBox::activated, this, &ImagingSaveDialog::formatChosen);
     connect(m_browser, &QFileDialog::filterSelected, this, &ImagingSaveDialog::filterChanged);
+    // A typed extension that names a format chooses it, as the name decides the format in the end.
+    if (auto* typed = m_browser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        connect(typed, &QLineEdit::textEdited, this, [this](const QString& text) {
+            const int f = imaging::formatForExtension(QFileInfo(text.trimmed()).suffix());
+            if (f != 0 && f != format()) setFormat(f);
+        });
     connect(m_browser, &QFileDialog::accepted, this, &ImagingSaveDialog::chosen);
     connect(m_browser, &QFileDialog::rejected, this, &QDialog::reject);
     formatChanged();
@@ -343,15 +361,36 @@ void ImagingSaveDialog::formatChanged() {
 
 void ImagingSaveDialog::filterChanged(const QString& nameFilter) {
     // "*.PCX" in the chosen filter picks the format that extension is written in.
-    const qsizetype open = nameFilter.lastIndexOf(QLatin1Char('('));
-    const QString patterns = open < 0 ? nameFilter : nameFilter.mid(open + 1);
-    for (const QString& p : patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        const QString ext = QFileInfo(p).suffix().remove(QLatin1Char(')'));
-        if (const int f = imaging::formatForExtension(ext)) {
-            setFormat(f);
+    if (const int f = formatOfType(nameFilter)) setFormat(f);
+}
+
+int ImagingSaveDialog::formatForName(const QString& name) const {
+    const int f = imaging::formatForExtension(QFileInfo(name).suffix());
+    return f != 0 && imaging::canWrite(f) ? f : format();
+}
+
+void ImagingSaveDialog::showTypeOfFormat() {
+    if (formatOfType(m_browser->selectedNameFilter()) == format()) return;
+    for (const QString& type : m_filters)
+        if (formatOfType(type) == format()) {
+            // In a save dialog the browser gives a typed name the type's extension.
+            m_browser->selectNameFilter(type);
             return;
         }
-    }
+}
+
+void ImagingSaveDialog::formatChosen() {
+    showTypeOfFormat();
+    // A format no type shows: a typed extension naming another format would decide otherwise, so the
+    // name takes the chosen format's extension.
+    auto* typed = m_browser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    const imaging::FormatSpec* spec = imaging::formatSpec(format());
+    if (!typed || !spec) return;
+    const QString name = typed->text();
+    const QString suffix = QFileInfo(name).suffix();
+    const int named = imaging::formatForExtension(suffix);
+    if (named == 0 || named == format()) return;
+    typed->setText(name.left(name.size() - suffix.size()) + spec->extensions.first());
 }
 
 QString ImagingSaveDialog::completedName(const QString& name) const {
@@ -372,6 +411,8 @@ void ImagingSaveDialog::chosen() {
         }
     }
     m_fileName = name;
+    // The format shown is the one the name is written in.
+    setFormat(formatForName(name));
     accept();
 }
 
@@ -406,9 +447,14 @@ void ImagingDialogs::ShowSaveDlg(QWidget* owner) {
     if (!DialogTitle.isEmpty()) dlg.setWindowTitle(DialogTitle);
     dlg.setFilter(Filter, FilterIndex);
     dlg.setDirectory(InitialDir);
+    // The format kept from the last save, and the type shown with it, before the name goes in (the type
+    // would give the name its extension).
+    if (imaging::canWrite(SaveFormat)) {
+        dlg.setFormat(SaveFormat);
+        dlg.showTypeOfFormat();
+    }
     dlg.setFileName(FileName);
     dlg.setOwnFile(OwnFile);
-    if (imaging::canWrite(SaveFormat)) dlg.setFormat(SaveFormat);
     dlg.setBits(SaveBits);
     dlg.setQFactor(SaveQFactor);
     dlg.setMultiPage(SaveMulti);
@@ -416,7 +462,10 @@ void ImagingDialogs::ShowSaveDlg(QWidget* owner) {
     if (dialogs::execModal(dlg) != QDialog::Accepted) throwImagingError(IMG_ERR_DIALOG_CANCEL);
     FileName = dlg.completedName(dlg.fileName());
     FilterIndex = dlg.filterIndex();
-    SaveFormat = dlg.format();
+    // The name and the format never disagree: a typed extension decides as in Save As.
+    SaveFormat = dlg.formatForName(FileName);
+    // The depths and choices offered are that format's.
+    dlg.setFormat(SaveFormat);
     SaveBits = dlg.bits();
     SaveQFactor = dlg.qfactor();
     SaveMulti = dlg.multiPage();

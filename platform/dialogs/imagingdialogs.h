@@ -95,12 +95,18 @@ class ImagingSaveDialog : public QDialog {
 
     // The chosen name with the format's extension added when it has none.
     QString completedName(const QString& name) const;
+    // The format a name is written in: its extension's when that names a format written here (as Save As
+    // decides), else the one chosen in the dialog.
+    int formatForName(const QString& name) const;
+    // The file type shown follows the format: the first type whose extensions name it is selected.
+    void showTypeOfFormat();
 
     QFileDialog* browser() const { return m_browser; }
 
   private:
     void formatChanged();
     void filterChanged(const QString& nameFilter);
+    void formatChosen();
     void chosen();
 
     QFileDialog* m_browser;

@@ -5,6 +5,7 @@
 #include <QIODevice>
 #include <QImage>
 #include <algorithm>
+#include <climits>
 
 namespace kv::imaging {
 
@@ -136,12 +137,34 @@ int bmpCheck(QIODevice& dev) {
     return walkBmpRle(dev.peek(dev.size()), b, [](qint64, qint64, int) {});
 }
 
+namespace {
+
+// What the header of a run-length BMP decides before its stream is walked: the same for a decode and the
+// file information.
+int rleHeaderError(const BmpHeader& b, qint64 fileSize) {
+    const bool four = b.compression == 2;
+    if (!bmpIsRle(b) || b.bpp != (four ? 4 : 8) || b.width <= 0 || b.height <= 0) return IMG_ERR_INVALID_FORMAT;
+    if (b.width > INT_MAX || b.height > INT_MAX) return IMG_ERR_INVALID_FORMAT;
+    if (pageCharge(b.width, b.height, 8) > pixelBudget()) return IMG_ERR_NO_MEMORY;
+    if (b.offset < 14 + b.dib || b.offset > fileSize) return IMG_ERR_READ;
+    return IMG_SUCCESS;
+}
+
+} // namespace
+
+int bmpRleInfo(const QByteArray& head, qint64 fileSize, int& width, int& height, int& bits) {
+    const BmpHeader b = bmpHeader(head);
+    if (const int error = rleHeaderError(b, fileSize); error != 0) return error;
+    width = static_cast<int>(b.width);
+    height = static_cast<int>(b.height);
+    bits = static_cast<int>(b.bpp);
+    return IMG_SUCCESS;
+}
+
 int bmpDecodeRle(const QByteArray& bytes, QImage& out) {
     const BmpHeader b = bmpHeader(bytes);
     const bool four = b.compression == 2;
-    if (!bmpIsRle(b) || b.bpp != (four ? 4 : 8) || b.width <= 0 || b.height <= 0) return IMG_ERR_INVALID_FORMAT;
-    if (pageCharge(b.width, b.height, 8) > pixelBudget()) return IMG_ERR_NO_MEMORY;
-    if (b.offset < 14 + b.dib || b.offset > bytes.size()) return IMG_ERR_READ;
+    if (const int error = rleHeaderError(b, bytes.size()); error != 0) return error;
     // A stream that runs short or fills too little is refused before the picture's memory is taken.
     if (const int error = walkBmpRle(bytes, b, [](qint64, qint64, int) {}); error != 0) return error;
     // The colour table lies between the header and the pixels.

@@ -278,6 +278,10 @@ bool bmpUsesRle(const QByteArray& head);
 // picture than any byte of it fills.
 int bmpCheck(QIODevice& device);
 int bmpDecodeRle(const QByteArray& bytes, QImage& out);
+// The file information of a run-length BMP, from the header bmpDecodeRle decides by (Qt's reader, which
+// refuses some pictures this decode opens, is not asked): 0 with the sides and the file's bits per pixel,
+// or the error the decode gives before its first pixel.
+int bmpRleInfo(const QByteArray& head, qint64 fileSize, int& width, int& height, int& bits);
 
 // Sets up the decoders once (reader allocation cap, ImageMagick); safe to call from any thread.
 void initCodecs();

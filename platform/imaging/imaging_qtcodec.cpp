@@ -217,6 +217,13 @@ Info qtPing(QIODevice& dev, const Sniffed& s, int page) {
     // A BMP gets the answer its decode would give.
     if (s.coder == "bmp" && (info.error = bmpCheck(dev)) != 0) return info;
     headerResolution(dev.peek(64 * 1024), s.coder, info);
+    if (s.coder == "bmp" && bmpUsesRle(dev.peek(64))) {
+        // Decoded here, not by Qt's reader: the same header decides.
+        info.error = bmpRleInfo(dev.peek(64), dev.size(), info.width, info.height, info.bits);
+        info.totalPages = info.error == 0 ? 1 : 0;
+        if (info.error == 0 && page != 1) info.error = IMG_ERR_INVALID_PARAMETER;
+        return info;
+    }
     QImageReader r(&dev, s.coder);
     if (!s.coder.isEmpty()) r.setAutoDetectImageFormat(false);
     if (!r.canRead()) {

@@ -345,7 +345,8 @@ TEST_F(ColorCommandsTest, FillCancelsSilentlyAndFillsOnlyTheMarkedEllipse) {
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0].kind, "color");
     EXPECT_EQ(boxes()[0].title, "Fill Color");
-    EXPECT_EQ(w->undo.UNDO_COUNT, snapshots + 1);
+    // The marking's step holds the picture before the fill: no second step of the same picture.
+    EXPECT_EQ(w->undo.UNDO_COUNT, snapshots);
     EXPECT_TRUE(w->MODIFIED_FLG);
     const QImage after = pixels(w);
     for (int y = 0; y < after.height(); ++y)
@@ -452,8 +453,8 @@ TEST_F(ColorCommandsTest, RedEyeFillsTheCircleJustMarked) {
     drag(w, {{40, 30}, {70, 60}});
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0].title, "Fill Color");
-    // The marking's own step and the fill's.
-    EXPECT_EQ(w->undo.UNDO_COUNT, snapshots + 2);
+    // The marking's own step, which the fill takes as its own (the picture unchanged between).
+    EXPECT_EQ(w->undo.UNDO_COUNT, snapshots + 1);
     EXPECT_EQ(w->REDEYE_FLG, 0);
     EXPECT_EQ(w->SELECT_KIND, 0);
     EXPECT_TRUE(w->MODIFIED_FLG);

@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -165,8 +166,64 @@ TEST_F(NewSizeTest, TheCapCases) {
     NewSize1 typed;
     init(typed);
     typed.TxtWidth1->setText("16384");
-    // The kept height would pass 32767: the height stays.
+    // The kept height would pass 32767: the height's bar stays, its box shows the kept height and OK says
+    // the limit.
     EXPECT_EQ(shown(typed), std::make_pair(16384, 300));
+    EXPECT_EQ(typed.TxtHeight1->text(), "49152");
+}
+
+// With the proportions kept, a width typed past its limit leaves no box showing the size of a number
+// typed before: the height follows the whole number, and OK says the limit and keeps the dialog open on
+// the width. A number within the limits then goes through.
+TEST_F(NewSizeTest, ANumberTypedPastTheLimitIsFollowedAndOkSaysTheLimit) {
+    struct Case {
+        QSize picture;
+        bool width;
+        const char* typed;
+        const char* other;
+        QString said;
+    };
+    const Case cases[] = {
+        {{640, 480}, true, "20000", "15000", NewSize1::limitText(true, 16384)},
+        {{640, 480}, false, "20000", "26667", NewSize1::limitText(false, 12288)},
+        {{100, 300}, true, "16000", "48000", NewSize1::limitText(false, 32767)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        picture = c.picture;
+        NewSize1 d;
+        init(d);
+        QString otherShown;
+        bool openAfterOk = false;
+        QWidget* focusAfterOk = nullptr;
+        run(d, [&](NewSize1& dlg) {
+            QLineEdit* box = c.width ? dlg.TxtWidth1 : dlg.TxtHeight1;
+            QLineEdit* other = c.width ? dlg.TxtHeight1 : dlg.TxtWidth1;
+            QTest::mouseDClick(box, Qt::LeftButton);
+            for (const QChar digit : QString::fromLatin1(c.typed))
+                QTest::keyClick(box, digit.toLatin1());
+            otherShown = other->text();
+            QTest::keyClick(box, Qt::Key_Return);
+            openAfterOk = dlg.isVisible();
+            focusAfterOk = QApplication::focusWidget();
+            type(c.width ? dlg.TxtWidth1 : dlg.TxtHeight1, "320");
+            QTest::mouseClick(dlg.OKBtn, Qt::LeftButton);
+        });
+        EXPECT_EQ(otherShown, QString::fromLatin1(c.other));
+        EXPECT_TRUE(openAfterOk);
+        EXPECT_EQ(dialogs->messageTexts(), QStringList{c.said});
+        EXPECT_EQ(focusAfterOk, c.said.contains("Width") ? static_cast<QWidget*>(d.TxtWidth1) : d.TxtHeight1);
+        bool ok = false, resample = false;
+        int w = 0, h = 0;
+        d.GetResults(ok, w, h, resample);
+        EXPECT_TRUE(ok);
+        const int typed = 320;
+        const int kept = static_cast<int>(std::lround(c.width ? typed * double(c.picture.height()) / c.picture.width()
+                                                               : typed * double(c.picture.width()) / c.picture.height()));
+        EXPECT_EQ(QSize(w, h), c.width ? QSize(typed, kept) : QSize(kept, typed));
+        dialogs->clear();
+    }
+    EXPECT_EQ(NewSize1::limitText(true, 16384), "The Width must be a whole number of pixels from 1 to 16384");
 }
 
 TEST_F(NewSizeTest, ClearedBoxIsRewrittenByItsBar) {
@@ -208,6 +265,9 @@ TEST_F(NewSizeTest, OkRefusesBoxesWithoutASizeWithinTheBounds) {
             QTest::mouseClick(dlg.CancelBtn, Qt::LeftButton);
         });
         EXPECT_TRUE(stillOpen);
+        // Each OK says the width's limits.
+        EXPECT_EQ(dialogs->messageTexts(), QStringList(2, NewSize1::limitText(true, 16384)));
+        dialogs->clear();
         bool ok = true, resample = false;
         int w = 0, h = 0;
         d.GetResults(ok, w, h, resample);
@@ -216,7 +276,7 @@ TEST_F(NewSizeTest, OkRefusesBoxesWithoutASizeWithinTheBounds) {
 }
 
 TEST_F(NewSizeTest, CancelCloseBoxAndOkResults) {
-    enum How { Cancel, CloseBox, EscThenCancel, ResampleOk, EnterOk };
+    enum How { Cancel, CloseBox, Escape, ResampleOk, EnterOk };
     struct Case {
         How how;
         bool ok;
@@ -224,14 +284,14 @@ TEST_F(NewSizeTest, CancelCloseBoxAndOkResults) {
     };
     const Case cases[] = {{Cancel, false, false},
                           {CloseBox, false, false},
-                          {EscThenCancel, false, false},
+                          {Escape, false, false},
                           {ResampleOk, true, true},
                           {EnterOk, true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.how));
         NewSize1 d;
         init(d);
-        bool openAfterEsc = false;
+        bool openAfterEsc = true;
         run(d, [&](NewSize1& dlg) {
             switch (c.how) {
             case Cancel:
@@ -240,10 +300,11 @@ TEST_F(NewSizeTest, CancelCloseBoxAndOkResults) {
             case CloseBox:
                 dlg.close();
                 break;
-            case EscThenCancel:
+            case Escape:
+                // A number typed first: Escape leaves it unused.
+                type(dlg.TxtWidth1, "320");
                 QTest::keyClick(dlg.TxtWidth1, Qt::Key_Escape);
                 openAfterEsc = dlg.isVisible();
-                QTest::mouseClick(dlg.CancelBtn, Qt::LeftButton);
                 break;
             case ResampleOk:
                 QTest::mouseClick(dlg.CHKRESAMPLE, Qt::LeftButton, {}, QPoint(5, dlg.CHKRESAMPLE->height() / 2));
@@ -255,8 +316,8 @@ TEST_F(NewSizeTest, CancelCloseBoxAndOkResults) {
                 break;
             }
         });
-        if (c.how == EscThenCancel) {
-            EXPECT_TRUE(openAfterEsc);
+        if (c.how == Escape) {
+            EXPECT_FALSE(openAfterEsc) << "Escape is Cancel";
         }
         bool ok = false, resample = false;
         int w = 0, h = 0;

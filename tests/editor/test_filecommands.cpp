@@ -23,6 +23,7 @@
 #include "core/filetypes.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCompleter>
 #include <QCursor>
 #include <QAbstractItemView>
@@ -1147,6 +1148,72 @@ TEST_F(ConvertTest, ATargetWithoutExtensionGetsTheChosenFormats) {
     w->mnuFileConvert_Click();
     EXPECT_EQ(formatOf(path("noext.PNG")), "png");
     EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+}
+
+// The save dialog of a conversion keeps the last conversion's format, and shows its type with it. A name typed
+// with the extension of another format is written in that format (as Save As does): "conv54.png" typed
+// while the kept format is JPEG is a PNG file. A type chosen from the list with the arrow keys and a name
+// typed without an extension: the name gets that type's extension and is written in its format.
+TEST_F(ConvertTest, TheTypedExtensionOrTheChosenTypeDecidesTheFormat) {
+    ChildFm1* w = openPicture(picture("src.png", 40, 30));
+    ConvertScript first;
+    first.source = path("src.png");
+    first.target = path("first.jpg");
+    first.format = 10;
+    script(first);
+    w->mnuFileConvert_Click();
+    ASSERT_EQ(formatOf(path("first.jpg")), "jpeg");
+
+    struct Typed {
+        const char* what;
+        QString name;     // typed into the name box
+        int typeSteps;    // Down keys on the file type list before
+        QString written;  // the file the conversion writes
+        QByteArray format;
+        int openFormat;   // the format the dialog opens with: the last conversion's
+        const char* openType;
+    };
+    const Typed rows[] = {
+        {"a typed .png over the kept JPEG", path("conv54.png"), 0, path("conv54.png"), "png", 10, "*.JPG"},
+        {"the BMP type chosen, a name without extension", path("conv55"), 2, path("conv55.BMP"), "bmp", 75,
+         "*.PNG"},
+    };
+    for (const Typed& r : rows) {
+        SCOPED_TRACE(r.what);
+        int formatAtOpen = 0;
+        QString typeAtOpen;
+        dialogs->answerModal([&](QDialog& d) {
+            dynamic_cast<ImagingOpenDialog&>(d).setFileName(path("src.png"));
+            return int(QDialog::Accepted);
+        });
+        dialogs->answerModal([&](QDialog& d) {
+            auto& save = dynamic_cast<ImagingSaveDialog&>(d);
+            save.show();
+            formatAtOpen = save.format();
+            typeAtOpen = save.browser()->selectedNameFilter();
+            auto* types = save.browser()->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            auto* name = save.browser()->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            EXPECT_NE(types, nullptr);
+            EXPECT_NE(name, nullptr);
+            if (!types || !name) return int(QDialog::Rejected);
+            // From the first type, as a user picks one.
+            types->setFocus();
+            QTest::keyClick(types, Qt::Key_Home);
+            for (int i = 0; i < r.typeSteps; ++i)
+                QTest::keyClick(types, Qt::Key_Down);
+            name->setFocus();
+            name->selectAll();
+            name->setText(r.name);
+            QTest::keyClick(name, Qt::Key_Return);
+            return save.result() == QDialog::Accepted ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        });
+        G().CURFILE_PATH = path("src.png");
+        w->mnuFileConvert_Click();
+        EXPECT_EQ(formatAtOpen, r.openFormat) << "the last conversion's format";
+        EXPECT_TRUE(typeAtOpen.contains(r.openType)) << typeAtOpen.toStdString() << ": its type shown with it";
+        EXPECT_EQ(formatOf(r.written), r.format);
+        EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+    }
 }
 
 // A big picture's conversion (seconds on one core) leaves the window painting under the hourglass; closing the

@@ -410,7 +410,8 @@ TEST_F(ImageTransformTest, ARegionTurnsAroundItsCentreAndTheOldPixelsStay) {
     EXPECT_EQ(pixels(w).size(), QSize(60, 40));
 }
 
-TEST_F(ImageTransformTest, OneUndoAfterSeveralRegionTransformsGivesThePictureBeforeTheFirst) {
+// Each transform of a marked region is a step of its own: one Undo takes back the last, six the six.
+TEST_F(ImageTransformTest, EachRegionTransformIsOneUndoStep) {
     ChildFm1* w = openPattern(60, 40);
     const QImage start = pixels(w).copy();
     markRect(w, {10, 10}, {40, 30});
@@ -422,10 +423,14 @@ TEST_F(ImageTransformTest, OneUndoAfterSeveralRegionTransformsGivesThePictureBef
     EXPECT_EQ(box(w).size(), QSize(40, 27));
     answerAngle(3000, true, true);
     w->mnuImageRotateAngle_Click();
+    const QImage beforeShear = pixels(w).copy();
     answerAngle(1500, true, true);
     w->mnuImageShear_Click();
     EXPECT_FALSE(samePixels(pixels(w), start));
     tools().click("ID_mnuUndo");
+    EXPECT_TRUE(samePixels(pixels(w), beforeShear)) << "the shear alone taken back";
+    for (int i = 0; i < 5; ++i)
+        tools().click("ID_mnuUndo");
     EXPECT_TRUE(samePixels(pixels(w), start));
 }
 

@@ -79,7 +79,8 @@ TEST_F(MarkingTest, AFreshRectangleDraggedDropsACopyAndDraggedAgainMovesIt) {
     EXPECT_FALSE(w->DRAGGING_FLG);
     EXPECT_FALSE(w->Image1->HasFloater());
     EXPECT_EQ(box(w), QRect(120, 20, 30, 30));
-    EXPECT_EQ(w->undo.UNDO_COUNT, before + 1);
+    // The marking's step holds the picture the drag starts from: the drag takes no second one of it.
+    EXPECT_EQ(w->undo.UNDO_COUNT, before);
     QImage now = pixels(w);
     EXPECT_EQ(now.copy(20, 20, 30, 30), original.copy(20, 20, 30, 30)) << "the pixels stay in place";
     EXPECT_EQ(now.copy(120, 20, 30, 30), original.copy(20, 20, 30, 30)) << "a copy is dropped";
@@ -91,7 +92,7 @@ TEST_F(MarkingTest, AFreshRectangleDraggedDropsACopyAndDraggedAgainMovesIt) {
     EXPECT_EQ(now.copy(120, 20, 30, 30), original.copy(120, 20, 30, 30)) << "what lay under comes back";
     EXPECT_EQ(now.copy(120, 80, 30, 30), original.copy(20, 20, 30, 30)) << "the copy moved";
     EXPECT_EQ(now.copy(20, 20, 30, 30), original.copy(20, 20, 30, 30));
-    EXPECT_EQ(w->undo.UNDO_COUNT, before + 2);
+    EXPECT_EQ(w->undo.UNDO_COUNT, before + 1);
 
     // Undo goes back one gesture at a time.
     w->mnuEditUndo_Click();

@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <functional>
+#include <limits>
 #include <unistd.h>
 
 using namespace kv;
@@ -150,19 +152,93 @@ TEST_F(UndoTest, UndoShutOffMakesNoFolderAndTakesNoSnapshot) {
     G().UNDOOFF_FLG = false;
 }
 
-TEST_F(UndoTest, ASnapshotThatCannotBeWrittenLeavesTheCountAndNames) {
-    ChildFm1* w = openPicture(patterned("full.png"));
-    // Something in the snapshot's place that no file can replace stands for a full or broken disk.
-    ASSERT_TRUE(QDir().mkpath(w->undo.UNDO_FOLDER + "/full@1.png/x"));
-    change(w, qRgb(255, 0, 0));
-    EXPECT_EQ(w->undo.UNDO_COUNT, 0);
-    EXPECT_TRUE(w->undo.UNDO_NAMES[1].isEmpty());
-    QDir(w->undo.UNDO_FOLDER + "/full@1.png").removeRecursively();
-    change(w, qRgb(0, 255, 0));
-    EXPECT_EQ(w->undo.UNDO_COUNT, 1) << "the next one that can be written is number 1";
+// A step the window cannot keep (too little room on the undo folder's disk, a write that fails, a picture
+// larger than the whole budget) is said after the command, with its cause and the folder; the history ends
+// there, so one Undo never takes back several edits. While no step can be kept nothing more is said; once
+// steps are kept again, Undo walks back those, one edit at a time, and stops at the first of them.
+TEST_F(UndoTest, AStepThatCannotBeKeptIsSaidAndUndoNeverSkipsEdits) {
+    const struct {
+        const char* what;
+        std::function<void(ChildFm1*)> refuse;
+        std::function<void(ChildFm1*)> allow;
+        QString cause;
+    } cases[] = {
+        {"the disk short of room",
+         [](ChildFm1*) { UndoFileStack::limits().minFreeBytes = std::numeric_limits<qint64>::max() / 2; },
+         [](ChildFm1*) { UndoFileStack::limits() = {}; },
+         "Error - 61 - Disk full - less than " +
+             QString::number(std::numeric_limits<qint64>::max() / 2 / (qint64(1) << 20)) + " MB would be left free"},
+        // Something in the snapshots' places that no file can replace stands for a broken disk.
+        {"the writes failing",
+         [](ChildFm1* w) {
+             for (int n = 1; n <= 4; ++n) {
+                 QFile::remove(w->undo.UNDO_FOLDER + QString("/skip@%1.png").arg(n));
+                 QDir().mkpath(w->undo.UNDO_FOLDER + QString("/skip@%1.png/x").arg(n));
+             }
+         },
+         [](ChildFm1* w) {
+             for (int n = 1; n <= 4; ++n)
+                 QDir(w->undo.UNDO_FOLDER + QString("/skip@%1.png").arg(n)).removeRecursively();
+         },
+         "Error - 75 - Path/File access error"},
+        {"a picture larger than the budget", [](ChildFm1*) { UndoFileStack::limits().budgetBytes = 1000; },
+         [](ChildFm1*) { UndoFileStack::limits() = {}; }, "Error - 7 - Out of memory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs->clear();
+        UndoFileStack::limits() = {};
+        ChildFm1* w = openPicture(patterned("skip.png"));
+        ASSERT_NE(w, nullptr);
+        const QString said = "No Undo step could be kept for this change - " + c.cause + " - " + w->undo.UNDO_FOLDER +
+                             "\nUndo cannot go back past this change, nor past later ones until a step can be "
+                             "kept again";
+        change(w, qRgb(255, 0, 0));
+        change(w, qRgb(0, 255, 0));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(w->undo.UNDO_COUNT, 2);
+        EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+
+        c.refuse(w);
+        change(w, qRgb(0, 0, 255));
+        EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << "not inside the command";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialogs->messageTexts(), QStringList{said});
+        change(w, qRgb(255, 255, 0));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialogs->messageTexts(), QStringList{said}) << "said once while no step is kept";
+        EXPECT_EQ(w->undo.UNDO_COUNT, 0);
+        EXPECT_EQ(QDir(w->undo.UNDO_FOLDER).entryList({"skip@*"}, QDir::Files).size(), 0)
+            << "the steps no undo may take are gone from the disk";
+        const QImage fourth = pixels(w).copy();
+        w->mnuEditUndo_Click();
+        EXPECT_EQ(pixels(w), fourth) << "no Undo back over the edits whose steps were not kept";
+
+        c.allow(w);
+        change(w, qRgb(0, 255, 255));
+        const QImage fifth = pixels(w).copy();
+        change(w, qRgb(255, 0, 255));
+        w->mnuEditUndo_Click();
+        EXPECT_EQ(pixels(w), fifth) << "one edit back";
+        w->mnuEditUndo_Click();
+        EXPECT_EQ(pixels(w), fourth) << "one edit back";
+        w->mnuEditUndo_Click();
+        EXPECT_EQ(pixels(w), fourth) << "the first step kept is where Undo stops";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialogs->messageTexts(), QStringList{said});
+
+        // Once steps are kept again, the next step that cannot be kept is said again.
+        c.refuse(w);
+        change(w, qRgb(10, 20, 30));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialogs->messageTexts(), (QStringList{said, said}));
+        c.allow(w);
+        w->MODIFIED_FLG = false;
+        w->mnuFileClose_Click();
+    }
 }
 
-TEST_F(UndoTest, ATempThatIsNoFolderMeansNoUndoAndNoCrash) {
+TEST_F(UndoTest, ATempThatIsNoFolderMeansNoUndoSaidOnceAndNoCrash) {
     QFile::remove(path("Temp"));
     QDir(path("Temp")).removeRecursively();
     writeFile(path("Temp"), "not a folder");
@@ -170,9 +246,15 @@ TEST_F(UndoTest, ATempThatIsNoFolderMeansNoUndoAndNoCrash) {
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->undo.UNDO_FOLDER.isEmpty());
     change(w, qRgb(255, 0, 0));
+    change(w, qRgb(0, 255, 0));
     EXPECT_EQ(w->undo.UNDO_COUNT, 0);
+    const QImage changed = pixels(w).copy();
     w->mnuEditUndo_Click();
-    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+    EXPECT_EQ(pixels(w), changed);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs->messageTexts(),
+              QStringList{ChildFm1::undoStepNotKeptText(76, {}, QDir::toNativeSeparators(path("Temp")))});
+    EXPECT_TRUE(dialogs->messageTexts().value(0).contains("Error - 76 - Path not found - " + path("Temp")));
 }
 
 TEST_F(UndoTest, ASmallBudgetDropsTheOldestAndUndoStopsAtTheOldestKept) {
@@ -228,28 +310,68 @@ TEST_F(UndoTest, DroppingTheOldestStepsIsSaidOncePerWindow) {
     EXPECT_EQ(dialogs->messageTexts(), QStringList{said});
 }
 
-TEST_F(UndoTest, NoSnapshotLeavesLessThanTheFreeSpaceFloor) {
-    ChildFm1* w = openPicture(patterned("disk.png"));
-    UndoFileStack::limits().minFreeBytes = std::numeric_limits<qint64>::max() / 2;
-    change(w, qRgb(255, 0, 0));
-    EXPECT_EQ(w->undo.UNDO_COUNT, 0);
-}
-
-TEST_F(UndoTest, ThreeHundredAndOneSnapshotsThenNone) {
+// At the cap the oldest step goes, never the newest: the files move down by one, every change stays one
+// Undo away, and the drop is said once per window.
+TEST_F(UndoTest, AtTheCapTheOldestStepIsDroppedNotTheNewest) {
     QImage tiny(4, 4, QImage::Format_RGB32);
     tiny.fill(Qt::white);
     const QString file = path("tiny.png");
     ASSERT_TRUE(tiny.save(file));
     ChildFm1* w = openPicture(file);
-    for (int i = 0; i < 302; ++i)
-        change(w, qRgb(i & 255, 0, 0));
-    EXPECT_EQ(w->undo.UNDO_COUNT, 301);
-    EXPECT_EQ(w->SAVEUNDO_FLG, -1) << "the request stays while the stack is full";
-    EXPECT_EQ(w->undo.UNDO_NAMES[301], "tiny@301.png");
+    const auto colour = [](int i) { return qRgb(i & 255, i >> 8, 7); };
     for (int i = 0; i < 301; ++i)
+        change(w, colour(i));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->undo.UNDO_COUNT, 301);
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << "301 steps fit";
+    for (int i = 301; i < 304; ++i)
+        change(w, colour(i));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{ChildFm1::undoStepsCountText()});
+    EXPECT_EQ(ChildFm1::undoStepsCountText(), "The oldest Undo steps of this Picture are dropped to stay within 301 steps");
+    EXPECT_EQ(w->SAVEUNDO_FLG, 0);
+    EXPECT_EQ(w->undo.UNDO_COUNT, 301);
+    EXPECT_EQ(w->undo.UNDO_NAMES[301], "tiny@301.png");
+    EXPECT_EQ(QDir(w->undo.UNDO_FOLDER).entryList({"tiny@*"}, QDir::Files).size(), 301);
+    // Change 303 (0-based) is the newest: one Undo shows the picture after change 302.
+    w->mnuEditUndo_Click();
+    EXPECT_EQ(pixels(w).pixel(0, 0), colour(302));
+    for (int i = 1; i < 301; ++i)
         w->mnuEditUndo_Click();
     EXPECT_EQ(w->undo.UNDO_COUNT, 0);
-    EXPECT_EQ(pixels(w).pixel(0, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(pixels(w).pixel(0, 0), colour(2)) << "the oldest step kept: the picture before change 3";
+    w->mnuEditUndo_Click();
+    EXPECT_EQ(pixels(w).pixel(0, 0), colour(2));
+}
+
+// A change inside a marked region after another command (a crop, a second paste at a point) is an undo
+// step of its own; a crop right after its marking takes no second step of the same picture.
+TEST_F(UndoTest, ChangesInsideAMarkingAreStepsOfTheirOwn) {
+    ChildFm1* w = openPicture(patterned("region.png"));
+    const QImage original = pixels(w).copy();
+    w->mnuEditSelectRectangle_Click();
+    drag(w, {{20, 20}, {90, 70}});
+    ASSERT_TRUE(w->Image1->HasRgn());
+    EXPECT_EQ(w->undo.UNDO_COUNT, 1) << "the marking's step";
+    frame().ToolBarComp1_ToolClick(QStringLiteral("ID_Invert"));
+    QCoreApplication::processEvents();
+    const QImage inverted = pixels(w).copy();
+    ASSERT_NE(inverted, original);
+    w->mnuEditCrop_Click();
+    ASSERT_NE(pixels(w).size(), original.size());
+    w->mnuEditUndo_Click();
+    EXPECT_TRUE(samePixels(pixels(w), inverted)) << "one Undo takes back the crop alone";
+    w->mnuEditUndo_Click();
+    EXPECT_TRUE(samePixels(pixels(w), original));
+
+    ChildFm1* v = openPicture(patterned("cropnow.png"));
+    const QImage before = pixels(v).copy();
+    v->mnuEditSelectRectangle_Click();
+    drag(v, {{20, 20}, {90, 70}});
+    v->mnuEditCrop_Click();
+    EXPECT_EQ(v->undo.UNDO_COUNT, 1) << "the crop's step is the marking's";
+    v->mnuEditUndo_Click();
+    EXPECT_EQ(pixels(v), before);
 }
 
 TEST_F(UndoTest, TwoWindowsOfOneFileKeepTheirSnapshotsApart) {

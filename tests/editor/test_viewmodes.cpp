@@ -462,6 +462,36 @@ TEST_F(AnimationWindowTest, AniAndFlcPlayAsTheClockAdvances) {
     }
 }
 
+// Save As while the animation plays: the frame shown when the save starts is written, whatever frame the
+// animation turns to while the encoding runs on its worker.
+TEST_F(AnimationWindowTest, SaveAsWritesTheFrameShownWhenTheSaveStarts) {
+    using namespace anim;
+    const QList<QImage> frames{colourFrame(qRgb(255, 0, 0)), colourFrame(qRgb(0, 0, 255))};
+    ChildFm1* w = openPicture(file(QStringLiteral("turning.ani"), aniBytes(frames, {6, 12})));
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->animation(), nullptr);
+    ASSERT_TRUE(w->animation()->isPlaying());
+    ASSERT_EQ(w->Image1->bitmap().ActivePage(), 0);
+    const QImage first = pixels(w).convertToFormat(QImage::Format_ARGB32);
+    // The animation's next tick comes while the work runs.
+    ChildFm1::setFileWorkHook([this, w] {
+        QMetaObject::invokeMethod(
+            w,
+            [this, w] {
+                m_now += 100;
+                w->animation()->tick();
+            },
+            Qt::BlockingQueuedConnection);
+    });
+    const QString saved = path(QStringLiteral("frame.png"));
+    dialogs->answerFile(saved);
+    const ChildFm1::SaveOutcome outcome = w->SavePictureAs();
+    ChildFm1::setFileWorkHook({});
+    EXPECT_EQ(outcome, ChildFm1::SaveOutcome::Saved);
+    EXPECT_EQ(w->Image1->bitmap().ActivePage(), 1) << "the animation went on meanwhile";
+    EXPECT_EQ(QImage(saved).convertToFormat(QImage::Format_ARGB32), first);
+}
+
 TEST_F(AnimationWindowTest, AnEditStopsPlaybackOnTheFrameShown) {
     using namespace anim;
     Flic flc = sampleFlic(false, 3);

@@ -103,6 +103,38 @@ TEST_F(ShortPictures, ABmpWhoseDataCannotFillItsRowsIsAnsweredBeforeItsMemoryIsT
     }
 }
 
+// A run-length BMP past the size Qt's reader takes (33,554,448 x 8, more than 16384 x 16384 pixels) is decoded
+// here: its file information is read from the same header and says what the load gives, not that it is no
+// picture; a depth the compression cannot have is refused by both.
+TEST_F(ShortPictures, ARunLengthBmpGetsOneAnswerFromLoadAndFileInformation) {
+    const int wide = 33554448;
+    QByteArray rows;
+    for (int y = 0; y < 8; ++y)
+        rows += QByteArray("\x04\x12\x00\x00", 4); // four pixels and the end of the line
+    rows += QByteArray("\x00\x01", 2);
+    const QString big = write(QStringLiteral("wide.bmp"), kvtest::bmp::bmpFile(40, wide, 8, 4, 2, rows));
+    ImagingBitmap info;
+    ASSERT_EQ(errorOf([&] { info.GetFileInfo(big); }), 0);
+    EXPECT_EQ(info.InfoWidth, wide);
+    EXPECT_EQ(info.InfoHeight, 8);
+    EXPECT_EQ(info.InfoBits, 4);
+    EXPECT_EQ(info.InfoTotalPages, 1);
+    ImagingBitmap load;
+    ASSERT_EQ(errorOf([&] { load.Load(big); }), 0);
+    EXPECT_EQ(load.image().size(), QSize(wide, 8));
+
+    // RLE4 declared with 8 bits per pixel, and a small RLE4 picture.
+    const QString odd = write(QStringLiteral("odd.bmp"), kvtest::bmp::bmpFile(40, 16, 2, 8, 2, rows.left(8) + QByteArray("\x00\x01", 2)));
+    const auto [oddLoad, oddInfo] = answers(odd);
+    EXPECT_EQ(oddLoad, IMG_ERR_INVALID_FORMAT);
+    EXPECT_EQ(oddInfo, oddLoad);
+    const QString small = write(QStringLiteral("small.bmp"), kvtest::bmp::bmpFile(40, 16, 2, 4, 2, rows.left(8) + QByteArray("\x00\x01", 2)));
+    ImagingBitmap smallInfo;
+    ASSERT_EQ(errorOf([&] { smallInfo.GetFileInfo(small); }), 0);
+    EXPECT_EQ(QSize(smallInfo.InfoWidth, smallInfo.InfoHeight), QSize(16, 2));
+    EXPECT_EQ(answers(small), std::make_pair(0, 0));
+}
+
 TEST_F(ShortPictures, SparseRunLengthBmpsStillOpen) {
     // 2000 x 2000 from one run and the end of the picture; 300 rows of runs and moves.
     ImagingBitmap sparse;
