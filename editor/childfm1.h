@@ -27,6 +27,9 @@ class ImageRegion;
 class ImageView;
 class KvError;
 class StyledLabel;
+namespace imaging {
+struct Depth;
+}
 
 class ChildFm1 : public FrameChild {
     Q_OBJECT
@@ -470,6 +473,9 @@ class ChildFm1 : public FrameChild {
     // the picture in the place of its page. Result 0 or the imaging error number; a failure at one page of
     // the file names it in `reason`.
     int writePicture(const QString& path, int format, int quality, QString& reason);
+    // False when the file at path (its page `page`) holds samples of more than 8 bits that a picture written
+    // with `written` bits would lose, and the user does not want it replaced.
+    bool confirmFewerBits(const QString& path, int page, const imaging::Depth& written) const;
     AnimationPlayer* m_animation = nullptr;
 
     // Colour, effect and filter commands: the shared command shapes.

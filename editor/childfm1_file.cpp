@@ -269,6 +269,8 @@ ChildFm1::SaveOutcome ChildFm1::SavePictureAs(SaveStart start) {
         } catch (...) {
             result = IMG_ERR_GENERAL;
         }
+        // Kept at the question: nothing written, nothing to say.
+        if (result == IMG_ERR_DIALOG_CANCEL) return SaveOutcome::Cancelled;
         SaveOutcome outcome = SaveOutcome::Saved;
         if (result == IMG_SUCCESS) {
             CURFILE_NAME = chosen;
@@ -317,11 +319,22 @@ void ChildFm1::setFileWorkHook(std::function<void()> hook) {
     fileWorkHook() = std::move(hook);
 }
 
+bool ChildFm1::confirmFewerBits(const QString& path, int page, const imaging::Depth& written) const {
+    if (!QFileInfo(path).isFile()) return true;
+    const imaging::Depth held = imaging::fileDepth(path, page);
+    if (!imaging::losesDeepSamples(held, written)) return true;
+    const dialogs::DialogParentScope overPicture(window());
+    return dialogs::askToReplace(dialogs::fewerBitsText(path, held.bits, written.bits), dialogs::Exclamation);
+}
+
 int ChildFm1::writePicture(const QString& path, int format, int quality, QString& reason) {
     ImagingBitmap& picture = Image1->bitmap();
     const imaging::FormatSpec* spec = imaging::formatSpec(format);
     const bool ownFile = m_filePage >= 1 && picture.PageCount() == 1 && spec && spec->multiPage &&
                          QFileInfo(path).isFile() && sameFile(path, CURFILE_NAME);
+    // A file of 16 bits a sample is not written over with fewer unasked.
+    if (!confirmFewerBits(path, ownFile ? m_filePage : 1, imaging::writtenDepth(picture.currentPage(), format, 0)))
+        return IMG_ERR_DIALOG_CANCEL;
     if (ownFile) {
         const ImagingPage shown = picture.currentPage();
         const int shownPage = m_filePage;
@@ -444,15 +457,20 @@ void ChildFm1::ConvertPictureFile(const QString& path) {
             if (const int fault = std::exchange(convertFault(), 0)) throwImagingError(fault);
             // Reading and writing a big picture take seconds on one core: they run while the window goes on
             // painting. The picture is held by a bitmap of the work's own (not the window's work area), whose
-            // memory goes with it.
+            // memory goes with it at the end of the conversion.
             const int page = g.LOAD_PAGE;
             int saved = IMG_ERR_GENERAL;
+            ImagingBitmap work;
+            imaging::Depth written;
             runFileWork([&] {
-                ImagingBitmap work;
                 work.Load(source, 0, page, ALL_PAGES);
-                saved = work.Save(target, format, bits, qfactor, multi);
+                written = imaging::writtenDepth(work.currentPage(), format, bits);
             });
-            if (saved != IMG_SUCCESS) throwImagingError(saved);
+            // A target of 16 bits a sample is not written over with fewer unasked.
+            if (confirmFewerBits(target, 1, written)) {
+                runFileWork([&] { saved = work.Save(target, format, bits, qfactor, multi); });
+                if (saved != IMG_SUCCESS) throwImagingError(saved);
+            }
         }
         endBusy();
         guarded([&] {

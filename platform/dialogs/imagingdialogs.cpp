@@ -89,6 +89,10 @@ QString bitsLabel(int bits) {
         return QStringLiteral("16 bits (32K colours)");
     case 24:
         return QStringLiteral("24 bits (16M colours)");
+    case 48:
+        return QStringLiteral("48 bits (16 bits a sample)");
+    case 64:
+        return QStringLiteral("64 bits (16 bits a sample, alpha)");
     default:
         return QStringLiteral("32 bits (16M colours and transparency)");
     }
@@ -351,7 +355,7 @@ void ImagingSaveDialog::formatChanged() {
     if (!spec) return;
     const std::pair<unsigned, int> depths[] = {
         {imaging::D1, 1},   {imaging::D4, 4},   {imaging::D8 | imaging::G8, 8},
-        {imaging::D16, 16}, {imaging::D24, 24}, {imaging::D32, 32}};
+        {imaging::D16, 16}, {imaging::D24, 24}, {imaging::D32, 32}, {imaging::D48, 48}, {imaging::D64, 64}};
     for (const auto& [mask, b] : depths)
         if (spec->depths & mask) m_bits->addItem(bitsLabel(b), b);
     setBits(keep);

@@ -32,4 +32,11 @@ inline QString replaceInDestinationText(const QString& path) {
            QStringLiteral(" already Exists in this Destination Location. Do you want to Replace the File?");
 }
 
+// The question before a file of samples of more than 8 bits is replaced by a picture written with fewer.
+inline QString fewerBitsText(const QString& path, int held, int written) {
+    return QStringLiteral("File - ") + wholePath(path) + QStringLiteral(" has ") + QString::number(held) +
+           QStringLiteral(" Bitmap Bits; the Picture would be Saved with ") + QString::number(written) +
+           QStringLiteral(" Bitmap Bits. Do you want to Replace the File?");
+}
+
 } // namespace kv::dialogs

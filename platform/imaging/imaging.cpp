@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QMimeData>
 #include <QPixmap>
 #include <QScreen>
@@ -194,7 +195,8 @@ void ImagingBitmap::CreateBitmap(int width, int height, int bits) {
     settle();
     if (width <= 0 || height <= 0) throwImagingError(IMG_ERR_INVALID_SIZE);
     if (bits != 0 && !imaging::validBits(bits)) throwImagingError(IMG_ERR_INVALID_BITS);
-    if (qint64(width) * height * 4 > imaging::pixelBudget()) throwImagingError(IMG_ERR_NO_MEMORY);
+    if (qint64(width) * height * (bits > 32 ? 8 : 4) > imaging::pixelBudget())
+        throwImagingError(IMG_ERR_NO_MEMORY);
     QImage img;
     switch (bits) {
     case 0:
@@ -230,6 +232,12 @@ void ImagingBitmap::CreateBitmap(int width, int height, int bits) {
         break;
     case 32:
         img = QImage(width, height, QImage::Format_ARGB32);
+        break;
+    case 48:
+        img = QImage(width, height, QImage::Format_RGBX64);
+        break;
+    case 64:
+        img = QImage(width, height, QImage::Format_RGBA64);
         break;
     default:
         img = QImage(width, height, QImage::Format_RGB32);
@@ -269,6 +277,31 @@ void ImagingBitmap::fillInfoFromPages(int format, int totalPages, int page, qint
     InfoXRes = xres;
     InfoYRes = yres;
 }
+
+namespace imaging {
+
+Depth fileDepth(const QString& path, int page) {
+    Depth d;
+    try {
+        ImagingBitmap probe;
+        probe.GetFileInfo(path, std::max(page, 1));
+        d.bits = probe.InfoBits;
+        // 16 bits of a PNG or a TIFF may be grey of 16 bits a sample; their readers say which.
+        QFile file;
+        if (d.bits == 16 && (probe.InfoFormat == 75 || probe.InfoFormat == 3) &&
+            userfile::openForReading(file, path) == userfile::Opened::Ok) {
+            QImageReader reader(&file, probe.InfoFormat == 75 ? "png" : "tiff");
+            reader.setAutoDetectImageFormat(false);
+            if (page > 1) reader.jumpToImage(page - 1);
+            d.grey = reader.imageFormat() == QImage::Format_Grayscale16;
+        }
+    } catch (...) {
+        return {};
+    }
+    return d;
+}
+
+} // namespace imaging
 
 void ImagingBitmap::Load(const QString& path, int bits, int page, int pages) {
     QFile file;

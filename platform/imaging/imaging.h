@@ -79,7 +79,7 @@ class ImagingBitmap : public QObject {
 
     int BitmapWidth() const;
     int BitmapHeight() const;
-    // 1, 4, 8, 16, 24 or 32; 0 without a bitmap.
+    // 1, 4, 8, 16, 24, 32, or 48 and 64 (16 bits a sample); 0 without a bitmap.
     int BitmapBits() const;
     // Bytes of the bitmap as a device-independent bitmap (rows padded to 4 bytes).
     qint64 BitmapSize() const;
@@ -100,7 +100,7 @@ class ImagingBitmap : public QObject {
     // The active page (an empty page without a bitmap).
     ImagingPage currentPage() const;
 
-    // A blank (white) bitmap. bits 1, 4, 8, 16, 24 or 32; 0 gives 8-bit grey.
+    // A blank (white) bitmap. bits 1, 4, 8, 16, 24, 32, 48 or 64; 0 gives 8-bit grey.
     void CreateBitmap(int width, int height, int bits);
 
     // Pages held after a multi-page load; the bitmap is the active page.

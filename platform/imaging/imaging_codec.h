@@ -30,6 +30,10 @@ enum DepthMask : unsigned {
     D16 = 1u << 4, // 32K colours
     D24 = 1u << 5, // true colour
     D32 = 1u << 6, // true colour with alpha
+    C1 = 1u << 7,  // 1 bit with its two colours (D1 alone is black and white)
+    G16 = 1u << 8, // 16-bit grey
+    D48 = 1u << 9, // true colour of 16 bits a sample
+    D64 = 1u << 10, // the same with alpha
 };
 
 struct FormatSpec {
@@ -160,6 +164,23 @@ TiffChain tiffChain(QIODevice& device, int limit);
 // reader of its own; the device must outlive the view.
 std::unique_ptr<QIODevice> tiffPageView(QIODevice& device, const TiffChain& chain, int index);
 
+// A picture's depth as a file holds it or a writer writes it: bits per pixel, and whether they are grey
+// (16 bits are 16-bit grey, or 32K colours).
+struct Depth {
+    int bits = 0;
+    bool grey = false;
+    // 16 for 16 bits a sample (48, 64, 16-bit grey), else 8 or fewer.
+    int sampleBits() const { return bits == 48 || bits == 64 || (bits == 16 && grey) ? 16 : 8; }
+};
+// The depth a save of the page in that format writes (bits as encode takes them, 0 keeping the page's
+// own); bits 0 when the format cannot be written or memory runs out.
+Depth writtenDepth(const ImagingPage& page, int format, int bits);
+// The depth of a file's page (from 1), from its file information; bits 0 when it holds no picture read
+// here. Raises nothing.
+Depth fileDepth(const QString& path, int page);
+// Whether writing at `written` over a file of `held` loses samples of more than 8 bits.
+bool losesDeepSamples(const Depth& held, const Depth& written);
+
 // The page in the depth a writer's mask bit (DepthMask) stands for.
 ImagingPage toWriterDepth(const ImagingPage& page, int mask);
 // A page prepared at a mask's depth through Qt's writer of the format.
@@ -170,9 +191,10 @@ int qualityForFactor(int qfactor);
 
 // --- Depths ---
 // The depth a decoded image stands for, with the image converted to the layer's format for it
-// (Mono, Indexed8, Grayscale8/16, RGB555, RGB32, ARGB32). A null image stays null.
+// (Mono, Indexed8, Grayscale8/16, RGB555, RGB32, ARGB32, and RGBX64/RGBA64 for 16 bits a sample, 48 and
+// 64 bits). A null image stays null.
 ImagingPage normalize(QImage image);
-// The page at another depth (1, 4, 8, 16, 24, 32; 0 keeps it). Null image when memory runs out.
+// The page at another depth (1, 4, 8, 16, 24, 32, 48, 64; 0 keeps it). Null image when memory runs out.
 ImagingPage convertBits(const ImagingPage& page, int bits);
 // The choices of a colour reduction: a palette made for the picture or a fixed one (web cube and greys at
 // 8 bits, the 16 VGA colours at 4), and the dither (0 none, 1 error diffusion, 2 ordered).
@@ -190,6 +212,10 @@ bool validBits(int bits);
 qint64 dibSize(int width, int height, int bits);
 // The depth a writer gives a page it cannot hold as it is.
 int depthForWriter(const ImagingPage& page, unsigned depths);
+// Bits per pixel of a writer's mask bit (DepthMask).
+int bitsOfMask(int mask);
+// A 1-bit picture whose two colours are black and white (or one of them alone).
+bool isBlackAndWhite(const QImage& image);
 // Largest picture the layer decodes, in bytes of pixels.
 qint64 pixelBudget();
 

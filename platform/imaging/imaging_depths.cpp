@@ -169,8 +169,18 @@ ImagingPage normalize(QImage img) {
         return {img, 24};
     case QImage::Format_ARGB32:
         return {img, 32};
+    case QImage::Format_RGBX64:
+        return {img, 48};
+    case QImage::Format_RGBA64:
+        return {img, 64};
     default:
         break;
+    }
+    // Samples of more than 8 bits (16-bit integers, half or single floats) are held at 16 bits a sample.
+    if (img.depth() > 32) {
+        const bool alpha = img.hasAlphaChannel();
+        img = img.convertToFormat(alpha ? QImage::Format_RGBA64 : QImage::Format_RGBX64);
+        return {img, img.isNull() ? 0 : alpha ? 64 : 48};
     }
     if (img.hasAlphaChannel()) {
         img = img.convertToFormat(QImage::Format_ARGB32);
@@ -181,7 +191,17 @@ ImagingPage normalize(QImage img) {
 }
 
 bool validBits(int bits) {
-    return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32;
+    return bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32 || bits == 48 ||
+           bits == 64;
+}
+
+bool isBlackAndWhite(const QImage& image) {
+    if (image.depth() != 1) return false;
+    const QList<QRgb> table = image.colorTable();
+    const auto black = [](QRgb c) { return (c & 0xFFFFFFu) == 0; };
+    const auto white = [](QRgb c) { return (c & 0xFFFFFFu) == 0xFFFFFFu; };
+    if (table.size() < 2) return table.isEmpty() || black(table[0]) || white(table[0]);
+    return (black(table[0]) && white(table[1])) || (white(table[0]) && black(table[1]));
 }
 
 namespace {
@@ -273,6 +293,12 @@ ImagingPage convertBits(const ImagingPage& page, int bits, const BitsChoices& ch
     case 32:
         out = src.convertToFormat(QImage::Format_ARGB32);
         break;
+    case 48:
+        out = src.convertToFormat(QImage::Format_RGBX64);
+        break;
+    case 64:
+        out = src.convertToFormat(QImage::Format_RGBA64);
+        break;
     default:
         return {};
     }
@@ -287,37 +313,70 @@ qint64 dibSize(int width, int height, int bits) {
 
 int depthForWriter(const ImagingPage& page, unsigned depths) {
     const bool grey = isGrey(page.image);
-    std::array<unsigned, 6> chain{};
+    std::array<unsigned, 10> chain{};
     switch (page.bits) {
     case 1:
-        chain = {D1, G8, D4, D8, D24, D32};
+        // Two colours stay colours where the writer has no 1-bit colour map; black and white stays 1 bit.
+        chain = isBlackAndWhite(page.image) ? std::array<unsigned, 10>{D1, C1, G8, D4, D8, D24, D32}
+                                            : std::array<unsigned, 10>{C1, D4, D8, D24, D32, D48, D64, D1, G8};
         break;
     case 4:
-        chain = {D4, D8, D24, D32, G8, D1};
+        chain = {D4, D8, D24, D32, D48, D64, G8, D1};
         break;
     case 8:
-        chain = grey ? std::array<unsigned, 6>{G8, D8, D24, D32, D4, D1}
-                     : std::array<unsigned, 6>{D8, D24, D32, D4, G8, D1};
+        chain = grey ? std::array<unsigned, 10>{G8, D8, D24, D32, G16, D48, D64, D4, D1}
+                     : std::array<unsigned, 10>{D8, D24, D32, D48, D64, D4, G8, D1};
         break;
     case 16:
-        chain = grey ? std::array<unsigned, 6>{G8, D24, D32, D16, D8, D1}
-                     : std::array<unsigned, 6>{D16, D24, D32, D8, G8, D1};
+        chain = grey ? std::array<unsigned, 10>{G16, D48, D64, G8, D24, D32, D16, D8, D1}
+                     : std::array<unsigned, 10>{D16, D24, D32, D48, D64, D8, G8, D1};
         break;
     case 32:
-        chain = {D32, D24, D16, D8, G8, D1};
+        chain = {D32, D64, D24, D48, D16, D8, G8, D1};
+        break;
+    case 48:
+        chain = {D48, D64, D24, D32, D16, D8, G8, D1};
+        break;
+    case 64:
+        chain = {D64, D32, D48, D24, D16, D8, G8, D1};
         break;
     default:
-        chain = {D24, D32, D16, D8, G8, D1};
+        chain = {D24, D32, D48, D64, D16, D8, G8, D1};
         break;
     }
     for (unsigned d : chain)
-        if (depths & d) return static_cast<int>(d);
+        if (d != 0 && (depths & d)) return static_cast<int>(d);
     return 0;
+}
+
+int bitsOfMask(int mask) {
+    switch (mask) {
+    case D1:
+    case C1:
+        return 1;
+    case D4:
+        return 4;
+    case D8:
+    case G8:
+        return 8;
+    case D16:
+    case G16:
+        return 16;
+    case D32:
+        return 32;
+    case D48:
+        return 48;
+    case D64:
+        return 64;
+    default:
+        return 24;
+    }
 }
 
 ImagingPage toWriterDepth(const ImagingPage& page, int mask) {
     switch (mask) {
     case D1:
+    case C1:
         return convertBits(page, 1);
     case D4:
         return convertBits(page, 4);
@@ -331,10 +390,18 @@ ImagingPage toWriterDepth(const ImagingPage& page, int mask) {
         QImage g = page.image.convertToFormat(QImage::Format_Grayscale8);
         return {g, g.isNull() ? 0 : 8};
     }
+    case G16: {
+        QImage g = page.image.convertToFormat(QImage::Format_Grayscale16);
+        return {g, g.isNull() ? 0 : 16};
+    }
     case D16:
         return convertBits(page, 16);
     case D32:
         return convertBits(page, 32);
+    case D48:
+        return convertBits(page, 48);
+    case D64:
+        return convertBits(page, 64);
     default:
         return convertBits(page, 24);
     }

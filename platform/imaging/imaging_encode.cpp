@@ -77,6 +77,19 @@ int encodePrepared(const Prepared& p, int format, int qfactor, QByteArray& out, 
 
 } // namespace
 
+Depth writtenDepth(const ImagingPage& page, int format, int bits) {
+    const FormatSpec* spec = formatSpec(format);
+    if (!spec || spec->writer == Codec::None || page.image.isNull() || (bits != 0 && !validBits(bits))) return {};
+    const ImagingPage at = convertBits(page, bits);
+    if (at.image.isNull()) return {};
+    const int mask = depthForWriter(at, spec->depths);
+    return {bitsOfMask(mask), mask == G8 || mask == G16};
+}
+
+bool losesDeepSamples(const Depth& held, const Depth& written) {
+    return written.bits > 0 && held.sampleBits() > 8 && written.sampleBits() <= 8;
+}
+
 int encode(const std::vector<ImagingPage>& pages, int format, int bits, int qfactor, bool multiPage,
            QByteArray& out) {
     return encode(pages, format, bits, qfactor, multiPage, out, 0);

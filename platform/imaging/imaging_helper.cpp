@@ -79,6 +79,8 @@ bool allowedFormat(qint32 f) {
     case QImage::Format_RGB555:
     case QImage::Format_RGB32:
     case QImage::Format_ARGB32:
+    case QImage::Format_RGBX64:
+    case QImage::Format_RGBA64:
         return true;
     default:
         return false;

@@ -7,9 +7,11 @@
 #include <QPainter>
 #include <cstdio>
 #include <cstring>
+#include <algorithm>
 #include <list>
 #include <memory>
 #include <tiffio.h>
+#include <vector>
 
 namespace kv::imaging {
 
@@ -180,15 +182,49 @@ ImagingPage toPage(Magick::Image& im, int& error) {
     return page;
 }
 
+// A picture of 16 bits a sample (grey, RGB or RGBA) as ImageMagick holds it, every sample kept.
+Magick::Image deepToMagick(const QImage& img) {
+    const bool grey = img.format() == QImage::Format_Grayscale16;
+    const bool alpha = img.format() == QImage::Format_RGBA64;
+    const int samples = grey ? 1 : alpha ? 4 : 3;
+    const int w = img.width(), h = img.height();
+    std::vector<quint16> packed(size_t(w) * size_t(h) * size_t(samples));
+    quint16* d = packed.data();
+    for (int y = 0; y < h; ++y) {
+        const auto* s = reinterpret_cast<const quint16*>(img.constScanLine(y));
+        if (grey) {
+            std::copy(s, s + w, d);
+            d += w;
+            continue;
+        }
+        // RGBX64 and RGBA64: four samples a pixel, red first.
+        for (int x = 0; x < w; ++x, s += 4)
+            for (int k = 0; k < samples; ++k)
+                *d++ = s[k];
+    }
+    Magick::Image m(static_cast<size_t>(w), static_cast<size_t>(h), grey ? "I" : alpha ? "RGBA" : "RGB",
+                    Magick::ShortPixel, packed.data());
+    m.depth(16);
+    m.matte(alpha);
+    return m;
+}
+
 Magick::Image toMagick(const ImagingPage& page) {
     const QImage& img = page.image;
+    const bool deep = img.format() == QImage::Format_Grayscale16 || img.format() == QImage::Format_RGBX64 ||
+                      img.format() == QImage::Format_RGBA64;
     const bool grey = img.format() == QImage::Format_Grayscale8 || img.format() == QImage::Format_Grayscale16;
-    const QImage src = img.convertToFormat(page.bits == 32 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    if (src.isNull()) throw std::bad_alloc();
-    Magick::Image m(static_cast<size_t>(src.width()), static_cast<size_t>(src.height()), "BGRA",
-                    Magick::CharPixel, src.constBits());
-    m.depth(8);
-    if (page.bits != 32) m.matte(false);
+    Magick::Image m;
+    if (deep) {
+        m = deepToMagick(img);
+    } else {
+        const QImage src = img.convertToFormat(page.bits == 32 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        if (src.isNull()) throw std::bad_alloc();
+        m = Magick::Image(static_cast<size_t>(src.width()), static_cast<size_t>(src.height()), "BGRA",
+                          Magick::CharPixel, src.constBits());
+        m.depth(8);
+        if (page.bits != 32) m.matte(false);
+    }
     const double xres = img.dotsPerMeterX() > 0 ? img.dotsPerMeterX() * 0.0254 : 96.0;
     const double yres = img.dotsPerMeterY() > 0 ? img.dotsPerMeterY() * 0.0254 : 96.0;
     m.resolutionUnits(MagickCore::PixelsPerInchResolution);
@@ -202,7 +238,7 @@ Magick::Image toMagick(const ImagingPage& page) {
         m.type(blackWhite ? MagickCore::BilevelType : MagickCore::PaletteType);
     } else if (page.bits == 4 || page.bits == 8) {
         m.type(MagickCore::PaletteType);
-    } else if (page.bits == 32) {
+    } else if (page.bits == 32 || page.bits == 64) {
         m.type(MagickCore::TrueColorMatteType);
     } else {
         m.type(MagickCore::TrueColorType);
@@ -475,11 +511,11 @@ Info magickPing(const QByteArray& bytes, const QByteArray& coder, int page) {
 int magickEncode(const std::vector<ImagingPage>& pages, const QByteArray& coder, int compression, QByteArray& out) {
     out.clear();
     // The pages are built whole in ImageMagick's pixels (four channels of its quantum each) from a true
-    // colour copy: what they hold together is charged against the same budget as a read.
+    // colour copy (16 bits a sample for a picture of that many): what they hold together is charged against the same budget as a read.
     qint64 held = 0;
     for (const ImagingPage& p : pages) {
         const qint64 w = p.image.width(), h = p.image.height();
-        held += pageCharge(w, h, 4 * MAGICKCORE_QUANTUM_DEPTH) + pageCharge(w, h, 32);
+        held += pageCharge(w, h, 4 * MAGICKCORE_QUANTUM_DEPTH) + pageCharge(w, h, std::max(32, p.image.depth()));
         if (held > pixelBudget()) return IMG_ERR_NO_MEMORY;
     }
     try {

@@ -269,9 +269,15 @@ Info qtPing(QIODevice& dev, const Sniffed& s, int page) {
     case QImage::Format_RGB444:
         info.bits = 16;
         break;
-    default:
-        info.bits = QImage::toPixelFormat(fmt).alphaUsage() == QPixelFormat::UsesAlpha ? 32 : 24;
+    default: {
+        const bool alpha = QImage::toPixelFormat(fmt).alphaUsage() == QPixelFormat::UsesAlpha;
+        // Samples of more than 8 bits are held at 16 bits a sample (normalize).
+        if (QImage::toPixelFormat(fmt).bitsPerPixel() > 32)
+            info.bits = alpha ? 64 : 48;
+        else
+            info.bits = alpha ? 32 : 24;
         break;
+    }
     }
     return info;
 }

@@ -9,6 +9,7 @@
 #include "httpserver.h"
 #include "formatmagic.h"
 #include "tifffiles.h"
+#include "deepfiles.h"
 #include "exiffiles.h"
 #include "atthescreen.h"
 #include "boxtext.h"
@@ -658,8 +659,11 @@ TEST_F(FileCommandsTest, SavingOverATiffKeepsTheUntouchedPagesDepthAndEveryValue
         const QImage changed = w->Image1->bitmap().image().convertToFormat(QImage::Format_RGB32);
         dialogs->answerMessage(dialogs::AnswerYes);
         dialogs->answerFile(file);
+        // The invert works at 8 bits a sample: writing over a page of 16 bits a sample with 24 bits is asked.
+        dialogs->answerMessage(dialogs::AnswerYes);
         EXPECT_TRUE(w->unloadSelf());
         EXPECT_EQ(dialogs->messageTexts().filter("Error").size(), 0);
+        EXPECT_EQ(dialogs->messageTexts().filter(" Bitmap Bits; the Picture would be Saved with 24 Bitmap Bits").size(), 1);
 
         ASSERT_EQ(QImageReader(file).imageCount(), c.file.pages);
         for (int i = 0; i < c.file.pages; ++i) {
@@ -691,6 +695,164 @@ TEST_F(FileCommandsTest, SavingOverATiffKeepsTheUntouchedPagesDepthAndEveryValue
             EXPECT_TRUE(after.data == before[size_t(i)].data) << "every sample kept";
         }
     }
+}
+
+// A picture of 16 bits a sample (PNG and TIFF, RGB and grey), flipped by its key or left as it is, saved
+// over by the Save tool: the file keeps 16 bits a sample and every value, with no question, and the status
+// says the picture's true depth.
+TEST_F(FileCommandsTest, APictureOf16BitsASampleSavedOverKeepsEverySample) {
+    constexpr int W = 40, H = 30;
+    struct Row {
+        const char* what;
+        const char* name;
+        bool tiff;
+        int colourType;
+        bool flip;
+        const char* status;
+    } rows[] = {
+        {"PNG RGB, flipped", "rgb.png", false, kvtest::deep::PngRgb, true, "48 Bitmap Bits"},
+        {"PNG grey, no change", "grey.png", false, kvtest::deep::PngGrey, false, "16 Bitmap Bits"},
+        {"TIFF RGB, no change", "rgb.tif", true, kvtest::deep::PngRgb, false, "48 Bitmap Bits"},
+        {"TIFF grey, flipped", "grey.tif", true, kvtest::deep::PngGrey, true, "16 Bitmap Bits"},
+    };
+    frame().show();
+    frame().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame()));
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        dialogs->clear();
+        const QString file = path(QLatin1String(r.name));
+        const int samples = kvtest::deep::samplesOf(r.colourType);
+        if (r.tiff) {
+            kvtest::TiffSampleFile f;
+            f.pages = 1;
+            f.width = W;
+            f.height = H;
+            f.samples = samples;
+            ASSERT_TRUE(kvtest::writeTiffSamplePages(file, f));
+        } else {
+            ASSERT_TRUE(kvtest::deep::writeBytes(file, kvtest::deep::png16(W, H, r.colourType)));
+        }
+        const std::vector<quint16> before = kvtest::deep::fileSamples16(file, false);
+        ASSERT_EQ(before.size(), size_t(W) * H * size_t(samples));
+        ChildFm1* w = openPicture(file);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(frame().statusText(2), r.status);
+        std::vector<quint16> expected = before;
+        if (r.flip) {
+            w->Image1->setFocus();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q, Qt::ControlModifier);
+            ASSERT_TRUE(w->MODIFIED_FLG) << "Ctrl Q flipped the picture";
+            const size_t row = size_t(W) * size_t(samples);
+            for (int y = 0; y < H; ++y)
+                std::copy(before.begin() + qsizetype(row) * (H - 1 - y), before.begin() + qsizetype(row) * (H - y),
+                          expected.begin() + qsizetype(row) * y);
+        }
+        dialogs->answerFile(file);
+        tools().click(QStringLiteral("ID_Save"));
+        EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join("; ").toStdString();
+        EXPECT_FALSE(w->MODIFIED_FLG) << "saved";
+        if (r.tiff) {
+            const kvtest::TiffPageFacts facts = kvtest::tiffPageFacts(file, 0);
+            EXPECT_EQ(facts.bits, 16);
+            EXPECT_EQ(facts.samples, samples);
+        } else {
+            EXPECT_EQ(kvtest::deep::pngHeader(file).bitDepth, 16);
+            EXPECT_EQ(kvtest::deep::pngHeader(file).colourType, r.colourType);
+        }
+        EXPECT_TRUE(kvtest::deep::fileSamples16(file, false) == expected) << "every value kept";
+        EXPECT_EQ(frame().statusText(2), r.status);
+        EXPECT_TRUE(w->unloadSelf());
+    }
+    frame().hide();
+}
+
+// A change that works at 8 bits a sample (an invert) makes a picture of 16 bits a sample one of 24 bits:
+// writing it over its file is asked first, by the file's whole path and both depths. Return (the default)
+// and Escape answer No and keep the file; Yes writes it; a new file is written without a question. Convert
+// File Type asks the same before it writes over such a file with fewer bits.
+TEST_F(FileCommandsTest, WritingFewerBitsOverAFileOf16BitsASampleIsAskedFirst) {
+    kvtest::TiffSampleFile f;
+    f.pages = 1;
+    f.width = 40;
+    f.height = 30;
+    f.samples = 3;
+    const QString file = path("deep.tif");
+    ASSERT_TRUE(kvtest::writeTiffSamplePages(file, f));
+    const QByteArray before = readFile(file);
+    ChildFm1* w = openPicture(file);
+    ASSERT_NE(w, nullptr);
+    w->mnuColorInvert_Click();
+    EXPECT_EQ(frame().statusText(2), "24 Bitmap Bits") << "the invert works at 8 bits a sample";
+    const QString question = "File - " + file +
+                             " has 48 Bitmap Bits; the Picture would be Saved with 24 Bitmap Bits. Do you want to "
+                             "Replace the File?";
+    for (const bool escape : {false, true}) {
+        dialogs->clear();
+        dialogs->answerFile(file);
+        if (escape)
+            dialogs->answerEscape();
+        else
+            dialogs->answerDefault();
+        EXPECT_EQ(w->SavePictureAs(ChildFm1::SaveStart::OwnFile), ChildFm1::SaveOutcome::Cancelled);
+        EXPECT_EQ(dialogs->messageTexts(), QStringList{question});
+        EXPECT_EQ(readFile(file), before) << "the file is kept";
+        EXPECT_TRUE(w->MODIFIED_FLG);
+    }
+    // A new file holds no samples to lose.
+    dialogs->clear();
+    const QString fresh = path("fresh.tif");
+    dialogs->answerFile(fresh);
+    EXPECT_EQ(w->SavePictureAs(ChildFm1::SaveStart::OwnFile), ChildFm1::SaveOutcome::Saved);
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+    EXPECT_EQ(kvtest::tiffPageFacts(fresh, 0).bits, 8);
+    // Yes over the file of 48 bits.
+    dialogs->clear();
+    w->mnuColorInvert_Click();
+    dialogs->answerFile(file);
+    dialogs->answerMessage(dialogs::AnswerYes);
+    EXPECT_EQ(w->SavePictureAs(ChildFm1::SaveStart::OwnFile), ChildFm1::SaveOutcome::Saved);
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{question});
+    EXPECT_EQ(kvtest::tiffPageFacts(file, 0).bits, 8);
+
+    // Convert File Type: a PNG of 48 bits converted onto it at 24 bits is asked; No writes nothing.
+    const QString deepPng = path("deep.png");
+    ASSERT_TRUE(kvtest::deep::writeBytes(deepPng, kvtest::deep::png16(40, 30, kvtest::deep::PngRgb)));
+    const QByteArray pngBefore = readFile(deepPng);
+    const std::vector<quint16> samplesBefore = kvtest::deep::fileSamples16(deepPng, false);
+    for (const int bits : {24, 48}) {
+        SCOPED_TRACE(bits);
+        dialogs->clear();
+        w->LEADDlg1.SaveFormat = 75;
+        w->LEADDlg1.SaveBits = bits;
+        dialogs->answerModal([&](QDialog& d) {
+            auto& open = dynamic_cast<ImagingOpenDialog&>(d);
+            open.setFileName(deepPng);
+            open.setPage(1);
+            return int(QDialog::Accepted);
+        });
+        dialogs->answerModal([&](QDialog& d) {
+            auto& save = dynamic_cast<ImagingSaveDialog&>(d);
+            save.setFileName(deepPng);
+            save.setFormat(75);
+            save.setBits(bits);
+            return int(QDialog::Accepted);
+        });
+        dialogs->answerDefault();
+        w->ConvertPictureFile(deepPng);
+        const QStringList asked = dialogs->messageTexts();
+        if (bits == 24) {
+            EXPECT_EQ(asked, QStringList{"File - " + deepPng +
+                                         " has 48 Bitmap Bits; the Picture would be Saved with 24 Bitmap Bits. Do "
+                                         "you want to Replace the File?"});
+            EXPECT_EQ(readFile(deepPng), pngBefore);
+        } else {
+            EXPECT_TRUE(asked.isEmpty()) << asked.join("; ").toStdString();
+            EXPECT_EQ(kvtest::deep::pngHeader(deepPng).bitDepth, 16) << "48 bits keep every sample";
+            EXPECT_TRUE(kvtest::deep::fileSamples16(deepPng, false) == samplesBefore) << "every value kept";
+        }
+    }
+    w->MODIFIED_FLG = false;
 }
 
 // A camera's JPEG, held turned (Exif orientation 6) or upright, shows as it was held, and saved over after a

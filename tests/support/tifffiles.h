@@ -190,7 +190,7 @@ inline TiffPageFacts tiffPageFacts(const QString& file, int page) {
     if (TIFFSetDirectory(t, tdir_t(page))) {
         uint16_t bits = 0, samples = 0, compression = 0;
         TIFFGetField(t, TIFFTAG_BITSPERSAMPLE, &bits);
-        TIFFGetField(t, TIFFTAG_SAMPLESPERPIXEL, &samples);
+        TIFFGetFieldDefaulted(t, TIFFTAG_SAMPLESPERPIXEL, &samples);
         TIFFGetField(t, TIFFTAG_COMPRESSION, &compression);
         TIFFGetField(t, TIFFTAG_XRESOLUTION, &facts.xres);
         TIFFGetField(t, TIFFTAG_YRESOLUTION, &facts.yres);

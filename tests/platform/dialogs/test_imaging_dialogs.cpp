@@ -268,7 +268,7 @@ TEST_F(ImagingDialogsTest, SaveDialogReturnsFormatBitsQualityAndMultiPage) {
 TEST_F(ImagingDialogsTest, SaveDialogOffersWhatEachFormatHolds) {
     ImagingSaveDialog d;
     d.setFormat(75);
-    EXPECT_EQ(d.offeredBits(), (QList<int>{1, 4, 8, 24, 32}));
+    EXPECT_EQ(d.offeredBits(), (QList<int>{1, 4, 8, 24, 32, 48, 64}));
     d.setBits(16);
     EXPECT_EQ(d.bits(), 24); // nearest above
     d.setFormat(129);

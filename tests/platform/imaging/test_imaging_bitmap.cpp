@@ -147,7 +147,10 @@ TEST(ImagingBitmap, SetImageTakesTheDepthFromTheFormat) {
                  {QImage::Format_Grayscale8, 8}, {QImage::Format_RGB555, 16},
                  {QImage::Format_RGB16, 16},     {QImage::Format_RGB32, 24},
                  {QImage::Format_RGB888, 24},    {QImage::Format_ARGB32, 32},
-                 {QImage::Format_RGBA64, 32},    {QImage::Format_ARGB32_Premultiplied, 32}};
+                 {QImage::Format_ARGB32_Premultiplied, 32},
+                 // 16 bits a sample are kept: 48 bits of colour, 64 with alpha, 16 of grey.
+                 {QImage::Format_RGBX64, 48},    {QImage::Format_RGBA64, 64},
+                 {QImage::Format_RGBA64_Premultiplied, 64}, {QImage::Format_Grayscale16, 16}};
     for (const auto& c : cases) {
         QImage img(8, 8, c.format);
         img.fill(Qt::white);
