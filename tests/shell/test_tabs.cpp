@@ -343,9 +343,11 @@ TEST_F(TabsTest, TabPassesNoSpacerAndReachesTheToolsPages) {
     w.TabStrip1->selectTab("Tools");
     w.TabStrip1->tabBar()->setFocus();
     const QList<QWidget*> stops = tabStops(w);
-    for (QWidget* s : stops)
-        if (auto* b = qobject_cast<QToolButton*>(s))
+    for (QWidget* s : stops) {
+        if (auto* b = qobject_cast<QToolButton*>(s)) {
             EXPECT_FALSE(b->text().isEmpty() && b->icon().isNull()) << "a blank spacer took the focus";
+        }
+    }
     QToolButton* emailOptions = qobject_cast<QToolButton*>(
         w.ToolBarComp1->toolBar(8)->widgetForAction(w.ToolBarComp1->action("ID_EMailOptions")));
     ASSERT_NE(emailOptions, nullptr);
