@@ -125,7 +125,9 @@ QString refusal(QString* reason) {
 }
 
 QString fileName() {
-    return QSettings(QSettings::UserScope, kName, kName).fileName();
+    // The store's own name where it may be opened; a refused file (a FIFO would hold QSettings) by its place.
+    if (const std::unique_ptr<QSettings> store = open()) return store->fileName();
+    return storeFiles(QSettings::UserScope).value(0);
 }
 
 QString value(const QString& name) {

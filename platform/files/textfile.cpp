@@ -191,7 +191,16 @@ void appendLines(const QString& path, const QStringList& lines) {
     // A last line left open (a cut write of another program) keeps its own line.
     if (regular && before > 0) {
         char last = 0;
-        if (::pread(fd, &last, 1, before - 1) == 1 && last != '\n') bytes.prepend("\r\n");
+        // The log is open for writing only (a FIFO then refuses at once): its last byte is read through a
+        // second descriptor of the same file.
+        const int readFd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (readFd >= 0) {
+            struct stat same {};
+            if (::fstat(readFd, &same) == 0 && same.st_ino == st.st_ino && same.st_dev == st.st_dev &&
+                ::pread(readFd, &last, 1, before - 1) == 1 && last != '\n')
+                bytes.prepend("\r\n");
+            ::close(readFd);
+        }
     }
     int number = 0;
     for (qsizetype done = 0; done < bytes.size();) {
