@@ -450,6 +450,13 @@ bool DistributePanel::ConvertFiles() {
                              QString() + stamp();
         addLogLine(line);
         Label6[0]->setText(line);
+        // Typed text in either box names no type: said in a box, not only in the log behind the list.
+        const QString typed = typeIndex < 0 ? CMBCNVTYPE->currentText() : CMBCNVBIT->currentText();
+        dialogs::messageBox(QStringLiteral("Files cannot be Converted To - ") + typed +
+                            (typeIndex < 0 ? QStringLiteral(" - this is no File Type of the List. Select a Type to "
+                                                            "Convert To from the List")
+                                           : QStringLiteral(" - this is no Color Depth of the List. Select a Color "
+                                                            "Depth from the List")));
         return false;
     }
     WaitCursor wait;

@@ -273,4 +273,22 @@ void reportNoAnswer(const QString& device, const QList<scanner::Device>& devices
     dialogs::messageBox(noAnswerText(device, devices), dialogs::OKOnly, QStringLiteral("File Information Error"));
 }
 
+QString scanFailureText(const QString& device, const QList<scanner::Device>& devices, int result) {
+    if (result == scanner::SCAN_OK || result == scanner::SCAN_CANCELLED) return {};
+    if (result == scanner::SCAN_NO_ANSWER) return noAnswerText(device, devices);
+    if (device.isEmpty() && devices.isEmpty() && (result == scanner::SCAN_NO_DEVICE || result == scanner::SCAN_FAILURE))
+        return QStringLiteral("No Scanner was found - connect one and switch it on, then try again.");
+    QString name = device;
+    for (const scanner::Device& d : devices)
+        if (d.name == device) name = d.label();
+    const QString cause = scanner::resultText(result);
+    if (name.isEmpty()) return QStringLiteral("The Scan ended - ") + cause + QLatin1Char('.');
+    return QStringLiteral("The scanner ") + name + QStringLiteral(" ended the Scan - ") + cause + QLatin1Char('.');
+}
+
+void reportScanFailure(const QString& device, const QList<scanner::Device>& devices, int result) {
+    const QString text = scanFailureText(device, devices, result);
+    if (!text.isEmpty()) dialogs::messageBox(text, dialogs::OKOnly, QStringLiteral("File Information Error"));
+}
+
 } // namespace kv

@@ -97,5 +97,10 @@ int waitForScanner(scanner::ScanSource& source, QWidget* parent, const std::func
 QString noAnswerText(const QString& device, const QList<scanner::Device>& devices);
 // Shows it (the title of the scanner's error messages).
 void reportNoAnswer(const QString& device, const QList<scanner::Device>& devices);
+// What any other failure of a scan tells the user: the scanner (by its label when `devices` lists it) and the
+// cause (scanner::resultText); with no device, that no scanner was found. "" for SCAN_OK and a cancel.
+QString scanFailureText(const QString& device, const QList<scanner::Device>& devices, int result);
+// Shows it, as reportNoAnswer does; a no-answer is said by reportNoAnswer's words.
+void reportScanFailure(const QString& device, const QList<scanner::Device>& devices, int result);
 
 } // namespace kv

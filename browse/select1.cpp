@@ -5,6 +5,7 @@
 #include "browse/selectionrules.h"
 #include "browse/setfavnew1.h"
 #include "core/modalhelp.h"
+#include "core/sharedfile.h"
 #include "platform/widgets/designform.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/replacequestion.h"
@@ -39,7 +40,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cerrno>
 #include <memory>
+
+#include <unistd.h>
 
 namespace kv {
 
@@ -844,8 +848,12 @@ void Select1::LoadFavoriteListNames() {
 }
 
 bool Select1::SaveFavoriteList(const QString& file) {
+    // Changed by another copy since it was read here: No keeps that copy's file, and the entries shown here
+    // go on as they are (the next save asks again).
+    if (!sharedfile::mayReplace(file, m_listStamp)) return true;
     try {
         selection::writeFavoriteList(file, entries());
+        m_listStamp = sharedfile::stampOf(file);
         return true;
     } catch (const KvError& e) {
         // The list stays marked changed, so its entries stay on screen for another try.
@@ -856,6 +864,7 @@ bool Select1::SaveFavoriteList(const QString& file) {
 
 bool Select1::LoadFavoriteList(const QString& file, bool* refused) {
     QStringList lines;
+    const sharedfile::Stamp stamp = sharedfile::stampOf(file);
     try {
         lines = selection::readFavoriteList(file);
     } catch (const KvError& e) {
@@ -864,11 +873,15 @@ bool Select1::LoadFavoriteList(const QString& file, bool* refused) {
         if (e.number() != ERR_FILE_NOT_FOUND) {
             MsgBox(e.colonText() + QStringLiteral(" - ") + file);
             if (refused) *refused = true;
+        } else {
+            // No file yet: one another copy makes meanwhile is not replaced unasked.
+            m_listStamp = stamp;
         }
         return false;
     }
     List1->clear();
     List1->addItems(lines);
+    m_listStamp = stamp;
     LISTCHANGED_FLG = false;
     return true;
 }
@@ -965,6 +978,8 @@ void Select1::NewListBtn_Click() {
     } else {
         List1->clear();
         List1->addItems(kept);
+        // One another copy makes under the same name meanwhile is not replaced unasked.
+        m_listStamp = sharedfile::stampOf(file);
         // The new list is written at the next choice, Select or close, even when it is empty.
         LISTCHANGED_FLG = true;
     }
@@ -984,11 +999,16 @@ void Select1::DeleteFavLstBtn_Click() {
     if (name.isEmpty()) return;
     const QString base = listBase(name, true);
     if (base.isEmpty()) return;
-    if (!dialogs::askToReplace(QStringLiteral("Are you sure you want to Delete Favorite List - ") + name +
-                                   QStringLiteral(" ?"),
+    const QString file = base + selection::FAVORITE_EXT;
+    if (!dialogs::askToReplace(QStringLiteral("Are you sure you want to Delete Favorite List - ") +
+                                   dialogs::wholePath(file) + QStringLiteral(" ?"),
                                dialogs::Question))
         return;
-    if (!QFile::remove(base + selection::FAVORITE_EXT)) return;
+    // A file another copy removed already leaves only the name to take away.
+    if (::unlink(QFile::encodeName(file).constData()) != 0 && errno != ENOENT) {
+        MsgBox(fileError(errno, file).colonText());
+        return;
+    }
     {
         const QSignalBlocker block(CMBFILELIST);
         CMBFILELIST->removeItem(index);

@@ -3,6 +3,8 @@
 // window at a time; modeless from the main window's commands, or shown modally by the zip command.
 #pragma once
 
+#include "platform/dialogs/dialogs.h"
+
 #include <QDialog>
 #include <QListWidget>
 #include <QSize>
@@ -208,6 +210,8 @@ class Select1 : public QDialog {
     bool m_forceClose = false;
     bool m_closeRefused = false;
     int m_lastChosenList = -1;
+    // The current list's file as it was when read or written here (another copy may change it meanwhile).
+    dialogs::FileStamp m_listStamp;
     QSize m_twips; // the outer size last set in twips
 };
 

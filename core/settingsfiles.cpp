@@ -47,12 +47,12 @@ void setDefaultColors(ColorScheme& c) {
     c = ColorScheme{};
 }
 
-void setDefaultOptions(ProgramOptions& o, const QString& programPath) {
+void setDefaultOptions(ProgramOptions& o, const QString& firstFolder) {
     // Entry 11 of the favourites is not one the defaults touch.
     const QString spare = o.FAVORITE_ADDRESS[CLEARED_FAVORITES];
     o = ProgramOptions{};
     o.FAVORITE_ADDRESS[CLEARED_FAVORITES] = spare;
-    o.LASTFOLDER_PATH = programPath;
+    o.LASTFOLDER_PATH = firstFolder;
 }
 
 QStringList colorsFileLines(const ColorScheme& c) {

@@ -15,8 +15,8 @@ inline const QString COLORS_FILE = QStringLiteral("Colors.INI");
 inline const QString FOLDER_LIST_FILE = QStringLiteral("FoldFile.INI");
 
 void setDefaultColors(ColorScheme& c);
-// Every option to its default; LASTFOLDER_PATH becomes programPath.
-void setDefaultOptions(ProgramOptions& o, const QString& programPath);
+// Every option to its default; LASTFOLDER_PATH becomes firstFolder.
+void setDefaultOptions(ProgramOptions& o, const QString& firstFolder);
 
 // The file's lines as written (without line ends).
 QStringList colorsFileLines(const ColorScheme& c);

@@ -136,4 +136,10 @@ void repairMainGeometry(ProgramOptions& o, QSize screenTwips) {
 double twipsPerCmX(QSize screenTwips) { return (screenTwips.width() / 9600.0) * 761.964; }
 double twipsPerCmY(QSize screenTwips) { return (screenTwips.height() / 7200.0) * 710.374; }
 
+QString firstBrowseFolder() {
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir()) return pictures;
+    return QDir::homePath();
+}
+
 } // namespace kv::startup

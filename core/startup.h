@@ -30,6 +30,9 @@ QString commandLineFolder(const QString& path);
 
 // The default program folder: $XDG_DATA_HOME/Kolvanex36.
 QString defaultProgramFolder();
+// The explorer's folder on a first start: the user's pictures folder when there is one, else home (never the
+// program's data folder, which Print to PDF and Create Zip would then propose).
+QString firstBrowseFolder();
 
 // The folder of the files that ship with the program (tips, "Bmps", "Help"), found from the program
 // file itself wherever the data lives: the program file's own folder when they lie beside it (the

@@ -11,12 +11,16 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/view/screenaccess.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QEventLoop>
+#include <QMainWindow>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPixmap>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTimer>
 
@@ -52,6 +56,11 @@ class HiddenWindows {
   public:
     void hide(QWidget* w) {
         if (!w || !w->isVisible()) return;
+        // A tooltip or an open menu is gone for good, as any click would end it.
+        if (w->isWindow() && (w->windowType() == Qt::ToolTip || w->windowType() == Qt::Popup)) {
+            w->hide();
+            return;
+        }
         m_hidden << QPointer<QWidget>(w);
         w->hide();
     }
@@ -126,13 +135,28 @@ void ChildFm1::ScreenCapture() {
     QPointer<ChildFm1> self(this);
     QPointer<QMdiSubWindow> sub = subWindow();
 
-    // Where the desktop refuses grabs, nothing is hidden and the window keeps its blank picture.
+    // Where the desktop refuses grabs, nothing is hidden and the window keeps its blank picture: the frame
+    // with it stays in front, the box over it.
     if (!screenCanBeGrabbed()) {
-        MsgBox(captureErrorText(IMG_ERR_GENERAL) +
-                   QStringLiteral("\nThis Desktop does not allow Programs to Capture the Screen"),
-               dialogs::OKOnly, QStringLiteral("Capture Error"));
+        guarded([&] { dialogs::returnActivation(&f); });
+        {
+            const dialogs::DialogParentScope overFrame(&f);
+            MsgBox(captureErrorText(IMG_ERR_GENERAL) +
+                       QStringLiteral("\nThis Desktop does not allow Programs to Capture the Screen"),
+                   dialogs::OKOnly, QStringLiteral("Capture Error"));
+        }
+        guarded([&] { dialogs::returnActivation(&f); });
         return;
     }
+
+    // Pages a scan delivers during the capture wait until every window is back: their windows would be in
+    // the picture, or become the window it goes into.
+    Kolvanex1* main = Kolvanex1::instance();
+    if (main) main->holdScanPages(true);
+    const QPointer<Kolvanex1> mainAlive(main);
+    const auto letPagesGo = qScopeGuard([mainAlive] {
+        if (mainAlive) mainAlive->holdScanPages(false);
+    });
 
     // Hiding this window activates another, and the window manager activates the frame again: either raises
     // a window over the rest. The frame's windows keep the order they had, for the picture and afterwards.
@@ -146,7 +170,13 @@ void ChildFm1::ScreenCapture() {
         try {
             hidden.hide(sub ? static_cast<QWidget*>(sub.data()) : this);
             if (!G().CAPTUREWIN_FLG) hidden.hide(&f);
-            hidden.hide(Kolvanex1::instance());
+            hidden.hide(main);
+            // Every other window of the program too (the Scanning box of a scan, the selection window, a
+            // tool window): the picture holds only what the screen shows besides the program.
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w != &f && w != main && w->isVisible() &&
+                    (qobject_cast<QDialog*>(w) || qobject_cast<QMainWindow*>(w)))
+                    hidden.hide(w);
             keep.restack();
 
             // The desktop repaints what the windows covered while events run.

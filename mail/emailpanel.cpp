@@ -4,11 +4,15 @@
 #include "platform/widgets/designform.h"
 #include "platform/system/units.h"
 #include "platform/widgets/flexgrid.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/files/textfile.h"
+#include "platform/files/userfile.h"
+#include "platform/system/errors.h"
 #include "core/globals.h"
 
 #include <QAbstractItemModel>
 #include <QDropEvent>
+#include <QFile>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QListWidget>
@@ -64,7 +68,10 @@ EMailPanel::EMailPanel(QWidget* parent) : GradientPanel(parent) {
     List6 = make<QListWidget>(this, QStringLiteral("List6"), 2970, 5445, 1230, 450);
     List6->hide();
     // Entries the user clears are no longer the log's first ones: what comes after is all new.
-    connect(List6->model(), &QAbstractItemModel::modelReset, this, [this] { SendLogStored = 0; });
+    connect(List6->model(), &QAbstractItemModel::modelReset, this, [this] {
+        SendLogStored = 0;
+        SendLogCleared = true;
+    });
     label(7, 2340, 4795, 1440, "Attachment Path:", Qt::AlignRight);
     Text3_4 = make<QLineEdit>(this, QStringLiteral("Text3(4)"), 3825, 4815, 3255, 310);
     Text3_4->setToolTip(QStringLiteral("Path of Zip File containing File Attachments"));
@@ -300,6 +307,7 @@ void EMailPanel::LoadSendLog() {
     const QString path = G().PROGRAM_PATH + QStringLiteral("/PictSend.LOG");
     QStringList lines;
     SendLogWhole = true;
+    SendLogSeen = std::max<qint64>(0, dialogs::FileStamp::of(path).size);
     try {
         lines = textfile::readLines(path);
     } catch (const KvError& e) {
@@ -316,20 +324,42 @@ void EMailPanel::LoadSendLog() {
     // One whole line an entry: a comma belongs to the path or the address.
     List6->addItems(lines);
     SendLogStored = List6->count();
+    SendLogCleared = false;
 }
+
+namespace {
+
+// The lines of the log past the first `seen` bytes: what another copy appended since this one looked. All of
+// it when the log became shorter (that copy cleared it, and wrote only what it holds now).
+QStringList linesAddedSince(const QString& path, qint64 seen) {
+    QFile f;
+    if (userfile::openForReading(f, path, nullptr, textfile::MAX_TEXT_FILE_BYTES) != userfile::Opened::Ok) return {};
+    if (f.size() < seen) seen = 0;
+    if (!f.seek(seen)) return {};
+    const QByteArray bytes = f.readAll();
+    QStringList lines = textfile::decode(bytes).split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+    if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+} // namespace
 
 void EMailPanel::SaveSendLog() {
     const QString path = G().PROGRAM_PATH + QStringLiteral("/PictSend.LOG");
     QStringList lines;
-    const int from = SendLogWhole ? 0 : std::min(SendLogStored, List6->count());
-    for (int i = from; i < List6->count(); ++i) lines << List6->item(i)->text();
+    for (int i = std::min(SendLogStored, int(List6->count())); i < List6->count(); ++i)
+        lines << List6->item(i)->text();
     try {
-        if (SendLogWhole) {
-            textfile::writeLines(path, lines);
-        } else {
+        // A log never read whole is only appended to: a clear here cannot know the lines it did not show.
+        if (SendLogCleared && SendLogWhole)
+            textfile::writeLines(path, linesAddedSince(path, SendLogSeen) + lines);
+        else
             textfile::appendLines(path, lines);
-            SendLogStored = List6->count();
-        }
+        SendLogStored = List6->count();
+        SendLogCleared = false;
+        SendLogSeen = std::max<qint64>(0, dialogs::FileStamp::of(path).size);
     } catch (const KvError&) {
         // The old log stays; the next successful send stores these entries again.
     }

@@ -79,14 +79,19 @@ class EMailPanel : public GradientPanel {
     // the log already holds when it does not.
     bool SendLogWhole = true;
     int SendLogStored = 0;
+    // The history was cleared here since the log was last written; and the log's size as this copy last read
+    // or wrote it (another copy of the program appends to the same log).
+    bool SendLogCleared = false;
+    qint64 SendLogSeen = 0;
 
     void InitFormVariables();
     // Reads "PictSend.LOG" into the history list, one whole line an entry; a missing file leaves it empty,
     // and a log of more lines than a list holds gives its newest ones.
     void LoadSendLog();
-    // Stores the history list in "PictSend.LOG" (UTF-8, CR LF): rewritten whole by the saving road when the
-    // start read all of it, else only the entries added since are appended, so lines the list never held
-    // stay. A failure keeps the old file, and the next send tries again.
+    // Stores the history list in "PictSend.LOG" (UTF-8, CR LF): the entries added since are appended, so lines
+    // the list never held (another copy's among them) stay. After a clear of a log read whole, the log is
+    // rewritten with the entries since and the lines another copy added after this one last looked. A
+    // failure keeps the old file, and the next send tries again.
     void SaveSendLog();
     // The box index of a Text3 box, -1 for any other widget.
     int textBoxIndex(const QObject* box) const;

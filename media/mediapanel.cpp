@@ -5,6 +5,7 @@
 #include "browse/select1.h"
 #include "browse/setfavnew1.h"
 #include "core/modalhelp.h"
+#include "core/sharedfile.h"
 #include "platform/media/cdaudio.h"
 #include "platform/widgets/designform.h"
 #include "platform/dialogs/dialogs.h"
@@ -33,6 +34,9 @@
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
+
+#include <cerrno>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -605,12 +609,15 @@ void MediaPanel::SavePlayList(const QString& path) {
         !sameFolder(folder, root + QStringLiteral("/MusicPlayList")))
         throw KvError(76, QStringLiteral("Path not found"));
     textfile::writeLines(path, entries());
+    m_listStamp = sharedfile::stampOf(path);
     PLAYLISTMOD_FLG = false;
 }
 
 bool MediaPanel::saveChangedPlayList() {
     if (!PLAYLISTMOD_FLG) return true;
     const QString path = CURPLAYLIST_PATH + QStringLiteral(".PLST");
+    // Another copy wrote the list since it was read here: No keeps that copy's file, shown as it is now.
+    if (!sharedfile::mayReplace(path, m_listStamp, APP_CAPTION)) return LoadPlayList(path);
     try {
         SavePlayList(path);
     } catch (const KvError& e) {
@@ -634,7 +641,9 @@ void MediaPanel::insertEntry(const QString& path) {
 }
 
 bool MediaPanel::LoadPlayList(const QString& path) {
+    const sharedfile::Stamp stamp = sharedfile::stampOf(path);
     if (!QFileInfo::exists(path)) {
+        m_listStamp = stamp;
         // A list without its file shows no entries of another list.
         List4_1->blockSignals(true);
         List4_1->clear();
@@ -652,6 +661,7 @@ bool MediaPanel::LoadPlayList(const QString& path) {
     List4_1->clear();
     List4_1->addItems(lines);
     List4_1->blockSignals(false);
+    m_listStamp = stamp;
     PLAYLISTMOD_FLG = false;
     return true;
 }
@@ -782,6 +792,8 @@ void MediaPanel::AddVideoListBtn_Click() {
     List4_0->blockSignals(false);
     CURPLAYLIST_PATH = QDir(g.PROGRAM_PATH + PLAYLIST_FOLDER).filePath(name);
     selectName(List4_0->count() - 1);
+    // A list made here has no file yet: one another copy makes under the same name is not replaced unasked.
+    m_listStamp = sharedfile::stampOf(CURPLAYLIST_PATH + QStringLiteral(".PLST"));
     PLAYLIST_POS = 0;
     List4_1->blockSignals(true);
     List4_1->clear();
@@ -823,12 +835,17 @@ void MediaPanel::DeleteVideoBtn_Click() {
     if (nameRow < 0) return;
     if (PLAYLISTBOX_INDEX == 0) {
         const QString name = List4_0->item(nameRow)->text();
-        if (!dialogs::askToReplace(QStringLiteral("Do you want to Delete - ") + name, dialogs::Question, APP_CAPTION))
-            return;
         const QString file = playListFile(name);
         // Only a file in the list folder of the kind on view is removed.
         if (!sameFolder(QFileInfo(file).absolutePath(), G().PROGRAM_PATH + PLAYLIST_FOLDER)) return;
-        if (QFileInfo::exists(file) && !QFile::remove(file)) return;
+        if (!dialogs::askToReplace(QStringLiteral("Do you want to Delete - ") + dialogs::wholePath(file),
+                                   dialogs::Question, APP_CAPTION))
+            return;
+        // A file another copy removed already leaves only the name to take away.
+        if (::unlink(QFile::encodeName(file).constData()) != 0 && errno != ENOENT) {
+            MsgBox(fileError(errno, file).colonText());
+            return;
+        }
         List4_0->blockSignals(true);
         delete List4_0->takeItem(nameRow);
         List4_0->blockSignals(false);

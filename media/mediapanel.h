@@ -2,6 +2,7 @@
 #pragma once
 
 #include "media/mediafiles.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/widgets/styledwidgets.h"
 
 #include <QRect>
@@ -125,7 +126,9 @@ class MediaPanel : public GradientPanel {
     // Writes the entries, one a line, and clears PLAYLISTMOD_FLG. Throws KvError when it cannot be written
     // or the path is not in a play-list folder.
     void SavePlayList(const QString& path);
-    // Writes the open list when it has changes; a failure shows its message and gives false.
+    // Writes the open list when it has changes; a failure shows its message and gives false. A list file
+    // another copy changed since it was read here is replaced only when the user answers Yes; No keeps the
+    // file and shows what it holds.
     bool saveChangedPlayList();
     // Shows the list file's entries and clears PLAYLISTMOD_FLG; a file that cannot be read is said in a
     // message and changes nothing (false).
@@ -142,6 +145,8 @@ class MediaPanel : public GradientPanel {
     // Adds a path to the open play list (kept sorted) and marks it changed; with no list open, adds
     // nothing and says so once per command. False when nothing was added.
     bool AppendPlayListEntry(const QString& path);
+    // The open list's file as it was when read or written here.
+    dialogs::FileStamp m_listStamp;
     // A drop on either box: only a media file from the selection window's list is added.
     void List4_DragDrop(const QDropEvent* e);
     void acceptDroppedPath(const QString& path);

@@ -428,6 +428,9 @@ QString SlideShowPanel::chooseSlideShowFile() {
     dlg.FileName = CURSLIDESHOW_FILE;
     dlg.InitDir = G().PROGRAM_PATH;
     dlg.OverwritePrompt = true;
+    // The show read here and changed since by another copy says so in the replace question.
+    dlg.ReadFile = m_readFile;
+    dlg.ReadStamp = m_readStamp;
     dlg.CancelError = false;
     const bool chosen = open ? dlg.ShowOpen() : dlg.ShowSave();
     if (!chosen) return {};
@@ -447,6 +450,8 @@ bool SlideShowPanel::SaveSlideShowFile() {
         music << List7_1->item(i)->text();
     try {
         slideshowfile::write(CURSLIDESHOW_FILE, *this, pictures, music);
+        m_readFile = CURSLIDESHOW_FILE;
+        m_readStamp = dialogs::FileStamp::of(CURSLIDESHOW_FILE);
     } catch (const KvError& e) {
         // The old file stays as it was.
         dialogs::messageBox(e.colonText() + QStringLiteral(" - ") + CURSLIDESHOW_FILE);
@@ -485,12 +490,15 @@ void SlideShowPanel::SSOpenBtn_Click() {
     // The whole file is read before anything changes, so a bad file leaves the tab as it was, its own file
     // and caption too: a refused file is never the one a save offers.
     SlideShowFileContents contents;
+    const dialogs::FileStamp stamp = dialogs::FileStamp::of(chosen);
     try {
         contents = slideshowfile::read(chosen);
     } catch (const KvError& e) {
         dialogs::messageBox(e.colonText() + QStringLiteral(" - ") + chosen);
         return;
     }
+    m_readFile = chosen;
+    m_readStamp = stamp;
     takeSlideShowFile(chosen);
     SSSTOPDEMO_FLG = true;
     Image4->setAutoRepaint(false);

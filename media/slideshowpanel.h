@@ -3,6 +3,7 @@
 #pragma once
 
 #include "media/slideshowfile.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/widgets/colors.h"
 #include "platform/widgets/styledwidgets.h"
 
@@ -81,6 +82,9 @@ class SlideShowPanel : public GradientPanel, public SlideShowSettings, public Sl
     QString SSOPENPICT_MODE = QStringLiteral("T");
     QString SSFILE_MODE;
     QString CURSLIDESHOW_FILE;
+    // The show file last read or written here, and how it was then.
+    QString m_readFile;
+    dialogs::FileStamp m_readStamp;
     QString SSDEMO_FILE;
     // While set, the effect demonstration stops at its next pass; every layout run sets it.
     bool SSSTOPDEMO_FLG = false;

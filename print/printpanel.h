@@ -4,6 +4,7 @@
 // and moves the controls.
 #pragma once
 
+#include "platform/dialogs/dialogs.h"
 #include "platform/widgets/colors.h"
 #include "platform/view/imageview.h"
 #include "platform/widgets/styledwidgets.h"
@@ -116,6 +117,9 @@ class PrintPanel : public GradientPanel {
     double PRTSCALE_X = 0, PRTSCALE_Y = 0;
     QString PRTFILE_MODE;
     QString PRTFILE_NAME;
+    // The print file last read or written here, and how it was then (another copy may change it since).
+    QString m_layoutFile;
+    dialogs::FileStamp m_layoutStamp;
 
     // Where the preview controls stand, in exact preview twips (the widgets show them in whole pixels).
     std::array<printlayout::Rect, MAX_PICTURES> imageRect{};

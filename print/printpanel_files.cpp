@@ -8,6 +8,7 @@
 #include "core/globals.h"
 #include "core/guard.h"
 #include "core/msgbox.h"
+#include "core/sharedfile.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -59,7 +60,12 @@ bool PrintPanel::ChoosePrintFile() {
         }
         if (!open) {
             const QFileInfo existing(target);
-            if ((existing.exists() || existing.isSymLink()) && !dialogs::askToReplace(dialogs::replaceFileText(target)))
+            // The file read here and changed since by another copy says so in the question.
+            const bool changed = !m_layoutFile.isEmpty() && target == m_layoutFile &&
+                                 !sharedfile::unchangedSince(target, m_layoutStamp);
+            if ((existing.exists() || existing.isSymLink()) &&
+                !dialogs::askToReplace(changed ? dialogs::replacePromptText(target, {}, true)
+                                               : dialogs::replaceFileText(target)))
                 return false;
         }
         PRTFILE_NAME = name;
@@ -101,6 +107,8 @@ void PrintPanel::SavePrintFile(const QString& name) {
             layout.pictures.push_back(p);
         }
         printfile::write(path, layout);
+        m_layoutFile = path;
+        m_layoutStamp = sharedfile::stampOf(path);
     } catch (const KvError& e) {
         printFileFailure(e, path);
     }
@@ -110,7 +118,10 @@ bool PrintPanel::LoadPrintFile(const QString& name, printfile::Layout& layout) {
     QString path = name;
     try {
         path = printfile::pathInFolder(printFilesFolder(), name);
+        const sharedfile::Stamp stamp = sharedfile::stampOf(path);
         layout = printfile::read(path);
+        m_layoutFile = path;
+        m_layoutStamp = stamp;
         return true;
     } catch (const KvError& e) {
         printFileFailure(e, path);

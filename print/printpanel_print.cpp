@@ -104,9 +104,20 @@ void PrintPanel::PrintPictsBtn_Click() {
             const QRect target(static_cast<int>(std::floor(L)), static_cast<int>(std::floor(T)), WW, HH);
             if (WW > 0 && HH > 0) {
                 // One picture at a time, decoded at the size it is printed.
-                const browse::ThumbnailResult picture =
-                    browse::makeThumbnail(List3->item(i)->text().trimmed(), target.size(), 24);
-                if (picture.status != 0) throwImagingError(picture.status);
+                const QString file = List3->item(i)->text().trimmed();
+                const browse::ThumbnailResult picture = browse::makeThumbnail(file, target.size(), 24);
+                if (picture.status != 0) {
+                    // The picture itself is named: one gone since it was laid out says so.
+                    const QFileInfo there(file);
+                    outputFailure = !there.exists() && !there.isSymLink()
+                                        ? QStringLiteral("Error - %1 - %2 - %3 - the Picture is no longer there")
+                                              .arg(int(ERR_FILE_NOT_FOUND))
+                                              .arg(errorDescription(ERR_FILE_NOT_FOUND), file)
+                                        : QStringLiteral("Error - %1 - %2 - %3")
+                                              .arg(picture.status)
+                                              .arg(imagingErrorText(picture.status), file);
+                    throwImagingError(picture.status);
+                }
                 out.drawImage(target, picture.image);
             }
             out.CurrentX = LL;

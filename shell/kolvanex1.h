@@ -384,6 +384,8 @@ public:
     // One scanned page: a new picture window in the frame, named after TWAINPAGE_NUM.
     void Image1_TwainPage(const QImage& page);
     int TWAINPAGE_NUM = 1;
+    // While held (a screen capture runs), pages a scan delivers wait, and come in order once let go.
+    void holdScanPages(bool hold);
     // The main window's close during a scan: cancels the scan and closes the window once it has ended;
     // false when no scan runs.
     bool CancelScanToClose();
@@ -484,6 +486,8 @@ private:
     bool m_mailWaiting = false;
     bool m_mailClosing = false; // the main window was closed while mail work waited
     bool m_scanClosing = false; // the main window was closed during a scan
+    int m_scanPagesHeld = 0;
+    QList<QImage> m_heldScanPages;
     bool m_scanClosingFrame = false; // the frame was closed during a scan
     QStringList m_lastRefused;
     bool m_extractFolderExisted = false;

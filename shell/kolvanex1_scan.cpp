@@ -166,7 +166,10 @@ void Kolvanex1::TwainAcquire() {
             return r;
         });
         if (listed != scanner::SCAN_OK || devices.isEmpty()) {
+            // None found, or the first device failed: the scanner and the cause are said.
             if (listed == scanner::SCAN_NO_ANSWER) reportNoAnswer(source->unansweredDevice(), devices);
+            else if (devices.isEmpty()) reportScanFailure(QString(), {}, listed == scanner::SCAN_OK ? int(scanner::SCAN_NO_DEVICE) : listed);
+            else reportScanFailure(ScanDlg1::firstDevice(devices, TWAIN_SOURCE), devices, listed);
             g_scanning = false;
             closeIfAsked();
             return;
@@ -206,12 +209,17 @@ void Kolvanex1::TwainAcquire() {
         connect(&session, &scanner::ScanSession::page, &progress, [this, &pages, &progress](const QImage& image) {
             ++pages;
             progress.setPages(pages);
+            // A screen capture runs: the page's window would be in the picture, or take it.
+            if (m_scanPagesHeld > 0) {
+                m_heldScanPages << image;
+                return;
+            }
             Image1_TwainPage(image);
             // The page's window came to the front: the box with its Cancel stays over it.
             if (progress.isVisible()) progress.raise();
         });
-        // Failures and a cancel end the scan without a message, but for a scanner that stopped answering;
-        // the pages delivered keep their windows.
+        // A failure is said with the scanner and its cause once the scan ended; a cancel ends it without a
+        // word. The pages delivered keep their windows.
         int result = scanner::SCAN_OK;
         connect(&session, &scanner::ScanSession::finished, &progress, [&](int r) {
             result = r;
@@ -223,11 +231,20 @@ void Kolvanex1::TwainAcquire() {
         session.wait();
         // The pages that came before the cancel took hold open like the others.
         QCoreApplication::sendPostedEvents(&progress, QEvent::MetaCall);
-        if (result == scanner::SCAN_NO_ANSWER && !cancelled) reportNoAnswer(device, devices);
+        if (!cancelled) reportScanFailure(device, devices, result);
     } catch (...) {
     }
     g_scanning = false;
     closeIfAsked();
+}
+
+void Kolvanex1::holdScanPages(bool hold) {
+    m_scanPagesHeld = std::max(0, m_scanPagesHeld + (hold ? 1 : -1));
+    if (m_scanPagesHeld > 0) return;
+    const QList<QImage> held = std::exchange(m_heldScanPages, {});
+    for (const QImage& page : held)
+        Image1_TwainPage(page);
+    if (g_pagesBox && g_pagesBox->isVisible()) g_pagesBox->raise();
 }
 
 bool Kolvanex1::CancelScanToCloseFrame() {

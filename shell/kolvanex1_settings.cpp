@@ -1,6 +1,8 @@
 // The main window's settings files, file-type tables and start values.
 #include "shell/kolvanex1.h"
 
+#include "core/startup.h"
+
 #include "batch/distributepanel.h"
 #include "browse/explorerpanel.h"
 #include "mail/emailpanel.h"
@@ -77,7 +79,7 @@ void Kolvanex1::SaveColorsFile() {
 }
 
 void Kolvanex1::SetDefaultOptions() {
-    settings::setDefaultOptions(G(), G().PROGRAM_PATH);
+    settings::setDefaultOptions(G(), startup::firstBrowseFolder());
     setWindowTitle(APP_CAPTION);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/widgets/screenfit.h"
 #include "platform/files/leftovers.h"
 #include "platform/files/settingsstore.h"
+#include "platform/system/errors.h"
 #include "platform/widgets/tabstrip.h"
 #include "platform/widgets/toolbars.h"
 #include "platform/system/units.h"
@@ -45,6 +46,12 @@ void Kolvanex1::resolveProgramFolder() {
     const bool fileArg = !CMDLINE_ARGS[1].isEmpty();
     m_startFolder = fileArg ? QString() : QDir::currentPath();
     G().REMEMBERED_PATH = settingsstore::value(startup::REMEMBERED_KEY);
+    // A store the program refuses keeps nothing this run: said once, at the start.
+    QString why;
+    if (const QString refused = settingsstore::refusal(&why); !refused.isEmpty())
+        MsgBox(QStringLiteral("Error: %1 - The Settings File cannot be Used - %2 - %3. Settings are not kept.")
+                   .arg(int(ERR_PATH_FILE_ACCESS))
+                   .arg(refused, why));
     const startup::FolderProbe probe = startup::diskProbe();
     const startup::ProgramFolderOutcome out = startup::resolveProgramFolder(
         QDir::currentPath(), startup::defaultProgramFolder(), G().REMEMBERED_PATH, fileArg, probe);

@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QToolBar>
+#include <QToolButton>
 
 namespace kv {
 
@@ -96,6 +97,15 @@ void Kolvanex1::TabStrip1_TabClick(int index) {
     guarded([&] { key = TabStrip1->key(index); });
     // The panels fill their tab page by layout, so the panels need no sizing of their own here.
     if (key == QLatin1String("Tools")) {
+        // The tab's pages are chosen on its tool bar alone: its buttons are stops of the keyboard's Tab, and
+        // Space presses the one that has the focus.
+        guarded([&] {
+            if (QToolBar* bar = ToolBarComp1->toolBar(8))
+                for (QAction* a : bar->actions())
+                    if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(a));
+                        button && !(a->icon().isNull() && a->text().isEmpty()))
+                        button->setFocusPolicy(Qt::TabFocus);
+        });
         // The first visit shows the colours tool down; the click it raises meets the busy flag.
         guarded([&] {
             if (TOOLSTABFIRST_FLG) ToolBarComp1->setState(QStringLiteral("ID_SetColors"), true);

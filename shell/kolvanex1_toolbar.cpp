@@ -257,6 +257,13 @@ void Kolvanex1::mnuFilePrint_Click() {
         return;
     }
     const QString path = g.CURFILE_PATH;
+    // A picture never written (a scanned page not saved) has no file the page could print: said, not listed.
+    if (!QFileInfo(path).isFile()) {
+        MsgBox(QStringLiteral("The Picture is not in a File - ") + path +
+                   QStringLiteral("\nSave it first, then Print the saved File."),
+               dialogs::Exclamation);
+        return;
+    }
     // A full page keeps its pictures, and the frame keeps naming the picture it shows.
     const bool full = print->List3->count() >= PrintPanel::MAX_PICTURES;
     if (!full) {

@@ -14,6 +14,8 @@
 
 #include <cerrno>
 
+#include <unistd.h>
+
 namespace kv::settingsstore {
 
 namespace {
@@ -93,12 +95,39 @@ qint64 sizeOf(const QMap<QString, QVariant>& values) {
     return size;
 }
 
+// A link at the lock's place that leads nowhere is no lock a writer holds (QLockFile makes a plain file). It
+// is stale: QLockFile would read no owner and no age from it and wait out its whole time at every write.
+void removeDanglingLock(const QString& lock) {
+    const QFileInfo info(lock);
+    if (info.isSymLink() && !info.exists()) ::unlink(QFile::encodeName(lock).constData());
+}
+
 } // namespace
 
 std::unique_ptr<QSettings> open(QSettings::Scope scope) {
+    // A read takes no lock: only the files read are looked at.
     for (const QString& file : storeFiles(scope))
-        if (!usable(file, textfile::MAX_TEXT_FILE_BYTES) || !usable(lockFileOf(file), MAX_LOCK_BYTES)) return nullptr;
+        if (!usable(file, textfile::MAX_TEXT_FILE_BYTES)) return nullptr;
     return std::make_unique<QSettings>(scope, kName, kName);
+}
+
+QString refusal(QString* reason) {
+    for (const QString& file : storeFiles(QSettings::UserScope))
+        for (const QString& path : {file, lockFileOf(file)}) {
+            QString why;
+            const userfile::Opened kind = userfile::examine(
+                path, &why, path == file ? textfile::MAX_TEXT_FILE_BYTES : MAX_LOCK_BYTES);
+            if (kind == userfile::Opened::Ok || kind == userfile::Opened::Missing) continue;
+            if (reason) *reason = why;
+            return path;
+        }
+    return {};
+}
+
+QString fileName() {
+    // The store's own name where it may be opened; a refused file (a FIFO would hold QSettings) by its place.
+    if (const std::unique_ptr<QSettings> store = open()) return store->fileName();
+    return storeFiles(QSettings::UserScope).value(0);
 }
 
 QString value(const QString& name) {
@@ -121,10 +150,16 @@ int write(const std::function<void(QSettings&)>& change) {
     if (!store) return ERR_PATH_FILE_ACCESS;
     const QString target = store->fileName();
     if (!QDir().mkpath(QFileInfo(target).absolutePath())) return ERR_PERMISSION_DENIED;
-    // Another copy of the program, or QSettings itself in it, writes under the same lock (looked at by open()).
-    QLockFile lock(lockFileOf(target));
-    // A lock that cannot even be made (a full disk, a read-only folder) leaves the saving road below to say why.
-    if (!lock.tryLock(5000) && lock.error() == QLockFile::LockFailedError) return ERR_PATH_FILE_ACCESS;
+    // Another copy of the program, or QSettings itself in it, writes under the same lock. One that is no
+    // regular file would hold QLockFile in its read (a FIFO) or never be taken.
+    const QString lockPath = lockFileOf(target);
+    removeDanglingLock(lockPath);
+    if (!usable(lockPath, MAX_LOCK_BYTES)) return ERR_PATH_FILE_ACCESS;
+    QLockFile lock(lockPath);
+    // A writer holds it for the few milliseconds of its write; this runs on the window's thread, so a lock
+    // held longer is a refusal, never a wait of seconds. A lock that cannot even be made (a full disk, a
+    // read-only folder) leaves the saving road below to say why.
+    if (!lock.tryLock(LOCK_WAIT_MS) && lock.error() == QLockFile::LockFailedError) return ERR_PATH_FILE_ACCESS;
 
     QByteArray old;
     QFile current(target);

@@ -19,13 +19,21 @@ bool setValue(const QString& name, const QString& text);
 // reads, 75 other, the store refused included) with the file as it was. QSettings' own save may report
 // success for a file the disk cut short, so the new content is made in a work copy beside the file, read
 // back, and then written by the program's saving road.
-// Waits up to 5 s for another writer's lock; never for a lock file that is no regular file.
+// Waits up to LOCK_WAIT_MS for another writer's lock; never for a lock file that is no regular file, and a
+// link at the lock's place that leads nowhere is stale and goes.
+inline constexpr int LOCK_WAIT_MS = 500;
 int write(const std::function<void(QSettings&)>& change);
 
 // The program's settings in `scope` (with the fallbacks QSettings reads), or null when one of the files
-// it would read, or the lock file beside it, is no regular file or is larger than such a file may be: a FIFO
-// would hold the caller in QSettings' open until some writer came. A refused store is neither read nor
-// written.
+// it would read is no regular file or is larger than such a file may be: a FIFO would hold the caller in
+// QSettings' open until some writer came. A read takes no lock, so a refused lock file does not keep the
+// values from being read (write() refuses it).
 std::unique_ptr<QSettings> open(QSettings::Scope scope = QSettings::UserScope);
+
+// The user's settings file or its lock that the store refuses (no regular file, too large), with the words
+// for why in `reason`; "" when the store is usable.
+QString refusal(QString* reason = nullptr);
+// The user's settings file.
+QString fileName();
 
 } // namespace kv::settingsstore

@@ -404,7 +404,7 @@ Account Account::load() {
     return s ? readAccount(*s) : Account();
 }
 
-bool Account::save() const {
+bool Account::save(int* number) const {
     // An account the store holds already needs no write: a read-only settings file keeps it all the same.
     if (const std::unique_ptr<QSettings> s = settingsstore::open();
         s && s->childGroups().contains(QStringLiteral("Mail"))) {
@@ -413,15 +413,17 @@ bool Account::save() const {
             stored.user == user && stored.rememberPassword == rememberPassword)
             return true;
     }
-    return settingsstore::write([this](QSettings& s) {
-               s.beginGroup(QStringLiteral("Mail"));
-               s.setValue(QStringLiteral("Address"), address);
-               s.setValue(QStringLiteral("Outgoing"), outgoing);
-               s.setValue(QStringLiteral("Incoming"), incoming);
-               s.setValue(QStringLiteral("User"), user);
-               s.setValue(QStringLiteral("RememberPassword"), rememberPassword);
-               s.endGroup();
-           }) == 0;
+    const int failed = settingsstore::write([this](QSettings& s) {
+        s.beginGroup(QStringLiteral("Mail"));
+        s.setValue(QStringLiteral("Address"), address);
+        s.setValue(QStringLiteral("Outgoing"), outgoing);
+        s.setValue(QStringLiteral("Incoming"), incoming);
+        s.setValue(QStringLiteral("User"), user);
+        s.setValue(QStringLiteral("RememberPassword"), rememberPassword);
+        s.endGroup();
+    });
+    if (number) *number = failed;
+    return failed == 0;
 }
 
 ServerUrl ServerUrl::parse(const QString& text) {
@@ -603,7 +605,9 @@ bool Session::signOnFor(bool receive, const QString& reason) {
         // Without a server yet the dialog asked for the whole account, each server's password in its box.
         // One the store refuses is said once and held for the run.
         const bool wasHeld = m_accountHeld;
-        if (!storeAccount(m_account, r, receive, r.wholeAccount()) && !wasHeld && tell) tell(ACCOUNT_NOT_KEPT_TEXT);
+        int failed = 0;
+        if (!storeAccount(m_account, r, receive, r.wholeAccount(), &failed) && !wasHeld && tell)
+            tell(accountNotKeptText(failed));
         // An answer that leaves a login without its password is no sign-on: an empty password would only
         // be refused, so the dialog comes back saying what it needs.
         const QString now = receive ? m_account.incoming : m_account.outgoing;
@@ -635,13 +639,25 @@ bool Session::editAccount() {
     if (!askLogon || !askLogon(r)) return false;
     // Passwords held for servers that stay are kept (without a keyring they would be asked again).
     signOff();
-    if (!storeAccount(saved, r, false, true))
-        throw KvError(ERR_PATH_FILE_ACCESS, QStringLiteral("The E-Mail Account was not Saved - the Settings File "
-                                                           "cannot be Written. It is kept until the Program ends."));
+    int failed = 0;
+    if (!storeAccount(saved, r, false, true, &failed)) {
+        const int number = failed != 0 ? failed : int(ERR_PATH_FILE_ACCESS);
+        throw KvError(number, QStringLiteral("The E-Mail Account was not Saved - the Settings File cannot be "
+                                             "Written - %1 - %2. It is kept until the Program ends.")
+                                  .arg(errorDescription(number), settingsstore::fileName()));
+    }
     return true;
 }
 
-bool Session::storeAccount(const Account& old, const LogonRequest& r, bool receive, bool bothServers) {
+QString Session::accountNotKeptText(int number) {
+    if (number == 0) number = ERR_PATH_FILE_ACCESS;
+    return QStringLiteral("The E-Mail Account cannot be Saved - the Settings File cannot be Written - Error %1 - %2 - "
+                          "%3. It is kept until the Program ends.")
+        .arg(number)
+        .arg(errorDescription(number), settingsstore::fileName());
+}
+
+bool Session::storeAccount(const Account& old, const LogonRequest& r, bool receive, bool bothServers, int* number) {
     PasswordStore& store = passwords ? *passwords : keyringStore();
     Account a;
     a.address = r.address.trimmed();
@@ -663,7 +679,7 @@ bool Session::storeAccount(const Account& old, const LogonRequest& r, bool recei
         if (!r.incomingPassword.isEmpty()) m_password = r.incomingPassword;
     }
     m_account = a;
-    const bool saved = a.save();
+    const bool saved = a.save(number);
     m_accountHeld = !saved;
     // Nothing a keyring keeps is touched without one.
     if (!r.keyringAvailable) return saved;

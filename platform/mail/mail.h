@@ -28,7 +28,8 @@ struct Account {
     // Both go through the program's one settings store; a store that is no regular file is neither read
     // (an empty account) nor written (false).
     static Account load();
-    bool save() const;
+    // On failure `number` gets the store's own number (61 disk full, 70 refused, 7 too large, 75 other).
+    bool save(int* number = nullptr) const;
 };
 
 // A server address of the account.
@@ -209,6 +210,8 @@ class Session {
     inline static const QString ACCOUNT_NOT_KEPT_TEXT =
         QStringLiteral("The E-Mail Account cannot be Saved - the Settings File cannot be Written. "
                        "It is kept until the Program ends.");
+    // The same, with why and which file: "... cannot be Written - Error 61 - Disk full - <file>. It is ...".
+    static QString accountNotKeptText(int number);
 
   private:
     QHash<QByteArray, QStringList> m_saved; // the files saved for each message shown, by its bytes' hash
@@ -224,7 +227,8 @@ class Session {
     bool signOnFor(bool receive, const QString& reason);
     // Saves the account the dialog gave back and keeps or forgets the remembered passwords; false when
     // the settings store could not be written.
-    bool storeAccount(const Account& old, const LogonRequest& r, bool receive, bool bothServers);
+    // `number` gets the store's number on failure.
+    bool storeAccount(const Account& old, const LogonRequest& r, bool receive, bool bothServers, int* number);
     void disconnectStore();
     void readCurrent();
     struct Store;

@@ -45,8 +45,34 @@ int resultOfStatus(int saneStatus) {
         return SCAN_NO_MEMORY;
     case SANE_STATUS_NO_DOCS:
         return SCAN_NO_MORE_PAGES;
+    case SANE_STATUS_JAMMED:
+        return SCAN_JAMMED;
+    case SANE_STATUS_COVER_OPEN:
+        return SCAN_COVER_OPEN;
+    case SANE_STATUS_IO_ERROR:
+        return SCAN_IO_ERROR;
     default:
         return SCAN_FAILURE;
+    }
+}
+
+QString resultText(int result) {
+    switch (result) {
+    case SCAN_OK:
+    case SCAN_CANCELLED: return {};
+    case SCAN_NO_MANAGER: return QStringLiteral("the scanner software (SANE) cannot start");
+    case SCAN_NO_MEMORY: return QStringLiteral("there is not enough memory for the page");
+    case SCAN_NO_DEVICE: return QStringLiteral("the scanner is not there (disconnected or switched off)");
+    case SCAN_BUSY: return QStringLiteral("the scanner is in use by another program");
+    case SCAN_NO_ANSWER: return QStringLiteral("the scanner did not answer");
+    case SCAN_JAMMED: return QStringLiteral("the paper is jammed in the document feeder");
+    case SCAN_COVER_OPEN: return QStringLiteral("the scanner's cover is open");
+    case SCAN_IO_ERROR: return QStringLiteral("the connection to the scanner failed (input/output error)");
+    case SCAN_UNSHOWN_PAGE:
+        return QStringLiteral("the scanner delivers its pages in a form that cannot be shown with the chosen Mode "
+                              "and Depth (Color at 1 bit): choose another Mode or Depth");
+    case SCAN_NO_PAPER: return QStringLiteral("the document feeder holds no paper");
+    default: return QStringLiteral("the scanner reported a failure");
     }
 }
 
@@ -298,7 +324,7 @@ class SaneSource : public ScanSource {
             if (st != SANE_STATUS_GOOD) return abortWith(resultOfStatus(st));
             const FrameFormat format{static_cast<int>(p.format), p.last_frame != SANE_FALSE, p.bytes_per_line,
                                      p.pixels_per_line, p.lines, p.depth};
-            if (!assembler.beginFrame(format)) return abortWith(SCAN_FAILURE);
+            if (!assembler.beginFrame(format)) return abortWith(SCAN_UNSHOWN_PAGE);
             for (;;) {
                 // The read that reports the frame's end cancels the backend's reader thread, and SANE's thread
                 // layer makes that cancel asynchronous: a reader cancelled while it runs (inside free, after its
@@ -830,7 +856,7 @@ void ScanSession::start(const QString& device, const ScanOptions& options) {
                 const int r = s.readPage(image);
                 if (r == SCAN_NO_MORE_PAGES) {
                     // An empty feeder ends a scan; one that held no paper at all is a failure.
-                    result = pages > 0 ? SCAN_OK : SCAN_FAILURE;
+                    result = pages > 0 ? SCAN_OK : SCAN_NO_PAPER;
                     break;
                 }
                 if (r != SCAN_OK) {

@@ -24,12 +24,20 @@ enum ScanResult : int {
     SCAN_BUSY = 20083,
     SCAN_CANCELLED = 20090,
     SCAN_NO_ANSWER = 20091, // the scanner did not answer within the answer bound (no imaging text)
+    // Causes the scanner reports that the user can act on (no imaging text either).
+    SCAN_JAMMED = 20092,       // the paper jammed in the document feeder
+    SCAN_COVER_OPEN = 20093,
+    SCAN_IO_ERROR = 20094,     // the connection to the device failed
+    SCAN_UNSHOWN_PAGE = 20095, // the page came in a form that cannot be shown (colour at 1 bit)
+    SCAN_NO_PAPER = 20096,     // the document feeder was empty from the start
 };
 // readPage: the feeder is empty (no page read).
 inline constexpr int SCAN_NO_MORE_PAGES = -1;
 
 // A SANE status as a result number (SANE_STATUS_GOOD 0, SANE_STATUS_NO_DOCS SCAN_NO_MORE_PAGES).
 int resultOfStatus(int saneStatus);
+// Why a scan or a call to the scanner ended, in words for the user ("" for SCAN_OK and SCAN_CANCELLED).
+QString resultText(int result);
 
 struct Device {
     QString name; // what open takes ("test:0")

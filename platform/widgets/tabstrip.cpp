@@ -2,6 +2,8 @@
 
 #include "platform/widgets/reliefstyle.h"
 
+#include <QKeySequence>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -24,6 +26,31 @@ TabStrip::TabStrip(QWidget* parent) : QWidget(parent), m_bar(new QTabBar(this)),
         emit tabClick(i + 1);
         emit afterChange();
     });
+    // The keys a tabbed window takes from anywhere in it: the next tab, and the one before, round the end.
+    const std::pair<QKeySequence, int> steps[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1},
+    };
+    for (const auto& [keys, by] : steps) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this, by = by] { step(by); });
+    }
+}
+
+void TabStrip::step(int by) {
+    const int n = m_bar->count();
+    if (n < 2 || !m_bar->isEnabled()) return;
+    // The bar's own change: raised as the user's, as a click on that tab would be.
+    int next = m_bar->currentIndex();
+    for (int tries = 0; tries < n; ++tries) {
+        next = (next + by + n) % n;
+        if (m_bar->isTabEnabled(next) && m_bar->isTabVisible(next)) break;
+    }
+    m_bar->setCurrentIndex(next);
 }
 
 void TabStrip::addTab(const QString& key, const QString& caption, const QString& toolTip, QWidget* panel) {

@@ -45,6 +45,8 @@ signals:
 
 private:
     void onBarClicked(int zeroBased);
+    // Ctrl+Tab and Ctrl+PageDown (by 1), Ctrl+Shift+Tab and Ctrl+PageUp (by -1).
+    void step(int by);
 
     QTabBar* m_bar;
     QStackedWidget* m_stack;

@@ -457,9 +457,10 @@ void ToolBarComp::buildBar(Bar& b) {
                 button->setObjectName(t->def.id);
                 button->setAutoRaise(true);
                 button->setDefaultAction(placeAction(*t, mb));
-                // A blank spacer is no button to the pointer.
-                button->setAttribute(Qt::WA_TransparentForMouseEvents,
-                                     t->def.caption.isEmpty() && t->icon.isNull());
+                // A blank spacer is no button to the pointer, nor a stop of the keyboard's Tab.
+                const bool blank = t->def.caption.isEmpty() && t->icon.isNull();
+                button->setAttribute(Qt::WA_TransparentForMouseEvents, blank);
+                if (blank) button->setFocusPolicy(Qt::NoFocus);
                 t->appearances.back().widget = button;
                 layout->addWidget(button);
             }
@@ -983,6 +984,7 @@ void ToolBarComp::applyLook() {
                     const bool blank = a->icon().isNull() && a->text().isEmpty();
                     button->setAutoRaise(m_barStyle != 0 || blank);
                     button->setAttribute(Qt::WA_TransparentForMouseEvents, blank);
+                    if (blank) button->setFocusPolicy(Qt::NoFocus);
                     // A spacer spaces, narrowly: at the window's first size every tool must fit.
                     if (blank) button->setFixedWidth(SPACER_WIDTH);
                 }

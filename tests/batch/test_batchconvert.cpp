@@ -640,6 +640,10 @@ TEST_F(BatchConvertTest, ATypedTypeIsNoChoice) {
     run();
     EXPECT_EQ(logLines(), QStringList{QString("Error for File Convert -  0 -  - 01-02-2031  03:04:05")});
     EXPECT_EQ(status(), logLines().front());
+    // Said in a box, not only in the log behind the list.
+    EXPECT_EQ(dialogs->messageTexts(),
+              QStringList{"Files cannot be Converted To - Something else - this is no File Type of the List. Select "
+                          "a Type to Convert To from the List"});
     EXPECT_FALSE(tab().Label6[0]->isVisible());
     EXPECT_EQ(names(path("a")), QStringList{"m.bmp"});
 }

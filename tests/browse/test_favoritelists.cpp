@@ -5,6 +5,7 @@
 #include "browse/setfavnew1.h"
 #include "frame/framechild.h"
 #include "mail/emailpanel.h"
+#include "platform/dialogs/replacequestion.h"
 #include "platform/files/textfile.h"
 #include "platform/widgets/styledwidgets.h"
 
@@ -100,6 +101,42 @@ TEST_F(FavoritesTest, ChoosingAnotherListWritesTheShownOneFirst) {
     choose(s, "B");
     EXPECT_EQ(readFile(listFile("A")), QByteArray("/a/1.jpg\r\n/a/2.jpg\r\n"));
     EXPECT_EQ(s.entries(), (QStringList{"/b/1.jpg", "/b/2.jpg"}));
+}
+
+// Two copies on one favourite list: copy B wrote list A after this window read it. Choosing another list asks
+// before A is replaced, naming its whole path and that it changed since it was read; No keeps copy B's file.
+// Yes writes this window's list, and a list nobody else changed is written without a word.
+TEST_F(FavoritesTest, AListAnotherCopyChangedIsNotReplacedUnasked) {
+    writeList("A", {"/a/1.jpg"});
+    writeList("B", {"/b/1.jpg"});
+    Select1& s = openSelect();
+    const QString asked = dialogs::replacePromptText(QFileInfo(listFile("A")).absoluteFilePath(), {}, true);
+    choose(s, "A");
+    s.List1->addItem("/a/2.jpg");
+    s.LISTCHANGED_FLG = true;
+    writeList("A", {"/a/1.jpg", "/a/fromB.jpg"});
+    dialogs->answerMessage(dialogs::AnswerNo);
+    choose(s, "B");
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{asked});
+    EXPECT_EQ(readFile(listFile("A")), QByteArray("/a/1.jpg\r\n/a/fromB.jpg\r\n"));
+    EXPECT_EQ(s.entries(), QStringList{"/b/1.jpg"});
+
+    choose(s, "A");
+    s.List1->addItem("/a/3.jpg");
+    s.LISTCHANGED_FLG = true;
+    writeList("A", {"/a/1.jpg", "/a/fromB.jpg", "/a/againB.jpg"});
+    dialogs->clear();
+    dialogs->answerMessage(dialogs::AnswerYes);
+    choose(s, "B");
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{asked});
+    EXPECT_EQ(readFile(listFile("A")), QByteArray("/a/1.jpg\r\n/a/fromB.jpg\r\n/a/3.jpg\r\n"));
+
+    dialogs->clear();
+    s.List1->addItem("/b/2.jpg");
+    s.LISTCHANGED_FLG = true;
+    choose(s, "A");
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+    EXPECT_EQ(readFile(listFile("B")), QByteArray("/b/1.jpg\r\n/b/2.jpg\r\n"));
 }
 
 TEST_F(FavoritesTest, FilesCollectedWithoutAListAreDiscardedByAChoice) {
@@ -242,8 +279,8 @@ TEST_F(FavoritesTest, DeleteMessagesAndNothingWrittenAfterwards) {
     EXPECT_EQ(dialogs->messageTexts(),
               (QStringList{"Please Select a Favorite List to Delete",
                            "Please Empty all the Files from the Favorite List to Delete",
-                           "Are you sure you want to Delete Favorite List - Old ?",
-                           "Are you sure you want to Delete Favorite List - Old ?",
+                           "Are you sure you want to Delete Favorite List - " + listFile("Old") + " ?",
+                           "Are you sure you want to Delete Favorite List - " + listFile("Old") + " ?",
                            "        Favorite List Deleted"}));
     const auto m = dialogs->messages();
     EXPECT_EQ(m[0].style & 7, dialogs::YesNo);

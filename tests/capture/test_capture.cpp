@@ -10,6 +10,7 @@
 #include "platform/view/imageview.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QLineEdit>
@@ -200,6 +201,29 @@ TEST_F(CaptureTest, UnderAWindowManagerTheCascadedWindowsKeepTheirOrder) {
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(at(w, all), colours[2]) << "the last window stayed on top in the picture";
     EXPECT_EQ(frame().mdiArea->subWindowList(QMdiArea::StackingOrder), cascade + QList{w->subWindow()});
+    expectAllVisible(w);
+}
+
+// Every window of the program is out of the picture, not only the main window, the frame and the picture's
+// own: a box of its own (the Scanning box of a scan that runs) over the main window is hidden during the
+// capture and shown again afterwards.
+TEST_F(CaptureTest, ThePicturesHoldsNoBoxOfTheProgram) {
+    QDialog box(window.get());
+    box.setWindowTitle("Scanning");
+    box.setWindowFlag(Qt::FramelessWindowHint);
+    box.setAutoFillBackground(true);
+    QPalette pal = box.palette();
+    pal.setColor(QPalette::Window, QColor(0, 200, 0));
+    box.setPalette(pal);
+    const QRect boxRect(MAIN_RECT.left() + 60, MAIN_RECT.top() + 80, 200, 120);
+    box.setGeometry(boxRect);
+    box.show();
+    settle();
+    ChildFm1* w = capture();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+    EXPECT_EQ(at(w, boxRect.center()), BACKDROP) << "the box was in the picture";
+    EXPECT_TRUE(box.isVisible()) << "the box is back";
     expectAllVisible(w);
 }
 

@@ -1,6 +1,7 @@
 // Scanning into picture windows: SANE's test device for the pages, a double for the results a test device
 // cannot give.
 #include "frame/frametest.h"
+#include "print/printpanel.h"
 #include "sanetest.h"
 
 #include "browse/scandialogs.h"
@@ -274,6 +275,23 @@ TEST_F(ScanningTest, AFlatbedScanOpensAnUnsavedPictureWindow) {
     EXPECT_TRUE(dialogs->messageTexts().isEmpty());
 }
 
+// A scanned page is in no file until it is saved: Print from its window says so and puts no file that is not
+// there on the print page.
+TEST_F(ScanningTest, PrintOfAnUnsavedPageOffersNoFileThatIsNotThere) {
+    useSaneTestBackend({{"test-picture", "\"Solid white\""}});
+    answerScan("Flatbed", "Gray", 50);
+    window->TwainAcquire();
+    auto* child = qobject_cast<ChildFm1*>(frame().ActiveForm());
+    ASSERT_NE(child, nullptr);
+    dialogs->clear();
+    dialogs->answerMessage(kv::dialogs::AnswerNo); // not saved first
+    child->mnuFilePrint_Click();
+    EXPECT_EQ(dialogs->messageTexts(),
+              (QStringList{"Do You want to Save Changes to the Picture - " + child->windowTitle() + "?",
+                           "The Picture is not in a File - " + twain(1) + "\nSave it first, then Print the saved File."}));
+    EXPECT_EQ(window->print->List3->count(), 0);
+}
+
 TEST_F(ScanningTest, TheFeederGivesTenWindowsInOrderAndTheNextScanGoesOn) {
     useSaneTestBackend();
     answerScan("Automatic Document Feeder", "Gray", 25);
@@ -289,17 +307,48 @@ TEST_F(ScanningTest, TheFeederGivesTenWindowsInOrderAndTheNextScanGoesOn) {
     EXPECT_TRUE(dialogs->messageTexts().isEmpty());
 }
 
-TEST_F(ScanningTest, AJammedScannerGivesNoWindowAndNoMessage) {
-    useSaneTestBackend({{"read-status-code", "\"SANE_STATUS_JAMMED\""}});
-    answerScan("Flatbed", "Gray", 50);
-    window->TwainAcquire();
-    EXPECT_EQ(MDIForm1::instance() ? MDIForm1::instance()->NUM_CHILDWINDOWS : 0, 0);
-    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+// A scan that ends without its page says so, naming the scanner and the cause: a jammed feeder, colour asked
+// of a device that gives 1 bit, no scanner at all. No window opens. A scan dialog cancelled says nothing.
+TEST_F(ScanningTest, AScanThatEndsWithoutItsPageSaysTheScannerAndTheCause) {
+    const struct Case {
+        const char* name;
+        QMap<QString, QString> settings;
+        const char* mode;
+        QString said;
+    } cases[] = {
+        {"jammed", {{"read-status-code", "\"SANE_STATUS_JAMMED\""}}, "Gray",
+         " ended the Scan - the paper is jammed in the document feeder."},
+        {"1 bit in colour", {{"depth", "1"}}, "Color",
+         " ended the Scan - the scanner delivers its pages in a form that cannot be shown with the chosen Mode and "
+         "Depth (Color at 1 bit): choose another Mode or Depth."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        dialogs->clear();
+        useSaneTestBackend(c.settings);
+        answerScan("Flatbed", c.mode, 50);
+        window->TwainAcquire();
+        EXPECT_EQ(windowCount(), 0);
+        ASSERT_EQ(dialogs->messages().size(), 1u);
+        const QString text = dialogs->messages()[0].text;
+        EXPECT_TRUE(text.startsWith("The scanner ") && text.contains("(test:0)") && text.endsWith(c.said))
+            << text.toStdString();
+        EXPECT_EQ(dialogs->messages()[0].title, "File Information Error");
+    }
 
-    // The scan dialog cancelled: nothing either.
+    // No scanner at all.
+    dialogs->clear();
+    useSaneTestBackend({{"number_of_devices", "0"}});
+    window->TwainAcquire();
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{"No Scanner was found - connect one and switch it on, then try again."});
+
+    // The scan dialog cancelled: nothing.
+    dialogs->clear();
+    useSaneTestBackend();
     dialogs->answerModal([](QDialog&) { return int(QDialog::Rejected); });
     window->TwainAcquire();
-    EXPECT_EQ(MDIForm1::instance() ? MDIForm1::instance()->NUM_CHILDWINDOWS : 0, 0);
+    EXPECT_EQ(windowCount(), 0);
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
 }
 
 // A scanner that does not answer within the bound is named in a message, by Select Source and by Acquire,

@@ -438,7 +438,9 @@ TEST_F(MailRoads, TheMailRoadsAnswerAtOnceWithAFifoAsTheSettingsFile) {
     setTo(QStringLiteral("ann@x.test"));
     send();
     ASSERT_EQ(sink.messages().size(), 1);
-    EXPECT_EQ(dialogs->messageTexts(), (QStringList{kv::mail::Session::ACCOUNT_NOT_KEPT_TEXT,
+    EXPECT_EQ(dialogs->messageTexts(), (QStringList{"The E-Mail Account cannot be Saved - the Settings File cannot be "
+                                                    "Written - Error 75 - Path/File access error - " + file +
+                                                        ". It is kept until the Program ends.",
                                                     "EMail and Files Successfully Sent to E-Mail Program"}));
 
     // Receive: asked at once for what the account lacks, with what it holds; cancelled.
@@ -462,8 +464,8 @@ TEST_F(MailRoads, TheMailRoadsAnswerAtOnceWithAFifoAsTheSettingsFile) {
     EXPECT_EQ(logons(), 1);
     EXPECT_EQ(shownServer, sink.url());
     EXPECT_EQ(dialogs->messageTexts(),
-              QStringList{"Error - 75 - The E-Mail Account was not Saved - the Settings File cannot be Written. "
-                          "It is kept until the Program ends."});
+              QStringList{"Error - 75 - The E-Mail Account was not Saved - the Settings File cannot be Written - "
+                          "Path/File access error - " + file + ". It is kept until the Program ends."});
     window->ToolBarComp1->setState(QStringLiteral("ID_EMailStatus"), false);
     window->SetEMailMode();
     setTo(QStringLiteral("bo@y.test"));
@@ -540,10 +542,10 @@ TEST_F(MailRoads, AReadOnlySettingsFileThatHoldsTheAccountIsNotSaidToLoseIt) {
         return int(QDialog::Accepted);
     });
     clickAccount();
-    EXPECT_EQ(
-        dialogs->messageTexts(),
-        QStringList{"Error - 75 - The E-Mail Account was not Saved - the Settings File cannot be Written. "
-                    "It is kept until the Program ends."});
+    // The store's own number and cause, and the file, are said.
+    EXPECT_EQ(dialogs->messageTexts(),
+              QStringList{"Error - 70 - The E-Mail Account was not Saved - the Settings File cannot be Written - "
+                          "Permission denied - " + file + ". It is kept until the Program ends."});
     EXPECT_EQ(email->Text3_0->text(), QStringLiteral("dana.new@x.test"));
     EXPECT_EQ(readFile(file), before) << "the read-only file stays as it was";
 }

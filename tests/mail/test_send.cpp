@@ -598,3 +598,33 @@ TEST_F(SendTest, FourPastedAddressesLeaveNoCutAddress) {
 }
 
 } // namespace
+
+// Two copies of the program send from the same folder: each adds its own lines to the history and keeps the
+// other's. Copy B's line is written into the log after this window read it; a send here adds its line after
+// B's.
+TEST_F(SendTest, TwoCopiesKeepEachOthersHistoryLines) {
+    SmtpSink sink;
+    useSink(sink);
+    kv::logclock::ScopedClock clock(QDateTime(QDate(2031, 1, 2), QTime(3, 4, 5)));
+    const QByteArray mine = (files[1] + QStringLiteral(" - cy@z.test - 01-02-2031 03:04:05\r\n")).toUtf8();
+    auto sendOne = [&] {
+        email->List5->clear();
+        attach(files[1]);
+        setTo(QStringLiteral("cy@z.test"));
+        QFile::remove(path("h.zip"));
+        email->setZipBox(path("h.zip"));
+        dialogs->clear();
+        send();
+        ASSERT_EQ(dialogs->messageTexts(), QStringList{"EMail and Files Successfully Sent to E-Mail Program"});
+    };
+    const QByteArray old = "/p/old.png - ann@x.test - 01-01-2030 00:00:00\r\n";
+    writeFile(path("PictSend.LOG"), old);
+    email->List6->clear();
+    email->LoadSendLog();
+    ASSERT_EQ(history().size(), 1);
+
+    const QByteArray fromB = "/p/b.png - bo@y.test - 01-01-2031 10:00:00\r\n";
+    writeFile(path("PictSend.LOG"), old + fromB);
+    sendOne();
+    EXPECT_EQ(readFile(path("PictSend.LOG")), old + fromB + mine) << "copy B's line stays";
+}

@@ -8,6 +8,7 @@
 #include "browse/explorerpanel.h"
 #include "browse/setfavnew1.h"
 #include "media/mediapanel.h"
+#include "platform/dialogs/dialogs.h"
 #include "platform/files/textfile.h"
 #include "platform/media/cdaudio.h"
 #include "platform/widgets/designform.h"
@@ -27,6 +28,7 @@
 #include "browse/select1.h"
 #include <QListWidget>
 #include <QSignalSpy>
+#include <QTabBar>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -787,7 +789,7 @@ TEST_F(MediaTabTest, DeleteAsksThenRemovesTheListAndOpensThePreviousOne) {
     dialogs->answerMessage(dialogs::AnswerYes);
     QTest::mouseClick(tab().DeleteVideoBtn, Qt::LeftButton);
     ASSERT_EQ(dialogs->messages().size(), 1u);
-    EXPECT_EQ(dialogs->messages()[0].text, "Do you want to Delete - Trip 2024");
+    EXPECT_EQ(dialogs->messages()[0].text, "Do you want to Delete - " + video("Trip 2024"));
     EXPECT_EQ(dialogs->messages()[0].title, "Kolvane 3.6");
     EXPECT_FALSE(QFileInfo::exists(video("Trip 2024")));
     EXPECT_EQ(texts(tab().List4_0), QStringList{"Alpha"});
@@ -1044,4 +1046,50 @@ TEST_F(MediaRealTest, PlayListPlaysBothGoodEntriesAroundAMissingAndADamagedOne) 
     ASSERT_EQ(lines.size(), 2) << p->notice().toStdString();
     EXPECT_TRUE(lines[0].startsWith("Skipped b_missing.wav - ")) << lines[0].toStdString();
     EXPECT_TRUE(lines[1].startsWith("Skipped c_damaged.mp3 - ")) << lines[1].toStdString();
+}
+
+// Two copies of the program on one play list: copy B wrote the list after this window read it. Leaving the
+// tab asks before the list is replaced, naming the whole path and that it changed since it was read; No (the
+// default, Escape too) keeps copy B's file and shows what it holds; Yes writes this window's list. A list
+// nobody else changed is written without a word.
+TEST_F(MediaTabTest, APlayListAnotherCopyChangedIsNotReplacedUnasked) {
+    start();
+    kvtest::writeFile(video("Trip"), "/m/a.wav\r\n");
+    tab().LoadPlayListNames();
+    window->TabStrip1->selectTab(QStringLiteral("MultiMedia"));
+    QListWidget* names = tab().List4_0;
+    QTest::mouseClick(names->viewport(), Qt::LeftButton, {}, names->visualItemRect(names->item(0)).center());
+    ASSERT_EQ(texts(tab().List4_1), QStringList{"/m/a.wav"});
+    QTabBar* bar = window->TabStrip1->tabBar();
+    auto leaveAndComeBack = [&] {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+        window->TabStrip1->selectTab(QStringLiteral("MultiMedia"));
+    };
+    const QString asked = kv::dialogs::replacePromptText(QFileInfo(video("Trip")).absoluteFilePath(), {}, true);
+
+    tab().AppendPlayListEntry("/m/c.wav");
+    const QByteArray copyB = "/m/a.wav\r\n/m/b.wav\r\n";
+    kvtest::writeFile(video("Trip"), copyB);
+    dialogs->clear();
+    dialogs->answerMessage(dialogs::AnswerNo);
+    leaveAndComeBack();
+    ASSERT_EQ(dialogs->messageTexts(), QStringList{asked});
+    EXPECT_EQ(dialogs->messages()[0].style & 7, dialogs::YesNo);
+    EXPECT_EQ(kvtest::readFile(video("Trip")), copyB);
+    EXPECT_EQ(texts(tab().List4_1), (QStringList{"/m/a.wav", "/m/b.wav"})) << "copy B's list is shown";
+
+    tab().AppendPlayListEntry("/m/d.wav");
+    kvtest::writeFile(video("Trip"), "/m/a.wav\r\n/m/b.wav\r\n/m/e.wav\r\n");
+    dialogs->clear();
+    dialogs->answerMessage(dialogs::AnswerYes);
+    leaveAndComeBack();
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{asked});
+    EXPECT_EQ(kvtest::readFile(video("Trip")), "/m/a.wav\r\n/m/b.wav\r\n/m/d.wav\r\n");
+
+    // Unchanged since this window wrote it: written without a question.
+    tab().AppendPlayListEntry("/m/f.wav");
+    dialogs->clear();
+    leaveAndComeBack();
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+    EXPECT_EQ(kvtest::readFile(video("Trip")), "/m/a.wav\r\n/m/b.wav\r\n/m/d.wav\r\n/m/f.wav\r\n");
 }

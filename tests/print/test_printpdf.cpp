@@ -372,7 +372,8 @@ TEST_F(PrintPdfTest, PictureGoneSincePassAbortsTheJob) {
     QFile::remove(file);
     page().PrintPictsBtn_Click();
     EXPECT_EQ(dialogs->messageTexts(),
-              QStringList{"Error when Printing Image - Check Image Size and Aspect Ratio"});
+              QStringList{"Error when Printing Image - Check Image Size and Aspect Ratio\nError - 53 - File not found - " +
+                          file + " - the Picture is no longer there"});
     EXPECT_FALSE(QFileInfo::exists(pdf())) << "an aborted job keeps no partial file";
     EXPECT_TRUE(QDir(QFileInfo(pdf()).absolutePath()).entryList({"page.pdf*"}, QDir::Files | QDir::Hidden).isEmpty());
 }

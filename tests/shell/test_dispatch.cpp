@@ -353,6 +353,7 @@ TEST_F(DispatchTest, PrintEntryWithAFullPage) {
 
     const QString ninth = path("p9.png");
     G().CURFILE_PATH = ninth;
+    writePicture(ninth);
     w.print->Label4[2]->clear();
     w.mnuFilePrint_Click();
     EXPECT_EQ(w.print->List3->count(), 8) << "the page keeps its eight pictures";
@@ -445,6 +446,7 @@ TEST_F(DispatchTest, FailingCommandNeverEndsTheProgram) {
     {
         FailingMessages failing;
         G().CURFILE_PATH = path("ninth.jpg");
+        writePicture(G().CURFILE_PATH);
         EXPECT_NO_THROW(w.ToolBarComp1_ToolClick("ID_Print"));
     }
     EXPECT_EQ(w.print->List3->count(), 8);

@@ -10,6 +10,7 @@
 #include "print/printpanel.h"
 #include "shell/optionspanel.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
 using namespace kv;
 
@@ -271,4 +273,88 @@ TEST_F(TabsTest, AClickOnTheWindowItselfIsRememberedByTheEMailTab) {
     w.TabStrip1->selectTab(QStringLiteral("EMail"));
     QTest::mouseClick(w.email, Qt::LeftButton, {}, QPoint(2, 2));
     EXPECT_EQ(w.email->LastClickedControl, "Frame1");
+}
+
+namespace {
+
+// The widgets the keyboard's Tab stops at, in order, from the one with the focus round to it again (at most
+// `limit` presses).
+QList<QWidget*> tabStops(QWidget& window, int limit = 300) {
+    QList<QWidget*> stops;
+    QWidget* first = QApplication::focusWidget();
+    for (int i = 0; i < limit; ++i) {
+        QWidget* at = QApplication::focusWidget();
+        QTest::keyClick(at ? at : &window, Qt::Key_Tab);
+        QWidget* now = QApplication::focusWidget();
+        if (!now || now == first) break;
+        stops << now;
+    }
+    return stops;
+}
+
+} // namespace
+
+// The main tabs from the keyboard, wherever the focus is in the window: Ctrl+Tab and Ctrl+PageDown go to the
+// next tab, Ctrl+Shift+Tab and Ctrl+PageUp to the one before, round the ends, each with its own bar as a
+// click gives. Tab reaches the tab strip, where the arrow keys change the tab.
+TEST_F(TabsTest, TheKeyboardChangesTheMainTabs) {
+    Kolvanex1& w = start();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.TabStrip1->selectTab("Open");
+    const struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* tab;
+    } steps[] = {
+        {Qt::Key_Tab, Qt::ControlModifier, "MultiMedia"},
+        {Qt::Key_PageDown, Qt::ControlModifier, "Slide"},
+        {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, "MultiMedia"},
+        {Qt::Key_PageUp, Qt::ControlModifier, "Open"},
+        {Qt::Key_PageUp, Qt::ControlModifier, "Tools"},
+        {Qt::Key_Tab, Qt::ControlModifier, "Open"},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.tab);
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : &w, s.key, s.modifiers);
+        EXPECT_EQ(w.TabStrip1->selectedKey(), s.tab);
+        int bar = 0;
+        for (const TabRow& t : TABS)
+            if (w.TabStrip1->selectedKey() == t.key) bar = t.bar;
+        EXPECT_TRUE(w.ToolBarComp1->barVisible(bar));
+    }
+
+    const QList<QWidget*> stops = tabStops(w);
+    EXPECT_TRUE(stops.contains(w.TabStrip1->tabBar())) << "Tab never reached the tab strip";
+    w.TabStrip1->tabBar()->setFocus();
+    QTest::keyClick(w.TabStrip1->tabBar(), Qt::Key_Right);
+    EXPECT_EQ(w.TabStrip1->selectedKey(), "MultiMedia");
+}
+
+// Tab stops only at what the user can see and use: never at the blank spacer buttons of the menu-bar row.
+// On the Tools tab, its pages' buttons are stops, and Space on one shows its page.
+TEST_F(TabsTest, TabPassesNoSpacerAndReachesTheToolsPages) {
+    Kolvanex1& w = start();
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.TabStrip1->selectTab("Tools");
+    w.TabStrip1->tabBar()->setFocus();
+    const QList<QWidget*> stops = tabStops(w);
+    for (QWidget* s : stops) {
+        if (auto* b = qobject_cast<QToolButton*>(s)) {
+            EXPECT_FALSE(b->text().isEmpty() && b->icon().isNull()) << "a blank spacer took the focus";
+        }
+    }
+    QToolButton* emailOptions = qobject_cast<QToolButton*>(
+        w.ToolBarComp1->toolBar(8)->widgetForAction(w.ToolBarComp1->action("ID_EMailOptions")));
+    ASSERT_NE(emailOptions, nullptr);
+    ASSERT_TRUE(stops.contains(emailOptions)) << "the E-Mail Options page cannot be reached by Tab";
+    while (QApplication::focusWidget() != emailOptions)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(emailOptions, Qt::Key_Space);
+    EXPECT_TRUE(w.ToolBarComp1->state("ID_EMailOptions"));
+    EXPECT_TRUE(w.options->OptnMailAccountBtn->isVisible()) << "the e-mail page with E-Mail Account...";
 }

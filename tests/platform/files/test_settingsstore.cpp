@@ -100,9 +100,10 @@ TEST_F(SettingsStoreTest, AFileThatIsAFifoADeviceOrTooLargeIsPassedOverAtOnce) {
 }
 
 // The lock beside the settings file is looked at like the file: a FIFO there (which QLockFile would open and
-// wait in for ever), a link to a device (read without end) or a folder (waited on, then failed) refuses the
-// store at once, for reads and writes alike, and what stands there stays. The FIFO's watchdog ends a wait
-// and reports it, so a fault fails the test instead of hanging it.
+// wait in for ever), a link to a device (read without end) or a folder (waited on, then failed) refuses
+// writes at once, and what stands there stays. A read takes no lock: the values are still read, and the
+// refusal names the lock. The FIFO's watchdog ends a wait and reports it, so a fault fails the test instead
+// of hanging it.
 TEST_F(SettingsStoreTest, ALockThatIsNoRegularFileRefusesTheStoreAtOnce) {
     ASSERT_TRUE(ss::setValue("Probe", "/some/folder"));
     const QByteArray before = kvtest::readFile(appFile);
@@ -118,7 +119,10 @@ TEST_F(SettingsStoreTest, ALockThatIsNoRegularFileRefusesTheStoreAtOnce) {
         } else {
             ASSERT_TRUE(QDir().mkpath(lock));
         }
-        EXPECT_EQ(ss::value("Probe"), "");
+        EXPECT_EQ(ss::value("Probe"), "/some/folder");
+        QString why;
+        EXPECT_EQ(ss::refusal(&why), lock);
+        EXPECT_FALSE(why.isEmpty());
         EXPECT_EQ(ss::write([](QSettings& s) { s.setValue("Mail/User", "dana"); }), kv::ERR_PATH_FILE_ACCESS);
         EXPECT_FALSE(ss::setValue("Probe", "/another"));
         if (fifo) {
@@ -134,6 +138,23 @@ TEST_F(SettingsStoreTest, ALockThatIsNoRegularFileRefusesTheStoreAtOnce) {
     }
     EXPECT_EQ(ss::value("Probe"), "/some/folder");
     EXPECT_TRUE(ss::setValue("Probe", "/again")) << "with the lock gone the store works again";
+}
+
+// A link at the lock's place that leads nowhere (left by a copy on another machine, or a tool that locks by
+// links) is no lock anyone holds: a write takes it for stale and goes on, where it waited out the lock's
+// whole time and then failed, at every write. The link goes; nothing is made where it pointed.
+TEST_F(SettingsStoreTest, ADanglingLinkAsTheLockIsStaleAndTheWriteGoesOn) {
+    ASSERT_TRUE(ss::setValue("Probe", "/some/folder"));
+    const QString lock = appFile + ".lock";
+    const QString nowhere = kvtest::scratchRoot() + "/no-such-folder/held.lock";
+    ASSERT_TRUE(QFile::link(nowhere, lock));
+    EXPECT_EQ(ss::refusal(), "");
+    EXPECT_EQ(ss::write([](QSettings& s) { s.setValue("Settings/Probe", "/another"); }), 0);
+    EXPECT_EQ(ss::value("Probe"), "/another");
+    EXPECT_FALSE(QFileInfo(lock).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(nowhere));
+    EXPECT_TRUE(ss::setValue("Probe", "/again"));
+    EXPECT_EQ(ss::value("Probe"), "/again");
 }
 
 // A write never makes a file the store would refuse to read: a file just under the limit keeps a change that

@@ -104,8 +104,8 @@ TEST_F(ScannerTest, PagesFromEveryFrameKind) {
 TEST_F(ScannerTest, StatusesMapOntoTheImagingNumbers) {
     // SANE_STATUS_GOOD, UNSUPPORTED, CANCELLED, DEVICE_BUSY, INVAL, EOF, JAMMED, NO_DOCS, COVER_OPEN,
     // IO_ERROR, NO_MEM, ACCESS_DENIED.
-    const int expected[] = {0, 20080, 20090, 20083, 20080, 20080, 20080, SCAN_NO_MORE_PAGES, 20080, 20080, 20081,
-                            20080};
+    const int expected[] = {0,     20080, 20090, 20083, 20080, 20080, SCAN_JAMMED, SCAN_NO_MORE_PAGES, SCAN_COVER_OPEN,
+                            SCAN_IO_ERROR, 20081, 20080};
     for (int status = 0; status < 12; ++status)
         EXPECT_EQ(resultOfStatus(status), expected[status]) << status;
 }
@@ -205,7 +205,7 @@ TEST_F(ScannerTest, ThreePassHandScannerAndJammedReads) {
 
     kvtest::useSaneTestBackend({{"read-status-code", "\"SANE_STATUS_JAMMED\""}});
     ScanOutcome jammed = scan("test:0", {"Flatbed", "Gray", 8, 50});
-    EXPECT_EQ(jammed.result, SCAN_FAILURE);
+    EXPECT_EQ(jammed.result, SCAN_JAMMED);
     EXPECT_TRUE(jammed.pages.isEmpty());
 }
 
