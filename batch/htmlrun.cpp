@@ -12,12 +12,12 @@
 #include "platform/system/logclock.h"
 #include "core/globals.h"
 #include "core/typedplace.h"
-#include "platform/imaging/imaging_codec.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -83,7 +83,7 @@ QString replacePageText(const QString& page) {
     if (QFileInfo(page).isFile() && file.open(QIODevice::ReadOnly)) head = file.peek(4096);
     const QByteArray start = head.trimmed().toLower();
     const bool markup = start.startsWith('<') || start.startsWith("\xef\xbb\xbf");
-    if (!head.isEmpty() && !markup && imaging::sniff(head, file.size(), QString()).codec != imaging::Codec::None)
+    if (!head.isEmpty() && !markup && !QImageReader::imageFormat(&file).isEmpty())
         return QStringLiteral("File - ") + dialogs::wholePath(page) +
                QStringLiteral(" is a Picture, not an HTML Page. Do you want to Replace the Picture with an HTML Page?");
     return QStringLiteral("Do you want to Replace HTML File - ") + dialogs::wholePath(page);
