@@ -4,6 +4,7 @@
 #include "platform/files/leftovers.h"
 #include "platform/files/pathinside.h"
 #include "platform/files/savefile.h"
+#include "platform/files/shownname.h"
 #include "platform/files/userfile.h"
 
 #include <QDir>
@@ -36,11 +37,7 @@ QString beforeLastSlash(const QString& path) {
     return p < 0 ? QString() : path.left(p);
 }
 
-QString logPath(const QString& path) {
-    QString out = path;
-    out.replace(QLatin1Char('\r'), QLatin1Char('?')).replace(QLatin1Char('\n'), QLatin1Char('?'));
-    return out;
-}
+QString logPath(const QString& path) { return shownname::escaped(path); }
 
 namespace {
 FreeSpaceProbe& probeRef() {
@@ -108,6 +105,21 @@ FileError fromError(const KvError& e) {
 
 bool sameFile(const QString& a, const QString& b) {
     return pathinside::sameFile(a, b);
+}
+
+RunInputs::RunInputs(const QStringList& files) {
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        struct stat st {};
+        if (::stat(native(files[i]).constData(), &st) != 0) continue;
+        const QPair<quint64, quint64> id{quint64(st.st_dev), quint64(st.st_ino)};
+        if (!m_ids.contains(id)) m_ids.insert(id, i); // the first of one file listed twice
+    }
+}
+
+qsizetype RunInputs::indexOf(const QString& path) const {
+    struct stat st {};
+    if (path.isEmpty() || ::stat(native(path).constData(), &st) != 0) return -1;
+    return m_ids.value({quint64(st.st_dev), quint64(st.st_ino)}, -1);
 }
 
 QString hiddenSibling(const QString& path, const QString& tag) {

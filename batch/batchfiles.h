@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QString>
+#include <QHash>
+#include <QPair>
 #include <QStringList>
 #include <functional>
 
@@ -16,7 +18,8 @@ QString renamePadding(qsizetype n);
 QString afterLastSlash(const QString& path);
 QString beforeLastSlash(const QString& path);
 
-// A path as one log line shows it: line breaks become "?", so every entry stays one line.
+// A path as one log line shows it: line breaks and direction marks escaped, so every entry stays one line
+// and reads as it is.
 QString logPath(const QString& path);
 
 // Free bytes of the file system that holds `folder` (or its nearest existing parent); -1 when unknown.
@@ -40,6 +43,18 @@ FileError errorFromErrno(int err);
 
 // Whether two paths name one file (the same inode), e.g. a path and the same path in other spelling.
 bool sameFile(const QString& a, const QString& b);
+
+// The files a run reads, known by identity (device and inode, links followed), so a target can be told
+// to be one of them however it is spelled. One look at each file when made.
+class RunInputs {
+  public:
+    explicit RunInputs(const QStringList& files);
+    // The index of the listed file that `path` names (-1: none, or nothing there).
+    qsizetype indexOf(const QString& path) const;
+
+  private:
+    QHash<QPair<quint64, quint64>, qsizetype> m_ids;
+};
 
 // Moves `from` to `to` without ever replacing a file at `to` (58 when one is there). Across file
 // systems the file is copied to a hidden file in the target's folder, checked, linked to its name and

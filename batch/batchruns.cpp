@@ -17,6 +17,8 @@
 #include "core/filetypes.h"
 #include "core/globals.h"
 #include "core/optionsrules.h"
+#include "core/typedplace.h"
+#include "platform/files/shownname.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -208,6 +210,23 @@ void DistributePanel::DstFuncBtn_Click() {
 
 // --- Rename ---
 
+QString DistributePanel::renameOverInput() const {
+    // The names the run gives when every question is answered Yes; a No shifts the later names, and the
+    // run checks those again as it goes.
+    const QStringList files = entries(List8_0);
+    const batch::RunInputs inputs(files);
+    const QString box = Text4_0->text();
+    const QString start = batch::beforeLastSlash(box) + QLatin1Char('/') + batch::afterLastSlash(box) +
+                          batch::renamePadding(files.size());
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const QString ext = browse::GetFileExt(files[i]);
+        const QString target = start + QString::number(i + 1) + (ext.isEmpty() ? QString() : QLatin1Char('.') + ext);
+        const qsizetype j = inputs.indexOf(target);
+        if (j >= 0 && j != i && !batch::sameFile(files[i], files[j])) return files[j];
+    }
+    return {};
+}
+
 bool DistributePanel::BatchRename() {
     G().ABORT_FLG = false;
     if (List8_0->count() == 0) {
@@ -222,15 +241,22 @@ bool DistributePanel::BatchRename() {
         m_focusAfterRun = Text4_0; // the controls are back on after the run
         return false;
     }
-    if (!Text4_0->text().contains(QLatin1Char('/'))) {
-        // A bare prefix names files in the program's current folder.
-        QString folder = G().CURRENT_FOLDER;
-        if (folder.isEmpty()) folder = QDir::homePath();
-        if (folder.endsWith(QLatin1Char('/')) && folder.size() > 1) folder.chop(1);
-        Text4_0->setText(folder + QLatin1Char('/') + Text4_0->text());
+    {
+        // A bare prefix names files in the current folder, and a relative place starts there too: never in
+        // the working folder, which is the program's own. The box shows the whole place from now on.
+        const QString typed = Text4_0->text();
+        const QString whole = typed.contains(QLatin1Char('/'))
+                                  ? typedplace::resolved(typed)
+                                  : typedplace::joined(typedplace::baseFolder(), typed);
+        if (whole != typed) Text4_0->setText(whole);
     }
-    if (dialogs::messageBox(QStringLiteral("Do you want to Rename Files to ") + Text4_0->text(), dialogs::YesNo) !=
-        dialogs::AnswerYes)
+    if (const QString input = renameOverInput(); !input.isEmpty()) {
+        dialogs::messageBox(dialogs::runInputText(input, QStringLiteral("a Renamed File")), dialogs::Exclamation);
+        m_focusAfterRun = Text4_0; // the controls are back on after the run
+        return false;
+    }
+    if (dialogs::messageBox(QStringLiteral("Do you want to Rename Files to ") + shownname::escaped(Text4_0->text()),
+                            dialogs::YesNo) != dialogs::AnswerYes)
         return false;
     if (!batch::CheckFreeSpace(batch::beforeLastSlash(Text4_0->text()), entries(List8_0))) {
         dialogs::messageBox(QStringLiteral("Not enough Space on Destination Folder to Copy Files"));
@@ -338,21 +364,30 @@ bool DistributePanel::BatchCopy() {
         m_focusAfterRun = AddRenBtn; // the controls are back on after the run
         return false;
     }
-    const QString dest = Text4_0->text().trimmed();
-    if (dest.isEmpty()) {
+    if (Text4_0->text().trimmed().isEmpty()) {
         dialogs::messageBox(QStringLiteral("You must You must Enter a Location to Copy the Files To. Use Open "
                                            "Button on the Right to Find Location."));
         m_focusAfterRun = Text4_0; // the controls are back on after the run
         return false;
     }
+    // A relative place starts in the current folder, never in the working folder (the program's own); the
+    // box shows the whole place from now on.
+    const QString dest = typedplace::resolved(Text4_0->text().trimmed());
+    if (dest != Text4_0->text()) Text4_0->setText(dest);
     if (!QFileInfo::exists(dest)) {
-        dialogs::messageBox(QStringLiteral("Invalid Folder Path - ") + Text4_0->text() +
+        dialogs::messageBox(QStringLiteral("Invalid Folder Path - ") + shownname::escaped(dest) +
                             QStringLiteral(" - You can create a new Folder using the Open Dialog"));
         m_focusAfterRun = OpenFolderBtn; // the controls are back on after the run
         return false;
     }
-    if (dialogs::messageBox(QStringLiteral("Do you want to Copy Files to ") + Text4_0->text(), dialogs::YesNo) !=
-        dialogs::AnswerYes)
+    if (const QString input = copyOverInput(dest); !input.isEmpty()) {
+        dialogs::messageBox(dialogs::runInputText(input, QStringLiteral("a Copy of another File")),
+                            dialogs::Exclamation);
+        m_focusAfterRun = Text4_0; // the controls are back on after the run
+        return false;
+    }
+    if (dialogs::messageBox(QStringLiteral("Do you want to Copy Files to ") + shownname::escaped(dest),
+                            dialogs::YesNo) != dialogs::AnswerYes)
         return false;
     if (batch::CheckFreeSpace(dest, entries(List8_0))) {
         CopyFiles();
@@ -360,6 +395,18 @@ bool DistributePanel::BatchCopy() {
         dialogs::messageBox(QStringLiteral("Not enough Space on Destination Folder to Copy Files"));
     }
     return false;
+}
+
+QString DistributePanel::copyOverInput(const QString& folder) const {
+    // A listed file copied onto itself is left alone (the run says so); onto another listed file it would
+    // replace that file before its own turn.
+    const QStringList files = entries(List8_0);
+    const batch::RunInputs inputs(files);
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        const qsizetype j = inputs.indexOf(folder + QLatin1Char('/') + batch::afterLastSlash(files[i]));
+        if (j >= 0 && j != i && !batch::sameFile(files[i], files[j])) return files[j];
+    }
+    return {};
 }
 
 bool DistributePanel::CopyFiles() {
@@ -410,7 +457,7 @@ bool DistributePanel::CopyFiles() {
     if (alreadyThere > 0)
         dialogs::messageBox(QString::number(alreadyThere) +
                             QStringLiteral(" Files not Copied - they are already in the Destination Location ") +
-                            folder);
+                            shownname::escaped(folder));
     return false;
 }
 
@@ -486,9 +533,13 @@ bool DistributePanel::ConvertFiles() {
 
     // The plan in list order, and every replace question before the first file.
     const QStringList files = entries(List8_0);
+    // A relative place starts in the current folder, never in the working folder (the program's own).
+    if (const QString typed = Text4_0->text().trimmed(); !typed.isEmpty()) {
+        const QString whole = typedplace::resolved(typed);
+        if (whole != Text4_0->text()) Text4_0->setText(whole);
+    }
     std::vector<ConvertPlan> plan;
     plan.reserve(static_cast<size_t>(files.size()));
-    QSet<QString> written;
     for (qsizetype i = 0; i < files.size(); ++i) {
         ConvertPlan p;
         p.source = files[i];
@@ -500,9 +551,10 @@ bool DistributePanel::ConvertFiles() {
         if (p.named) {
             const qsizetype dot = p.source.size() - namePart.size() + nameDot;
             p.converted = p.source.left(dot) + QLatin1Char('.') + ext;
-            // A source already of the target type is the file converted, in its own spelling.
-            const bool ofTargetType =
-                p.converted.compare(p.source, Qt::CaseInsensitive) == 0 || batch::sameFile(p.converted, p.source);
+            // A source already of the target type is the file converted, in its own spelling. A name of the
+            // target type that leads to a source of another type is not: it is checked below as the source.
+            const bool ofTargetType = p.converted.compare(p.source, Qt::CaseInsensitive) == 0 ||
+                                      (batch::sameFile(p.converted, p.source) && browse::GetFileExt(p.source) == ext);
             if (ofTargetType) p.converted = p.source;
             // The destination in the converted file's own folder is that file, whatever the case of its
             // extension.
@@ -513,6 +565,31 @@ bool DistributePanel::ConvertFiles() {
             // converted picture goes straight there, and only the source's own folder asks about the source.
             if (ofTargetType && p.dest != p.converted) p.converted = p.dest;
             p.copy = canonicalPlace(p.converted) != canonicalPlace(p.dest);
+        }
+        plan.push_back(p);
+    }
+    // No converted file takes the place of a listed one (its own source only where it is of the type
+    // already, as asked below): the run is refused before anything is written.
+    {
+        const batch::RunInputs inputs(files);
+        for (size_t i = 0; i < plan.size(); ++i) {
+            const ConvertPlan& p = plan[i];
+            if (!p.named) continue;
+            for (const QString& target : {p.converted, p.dest}) {
+                const qsizetype j = inputs.indexOf(target);
+                if (j < 0 || (target == p.source && p.converted == p.source)) continue;
+                const QString line = dialogs::runInputText(files[j], QStringLiteral("a Converted File"));
+                addLogLine(line + stamp());
+                setStatus(line);
+                dialogs::messageBox(line, dialogs::Exclamation);
+                m_focusAfterRun = Text4_0; // the controls are back on after the run
+                return false;
+            }
+        }
+    }
+    QSet<QString> written;
+    for (ConvertPlan& p : plan) {
+        if (p.named) {
             const QString c = canonicalPlace(p.converted);
             if (QFileInfo::exists(p.converted) || written.contains(c)) {
                 if (!askReplace(p.converted)) {
@@ -536,7 +613,6 @@ bool DistributePanel::ConvertFiles() {
                 if (p.copy) written.insert(canonicalPlace(p.dest));
             }
         }
-        plan.push_back(p);
     }
 
     // What a killed run left where this one writes: its work files and copies on their way.

@@ -1,4 +1,5 @@
 #include "batch/distributepanel.h"
+#include "platform/widgets/shownnames.h"
 
 #include "browse/openfile.h"
 #include "platform/widgets/designform.h"
@@ -86,6 +87,7 @@ DistributePanel::DistributePanel(QWidget* parent) : GradientPanel(parent) {
     Text4_1->setToolTip(QStringLiteral("Enter Title for HTML Page"));
     List8_0 = make<QListWidget>(SSFrame6, QStringLiteral("List8(0)"), 2300, 675, 5105, 2555);
     List8_1 = make<QListWidget>(SSFrame6, QStringLiteral("List8(1)"), 2300, 675, 5105, 2555);
+    showNamesEscaped({List8_0, List8_1}); // paths and log lines
     // An emptied log list holds no lines of the log file: its next save is the whole log again.
     connect(List8_1->model(), &QAbstractItemModel::modelReset, this, [this] {
         m_logCut = false;

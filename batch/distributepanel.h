@@ -160,6 +160,10 @@ class DistributePanel : public GradientPanel {
     void logKept(const QString& target, const QString& source, const char* notDone);
     void beginRun();
     void endRun();
+    // The listed file a rename run would replace with another listed file ("" for none).
+    QString renameOverInput() const;
+    // The listed file a copy into `folder` would replace with another listed file ("" for none).
+    QString copyOverInput(const QString& folder) const;
     // Whether a file at the target may be replaced: asked (a folder is refused with a message).
     bool askReplace(const QString& target);
     int m_openFilterIndex = 1;

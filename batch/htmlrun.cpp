@@ -11,11 +11,13 @@
 #include "platform/system/errors.h"
 #include "platform/system/logclock.h"
 #include "core/globals.h"
+#include "core/typedplace.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -74,8 +76,17 @@ bool occupied(const QString& path) {
     return there.exists() || there.isSymLink();
 }
 
+// The question before a file at a page's name is replaced; a picture there is called one, never an HTML file.
 QString replacePageText(const QString& page) {
-    return QStringLiteral("Do you want to Replace HTML File - ") + page;
+    QFile file(page);
+    QByteArray head;
+    if (QFileInfo(page).isFile() && file.open(QIODevice::ReadOnly)) head = file.peek(4096);
+    const QByteArray start = head.trimmed().toLower();
+    const bool markup = start.startsWith('<') || start.startsWith("\xef\xbb\xbf");
+    if (!head.isEmpty() && !markup && !QImageReader::imageFormat(&file).isEmpty())
+        return QStringLiteral("File - ") + dialogs::wholePath(page) +
+               QStringLiteral(" is a Picture, not an HTML Page. Do you want to Replace the Picture with an HTML Page?");
+    return QStringLiteral("Do you want to Replace HTML File - ") + dialogs::wholePath(page);
 }
 
 } // namespace
@@ -95,12 +106,11 @@ void DistributePanel::BatchCreateHTML() {
         return;
     }
     HTML_PATH = Text4_0->text();
-    if (!Text4_0->text().contains(QLatin1Char('/'))) {
-        // A bare name lies in the program's current folder (the page folder of the last run).
-        QString folder = G().CURRENT_FOLDER;
-        if (folder.isEmpty()) folder = QDir::homePath();
-        if (folder.endsWith(QLatin1Char('/')) && folder.size() > 1) folder.chop(1);
-        Text4_0->setText(folder + QLatin1Char('/') + Text4_0->text());
+    {
+        // A bare name and a relative place lie in the current folder (the page folder of the last run),
+        // never in the working folder, which is the program's own.
+        const QString whole = typedplace::resolved(Text4_0->text());
+        if (whole != Text4_0->text()) Text4_0->setText(whole);
     }
     // A last part without "." names a folder: the pages get the title as their name when the title is one
     // plain name; a title with "/" or "\" or "." / ".." in it would lead the pages elsewhere, so they take
@@ -114,11 +124,34 @@ void DistributePanel::BatchCreateHTML() {
     const htmlpages::PageNames names = htmlpages::pageNames(Text4_0->text());
     // The pages' zip lies beside them and is named after them, whether a folder or a page was given: a path
     // left from an earlier run would put this album into that one's zip.
-    if (setZipFilePath) {
-        const QString base =
-            names.base.trimmed().isEmpty() ? htmlpages::pageBaseName(QString(), names.folder) : names.base.trimmed();
-        setZipFilePath(names.folder + QLatin1Char('/') + base + QStringLiteral(".Zip"));
+    const QString zipPath =
+        names.folder + QLatin1Char('/') +
+        (names.base.trimmed().isEmpty() ? htmlpages::pageBaseName(QString(), names.folder) : names.base.trimmed()) +
+        QStringLiteral(".Zip");
+    // No page, and no zip of them, takes the place of a listed picture: refused before anything is written.
+    {
+        htmlpages::PageSet paging = HTML;
+        paging.HTML_PICCOUNT = List8_0->count();
+        paging.SetHTMLColumns(htmlpages::roundedReading(HPWIDTH));
+        paging.SetHTMLRows(htmlpages::roundedReading(HPHEIGHT));
+        paging.SetHTMLPaging();
+        QStringList files;
+        for (int i = 0; i < List8_0->count(); ++i)
+            files << List8_0->item(i)->text();
+        const batch::RunInputs inputs(files);
+        QString refused;
+        for (int k = 1; k <= paging.HTML_PAGECOUNT && refused.isEmpty(); ++k)
+            if (const qsizetype j = inputs.indexOf(names.page(k, paging.HTML_PAGECOUNT)); j >= 0)
+                refused = dialogs::runInputText(files[j], QStringLiteral("an HTML Page"));
+        if (const qsizetype j = inputs.indexOf(zipPath); refused.isEmpty() && HTMLZIP_FLG && j >= 0)
+            refused = dialogs::runInputText(files[j], QStringLiteral("the Zip File of the Pages"));
+        if (!refused.isEmpty()) {
+            dialogs::messageBox(refused, dialogs::Exclamation);
+            Text4_0->setFocus();
+            return;
+        }
     }
+    if (setZipFilePath) setZipFilePath(zipPath);
     const QString firstPage = names.page(1, 1);
     const QString fileName = batch::afterLastSlash(firstPage).trimmed();
     m_firstPageAgreed = false;

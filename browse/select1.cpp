@@ -2,6 +2,7 @@
 
 #include "browse/explorerpanel.h"
 #include "browse/selectionhandoff.h"
+#include "platform/widgets/shownnames.h"
 #include "browse/selectionrules.h"
 #include "browse/setfavnew1.h"
 #include "core/modalhelp.h"
@@ -271,6 +272,7 @@ void Select1::buildControls() {
     List1 = make<SelectionListBox>(Frame3, QStringLiteral("List1"), 2205, 90, 4110, 1620);
     List1->setToolTip(QStringLiteral("Files Selected"));
     List1->setProperty("Tag", LIST_TAG);
+    showNamesEscaped({List1}); // the selected files' paths
     CMBFILELIST = make<QComboBox>(Frame3, QStringLiteral("CMBFILELIST"), 2205, 1770, 2765, 315);
     CMBFILELIST->setToolTip(QStringLiteral("Select Favorite File List to view or Select"));
     CMBFILELIST->setEditable(true);

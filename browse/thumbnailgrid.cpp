@@ -2,6 +2,7 @@
 
 #include "browse/thumbnails.h"
 #include "core/globals.h"
+#include "platform/files/shownname.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -46,7 +47,7 @@ class ThumbnailDelegate : public QStyledItemDelegate {
                             r.bottom() - picture.bottom() - CAPTION_GAP);
         p->setFont(option.font);
         p->setPen(m_grid->textColor());
-        const QString text = option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(),
+        const QString text = option.fontMetrics.elidedText(shownname::escaped(index.data(Qt::DisplayRole).toString()),
                                                            Qt::ElideMiddle, caption.width());
         p->drawText(caption, Qt::AlignHCenter | Qt::AlignTop, text);
         if (option.state & QStyle::State_HasFocus) {

@@ -370,7 +370,7 @@ bool ChildFm1::confirmTargetOfOtherWindow(const QString& target) const {
         if (shown.isEmpty())
             if (const auto* picture = qobject_cast<const ChildFm1*>(other)) shown = picture->filePath();
         if (!sameFile(shown, target)) continue;
-        return dialogs::askToReplace(QDir::toNativeSeparators(QFileInfo(target).absoluteFilePath()) +
+        return dialogs::askToReplace(dialogs::wholePath(target) +
                                          QStringLiteral(" is open in another Window - Replace it?"),
                                      dialogs::Exclamation);
     }

@@ -1,4 +1,5 @@
 #include "media/mediapanel.h"
+#include "platform/widgets/shownnames.h"
 
 #include "browse/explorerpanel.h"
 #include "browse/openfile.h"
@@ -155,6 +156,7 @@ MediaPanel::MediaPanel(QWidget* parent) : GradientPanel(parent) {
     List4_0 = make<QListWidget>(Frame3, QStringLiteral("List4(0)"), 225, 285, 3270, 1035);
     List4_0->setProperty("HelpContextID", HELP_TOPIC_NAMES);
     List4_1 = make<QListWidget>(Frame3, QStringLiteral("List4(1)"), 225, 1350, 3270, 2595);
+    showNamesEscaped({List4_0, List4_1}); // list names and the entries' paths
     List4_1->setProperty("HelpContextID", HELP_TOPIC_ENTRIES);
     // One line of text each: a list of many thousands is laid out without measuring every entry.
     List4_1->setUniformItemSizes(true);

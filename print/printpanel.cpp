@@ -1,5 +1,6 @@
 // The Print Images tab: its controls as designed, the focus events of its fields and its start values.
 #include "print/printpanel.h"
+#include "platform/widgets/shownnames.h"
 #include "print/printpanel_parts.h"
 
 #include "platform/widgets/designform.h"
@@ -116,6 +117,7 @@ PrintPanel::PrintPanel(QWidget* parent) : GradientPanel(parent) {
     // The print list and the page commands.
     label(this, 1, 3000, 975, 2100, 285, "Pictures to Print (8 Max)");
     List3 = make<QListWidget>(this, QStringLiteral("List3"), 3000, 1275, 2100, 1950);
+    showNamesEscaped({List3}); // the pictures' paths
     List3->setToolTip(QStringLiteral("List of the pictures to print on the page"));
     connect(List3, &QListWidget::currentRowChanged, this, [this] { List3_Click(); });
     PrtClearBtn = captioned<TextButton>(this, QStringLiteral("PrtClearBtn"), 3000, 3270, 1020, 375,

@@ -1,6 +1,7 @@
 // The print tab's page: the entries, the layout pass over the listed pictures, adding a picture, and the
 // commands on the page (fonts, colours, columns, clear and delete).
 #include "print/printpanel.h"
+#include "platform/files/shownname.h"
 #include "print/printpanel_parts.h"
 
 #include "platform/dialogs/dialogs.h"
@@ -134,7 +135,7 @@ void PrintPanel::InitPrint() {
         try {
             if (pv.error != 0) {
                 view->hide();
-                const int answer = MsgBox(QStringLiteral("Picture cannot be Printed - ") + entry +
+                const int answer = MsgBox(QStringLiteral("Picture cannot be Printed - ") + shownname::escaped(entry) +
                                               QStringLiteral(" DO you want to remove Picture from the list? "),
                                           dialogs::YesNo);
                 if (answer == dialogs::AnswerYes) {

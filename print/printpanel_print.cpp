@@ -7,6 +7,8 @@
 #include "platform/system/errors.h"
 #include "platform/system/printer.h"
 #include "core/globals.h"
+#include "core/typedplace.h"
+#include "platform/files/pathinside.h"
 #include "core/guard.h"
 #include "core/msgbox.h"
 
@@ -16,6 +18,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPrinter>
 
 namespace kv {
 
@@ -41,6 +44,16 @@ void PrintPanel::PrintPictsBtn_Click() {
         return;
     }
     QPrinter& printer = dialogs::setupPrinter();
+    // A file name typed without its folder starts in the current folder, never in the working folder (the
+    // program's own). True when the name changed.
+    const auto wholeOutput = [&printer] {
+        const QString file = PagePrinter::outputFile(printer);
+        const QString whole = typedplace::resolved(file);
+        if (whole == file) return false;
+        printer.setOutputFileName(whole);
+        return true;
+    };
+    wholeOutput();
     bool choose = !PagePrinter::hasTarget(printer); // no printer at all: the user picks one or a PDF file
     if (const QString file = PagePrinter::outputFile(printer); !choose && !file.isEmpty() && QFileInfo::exists(file) && !QFileInfo(file).isDir()) {
         // A print to a file never replaces an earlier one unasked; No lets the user pick another name.
@@ -52,7 +65,20 @@ void PrintPanel::PrintPictsBtn_Click() {
         const bool chosen = dialogs::responder().printer({QStringLiteral("Print Pictures"), false});
         ShowPaperName();
         if (!chosen) return;
+        // The dialog's own question was about the name as typed, not the file written.
+        if (wholeOutput()) {
+            const QString file = PagePrinter::outputFile(printer);
+            const QFileInfo there(file);
+            if ((there.exists() || there.isSymLink()) && !dialogs::askToReplace(dialogs::replaceFileText(file))) return;
+        }
     }
+    // The page is never printed over one of the pictures it shows.
+    if (const QString file = PagePrinter::outputFile(printer); !file.isEmpty())
+        for (int i = 0; i < List3->count(); ++i)
+            if (const QString picture = List3->item(i)->text().trimmed(); pathinside::sameFile(picture, file)) {
+                MsgBox(dialogs::runInputText(picture, QStringLiteral("the Printed Page")));
+                return;
+            }
     StorePrintPictureSettings(PRTCUR_INDEX);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     PrintPictsBtn->setEnabled(false);

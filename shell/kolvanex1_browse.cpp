@@ -10,6 +10,7 @@
 #include "platform/widgets/shellviews.h"
 #include "platform/widgets/tabstrip.h"
 #include "platform/widgets/toolbars.h"
+#include "core/typedplace.h"
 #include "core/filetypes.h"
 #include "core/globals.h"
 #include "core/guard.h"
@@ -217,7 +218,8 @@ void Kolvanex1::CMBFILE_Click() {
 void Kolvanex1::CMBFILE_KeyPress(int KeyAscii) {
     if (KeyAscii != KEY_ENTER || ExplorerBusy()) return;
     try {
-        const QString text = explorer->CMBFILE->currentText();
+        // A relative folder is one below the folder shown, never the working folder (the program's own).
+        const QString text = typedplace::resolved(explorer->CMBFILE->currentText(), explorer->currentFolder());
         // Enter never opens a file; an existing folder is shown.
         if (!GetFileExt(text).isEmpty()) return;
         // The caption and the recent box follow as they do for a folder chosen in the tree.

@@ -8,6 +8,7 @@
 #include "mail/emailrules.h"
 #include "mail/maildialogs.h"
 #include "platform/widgets/designform.h"
+#include "platform/widgets/shownnames.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/replacequestion.h"
 #include "platform/dialogs/waiting.h"
@@ -27,6 +28,8 @@
 #include "core/guard.h"
 #include "core/msgbox.h"
 #include "core/receivedfiles.h"
+#include "core/typedplace.h"
+#include "platform/files/shownname.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -430,6 +433,12 @@ QString Kolvanex1::CreateZipFile(const QStringList& names) {
     if (files.isEmpty()) throw KvError(ERR_PATH_FILE_ACCESS, QStringLiteral("No files to zip"));
     if (email->ZipFilePath.trimmed().isEmpty()) email->ZipFilePath = mailrules::zipBesideFile(files.first());
     const QString archive = email->ZipFilePath;
+    // A zip never takes the place of one of the files it packs: refused before anything is written.
+    for (const QString& member : std::as_const(files))
+        if (pathinside::sameFile(member, archive)) {
+            MsgBox(dialogs::runInputText(member, QStringLiteral("the Zip File")));
+            return {};
+        }
     // A file of that name is replaced only when the user says so; No keeps it as it is.
     const QFileInfo existing(archive);
     if ((existing.exists() || existing.isSymLink()) && !dialogs::askToReplace(dialogs::replaceFileText(archive)))
@@ -444,7 +453,7 @@ void Kolvanex1::OpenZipBtn_Click() {
     dialog.DialogTitle = QStringLiteral("Select Zip File Name and Location to Zip or UnZip");
     // The folder of the box's path, unless the program empties it (a received file's folder): then the
     // attachments' own folder.
-    QString start = QFileInfo(email->Text3_4->text()).absolutePath();
+    QString start = QFileInfo(typedplace::resolved(email->Text3_4->text())).absolutePath();
     if (email->Text3_4->text().trimmed().isEmpty() || !QFileInfo(start).isDir() || pathinside::liesWithin(start, programTempFolder()))
         start = G().PROGRAM_PATH + QStringLiteral("/Attachments");
     dialog.InitDir = start;
@@ -504,10 +513,12 @@ void Kolvanex1::OpenRecvZipBtn_Click() {
 
 void Kolvanex1::OpenReceivedAttachment() {
     try {
-        const QString z = email->Text3_4->text();
+        const QString typed = email->Text3_4->text();
+        const QString z = typed.startsWith(QLatin1Char('~')) ? typedplace::resolved(typed) : typed;
         const QString ext = GetFileExt(z);
         if (ext == QLatin1String("ZIP")) {
-            if (!z.contains(QLatin1Char('/'))) throw KvError(ERR_BAD_FILE_NAME, errorDescription(ERR_BAD_FILE_NAME));
+            // A relative name would unpack into the working folder, the program's own.
+            if (!z.startsWith(QLatin1Char('/'))) throw KvError(ERR_BAD_FILE_NAME, errorDescription(ERR_BAD_FILE_NAME));
             const QString archive = chosenReceivedAttachment();
             const QString target = mailrules::zipExtractFolder(z);
             // Files unpacked where the program empties would be gone at exit without a word.
@@ -602,9 +613,12 @@ void Kolvanex1::SendEMail() {
         for (int i = 0; i < email->List5->count(); ++i) distribute->List9->addItem(email->List5->item(i)->text());
         if (!email->CHKOMITZIP->isChecked()) {
             // The zip is written where its box says (typed or chosen).
-            const QString box = email->Text3_4->text();
+            // "~" is the home folder; any other relative name would lie in the working folder, the
+            // program's own, and is refused.
+            const QString typed = email->Text3_4->text();
+            const QString box = typed.startsWith(QLatin1Char('~')) ? typedplace::resolved(typed) : typed;
             if (!box.trimmed().isEmpty() && !QFileInfo(box).isAbsolute()) {
-                MsgBox(QStringLiteral("Invalid Zip File - ") + box);
+                MsgBox(QStringLiteral("Invalid Zip File - ") + shownname::escaped(box));
                 MsgBox(QStringLiteral("EMail and Files Did Not Send Successfully to E-Mail Program"));
                 return;
             }
@@ -808,7 +822,7 @@ void Kolvanex1::CreateZipFromSelection() {
 void Kolvanex1::UnzipFile() {
     const QString path = G().CURFILE_PATH;
     guarded([&] {
-        if (MsgBox(QStringLiteral("Do You want to Un Zip File - ") + path + QStringLiteral("? "), dialogs::YesNo) ==
+        if (MsgBox(QStringLiteral("Do You want to Un Zip File - ") + shownname::escaped(path) + QStringLiteral("? "), dialogs::YesNo) ==
             dialogs::AnswerYes) {
             if (ExtractZipFile()) {
                 MsgBox(QStringLiteral("Zip File - ") + path + QStringLiteral(" was Unzipped"));
@@ -857,6 +871,7 @@ bool Kolvanex1::ExtractZipFile() {
 }
 
 void Kolvanex1::connectEMailTab() {
+    showNamesEscaped({email->List5, email->List6}); // the attachments' paths
     connect(email, &EMailPanel::textBoxClicked, this, [this](int i) { Text3_Click(i); });
     connect(email, &EMailPanel::textBoxDoubleClicked, this, [this](int i) { Text3_DblClick(i); });
     connect(email, &EMailPanel::filesDropped, this, [this](const QStringList& p) { List5_Drop(p); });

@@ -599,7 +599,7 @@ FileStamp FileStamp::of(const QString& path) {
 }
 
 QString replacePromptText(const QString& path, const QString& ownFile, bool changedSinceRead) {
-    const QString shown = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    const QString shown = shownname::escaped(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
     const QString changed = changedSinceRead
                                 ? QStringLiteral("It was changed since it was read here (by another program or "
                                                  "another copy of this one).\n")
@@ -608,7 +608,7 @@ QString replacePromptText(const QString& path, const QString& ownFile, bool chan
         return QStringLiteral("%1 already exists.\n%2Do you want to replace it?").arg(shown, changed);
     return QStringLiteral("%1 already exists.\nIt is another file than the picture's own - %2\n%3"
                           "Do you want to replace it?")
-        .arg(shown, QDir::toNativeSeparators(ownFile), changed);
+        .arg(shown, shownname::escaped(QDir::toNativeSeparators(ownFile)), changed);
 }
 
 bool askToReplace(const QString& text, int icon, const QString& title) {
@@ -621,7 +621,7 @@ int askToReplaceOrCancel(const QString& text, int icon, const QString& title) {
 
 QString createPromptText(const QString& path) {
     return QStringLiteral("%1\nThis file does not exist.\nDo you want to create it?")
-        .arg(QDir::toNativeSeparators(path));
+        .arg(shownname::escaped(QDir::toNativeSeparators(path)));
 }
 
 void prepareFileDialog(QFileDialog& dialog, const FileRequest& r) {

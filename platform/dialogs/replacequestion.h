@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/dialogs/dialogs.h"
+#include "platform/files/shownname.h"
 
 #include <QFileInfo>
 #include <QString>
@@ -17,9 +18,10 @@ bool askToReplace(const QString& text, int icon = Exclamation, const QString& ti
 // The same question with a Cancel beside Yes and No (Escape and the close button: Cancel). The answer code.
 int askToReplaceOrCancel(const QString& text, int icon = Exclamation, const QString& title = DEFAULT_TITLE);
 
-// The whole path, whatever the caller was given.
+// The whole path, whatever the caller was given, as a question shows it (line breaks and direction marks
+// escaped).
 inline QString wholePath(const QString& path) {
-    return path.isEmpty() ? path : QFileInfo(path).absoluteFilePath();
+    return path.isEmpty() ? path : shownname::escaped(QFileInfo(path).absoluteFilePath());
 }
 
 inline QString replaceFileText(const QString& path) {
@@ -37,6 +39,13 @@ inline QString fewerBitsText(const QString& path, int held, int written) {
     return QStringLiteral("File - ") + wholePath(path) + QStringLiteral(" has ") + QString::number(held) +
            QStringLiteral(" Bitmap Bits; the Picture would be Saved with ") + QString::number(written) +
            QStringLiteral(" Bitmap Bits. Do you want to Replace the File?");
+}
+
+// A run's target that is one of the files the run reads: refused before anything is written. `what` says
+// what would have replaced it ("an HTML Page", "the Zip File").
+inline QString runInputText(const QString& path, const QString& what) {
+    return QStringLiteral("File - ") + wholePath(path) +
+           QStringLiteral(" is one of the Files this Run reads - it cannot be Replaced by ") + what;
 }
 
 } // namespace kv::dialogs

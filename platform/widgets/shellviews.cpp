@@ -1,4 +1,5 @@
 #include "platform/widgets/shellviews.h"
+#include "platform/widgets/shownnames.h"
 
 #include <QApplication>
 #include <QDir>
@@ -73,13 +74,13 @@ int wrappedLines(const QString& text, const QFont& font, int width) {
 
 // Names of a series share long starts and differ at their ends: in the large icons a name wraps anywhere,
 // and one too long for its lines loses its middle, never its end.
-class WrapAnywhereDelegate : public QStyledItemDelegate {
+class WrapAnywhereDelegate : public ShownNameDelegate {
   public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using ShownNameDelegate::ShownNameDelegate;
 
   protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-        QStyledItemDelegate::initStyleOption(option, index);
+        ShownNameDelegate::initStyleOption(option, index);
         if (!(option->features & QStyleOptionViewItem::WrapText)) return;
         const QWidget* widget = option->widget;
         const QStyle* style = widget ? widget->style() : QApplication::style();
@@ -204,6 +205,7 @@ QString ShellTree::rootFolder() {
 
 ShellTree::ShellTree(QWidget* parent) : QTreeView(parent) {
     setHeaderHidden(true);
+    showNamesEscaped({this});
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setDragDropMode(QAbstractItemView::NoDragDrop);
@@ -471,6 +473,7 @@ ShellList::ShellList(QWidget* parent) : QWidget(parent), m_stack(new QStackedLay
     m_icons->setMovement(QListView::Static);
     m_icons->setResizeMode(QListView::Adjust);
     m_icons->setItemDelegate(new WrapAnywhereDelegate(m_icons));
+    showNamesEscaped({m_details});
     m_details->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_details->setShowGrid(false);
     m_details->setWordWrap(false);

@@ -103,18 +103,34 @@ TEST_F(BatchTabTest, AFailedRenameUndoesTheRun) {
     EXPECT_EQ(kv::textfile::readLines(path("RenLog.Txt")), log);
 }
 
-TEST_F(BatchTabTest, ATargetThatIsAnotherListedFileStopsTheRun) {
+TEST_F(BatchTabTest, ATargetThatIsAnotherListedFileIsRefusedBeforeTheRun) {
     const QString in = folder("in");
     list({file(in + "/a.jpg", "a"), file(in + "/P1.JPG", "p")});
     tab().Text4_0->setText(in + "/P");
     dialogs->answerMessage(AnswerYes);
     run();
-    EXPECT_EQ(dialogs->messageTexts().size(), 1); // no replace question
+    EXPECT_EQ(dialogs->messageTexts(),
+              QStringList{"File - " + in + "/P1.JPG is one of the Files this Run reads - it cannot be Replaced by a "
+                                           "Renamed File"});
     EXPECT_EQ(names(in), (QStringList{"P1.JPG", "a.jpg"}));
     EXPECT_EQ(readFile(in + "/P1.JPG"), "p");
-    EXPECT_EQ(logLines(),
-              QStringList{"Error for Rename -  58 - File already exists - " + in + "/P1.JPG" + STAMP});
-    EXPECT_EQ(status(), logLines()[0]) << "the status names the file too";
+    EXPECT_TRUE(logLines().isEmpty());
+}
+
+// A No shifts the names after it, here onto a listed file: the run stops there and takes back what it did.
+TEST_F(BatchTabTest, ATargetThatBecomesAnotherListedFileStopsTheRun) {
+    const QString in = folder("in"), out = folder("out");
+    file(out + "/P1.JPG", "old");
+    list({file(in + "/a.jpg", "a"), file(in + "/b.png", "b"), file(out + "/P1.PNG", "p")});
+    tab().Text4_0->setText(out + "/P");
+    dialogs->answerMessage(AnswerYes); // confirmation
+    dialogs->answerMessage(AnswerNo);  // a.jpg onto P1.JPG
+    run();
+    EXPECT_EQ(dialogs->messageTexts().size(), 2);
+    EXPECT_EQ(readFile(out + "/P1.JPG"), "old");
+    EXPECT_EQ(readFile(out + "/P1.PNG"), "p");
+    EXPECT_EQ(names(in), (QStringList{"a.jpg", "b.png"}));
+    EXPECT_EQ(logLines().value(1), "Error for Rename -  58 - File already exists - " + out + "/P1.PNG" + STAMP);
 }
 
 TEST_F(BatchTabTest, AReplacedFileComesBackWhenTheRunFails) {
