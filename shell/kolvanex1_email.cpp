@@ -44,6 +44,7 @@
 #include <QTextCursor>
 #include <QToolButton>
 #include <QUrl>
+#include <algorithm>
 #include <cstdlib>
 
 namespace kv {
@@ -504,8 +505,13 @@ void Kolvanex1::OpenRecvZipBtn_Click() {
     const QString attachment = chosenReceivedAttachment();
     if (attachment.trimmed().isEmpty()) return;
     const QString ext = GetFileExt(attachment);
-    if (ext != QLatin1String("ZIP")) {
-        // Nothing to unpack, so no question about a zip; the message's files are listed.
+    // A message without a zip is not asked about one.
+    const QStringList files = mailSession().receivedAttachments();
+    const bool zipPresent = ext == QLatin1String("ZIP") || std::any_of(files.cbegin(), files.cend(), [this](const QString& f) {
+                                return GetFileExt(f) == QLatin1String("ZIP");
+                            });
+    if (ext == QLatin1String("EML") || ext == QLatin1String("DAT") || ext == QLatin1String("MME") || !zipPresent) {
+        // Nothing to unpack, so no question; the message's files are listed, whatever comes first.
         try {
             listReceivedAttachments();
         } catch (const KvError& e) {

@@ -24,7 +24,7 @@ class InboxKept : public InboxTest {
         QDirIterator it(dv.mailDir(), QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString f = it.next();
-            if (f.contains(QLatin1String("/tmp/")) || !f.contains(QLatin1String(".kvtest"))) continue;
+            if (f.startsWith(dv.mailDir() + QStringLiteral("/tmp/")) || !f.contains(QLatin1String(".kvtest"))) continue;
             for (const QByteArray& line : readFile(f).split('\n'))
                 if (line.startsWith("Subject: ")) subjects << QString::fromUtf8(line.mid(9).trimmed());
         }
