@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <QSet>
+#include <utility>
 
 namespace kv::received {
 
@@ -26,12 +27,38 @@ QString& listFile() {
     return path;
 }
 
-// The folders the list file keeps; none when there is no list yet or it cannot be read.
-QStringList listedFolders() {
+QStringList& failClosedFolders() {
+    static QStringList list;
+    return list;
+}
+
+std::function<void(const QString&)>& unreadableNotice() {
+    static std::function<void(const QString&)> notice;
+    return notice;
+}
+
+bool& unreadableSaid() {
+    static bool said = false;
+    return said;
+}
+
+// The folders the list file keeps; none when there is no list yet. `readable` tells whether a list that
+// exists could be read.
+QStringList listedFolders(bool* readable = nullptr) {
+    if (readable) *readable = true;
     if (listFile().isEmpty()) return {};
     try {
-        return textfile::readLines(listFile());
-    } catch (const KvError&) {
+        QStringList lines = textfile::readLines(listFile());
+        unreadableSaid() = false;
+        return lines;
+    } catch (const KvError& e) {
+        if (e.number() == ERR_FILE_NOT_FOUND && !QFileInfo(listFile()).isSymLink()) return {};
+        if (readable) *readable = false;
+        if (!std::exchange(unreadableSaid(), true) && unreadableNotice())
+            unreadableNotice()(QStringLiteral("The List of Received Files cannot be Read - ") + listFile() +
+                               QStringLiteral(" - ") + e.description() +
+                               QStringLiteral("\nEvery File below the Program's Attachment Folders counts as "
+                                              "Received: its Pages run no Script."));
         return {};
     }
 }
@@ -48,8 +75,12 @@ void addFiles(const QStringList& list) {
         if (!f.isEmpty()) files().insert(pathinside::resolved(f));
 }
 
-void useListFile(const QString& path) {
+void useListFile(const QString& path, const QStringList& failClosed,
+                 const std::function<void(const QString&)>& unreadable) {
     listFile() = path;
+    failClosedFolders() = failClosed;
+    unreadableNotice() = unreadable;
+    unreadableSaid() = false;
 }
 
 void rememberFolder(const QString& folder) {
@@ -70,9 +101,14 @@ bool contains(const QString& path) {
     if (files().contains(pathinside::resolved(path))) return true;
     for (const QString& f : std::as_const(folders()))
         if (pathinside::liesWithin(path, f)) return true;
-    const QStringList listed = listedFolders();
+    bool readable = true;
+    const QStringList listed = listedFolders(&readable);
     for (const QString& f : listed)
         if (!f.trimmed().isEmpty() && pathinside::liesWithin(path, f)) return true;
+    // A list that cannot be read says nothing: what may have come by mail counts as received.
+    if (!readable)
+        for (const QString& f : std::as_const(failClosedFolders()))
+            if (pathinside::liesWithin(path, f)) return true;
     return false;
 }
 
@@ -80,6 +116,9 @@ void clear() {
     folders().clear();
     files().clear();
     listFile().clear();
+    failClosedFolders().clear();
+    unreadableNotice() = {};
+    unreadableSaid() = false;
 }
 
 } // namespace kv::received

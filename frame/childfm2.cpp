@@ -159,6 +159,8 @@ ChildFm2::ChildFm2(MDIForm1& frame) : FrameChild(frame) {
     central->installEventFilter(this);
 
     WebBrowser1 = new WebView(central);
+    // Every local page shown is looked up: a page reached by a link is as received as one opened here.
+    WebBrowser1->receivedPage = [](const QUrl& url) { return url.isLocalFile() && received::contains(url.toLocalFile()); };
     WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
     WebBrowser1->setToolTip(QStringLiteral("View Document or Hyper Text"));
     WebBrowser1->hide();

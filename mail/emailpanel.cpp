@@ -1,6 +1,7 @@
 #include "mail/emailpanel.h"
 
 #include "mail/emailrules.h"
+#include "mail/mailkept.h"
 #include "platform/widgets/designform.h"
 #include "platform/system/units.h"
 #include "platform/widgets/flexgrid.h"
@@ -9,6 +10,7 @@
 #include "platform/files/userfile.h"
 #include "platform/system/errors.h"
 #include "core/globals.h"
+#include "platform/dialogs/replacequestion.h"
 
 #include <QAbstractItemModel>
 #include <QDropEvent>
@@ -234,6 +236,15 @@ bool EMailPanel::toBoxUntouched() const {
 }
 
 void EMailPanel::appendAddress(const QString& address) {
+    // While a received message is shown the address joins the mail being written, kept aside.
+    if (ShowsReceived) {
+        QString to = SendDraft.to;
+        if (!to.isEmpty() && !to.endsWith(QLatin1Char('\n'))) to += QLatin1Char('\n');
+        QStringList leftOut;
+        SendDraft.to = mailrules::fittingToBoxText(to + plainLines(address) + QLatin1Char('\n'), &leftOut);
+        if (!leftOut.isEmpty()) emit addressesLeftOut(leftOut);
+        return;
+    }
     // One whole address a line: a line typed without its break gets one first.
     QString to = Text3_1->toPlainText();
     if (!to.isEmpty() && !to.endsWith(QLatin1Char('\n'))) to += QLatin1Char('\n');
@@ -247,6 +258,9 @@ void EMailPanel::keepSendDraft() {
     SendDraft = {Text3_1->toPlainText(), Text3_2->text(), Text3_3->toPlainText(), Text3_4->text(), {}};
     for (int i = 0; i < List5->count(); ++i) SendDraft.files << List5->item(i)->text();
     ShowsReceived = true;
+    // A received message's boxes take no typing: an answer is written through Reply, and nothing typed
+    // here could be kept when the boxes go back to the mail being written.
+    mailkept::setReceivedBoxesReadOnly(*this, true);
 }
 
 bool EMailPanel::restoreSendDraft() {
@@ -259,6 +273,7 @@ bool EMailPanel::restoreSendDraft() {
     List5->addItems(SendDraft.files);
     SendDraft = {};
     ShowsReceived = false;
+    mailkept::setReceivedBoxesReadOnly(*this, false);
     ReceivedAttachmentPath.clear();
     OpenRecvZipBtn->setEnabled(false);
     return true;
@@ -364,5 +379,70 @@ void EMailPanel::SaveSendLog() {
         // The old log stays; the next successful send stores these entries again.
     }
 }
+
+namespace mailkept {
+
+namespace {
+// The mail last sent, as writtenMail gave it: kept on the panel.
+const char* const SENT_MAIL = "kvSentMail";
+
+// The mail being written in one text ("" when nothing is written).
+QString writtenMail(const EMailPanel& p) {
+    const bool aside = p.ShowsReceived;
+    QString to = aside ? p.SendDraft.to : p.Text3_1->toPlainText();
+    // Favourites as the program put them are no one's typing.
+    if (to.trimmed().isEmpty() || to == p.FavouritesTo) to.clear();
+    const QString subject = aside ? p.SendDraft.subject : p.Text3_2->text();
+    const QString text = aside ? p.SendDraft.text : p.Text3_3->toPlainText();
+    QStringList files = p.SendDraft.files;
+    if (!aside) {
+        files.clear();
+        for (int i = 0; i < p.List5->count(); ++i) files << p.List5->item(i)->text();
+    }
+    if (to.trimmed().isEmpty() && subject.trimmed().isEmpty() && text.trimmed().isEmpty() && files.isEmpty())
+        return {};
+    return to.trimmed() + QLatin1Char('\n') + subject + QLatin1Char('\n') + text + QLatin1Char('\n') +
+           files.join(QLatin1Char('\n'));
+}
+} // namespace
+
+void setReceivedBoxesReadOnly(EMailPanel& p, bool readOnly) {
+    p.Text3_1->setReadOnly(readOnly);
+    p.Text3_2->setReadOnly(readOnly);
+    p.Text3_3->setReadOnly(readOnly);
+    // A read-only message box still lets the user select a link with the keys.
+    if (readOnly) p.Text3_3->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+}
+
+void appendMessageText(EMailPanel& p, const QString& text) {
+    QString all = p.ShowsReceived ? p.SendDraft.text : p.Text3_3->toPlainText();
+    // The text starts on a line of its own, never glued to the last line typed.
+    if (!all.isEmpty() && !all.endsWith(QLatin1Char('\n'))) all += QLatin1Char('\n');
+    all += text;
+    if (p.ShowsReceived) {
+        p.SendDraft.text = all;
+        return;
+    }
+    p.Text3_3->setPlainText(all);
+    p.Text3_3->moveCursor(QTextCursor::End);
+}
+
+bool holdsUnsentMail(const EMailPanel& p) {
+    const QString written = writtenMail(p);
+    return (!written.isEmpty() && written != p.property(SENT_MAIL).toString()) || !p.AnswerDrafts.isEmpty();
+}
+
+void markMailSent(EMailPanel& p) {
+    p.setProperty(SENT_MAIL, writtenMail(p));
+}
+
+bool mayClose(const EMailPanel& p) {
+    if (!holdsUnsentMail(p)) return true;
+    return dialogs::askToReplace(
+        QStringLiteral("The E-Mail you Wrote has not been Sent. Do you want to Close the Program and Lose it?"),
+        dialogs::Question);
+}
+
+} // namespace mailkept
 
 } // namespace kv

@@ -75,6 +75,32 @@ QString zipExtractFolder(const QString& zipPath) {
     return folder + QLatin1Char('/') + cut;
 }
 
+QStringList addressListLines(const QString& line) {
+    QStringList out;
+    QString current;
+    bool quoted = false;
+    int angle = 0;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (quoted && c == QLatin1Char('\\') && i + 1 < line.size()) {
+            current += c;
+            current += line[++i];
+            continue;
+        }
+        if (c == QLatin1Char('"')) quoted = !quoted;
+        else if (!quoted && c == QLatin1Char('<')) ++angle;
+        else if (!quoted && c == QLatin1Char('>') && angle > 0) --angle;
+        if (c == QLatin1Char(',') && !quoted && angle == 0) {
+            if (!current.trimmed().isEmpty()) out << current.trimmed();
+            current.clear();
+            continue;
+        }
+        current += c;
+    }
+    if (!current.trimmed().isEmpty()) out << current.trimmed();
+    return out;
+}
+
 QString historyLine(const QString& path, const QString& recipient, const QDateTime& when) {
     return path + QStringLiteral(" - ") + recipient + QStringLiteral(" - ") + logclock::logDate(when) +
            QLatin1Char(' ') + logclock::logTime(when);

@@ -16,6 +16,10 @@ constexpr int SUBJECT_LIMIT = 150;
 // The recipient lines of a To box text (CR LF, LF or CR between lines), as typed; blank lines left out.
 QStringList recipientLines(const QString& toBox);
 
+// The addresses of an address list as one line holds them ("a@x, "Doe, J" <b@y>"): split at the commas
+// outside quotes and angle brackets, each trimmed; empty ones left out.
+QStringList addressListLines(const QString& line);
+
 // The To box's one rule for its text (lines split at LF), whether typed, pasted, dropped or put there by
 // the program: cut to the whole lines that fit into `limit` characters (a line break counts two); a line
 // that fits only without its break keeps the line. The first line that does not fit and every line after

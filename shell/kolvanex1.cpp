@@ -3,6 +3,7 @@
 #include "batch/distributepanel.h"
 #include "browse/explorerpanel.h"
 #include "mail/emailpanel.h"
+#include "mail/mailkept.h"
 #include "media/mediapanel.h"
 #include "media/slideshowpanel.h"
 #include "media/slsrun1.h"
@@ -152,6 +153,11 @@ void Kolvanex1::closeEvent(QCloseEvent* e) {
     }
     // So is a scan: the pages it delivered are then asked about like any changed picture.
     if (CancelScanToClose()) {
+        e->ignore();
+        return;
+    }
+    // A mail written and not sent is asked about; No keeps the program with it.
+    if (!mailkept::mayClose(*email)) {
         e->ignore();
         return;
     }

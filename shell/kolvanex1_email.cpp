@@ -1,11 +1,13 @@
 // The e-mail tab's commands: opening the tab and its modes, attachments and the zip file, sending with
 // the send history, and the zip menu's packing and unpacking.
 #include "shell/kolvanex1.h"
+#include "shell/inboxmode.h"
 
 #include "batch/distributepanel.h"
 #include "browse/explorerpanel.h"
 #include "mail/emailpanel.h"
 #include "mail/emailrules.h"
+#include "mail/mailkept.h"
 #include "mail/maildialogs.h"
 #include "platform/widgets/designform.h"
 #include "platform/widgets/shownnames.h"
@@ -45,6 +47,7 @@
 #include <QTextCursor>
 #include <QToolButton>
 #include <QUrl>
+#include <algorithm>
 #include <cstdlib>
 
 namespace kv {
@@ -214,6 +217,9 @@ void Kolvanex1::SetEMailMode() {
         guarded([&] { email->ClearAtthBtn->setEnabled(false); });
         guarded([&] { email->CHKOMITZIP->setEnabled(false); });
         guarded([&] { email->Text3_4->setReadOnly(true); });
+        // The boxes show the received message the grid highlights, or nothing is highlighted and there is
+        // nothing to answer: never the mail being written under a highlighted row.
+        if (!inboxmode::g_setForListing) guarded([&] { inboxmode::showReceivedAgain(*this); });
     } else {
         guarded([&] { WKSENTRECVD = QStringLiteral("S"); });
         guarded([&] { ToolBarComp1->setCaption(STATUS_TOOL, QStringLiteral(" - Send Mode -")); });
@@ -387,11 +393,17 @@ void Kolvanex1::OpenFileAttBtn_Click() {
 }
 
 void Kolvanex1::SetDefaultZipName() {
-    const QString folder = G().PROGRAM_PATH + QStringLiteral("/Attachments");
-    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) return; // a path or access failure ends silently
     if (email->List5->count() == 0) return;
+    // The zip the program names for the mail is one of its mail work files, as the explorer's send makes
+    // it: never a file of the program's own folders, never one an earlier mail left there.
+    QString zip;
+    try {
+        zip = newMailWorkZip(email->List5->item(0)->text());
+    } catch (const KvError&) {
+        return; // a path or access failure ends silently: the send makes its own zip then
+    }
     email->ZipFilePath.clear();
-    email->setZipBox(mailrules::defaultZipName(G().PROGRAM_PATH, email->List5->item(0)->text()));
+    email->setZipBox(zip);
     email->ZipFilePath = email->Text3_4->text();
 }
 
@@ -423,7 +435,8 @@ void Kolvanex1::List5_Click() {
 }
 
 void Kolvanex1::List5_Drop(const QStringList& paths) {
-    if (!paths.isEmpty()) email->List5->addItem(paths.first());
+    // While a received message is shown the file joins the mail being written, not the message's list.
+    if (!paths.isEmpty()) email->addSendFile(paths.first());
 }
 
 QString Kolvanex1::CreateZipFile(const QStringList& names) {
@@ -439,6 +452,11 @@ QString Kolvanex1::CreateZipFile(const QStringList& names) {
             MsgBox(dialogs::runInputText(member, QStringLiteral("the Zip File")));
             return {};
         }
+    // A folder is no zip file: said as such, never offered for replacing.
+    if (QFileInfo(archive).isDir()) {
+        MsgBox(QStringLiteral("Invalid Zip File - ") + dialogs::wholePath(archive) + QStringLiteral(" is a Folder"));
+        return {};
+    }
     // A file of that name is replaced only when the user says so; No keeps it as it is.
     const QFileInfo existing(archive);
     if ((existing.exists() || existing.isSymLink()) && !dialogs::askToReplace(dialogs::replaceFileText(archive)))
@@ -496,7 +514,12 @@ void Kolvanex1::OpenRecvZipBtn_Click() {
     const QString attachment = chosenReceivedAttachment();
     if (attachment.trimmed().isEmpty()) return;
     const QString ext = GetFileExt(attachment);
-    if (ext == QLatin1String("EML") || ext == QLatin1String("DAT") || ext == QLatin1String("MME")) {
+    // A message without a zip is not asked about one.
+    const QStringList files = mailSession().receivedAttachments();
+    const bool zipPresent = ext == QLatin1String("ZIP") || std::any_of(files.cbegin(), files.cend(), [this](const QString& f) {
+                                return GetFileExt(f) == QLatin1String("ZIP");
+                            });
+    if (ext == QLatin1String("EML") || ext == QLatin1String("DAT") || ext == QLatin1String("MME") || !zipPresent) {
         // Nothing to unpack, so no question; the message's files are listed, whatever comes first.
         try {
             listReceivedAttachments();
@@ -586,10 +609,9 @@ bool Kolvanex1::AppendTextFileToMessage(const QString& path) {
         MsgBox(QStringLiteral("%1 - %2").arg(e.number()).arg(e.description()));
         return false;
     }
-    QString text = email->Text3_3->toPlainText();
+    QString text;
     for (const QString& line : std::as_const(lines)) text += line + QLatin1Char('\n');
-    email->Text3_3->setPlainText(text);
-    email->Text3_3->moveCursor(QTextCursor::End);
+    mailkept::appendMessageText(*email, text);
     return true;
 }
 
@@ -645,6 +667,7 @@ void Kolvanex1::SendEMail() {
     const bool sent = SendMAPIMessage();
     if (m_mailClosing) return;
     if (sent) {
+        mailkept::markMailSent(*email);
         MsgBox(QStringLiteral("EMail and Files Successfully Sent to E-Mail Program"));
     } else {
         QString text = QStringLiteral("EMail and Files Did Not Send Successfully to E-Mail Program");
@@ -748,8 +771,9 @@ bool Kolvanex1::SendMAPIMessage() {
     *m_lastSendReport = report;
     // History for each message the server took, as the line was typed.
     const QDateTime when = logclock::now();
+    // The address each message went to: the send dialog's, when it changed the line.
     for (int i = 0; i < report.sent.size() && i < lines.size(); ++i)
-        for (const QString& file : files) email->List6->addItem(mailrules::historyLine(file, lines[i], when));
+        for (const QString& file : files) email->List6->addItem(mailrules::historyLine(file, report.sent[i], when));
     if (!report.sent.isEmpty()) SaveSendLog();
     if (!report.ok) return fail(report.reason);
     guarded([&] { ToolBarComp1->setEnabled(QStringLiteral("ID_Reply"), false); });

@@ -1,6 +1,7 @@
 // The e-mail tab's receive road: listing the inbox in the grid, stepping through it, showing, deleting,
 // answering and forwarding a message. The mail work runs off the window thread (runWaiting).
 #include "shell/kolvanex1.h"
+#include "shell/inboxmode.h"
 
 #include "mail/emailpanel.h"
 #include "mail/emailrules.h"
@@ -216,8 +217,11 @@ void Kolvanex1::ReceiveFirst() {
         TOOLBARBUSY_FLG = true;
         guarded([&] { ToolBarComp1->setState(STATUS_TOOL, true); });
         TOOLBARBUSY_FLG = false;
-        // The commands follow the mode: Send must not take a received message for a new mail.
+        // The commands follow the mode: Send must not take a received message for a new mail. The listing
+        // that follows shows its own message.
+        inboxmode::g_setForListing = true;
         SetEMailMode();
+        inboxmode::g_setForListing = false;
     }
     email->Text3_4->setReadOnly(true);
     email->MailMsgIndex = 0;
@@ -361,6 +365,10 @@ void Kolvanex1::ShowCurrentMessage() {
         email->List5->clear();
         email->ReceivedAttachmentPath.clear();
         if (m.errorNumber != 0) MsgBox(QStringLiteral("Error - %1 - %2").arg(m.errorNumber).arg(m.errorText));
+        // A file of the message that could not be saved (a full disk) is named, never dropped unsaid.
+        if (!m.unsaved.isEmpty())
+            MsgBox(QStringLiteral("Error - %1 - %2 - ").arg(m.unsavedError).arg(errorDescription(m.unsavedError)) +
+                   m.unsaved.join(QStringLiteral(", ")));
         if (m.attachments.isEmpty()) return;
         email->ReceivedAttachmentPath = m.attachments.first().trimmed();
         email->setZipBox(email->ReceivedAttachmentPath);
@@ -397,6 +405,31 @@ void Kolvanex1::ShowCurrentMessage() {
     }
 }
 
+void inboxmode::showReceivedAgain(Kolvanex1& w) {
+    EMailPanel* email = w.email;
+    if (email->ShowsReceived) return;
+    mail::Session& session = w.mailSession();
+    FlexGrid* grid = email->MSFlexGrid1;
+    const int shown = session.currentIndex();
+    const int row = shown + 1 - email->MailGridOffset;
+    if (shown >= 0 && shown < session.count() && session.current().read && row >= 1 && row < grid->rowCount()) {
+        email->MailMsgIndex = shown;
+        w.ShowCurrentMessage();
+        if (!email->ShowsReceived) return;
+        w.ToolBarComp1->setEnabled(QStringLiteral("ID_Reply"), true);
+        w.ToolBarComp1->setEnabled(QStringLiteral("ID_Forward"), true);
+        grid->setCurrentCell(row, 0);
+        w.HighlightGridRow();
+        return;
+    }
+    // Nothing received is shown: no row stands for it and there is nothing to answer.
+    const Globals& g = G();
+    if (email->HighlightedGridRow >= 1 && email->HighlightedGridRow < grid->rowCount())
+        for (int c = 0; c < 2; ++c) paintCell(grid, email->HighlightedGridRow, c, g.LISTBACK_COLOR, g.LISTTEXT_COLOR);
+    w.ToolBarComp1->setEnabled(QStringLiteral("ID_Reply"), false);
+    w.ToolBarComp1->setEnabled(QStringLiteral("ID_Forward"), false);
+}
+
 void Kolvanex1::offerSignOnAgain(const QString& why) {
     if (!m_mailClosing &&
         MsgBox(why + QStringLiteral(".\nDo You want to Sign On again and Receive the E-Mail Messages?"), dialogs::YesNo) ==
@@ -413,8 +446,11 @@ void Kolvanex1::ReceiveNext() {
         TOOLBARBUSY_FLG = true;
         guarded([&] { ToolBarComp1->setState(STATUS_TOOL, true); });
         TOOLBARBUSY_FLG = false;
-        // The commands follow the mode: Send must not take a received message for a new mail.
+        // The commands follow the mode: Send must not take a received message for a new mail. The listing
+        // that follows shows its own message.
+        inboxmode::g_setForListing = true;
         SetEMailMode();
+        inboxmode::g_setForListing = false;
     }
     FlexGrid* grid = email->MSFlexGrid1;
     if (grid->rowCount() == 2 && cellText(grid, 1, 1).trimmed().isEmpty()) {
@@ -482,6 +518,13 @@ void Kolvanex1::DeleteMsgBtn_Click() {
 
 // ---- Answers ----
 
+namespace {
+struct AnswerStart {
+    QString to, subject, text;
+    bool operator==(const AnswerStart&) const = default;
+};
+} // namespace
+
 void Kolvanex1::answerMessage(bool reply) {
     mail::Session& session = mailSession();
     if (session.count() == 0) return;
@@ -501,6 +544,16 @@ void Kolvanex1::answerMessage(bool reply) {
                 runMailReceive([wanted](mail::Session& s) { s.select(wanted); });
             if (session.currentIndex() < 0) throw KvError(ERR_NO_CURRENT_MESSAGE, QStringLiteral("No current message"));
             m = reply ? session.composeReply() : session.composeForward();
+            // A forward carries the message's files: gone from the work folder (another copy of the
+            // program empties it at its start), they are fetched again.
+            if (!reply && m.attachments.size() < session.current().attachments.size()) {
+                try {
+                    runMailReceive([](mail::Session& s) { s.fetchAttachments(); });
+                } catch (const KvError&) {
+                    // What could not be fetched again is said below, before anything goes.
+                }
+                m = session.composeForward();
+            }
             break;
         } catch (const KvError& e) {
             if (e.number() == ERR_NO_CURRENT_MESSAGE && attempt == 0) continue;
@@ -508,6 +561,19 @@ void Kolvanex1::answerMessage(bool reply) {
             else mailFailure(errorLine(e));
             return;
         }
+    }
+    // A forward that cannot carry every file of the message says which are missing before anything goes.
+    if (!reply) {
+        const mail::ReceivedMessage& shown = session.current();
+        QStringList missing = shown.unsaved;
+        for (const QString& f : shown.attachments)
+            if (!m.attachments.contains(f)) missing << QFileInfo(f).fileName();
+        if (!missing.isEmpty() &&
+            !dialogs::askToReplace(QStringLiteral("The Attachments cannot be Forwarded - they are no longer there: ") +
+                                       missing.join(QStringLiteral(", ")) +
+                                       QStringLiteral(". Do you want to Forward the Message without them?"),
+                                   dialogs::Question))
+            return;
     }
     // A dialog closed without sending keeps what was typed for the next answer of its kind to this message.
     const mail::ReceivedMessage& answered = session.current();
@@ -523,31 +589,48 @@ void Kolvanex1::answerMessage(bool reply) {
     dialog.SubjectBox->setText(m.subject);
     dialog.MessageBox->setPlainText(m.text);
     for (const QString& a : std::as_const(m.attachments)) dialog.Attachments->addItem(QFileInfo(a).fileName());
+    const AnswerStart start{dialog.ToBox->text(), dialog.SubjectBox->text(), dialog.MessageBox->toPlainText()};
     // The dialog comes back with what was typed until the answer goes or the user cancels it.
     for (;;) {
         if (dialogs::execModal(dialog) != QDialog::Accepted) {
-            email->AnswerDrafts.insert(draftKey, {dialog.ToBox->text(), dialog.SubjectBox->text(),
-                                                  dialog.MessageBox->toPlainText()});
+            const AnswerStart now{dialog.ToBox->text(), dialog.SubjectBox->text(), dialog.MessageBox->toPlainText()};
+            // An answer typed and not sent is asked about; it is kept for the next answer all the same.
+            if (!(now == start) &&
+                !dialogs::askToReplace(QStringLiteral("The Answer has not been Sent. Do you want to Close it? (It is "
+                                                      "kept for your next Reply or Forward of this Message.)"),
+                                       dialogs::Question))
+                continue;
+            // Closed as it opened: nothing new to keep (an answer kept before stays kept).
+            if (!(now == start)) email->AnswerDrafts.insert(draftKey, {now.to, now.subject, now.text});
             return;
         }
         m.to = dialog.ToBox->text().trimmed();
         m.subject = dialog.SubjectBox->text();
         m.text = dialog.MessageBox->toPlainText().replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-        if (m.to.isEmpty()) {
+        // Every address of the line gets the answer (a Reply-To may name several).
+        const QStringList to = mailrules::addressListLines(m.to);
+        if (to.isEmpty()) {
             MsgBox(QStringLiteral("You must Enter a Send To Address"));
             continue;
         }
-        if (!mail::parseRecipient(m.to)) {
-            MsgBox(QStringLiteral("Invalid E-Mail Address - ") + m.to);
+        const auto bad = std::find_if(to.cbegin(), to.cend(), [](const QString& a) { return !mail::parseRecipient(a); });
+        if (bad != to.cend()) {
+            MsgBox(QStringLiteral("Invalid E-Mail Address - ") + *bad);
             continue;
         }
         // The answer goes out through the send half (the outgoing server needs its own sign-on data).
         if (session.needsSignOn(false) && !session.signOn()) continue;
         mail::SendReport report;
         for (int attempt = 0;; ++attempt) {
-            m.from = session.fromAddress();
+            QList<mail::OutgoingMessage> each;
+            for (const QString& address : to) {
+                mail::OutgoingMessage one = m;
+                one.to = address;
+                one.from = session.fromAddress();
+                each << one;
+            }
             try {
-                runMailWaiting(session.account().outgoing, [&] { report = session.send({m}); });
+                runMailWaiting(session.account().outgoing, [&] { report = session.send(each); });
             } catch (const KvError& e) {
                 report.reason = e.description();
             }
@@ -561,7 +644,9 @@ void Kolvanex1::answerMessage(bool reply) {
             MsgBox(QStringLiteral("EMail and Files Successfully Sent to E-Mail Program"));
             return;
         }
-        MsgBox(QStringLiteral("EMail Did Not Send Successfully\n") + report.reason);
+        QString text = QStringLiteral("EMail Did Not Send Successfully\n");
+        if (!report.sent.isEmpty()) text += QStringLiteral("Sent to: ") + report.sent.join(QStringLiteral(", ")) + QLatin1Char('\n');
+        MsgBox(text + report.reason);
     }
 }
 

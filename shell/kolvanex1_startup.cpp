@@ -27,6 +27,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListView>
@@ -131,7 +132,13 @@ void Kolvanex1::Form_Load() {
     guarded([&] { resetMailAttachments(); });
     // What came by mail in an earlier run is still received: its pages run no script.
     guarded([&] {
-        received::useListFile(g.PROGRAM_PATH + QStringLiteral("/Received.LST"));
+        // A list that cannot be read counts every file below the program's attachment folders as received,
+        // and says so (after the step that asked, never inside a page's navigation).
+        received::useListFile(g.PROGRAM_PATH + QStringLiteral("/Received.LST"),
+                              {g.PROGRAM_PATH + QStringLiteral("/Attachments"), g.PROGRAM_PATH + QStringLiteral("/Temp")},
+                              [this](const QString& text) {
+                                  QTimer::singleShot(0, this, [text] { MsgBox(text); });
+                              });
         received::addFolder(g.PROGRAM_PATH + QStringLiteral("/Temp/Mail"));
     });
     // The undo folders a killed run left in Temp; those of a copy of the program still at work stay.

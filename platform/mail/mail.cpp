@@ -4,6 +4,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/files/settingsstore.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -27,6 +28,7 @@
 #include <vmime/vmime.hpp>
 
 #include <atomic>
+#include <optional>
 #include <mutex>
 
 #include <QTcpSocket>
@@ -41,7 +43,12 @@ std::string utf8(const QString& s) {
 
 void initVmime() {
     static std::once_flag once;
-    std::call_once(once, [] { vmime::platform::setHandler<vmime::platforms::posix::posixHandler>(); });
+    std::call_once(once, [] {
+        vmime::platform::setHandler<vmime::platforms::posix::posixHandler>();
+        // Raw 8-bit header text is read as UTF-8 (RFC 6532), as mail programs send it today; what is sent
+        // sets its own context and stays ASCII.
+        vmime::parsingContext::getDefaultContext().setInternationalizedEmailSupport(true);
+    });
 }
 
 std::atomic<bool> g_cancelled{false};
@@ -534,6 +541,10 @@ QString trustedRootsFile() {
 
 int Session::s_lastId = 0;
 
+QByteArray Session::refusedDigest(const QString& key, const QString& password) {
+    return QCryptographicHash::hash((key + QLatin1Char('\n') + password).toUtf8(), QCryptographicHash::Sha256);
+}
+
 Session::Session() {
     initVmime();
 }
@@ -576,13 +587,33 @@ bool Session::signOnFor(bool receive, const QString& reason) {
     }
     const QString url = receive ? m_account.incoming : m_account.outgoing;
     QString& password = receive ? m_password : m_sendPassword;
-    // A refused password is asked for afresh, never offered again.
-    if (!reason.isEmpty()) password.clear();
+    const QString key = passwordKey(m_account.user, url);
+    // A refused password is asked for afresh, never offered again: the keyring's copy of it neither, until
+    // the keyring holds another one.
+    if (!reason.isEmpty()) {
+        if (!password.isEmpty() && !key.isEmpty()) m_refusedKept.insert(key, refusedDigest(key, password));
+        password.clear();
+    }
+    // The keyring is asked at most once a sign-on: a locked one whose unlock the user cancelled is left
+    // alone for the rest of it.
+    std::optional<bool> keyringUp;
+    auto keyring = [&] {
+        if (!keyringUp) keyringUp = store.available();
+        return *keyringUp;
+    };
     const ServerUrl server = ServerUrl::parse(url);
-    if (password.isEmpty() && reason.isEmpty() && m_account.rememberPassword && !m_account.user.isEmpty() &&
-        server.valid)
-        password = store.read(passwordKey(m_account.user, url));
     QString why = reason;
+    if (password.isEmpty() && reason.isEmpty() && m_account.rememberPassword && !m_account.user.isEmpty() &&
+        server.valid && keyring()) {
+        const QString kept = store.read(key);
+        const auto refused = m_refusedKept.constFind(key);
+        if (refused != m_refusedKept.cend() && *refused == refusedDigest(key, kept))
+            why = QStringLiteral("The Mail Server refused the Remembered Password - Enter the Password for the "
+                                 "Mail Server - ") +
+                  url;
+        else
+            password = kept;
+    }
     if (why.isEmpty() && !url.trimmed().isEmpty() && !server.valid)
         why = (receive ? QStringLiteral("Invalid Incoming Mail Server - ") : QStringLiteral("Invalid Outgoing Mail Server - ")) +
               url;
@@ -594,7 +625,7 @@ bool Session::signOnFor(bool receive, const QString& reason) {
         r.incoming = m_account.incoming;
         r.user = m_account.user;
         r.password = receive ? m_password : m_sendPassword;
-        r.keyringAvailable = store.available();
+        r.keyringAvailable = keyring();
         r.rememberPassword = m_account.rememberPassword && r.keyringAvailable;
         r.reason = why;
         r.server = receive ? m_account.incoming : m_account.outgoing;
@@ -681,8 +712,9 @@ bool Session::storeAccount(const Account& old, const LogonRequest& r, bool recei
     m_account = a;
     const bool saved = a.save(number);
     m_accountHeld = !saved;
-    // Nothing a keyring keeps is touched without one.
-    if (!r.keyringAvailable) return saved;
+    // Nothing a keyring keeps is touched without one, nor when the settings file kept the old account: the
+    // keyring follows what the file holds.
+    if (!r.keyringAvailable || !saved) return saved;
     for (int i = 0; i < 2; ++i)
         if (!oldKeys[i].isEmpty() && (oldKeys[i] != newKeys[i] || !a.rememberPassword)) store.remove(oldKeys[i]);
     for (int i = 0; i < 2; ++i) {

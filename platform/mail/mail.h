@@ -117,6 +117,8 @@ struct ReceivedMessage {
     bool read = false;
     QString text;                  // every text part in order (HTML made plain), TEXT_PART_SEPARATOR between
     QStringList attachments;       // the saved files, in the message's order
+    QStringList unsaved;           // the attachments that could not be saved (their names), with
+    int unsavedError = 0;          // the error number of the first of them
     QString replyTo, messageId, references;
     int errorNumber = 0;           // the message could not be read whole: its fields are what could be
     QString errorText;
@@ -222,6 +224,9 @@ class Session {
     bool m_accountHeld = false;
     // The account the next sign-on or the account editor starts from.
     Account currentAccount() const;
+    // The remembered passwords a server refused (a digest by keyring entry): not offered again unasked.
+    QHash<QString, QByteArray> m_refusedKept;
+    static QByteArray refusedDigest(const QString& key, const QString& password);
     QString m_password;     // the incoming server's, in memory for the session only
     QString m_sendPassword; // the outgoing server's
     bool signOnFor(bool receive, const QString& reason);
@@ -269,8 +274,10 @@ void readReceivedMessage(const QByteArray& raw, ReceivedMessage& m,
                          const std::function<void(const QString& name, const QByteArray& bytes)>& attachment);
 // Saves one message's attachments as new files (0600) under safe names: into the folder when none of
 // the names is there yet, else into a new numbered folder inside it, so each keeps its own name.
-// Returns the saved paths in order; a file that cannot be written is left out.
-QStringList saveReceivedAttachments(const QString& folder, const QList<std::pair<QString, QByteArray>>& files);
+// Returns the saved paths in order; a file that cannot be written is left out, its name (as it would have
+// been saved) goes to `unsaved` and the first failure's error number (61 for a full disk) to `failure`.
+QStringList saveReceivedAttachments(const QString& folder, const QList<std::pair<QString, QByteArray>>& files,
+                                    QStringList* unsaved = nullptr, int* failure = nullptr);
 // Empties the attachment folder (made 0700 when missing).
 void resetAttachmentFolder(const QString& folder);
 

@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
+#include <QStringDecoder>
 #include <QTimeZone>
 
 #include <vmime/net/imap/IMAPFolder.hpp>
@@ -38,14 +39,6 @@ QString fromUtf8(const std::string& s) {
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
 }
 
-QString textOf(const vmime::text& t) {
-    try {
-        return fromUtf8(t.getConvertedText(vmime::charsets::UTF_8));
-    } catch (const vmime::exception&) {
-        return fromUtf8(t.getWholeBuffer());
-    }
-}
-
 // Bytes in a charset as text; a charset iconv does not know is read as Windows-1252.
 QString decodeCharset(const std::string& bytes, const vmime::charset& cs) {
     try {
@@ -61,6 +54,25 @@ QString decodeCharset(const std::string& bytes, const vmime::charset& cs) {
             return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
         }
     }
+}
+
+// A header text as the reader sees it: each word in its charset; raw 8-bit text is UTF-8 when it reads as
+// UTF-8, else Windows-1252 (as older programs sent it).
+QString textOf(const vmime::text& t) {
+    QString out;
+    for (size_t i = 0; i < t.getWordCount(); ++i) {
+        const auto w = t.getWordAt(i);
+        const std::string& bytes = w->getBuffer();
+        if (w->getCharset() == vmime::charset(vmime::charsets::UTF_8) ||
+            w->getCharset() == vmime::charset(vmime::charsets::US_ASCII)) {
+            QStringDecoder decoder(QStringDecoder::Utf8);
+            const QString text = decoder(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+            out += decoder.hasError() ? decodeCharset(bytes, vmime::charset("windows-1252")) : text;
+        } else {
+            out += decodeCharset(bytes, w->getCharset());
+        }
+    }
+    return out;
 }
 
 // The envelope fields of a header; each one that cannot be read stays empty.
@@ -383,13 +395,19 @@ void Session::readCurrent() {
     if (kept || attachmentFolder.isEmpty()) {
         readReceivedMessage(bytes, m, {});
         m.attachments = kept ? known : QStringList();
+        if (kept) {
+            m.unsaved.clear();
+            m.unsavedError = 0;
+        }
         return;
     }
     for (const QString& old : std::as_const(known)) QFile::remove(old);
     QList<std::pair<QString, QByteArray>> found;
     readReceivedMessage(bytes, m, [&](const QString& name, const QByteArray& data) { found.append({name, data}); });
-    m.attachments = saveReceivedAttachments(attachmentFolder, found);
-    known = m.attachments;
+    m.unsaved.clear();
+    m.unsavedError = 0;
+    m.attachments = saveReceivedAttachments(attachmentFolder, found, &m.unsaved, &m.unsavedError);
+    known = m.unsaved.isEmpty() ? m.attachments : QStringList();
 }
 
 namespace {
@@ -412,6 +430,60 @@ QByteArray boundaryOf(const QByteArray& value) {
     return (match.capturedLength(2) > 0 || match.captured(1).startsWith(QLatin1Char('"')) ? match.captured(2)
                                                                                            : match.captured(1))
         .toLatin1();
+}
+
+// The value of the message's own header field `name` (unfolded), "" when it has none.
+QByteArray rawHeaderField(const QByteArray& raw, const char* name) {
+    QByteArray value;
+    bool in = false;
+    for (qsizetype at = 0; at < raw.size();) {
+        qsizetype end = raw.indexOf('\n', at);
+        if (end < 0) end = raw.size();
+        qsizetype length = end - at;
+        if (length > 0 && raw[at + length - 1] == '\r') --length;
+        const char* line = raw.constData() + at;
+        at = end + 1;
+        if (length == 0) break; // the header ends
+        if (line[0] == ' ' || line[0] == '\t') {
+            if (in) value += ' ' + QByteArray(line, length).trimmed();
+            continue;
+        }
+        if (in) break;
+        if (isHeader(line, length, name)) {
+            in = true;
+            const char* colon = static_cast<const char*>(memchr(line, ':', size_t(length)));
+            value = QByteArray(colon + 1, length - (colon + 1 - line)).trimmed();
+        }
+    }
+    return value;
+}
+
+// Every address of the Reply-To field, each a recipient line, joined by ", " (the library keeps only the
+// first one of the field it reads).
+QString replyToLine(const QByteArray& raw) {
+    const QByteArray value = rawHeaderField(raw, "reply-to");
+    if (value.isEmpty()) return {};
+    QStringList lines;
+    try {
+        vmime::addressList list;
+        list.parse(value.toStdString());
+        auto add = [&lines](const vmime::mailbox& box) {
+            const QString address = fromUtf8(box.getEmail().toString()).simplified();
+            if (address.isEmpty()) return;
+            QString name = textOf(box.getName()).simplified();
+            name.remove(QLatin1Char('"'));
+            name.remove(QLatin1Char('\\'));
+            lines << (name.isEmpty() ? address : QStringLiteral("\"%1\" <%2>").arg(name, address));
+        };
+        for (size_t i = 0; i < list.getAddressCount(); ++i) {
+            const auto a = list.getAddressAt(i);
+            if (auto box = vmime::dynamicCast<const vmime::mailbox>(a)) add(*box);
+            else if (auto group = vmime::dynamicCast<const vmime::mailboxGroup>(a))
+                for (size_t k = 0; k < group->getMailboxCount(); ++k) add(*group->getMailboxAt(k));
+        }
+    } catch (const vmime::exception&) {
+    }
+    return lines.join(QStringLiteral(", "));
 }
 
 } // namespace
@@ -543,12 +615,7 @@ void readReceivedMessage(const QByteArray& raw, ReceivedMessage& m,
         if (!env.to.isEmpty()) m.to = env.to;
         if (!env.subject.isEmpty()) m.subject = env.subject;
         if (env.received.isValid()) m.received = env.received;
-        try {
-            if (hdr->hasField(vmime::fields::REPLY_TO))
-                if (auto box = hdr->ReplyTo()->getValue<vmime::mailbox>())
-                    m.replyTo = fromUtf8(box->getEmail().toString()).simplified();
-        } catch (const vmime::exception&) {
-        }
+        m.replyTo = replyToLine(raw);
         m.messageId = fieldText(hdr, vmime::fields::MESSAGE_ID);
         m.references = fieldText(hdr, vmime::fields::REFERENCES);
         m.text.clear();
@@ -613,9 +680,14 @@ void readReceivedMessage(const QByteArray& raw, ReceivedMessage& m,
     }
 }
 
-QStringList saveReceivedAttachments(const QString& folder, const QList<std::pair<QString, QByteArray>>& files) {
+QStringList saveReceivedAttachments(const QString& folder, const QList<std::pair<QString, QByteArray>>& files,
+                                    QStringList* unsaved, int* failure) {
     QStringList saved;
     if (files.isEmpty() || folder.isEmpty()) return saved;
+    auto failed = [&](const QString& name, int code) {
+        if (unsaved) *unsaved << name;
+        if (failure && *failure == 0) *failure = numberForErrno(code);
+    };
     if (!QFileInfo(folder).isDir()) resetAttachmentFolder(folder);
     // The message's own names: numbered among themselves, never by asking the disk per try.
     AttachmentNames names;
@@ -636,7 +708,11 @@ QStringList saveReceivedAttachments(const QString& folder, const QList<std::pair
             if (::mkdir(QFile::encodeName(candidate).constData(), 0700) == 0) target = candidate;
             else if (errno != EEXIST) break;
         }
-        if (target.isEmpty()) return saved;
+        if (target.isEmpty()) {
+            const int code = errno == EEXIST ? EIO : errno;
+            for (const QString& c : std::as_const(clean)) failed(c, code);
+            return saved;
+        }
     }
     for (qsizetype i = 0; i < files.size(); ++i) {
         const QString path = target + QLatin1Char('/') + clean[i];
@@ -644,22 +720,26 @@ QStringList saveReceivedAttachments(const QString& folder, const QList<std::pair
         // A new file only, never through a link, readable by the user alone and never executable.
         const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                               0600);
-        if (fd < 0) continue;
+        if (fd < 0) {
+            failed(clean[i], errno);
+            continue;
+        }
         qsizetype done = 0;
-        bool ok = true;
+        int code = 0;
         while (done < bytes.size()) {
             const ssize_t w = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
             if (w < 0 && errno == EINTR) continue;
             if (w <= 0) {
-                ok = false;
+                code = w < 0 ? errno : ENOSPC;
                 break;
             }
             done += w;
         }
         ::fchmod(fd, 0600);
-        ::close(fd);
-        if (!ok) {
+        if (::close(fd) != 0 && code == 0) code = errno;
+        if (code != 0) {
             QFile::remove(path);
+            failed(clean[i], code);
             continue;
         }
         saved << path;
@@ -678,8 +758,17 @@ void Session::deleteCurrent() {
     ReceivedMessage& m = m_inbox[size_t(m_current)];
     try {
         auto msg = m_store->messages[size_t(m_current)];
-        m_store->folder->deleteMessages(vmime::net::messageSet::byNumber(msg->getNumber()));
-        if (!m_store->pop3) m_store->folder->expunge();
+        if (m_store->pop3) {
+            // A POP3 session's numbers stay as listed until it ends.
+            m_store->folder->deleteMessages(vmime::net::messageSet::byNumber(msg->getNumber()));
+        } else {
+            // Another client may have expunged messages since the listing: the number taken then may name
+            // another message now, the UID never does.
+            const vmime::net::message::uid uid = msg->getUID();
+            if (uid.empty()) throw KvError(ERR_INVALID_PROPERTY, QStringLiteral("Invalid property value"));
+            m_store->folder->deleteMessages(vmime::net::messageSet::byUID(uid));
+            m_store->folder->expunge();
+        }
     } catch (const vmime::exception& e) {
         throw KvError(ERR_PATH_FILE_ACCESS, detail::describe(e));
     }

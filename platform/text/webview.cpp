@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QVBoxLayout>
 #include <QWebEngineCertificateError>
 #include <QWebEngineDownloadRequest>
@@ -139,6 +140,13 @@ class WebPage : public QWebEnginePage {
             accept = !isFileScheme(target);
         }
         if (accept && type != NavigationTypeRedirect) m_userLoad = isWebScheme(target);
+        // Whether the page about to be shown came by mail is decided for it, whatever the page before it
+        // was: a link from a page of the user's own to a received one runs no script of it either.
+        if (accept && m_owner->receivedPage) {
+            if (isFileScheme(target)) m_owner->setReceived(m_owner->receivedPage(target));
+            else if (isWebScheme(target)) m_owner->setReceived(false);
+            // about:, data: and blob: pages keep what the page they come from was.
+        }
         if (!accept) {
             emit m_owner->NavigateFailed(target.toString());
             return false;
@@ -260,13 +268,46 @@ bool WebView::eventFilter(QObject* watched, QEvent* e) {
         m_keyInput = false;
         break;
     case QEvent::KeyPress:
-        m_userInput.start();
-        m_keyInput = true;
+        // Scrolling and moving keys (and a modifier alone) act on the view, not on the page's content: they
+        // are no hand on a link or a form.
+        if (!isNavigationKey(static_cast<QKeyEvent*>(e)->key())) {
+            m_userInput.start();
+            m_keyInput = true;
+        }
         break;
     default:
         break;
     }
     return QWidget::eventFilter(watched, e);
+}
+
+bool WebView::isNavigationKey(int key) {
+    switch (key) {
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_ScrollLock:
+    case Qt::Key_Escape:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool WebView::takeUserGesture(const QUrl& target) {

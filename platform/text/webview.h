@@ -17,6 +17,7 @@
 #include <QString>
 #include <QUrl>
 #include <QWidget>
+#include <functional>
 
 class QWebEngineView;
 class QWebEngineProfile;
@@ -59,9 +60,13 @@ class WebView : public QWidget {
 
     // A received document (one that came by mail): its scripts do not run and its main frame moves only
     // by the user's hand (an address typed, back, forward, reload, a link clicked, a form sent). Set before
-    // it is navigated to; it holds for the view's later pages too.
+    // it is navigated to; without `receivedPage` it holds for the view's later pages too.
     bool received() const { return m_received; }
     void setReceived(bool received);
+    // Tells for each local page the main frame moves to whether it came by mail (set by the owner): the
+    // view's received state follows every page shown; a web page is not received, about:, data: and
+    // blob: keep the state of the page before.
+    std::function<bool(const QUrl&)> receivedPage;
 
     QWebEngineView* engineView() const { return m_view; }
     // The one profile of every page view.
@@ -87,6 +92,8 @@ class WebView : public QWidget {
     // just now on a link to it (a click elsewhere, the scroll bar too, moves nothing). The gesture is spent
     // by asking.
     bool takeUserGesture(const QUrl& target);
+    // A key that scrolls or moves in the view (or a modifier alone): no hand on the page's content.
+    static bool isNavigationKey(int key);
     QElapsedTimer m_userInput; // since the user's last click or key in the page
     bool m_keyInput = false;   // that input was a key
     QUrl m_hoveredLink;        // the link under the pointer, as the page reports it

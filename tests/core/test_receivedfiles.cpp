@@ -74,4 +74,32 @@ TEST_F(PathInside, AReceivedFolderNamedBeforeItIsMadeHoldsItsLaterFiles) {
     EXPECT_TRUE(kv::received::contains(path(QStringLiteral("real/unpacked.html"))));
 }
 
+// A list of received folders that exists and cannot be read (here a folder stands in its place) fails
+// closed: every file below the program's attachment folders counts as received and it is said once; a
+// list that is simply not there yet counts nothing, and a list that reads again is believed again.
+TEST_F(PathInside, AnUnreadableListCountsTheAttachmentFoldersAsReceived) {
+    const QString list = path(QStringLiteral("Received.LST"));
+    const QString attachments = path(QStringLiteral("prog/Attachments"));
+    const QString old = attachments + QStringLiteral("/OLD/page.html");
+    const QString mine = path(QStringLiteral("elsewhere/page.html"));
+    QStringList said;
+    kv::received::useListFile(list, {attachments}, [&](const QString& text) { said << text; });
+    EXPECT_FALSE(kv::received::contains(old)) << "no list yet: nothing received";
+    EXPECT_TRUE(said.isEmpty());
+
+    ASSERT_TRUE(QDir().mkpath(list));
+    EXPECT_TRUE(kv::received::contains(old));
+    EXPECT_TRUE(kv::received::contains(attachments + QStringLiteral("/x.html")));
+    EXPECT_FALSE(kv::received::contains(mine));
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said[0].startsWith(QStringLiteral("The List of Received Files cannot be Read - ") + list))
+        << said[0].toStdString();
+
+    ASSERT_TRUE(QDir(list).removeRecursively());
+    kvtest::writeFile(list, (path(QStringLiteral("elsewhere")) + QStringLiteral("\n")).toUtf8());
+    EXPECT_FALSE(kv::received::contains(old));
+    EXPECT_TRUE(kv::received::contains(mine));
+    EXPECT_EQ(said.size(), 1);
+}
+
 } // namespace

@@ -278,7 +278,7 @@ TEST_F(BrowsingTest, ALocalPageGoesToTheNetworkOnlyByTheUsersHand) {
     ChildFm2* w = openDocument(page);
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(reached(w, QUrl::fromLocalFile(page).toString()));
-    enum class Click { None, Blank, ScrollBar };
+    enum class Click { None, Blank, ScrollBar, ScrollKeys };
     struct Case {
         const char* what;
         QString code; // run in the page; empty: the page that sends its form as it loads
@@ -292,6 +292,8 @@ TEST_F(BrowsingTest, ALocalPageGoesToTheNetworkOnlyByTheUsersHand) {
         {"the link clicked by a script after a click on the page", "document.getElementById('web').click()", Click::Blank},
         {"the link clicked by a script after a click on the scroll bar", "document.getElementById('web').click()",
          Click::ScrollBar},
+        {"the link clicked by a script after PageDown and Ctrl+Home", "document.getElementById('web').click()",
+         Click::ScrollKeys},
         {"the form sent as the page loads", ""},
     };
     for (const Case& c : cases) {
@@ -302,6 +304,12 @@ TEST_F(BrowsingTest, ALocalPageGoesToTheNetworkOnlyByTheUsersHand) {
             QWidget* target = w->WebBrowser1->engineView()->focusProxy();
             ASSERT_NE(target, nullptr);
             QTest::mouseClick(target, Qt::LeftButton, {}, QPoint(target->width() - 4, target->height() / 2));
+        } else if (c.before == Click::ScrollKeys) {
+            // Scrolling keys move the view, not the user's hand to a link.
+            QWidget* target = w->WebBrowser1->engineView()->focusProxy();
+            ASSERT_NE(target, nullptr);
+            QTest::keyClick(target, Qt::Key_PageDown);
+            QTest::keyClick(target, Qt::Key_Home, Qt::ControlModifier);
         }
         const QString shown = QUrl::fromLocalFile(c.code.isEmpty() ? byItself : page).toString();
         QSignalSpy moves(w->WebBrowser1, &WebView::BeforeNavigate2);
@@ -335,6 +343,51 @@ TEST_F(BrowsingTest, ALocalPageGoesToTheNetworkOnlyByTheUsersHand) {
     ASSERT_FALSE(server.paths.isEmpty());
     EXPECT_EQ(server.paths.first(), "/web.htm");
     EXPECT_FALSE(w->WebBrowser1->offline());
+}
+
+// Whether a page came by mail is decided for each page shown: the user's own page that moves to a received
+// one does not let it run its script. A list of received folders that cannot be read counts every page
+// below the program's attachment folders as received, and says so.
+TEST_F(BrowsingTest, ReceivedPagesRunNoScriptByALinkOrWithAnUnreadableList) {
+    const QString prog = kv::G().PROGRAM_PATH;
+    const QString received = prog + "/Attachments/OLD/offer.htm";
+    writeFile(received, "<html><head><title>Offer</title></head><body>Offer"
+                        "<script>document.title='SCRIPT RAN';</script></body></html>");
+    writeFile(prog + "/Received.LST", (prog + "/Attachments/OLD\n").toUtf8());
+    const QString mine = path("mine/start.htm");
+    writeFile(mine, "<html><head><title>Mine</title></head><body>Mine<script>location.href='" +
+                        QUrl::fromLocalFile(received).toEncoded() + "';</script></body></html>");
+    const QString offer = QUrl::fromLocalFile(received).toString();
+
+    ChildFm2* w = openDocument(mine);
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return w->WebBrowser1->url().toString() == offer && w->WebBrowser1->title() == "Offer"; },
+                          PAGE_WAIT_MS))
+        << w->WebBrowser1->url().toString().toStdString() << " " << w->WebBrowser1->title().toStdString();
+    EXPECT_TRUE(w->WebBrowser1->received());
+    // The user's own page, shown again, runs its script (and moves on by it).
+    QSignalSpy moves(w->WebBrowser1, &WebView::BeforeNavigate2);
+    w->WebBrowser1->navigate(QUrl::fromLocalFile(mine));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return moves.size() >= 2 && w->WebBrowser1->url().toString() == offer &&
+                   w->WebBrowser1->title() == "Offer";
+        },
+        PAGE_WAIT_MS));
+    EXPECT_EQ(moves[1][0].toString(), offer);
+
+    // The list cannot be read (a folder stands in its place): the page is received all the same, and said.
+    ASSERT_TRUE(QFile::remove(prog + "/Received.LST"));
+    ASSERT_TRUE(QDir().mkpath(prog + "/Received.LST"));
+    dialogs->clear();
+    ChildFm2* direct = openDocument(received);
+    ASSERT_NE(direct, nullptr);
+    ASSERT_TRUE(reached(direct, offer));
+    EXPECT_TRUE(direct->WebBrowser1->received());
+    EXPECT_EQ(direct->WebBrowser1->title(), "Offer");
+    ASSERT_TRUE(waitUntil([&] { return !dialogs->messageTexts().isEmpty(); }, PAGE_WAIT_MS));
+    EXPECT_TRUE(dialogs->messageTexts()[0].startsWith("The List of Received Files cannot be Read - " + prog + "/Received.LST"))
+        << dialogs->messageTexts()[0].toStdString();
 }
 
 TEST_F(BrowsingTest, TheSourceToolSwapsTheViewsOfATextDocument) {

@@ -90,7 +90,9 @@ TEST_F(EMailTab, ModesSwitchToolsAndKeepTheMessageInReceiveMode) {
     EXPECT_EQ(window->WKSENTRECVD, QStringLiteral("R"));
     EXPECT_EQ(bar.caption(QStringLiteral("ID_EMailStatus")), QStringLiteral(" - Receive Mode -"));
     EXPECT_FALSE(bar.enabled(QStringLiteral("ID_Send")));
-    EXPECT_TRUE(bar.enabled(QStringLiteral("ID_Reply")));
+    // Nothing received is shown: nothing to answer.
+    EXPECT_FALSE(bar.enabled(QStringLiteral("ID_Reply")));
+    EXPECT_FALSE(bar.enabled(QStringLiteral("ID_Forward")));
     EXPECT_TRUE(email->DeleteMsgBtn->isEnabled());
     EXPECT_FALSE(email->OpenFileAttBtn->isEnabled());
     EXPECT_FALSE(email->CHKOMITZIP->isEnabled());
@@ -258,8 +260,10 @@ TEST_F(Attachments, FirstAttachmentNamesTheZip) {
     writeFile(d + QStringLiteral("/second.jpg"), "k");
     dialogs->answerFile(d + QStringLiteral("/holiday.2005.jpg"));
     QTest::mouseClick(email->OpenFileAttBtn, Qt::LeftButton);
-    const QString zip = programDir() + QStringLiteral("/Attachments/holiday.2005.Zip");
-    EXPECT_EQ(email->Text3_4->text(), zip);
+    // A mail work file of the program's, never a file of its own folders.
+    const QString zip = email->Text3_4->text();
+    EXPECT_TRUE(zip.startsWith(programDir() + QStringLiteral("/Temp/Mail/"))) << zip.toStdString();
+    EXPECT_EQ(QFileInfo(zip).fileName(), QStringLiteral("holiday.2005.Zip"));
     EXPECT_EQ(email->ZipFilePath, zip);
     EXPECT_TRUE(email->ViewBtn->isEnabled());
     EXPECT_FALSE(email->OpenRecvZipBtn->isEnabled());
@@ -296,22 +300,26 @@ TEST_F(Attachments, DefaultZipNames) {
     const struct {
         const char* entry;
         const char* zip;
-    } cases[] = {{"/docs/readme", "/Attachments/readme.Zip"},
-                 {"/docs/.profile", "/Attachments/.profile.Zip"},
-                 {"/p/a.b.c", "/Attachments/a.b.Zip"}};
+    } cases[] = {{"/docs/readme", "readme.Zip"},
+                 {"/docs/.profile", ".profile.Zip"},
+                 {"/p/a.b.c", "a.b.Zip"}};
+    // Each in a new folder of the mail work files: never the program's Attachments folder.
     for (const auto& c : cases) {
         email->List5->clear();
         email->List5->addItem(QString::fromUtf8(c.entry));
         window->SetDefaultZipName();
-        EXPECT_EQ(email->ZipFilePath, programDir() + QString::fromUtf8(c.zip));
+        EXPECT_TRUE(email->ZipFilePath.startsWith(programDir() + QStringLiteral("/Temp/Mail/Send-")))
+            << email->ZipFilePath.toStdString();
+        EXPECT_EQ(QFileInfo(email->ZipFilePath).fileName(), QString::fromUtf8(c.zip));
+        EXPECT_TRUE(QFileInfo(email->ZipFilePath).dir().isEmpty());
     }
+    EXPECT_FALSE(QFileInfo::exists(programDir() + QStringLiteral("/Attachments/readme.Zip")));
     // A long path stays whole in the box and the field.
     const QString longName = QString(160, QLatin1Char('n')) + QStringLiteral(".jpg");
     email->List5->clear();
     email->List5->addItem(QStringLiteral("/p/") + longName);
     window->SetDefaultZipName();
-    EXPECT_EQ(email->ZipFilePath, programDir() + QStringLiteral("/Attachments/") + QString(160, QLatin1Char('n')) +
-                                      QStringLiteral(".Zip"));
+    EXPECT_EQ(QFileInfo(email->ZipFilePath).fileName(), QString(160, QLatin1Char('n')) + QStringLiteral(".Zip"));
     EXPECT_EQ(email->Text3_4->text(), email->ZipFilePath);
 }
 
@@ -379,7 +387,8 @@ TEST_F(Attachments, TextFilesUpToTheLimitAreAppended) {
     email->Text3_3->setPlainText(QStringLiteral("Before:"));
     dialogs->answerFile(path("three.txt"));
     QTest::mouseClick(email->OpenTxtBtn, Qt::LeftButton);
-    EXPECT_EQ(email->Text3_3->toPlainText(), QStringLiteral("Before:one\ntwo\nthree\n"));
+    // The file's text starts on a line of its own.
+    EXPECT_EQ(email->Text3_3->toPlainText(), QStringLiteral("Before:\none\ntwo\nthree\n"));
 }
 
 // "T" reads a text file through the one check of a user's file: a FIFO does not hold the window until a

@@ -299,14 +299,15 @@ TEST_F(InboxMessages, EveryTextPartIsShownInOrderAndAnswersCarryThem) {
     dv.deliver(deep);
     dv.deliver(phone + parts);
     useStore(dv, false, &sink);
-    dialogs->answerMessage(kv::dialogs::AnswerNo); // the offer to open the attachment
     receive();
     ASSERT_EQ(email->MailMsgCount, 2);
     ASSERT_EQ(email->Text3_2->text(), QStringLiteral("Holiday"));
     const QString shown = QStringLiteral("First text") + kv::mail::TEXT_PART_SEPARATOR + QStringLiteral("Second text") +
                           kv::mail::TEXT_PART_SEPARATOR + QStringLiteral("Third text, caf\u00e9");
     EXPECT_EQ(email->Text3_3->toPlainText().trimmed(), shown);
-    ASSERT_EQ(email->List5->count(), 0); // not opened: the offer was answered No
+    // No zip among the files: no question about one, and the files are listed.
+    ASSERT_EQ(email->List5->count(), 1);
+    for (const QString& t : dialogs->messageTexts()) EXPECT_FALSE(t.startsWith(QStringLiteral("Attachments Present")));
     EXPECT_TRUE(email->ReceivedAttachmentPath.endsWith(QStringLiteral("/pic.png"))) << email->ReceivedAttachmentPath.toStdString();
 
     QString forwarded, replied;

@@ -61,8 +61,10 @@ TEST_F(MailRoads, AnswerDialogKeepsItsTextWhenTheAddressOrTheServerFails) {
     window->ToolBarComp1->click(QStringLiteral("ID_Reply"));
     EXPECT_EQ(seen, (QStringList{"My long answer", "My long answer"}));
     const QStringList texts = dialogs->messageTexts();
-    ASSERT_EQ(texts.size(), 2) << texts.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(texts.size(), 3) << texts.join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(texts[0], QStringLiteral("Invalid E-Mail Address - not an address"));
+    // Closed holding the unsent answer: asked (answered Yes, it is kept for the next Reply).
+    EXPECT_TRUE(texts[2].startsWith(QStringLiteral("The Answer has not been Sent."))) << texts[2].toStdString();
     EXPECT_TRUE(texts[1].startsWith(QStringLiteral("EMail Did Not Send Successfully\n"))) << texts[1].toStdString();
     // A stopped server says so, not that it timed out.
     EXPECT_TRUE(texts[1].contains(QStringLiteral("Connection refused"))) << texts[1].toStdString();
@@ -82,7 +84,8 @@ TEST_F(MailRoads, AnswerDialogKeepsItsTextWhenTheAddressOrTheServerFails) {
     });
     window->ToolBarComp1->click(QStringLiteral("ID_Forward"));
     EXPECT_EQ(kept, QStringLiteral("See below"));
-    EXPECT_EQ(dialogs->messageTexts(), QStringList{"You must Enter a Send To Address"});
+    EXPECT_EQ(dialogs->messageTexts().value(0), QStringLiteral("You must Enter a Send To Address"));
+    EXPECT_EQ(dialogs->messageTexts().size(), 2);
 }
 
 TEST_F(MailRoads, RefusedConnectionSaysSoForTheInbox) {

@@ -62,7 +62,9 @@ TEST_F(SendTest, TwoRecipientsGetOneZipEachAndFourHistoryLines) {
     EXPECT_EQ(msgs[1]["rcpt_tos"].toArray(), QJsonArray{"bo@y.test"});
     EXPECT_EQ(msgs[0]["mail_from"].toString(), QStringLiteral("me@home.test"));
     EXPECT_EQ(msgs[0]["tls"].toInt(), 1);
-    EXPECT_EQ(email->ZipFilePath, programDir() + QStringLiteral("/Attachments/one.Zip"));
+    // The zip the program named is one of its mail work files.
+    EXPECT_TRUE(email->ZipFilePath.startsWith(programDir() + QStringLiteral("/Temp/Mail/"))) << email->ZipFilePath.toStdString();
+    EXPECT_EQ(QFileInfo(email->ZipFilePath).fileName(), QStringLiteral("one.Zip"));
     const QString zipSha = sha256(readFile(email->ZipFilePath));
     for (const auto& m : msgs) {
         const QJsonArray att = m["attachments"].toArray();
@@ -201,8 +203,9 @@ TEST_F(SendTest, TheZipIsWrittenWhereItsBoxSays) {
     SmtpSink sink;
     useSink(sink);
     for (const QString& f : files) attach(f);
-    const QString made = programDir() + QStringLiteral("/Attachments/one.Zip");
-    ASSERT_EQ(email->Text3_4->text(), made);
+    const QString made = email->Text3_4->text();
+    ASSERT_TRUE(made.startsWith(programDir() + QStringLiteral("/Temp/Mail/"))) << made.toStdString();
+    ASSERT_EQ(QFileInfo(made).fileName(), QStringLiteral("one.Zip"));
     QDir().mkpath(path("out"));
     dialogs->answerFile(path("out/chosen.zip"));
     QTest::mouseClick(email->OpenZipBtn, Qt::LeftButton);
@@ -595,6 +598,127 @@ TEST_F(SendTest, FourPastedAddressesLeaveNoCutAddress) {
         for (const QJsonValue& r : m["rcpt_tos"].toArray()) rcpts << r.toString();
     EXPECT_EQ(rcpts, four.mid(0, 3));
     EXPECT_EQ(dialogs->messageTexts(), QStringList{"EMail and Files Successfully Sent to E-Mail Program"});
+}
+
+// The zip the program names for files added with "+" is made among its mail work files: the next mail with
+// the same first file asks nothing (the box was never typed into) and leaves no zip in the program's own
+// Attachments folder. A zip box that names a folder is said to be one.
+TEST_F(SendTest, TheZipOfFilesAddedWithPlusIsAMailWorkFile) {
+    SmtpSink sink;
+    useSink(sink);
+    writeFile(path("pics/alpha.jpg"), "alpha");
+    for (int mail = 0; mail < 2; ++mail) {
+        SCOPED_TRACE(mail);
+        dialogs->clear();
+        QTest::mouseClick(email->ClearAtthBtn, Qt::LeftButton);
+        attach(path("pics/alpha.jpg"));
+        const QString box = email->Text3_4->text();
+        EXPECT_TRUE(box.startsWith(programDir() + QStringLiteral("/Temp/Mail/"))) << box.toStdString();
+        EXPECT_EQ(QFileInfo(box).fileName(), QStringLiteral("alpha.Zip"));
+        setTo(QStringLiteral("ann@x.test"));
+        send();
+        EXPECT_EQ(dialogs->messageTexts(), QStringList{"EMail and Files Successfully Sent to E-Mail Program"});
+        ASSERT_EQ(sink.messages().size(), mail + 1);
+        EXPECT_TRUE(email->ZipFilePath.startsWith(programDir() + QStringLiteral("/Temp/Mail/")));
+    }
+    EXPECT_FALSE(QFileInfo::exists(programDir() + QStringLiteral("/Attachments/alpha.Zip")));
+
+    QDir().mkpath(path("out/folder.zip"));
+    email->Text3_4->clear();
+    QTest::keyClicks(email->Text3_4, path("out/folder.zip"));
+    dialogs->clear();
+    send();
+    EXPECT_EQ(dialogs->messageTexts(),
+              (QStringList{QStringLiteral("Invalid Zip File - ") + path("out/folder.zip") + QStringLiteral(" is a Folder"),
+                           "EMail and Files Did Not Send Successfully to E-Mail Program"}));
+    EXPECT_EQ(sink.messages().size(), 2);
+    EXPECT_TRUE(QFileInfo(path("out/folder.zip")).isDir());
+}
+
+// The Files Sent History names the address the send dialog sent to, not the one the To box held.
+TEST_F(SendTest, TheHistoryNamesTheAddressTheDialogSentTo) {
+    SmtpSink sink;
+    useSink(sink);
+    attach(files[0]);
+    window->ToolBarComp1->click(QStringLiteral("ID_ThroughOutlookExp"));
+    setTo(QStringLiteral("ann@x.test"));
+    dialogs->answerModal([](QDialog& d) {
+        dynamic_cast<kv::MailSend1&>(d).ToBox->setText(QStringLiteral("other@y.test"));
+        return int(QDialog::Accepted);
+    });
+    send();
+    ASSERT_EQ(sink.messages().size(), 1);
+    EXPECT_EQ(sink.messages()[0]["rcpt_tos"].toArray(), QJsonArray{"other@y.test"});
+    ASSERT_EQ(history().size(), 1);
+    EXPECT_TRUE(history()[0].startsWith(files[0] + QStringLiteral(" - other@y.test - "))) << history()[0].toStdString();
+}
+
+// A remembered password the server refused is not offered to it again unasked: the next send asks for the
+// password before anything reaches the server (an account lockout counts each try).
+TEST_F(SendTest, ARefusedRememberedPasswordIsNotOfferedAgain) {
+    SmtpSink::Options o;
+    o.login = QStringLiteral("user:right");
+    SmtpSink sink(o);
+    useSinkRemembered(sink); // "pw" in the keyring: wrong
+    auto auths = [&] { return int(sink.events().filter(QStringLiteral("AUTH")).size()); };
+    QStringList asked;
+    auto answer = [&](const QString& password) {
+        dialogs->answerModal([&asked, password](QDialog& d) {
+            auto& logon = dynamic_cast<kv::MailLogon1&>(d);
+            asked << logon.Reason->text();
+            if (password.isEmpty()) return int(QDialog::Rejected);
+            logon.Text1[4]->setText(password);
+            return int(QDialog::Accepted);
+        });
+    };
+    answer({}); // the refusal asks again: Cancel
+    setTo(QStringLiteral("bo@y.test"));
+    send();
+    EXPECT_EQ(auths(), 1);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked[0].startsWith(QStringLiteral("The Mail Server refused the Login")));
+    EXPECT_TRUE(sink.messages().isEmpty());
+
+    answer({}); // asked at once, nothing sent before: Cancel again
+    send();
+    EXPECT_EQ(auths(), 1) << sink.events().join(QLatin1Char(' ')).toStdString();
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_TRUE(asked[1].startsWith(QStringLiteral("The Mail Server refused the Remembered Password"))) << asked[1].toStdString();
+
+    answer(QStringLiteral("right"));
+    send();
+    EXPECT_EQ(auths(), 2);
+    EXPECT_EQ(sink.messages().size(), 1);
+    // Typed with Remember on, the password the server took replaces the refused one.
+    EXPECT_EQ(passwords.stored[kv::mail::passwordKey(QStringLiteral("user"), sink.url())], QStringLiteral("right"));
+}
+
+// A keyring whose unlock the user cancelled (it answers as none) is asked once in a sign-on, not once for
+// the password and again for the dialog.
+TEST_F(SendTest, ALockedKeyringIsAskedOncePerSignOn) {
+    struct Locked : kv::mail::PasswordStore {
+        int asked = 0;
+        bool available() override { return ++asked, false; }
+        QString read(const QString&) override { return ++asked, QString(); }
+        bool write(const QString&, const QString&) override { return ++asked, false; }
+        void remove(const QString&) override { ++asked; }
+    } locked;
+    window->mailSession().passwords = &locked;
+    SmtpSink::Options o;
+    o.login = QStringLiteral("user:right");
+    SmtpSink sink(o);
+    useSinkRemembered(sink);
+    dialogs->answerModal([](QDialog& d) {
+        auto& logon = dynamic_cast<kv::MailLogon1&>(d);
+        EXPECT_FALSE(logon.CHKREMEMBER->isEnabled());
+        logon.Text1[4]->setText(QStringLiteral("right"));
+        return int(QDialog::Accepted);
+    });
+    setTo(QStringLiteral("bo@y.test"));
+    send();
+    EXPECT_EQ(sink.messages().size(), 1);
+    EXPECT_EQ(locked.asked, 1);
+    window->mailSession().passwords = &passwords;
 }
 
 } // namespace
