@@ -551,6 +551,7 @@ int magickEncode(const std::vector<ImagingPage>& pages, const QByteArray& coder,
     try {
         std::list<Magick::Image> frames;
         size_t canvasWidth = 0, canvasHeight = 0;
+        bool jpeg = true;
         for (const ImagingPage& p : pages) {
             Magick::Image m = toMagick(p);
             m.magick(coder.toStdString());
@@ -562,9 +563,8 @@ int magickEncode(const std::vector<ImagingPage>& pages, const QByteArray& coder,
                 if (compression == COMPRESSION_PACKBITS) m.compressType(MagickCore::RLECompression);
                 // JPEG holds colour and grey pages; a page of two levels or a palette stays as it is.
                 const bool grey = p.image.format() == QImage::Format_Grayscale8;
-                if ((compression == COMPRESSION_JPEG || compression == COMPRESSION_OJPEG) &&
-                    (p.bits >= 24 || grey))
-                    m.compressType(MagickCore::JPEGCompression);
+                jpeg = jpeg && (compression == COMPRESSION_JPEG || compression == COMPRESSION_OJPEG) &&
+                       (p.bits >= 24 || grey);
             }
             canvasWidth = std::max(canvasWidth, m.columns());
             canvasHeight = std::max(canvasHeight, m.rows());
@@ -587,6 +587,9 @@ int magickEncode(const std::vector<ImagingPage>& pages, const QByteArray& coder,
         forceCoder(info.get(), coder);
         info->file = file.get();
         info->adjoin = MagickCore::MagickTrue;
+        // The TIFF coder takes JPEG only when the write asks for it (a picture's own JPEG compression is
+        // taken as where it came from, not as how to write it).
+        if (coder == "TIFF" && jpeg) info->compression = MagickCore::JPEGCompression;
         if (!Magick::linkImages(frames.begin(), frames.end())) return IMG_ERR_WRITE;
         const bool written = MagickCore::WriteImages(info.get(), frames.front().image(), info->filename, ex.get()) !=
                              MagickCore::MagickFalse;

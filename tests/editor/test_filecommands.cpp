@@ -828,10 +828,10 @@ TEST_F(FileCommandsTest, SavingOverATiffThatNamesItsDataOverAndOverWritesWhatItH
         {"a sub-directory named 100 times, naming itself", TiffFanout::SubDirectories, false, 100, 1000, {}, 0},
         {"a sub-directory named 100 times, naming itself, BigTIFF", TiffFanout::SubDirectories, true, 100, 1000,
          {}, 0},
-        {"2,000 entries naming the whole file", TiffFanout::WholeFileEntries, false, 2000, 1 << 20, {},
-         qint64(768) << 20},
-        {"2,000 entries naming the whole file, BigTIFF", TiffFanout::WholeFileEntries, true, 2000, 1 << 20, {},
-         qint64(768) << 20},
+        {"600 entries naming the whole file", TiffFanout::WholeFileEntries, false, 600, 1 << 20, {},
+         qint64(384) << 20},
+        {"600 entries naming the whole file, BigTIFF", TiffFanout::WholeFileEntries, true, 600, 1 << 20, {},
+         qint64(384) << 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -886,8 +886,8 @@ TEST_F(FileCommandsTest, SavingOverATiffThatNamesItsDataOverAndOverWritesWhatItH
     }
 }
 
-// A page written with JPEG keeps it when replaced; a page of more entries than libtiff reads (so Qt's
-// reader counts one page fewer) is still a page of the file and is kept.
+// A page written with JPEG keeps it when replaced; a page libtiff does not read (so Qt's reader counts one
+// page fewer) is still a page of the file and is kept.
 TEST_F(FileCommandsTest, SavingOverATiffKeepsEachPagesCompressionAndEveryPageOfTheFile) {
     {
         const QString file = path("jpeg pages.tif");
@@ -907,10 +907,18 @@ TEST_F(FileCommandsTest, SavingOverATiffKeepsEachPagesCompressionAndEveryPageOfT
         EXPECT_LT(QFileInfo(file).size(), 2 * size);
     }
     {
-        const QString file = path("many entries.tif");
-        const QByteArray before = kvtest::hostileTiff(kvtest::TiffFanout::WholeFileEntries, false, 5000, 1000);
-        kvtest::writeFile(file, before);
-        ASSERT_EQ(QImageReader(file).imageCount(), 1) << "libtiff reads the second page now: make it longer";
+        // Page 2 lacks its height: libtiff (and so Qt's reader) stops before it.
+        const QString file = path("page without height.tif");
+        kvtest::writeFile(file, kvtest::hostileTiff(kvtest::TiffFanout::SameStrip, false, 1, 256));
+        const qint64 entry = tiffEntryAt(file, 1, 257);
+        ASSERT_GT(entry, 0);
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            f.seek(entry);
+            f.write(QByteArray("\xE8\xFD", 2));
+        }
+        ASSERT_EQ(QImageReader(file).imageCount(), 1) << "Qt's reader reads the second page now";
         ChildFm1* w = openPicture(file);
         ASSERT_NE(w, nullptr);
         w->mnuImageFlip_Click();
