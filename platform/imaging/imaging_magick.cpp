@@ -121,7 +121,8 @@ std::list<Magick::Image> readFrames(const QByteArray& bytes, const QByteArray& c
             // The merged picture, not the layers.
             info->scene = 0;
             info->number_scenes = 1;
-        } else {
+        } else if (upTo > 0 || coder == "GIF" || coder == "TIFF") {
+            // (Other coders take the scenes asked for as something else: Photo CD as its resolution.)
             info->scene = 0;
             info->number_scenes = upTo > 0 ? std::min(upTo, most + 1) : most + 1;
         }
