@@ -69,8 +69,9 @@ int stage(const QString& path) {
     kv::ImagingPage page = b.currentPage();
     page.image.invertPixels();
     int failedPage = 0, pages = 0;
+    QString why;
     const double copyStart = clock.nsecsElapsed() / 1e6;
-    const int result = kv::imaging::replaceTiffPage(path, 1, page, total, failedPage, pages);
+    const int result = kv::imaging::replaceTiffPage(path, 1, page, total, failedPage, pages, why);
     if (result != 0 || pages != total) {
         std::fprintf(stderr, "save failed: %d (page %d of %d)\n", result, failedPage, pages);
         return 2;

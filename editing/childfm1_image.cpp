@@ -134,7 +134,8 @@ void ChildFm1::transformWholePicture(const GeometryOp& op) {
         const CommandName name(geometryName(op));
         runPictureWork(*this, m_longWork, [&] { result = ops::transformPage(page, op); });
     }
-    if (result.image.isNull()) throwImagingError(IMG_ERR_GENERAL);
+    // The work read a picture: no result is memory it could not have.
+    if (result.image.isNull()) throw KvError(ERR_OUT_OF_MEMORY);
     if (!G().UNDOOFF_FLG) SAVEUNDO_FLG = -1;
     ImageEdit edit(*this);
     bitmap.setPage(std::move(result));
@@ -305,7 +306,7 @@ void ChildFm1::transformSelection(const GeometryOp& op) {
                 newOutline = ops::transformMask(outline, op);
             });
         }
-        if (turned.image.isNull()) throwImagingError(IMG_ERR_GENERAL);
+        if (turned.image.isNull()) throw KvError(ERR_OUT_OF_MEMORY);
         Image3->bitmap().setPage(std::move(turned));
         // 6, 7: the new outline around the old region's centre, at a whole pixel.
         Image1->setRgnFrame(false);

@@ -52,7 +52,8 @@ void ChildFm1::ApplyImageOperation(const ImageOp& op) {
     const std::optional<ImageRegion> region = Image1->HasRgn() ? std::optional(Image1->region()) : std::nullopt;
     ImagingPage result;
     runPictureWork(*this, m_longWork, [&] { result = op(page, region ? &*region : nullptr); });
-    if (result.image.isNull()) throw imagingError(IMG_ERR_GENERAL);
+    // The work read a picture: no result is memory it could not have.
+    if (result.image.isNull()) throw KvError(ERR_OUT_OF_MEMORY);
     // Every colour, effect and filter command asks for its undo step, whatever the undo option says.
     SAVEUNDO_FLG = -1;
     ImageEdit edit(*this);

@@ -31,7 +31,9 @@
 #include <QTemporaryFile>
 #include <QUrl>
 #include <cerrno>
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -105,15 +107,24 @@ int rewriteEveryPage(const QString& path, int format, int quality, const Imaging
     } catch (...) {
         total = 0;
     }
+    if (format == 3) {
+        // A TIFF's pages are counted by the reader that copies them: a page another reader stops before
+        // (past its limit of entries, say) is still a page of the file.
+        QFile counted;
+        if (userfile::openForReading(counted, path) == userfile::Opened::Ok)
+            total = std::max(total, int(imaging::tiffChain(counted, std::numeric_limits<int>::max()).pages.size()));
+    }
     if (total <= 1) return -1;
     const auto pageReason = [&](int page) { return QStringLiteral("Page %1 of %2").arg(page).arg(total); };
     if (format == 3) {
         // A TIFF's other pages are copied as they lie in the file, keeping their depth and compression.
         int failedPage = 0;
         int pages = 0;
-        const int result = imaging::replaceTiffPage(path, shownPage, shownPicture, total, failedPage, pages);
+        QString why;
+        const int result = imaging::replaceTiffPage(path, shownPage, shownPicture, total, failedPage, pages, why);
         if (result != -1) {
             if (failedPage > 0) reason = QStringLiteral("Page %1 of %2").arg(failedPage).arg(pages);
+            if (!why.isEmpty()) reason = reason.isEmpty() ? why : reason + QLatin1Char(' ') + why;
             return result;
         }
     }

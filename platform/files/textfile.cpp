@@ -94,9 +94,15 @@ qsizetype startOfLastLines(const QByteArray& bytes, qsizetype count) {
     return 0;
 }
 
-// The file's bytes, refused at the byte limit, at the line-length limit and, unless `keepLast`, at the line
-// limit, each while reading. With `keepLast` only the bytes of the last MAX_TEXT_FILE_LINES lines are given.
-QByteArray readListBytes(const QString& path, bool keepLast) {
+// How a file's lines are bounded: all its lines, its last lines, or none (a file that is not made of lines).
+enum class LineBound { All, Last, None };
+
+// The file's bytes, refused at the byte limit, and unless `bound` is None at the line-length limit and (for
+// All) at the line limit, each while reading. With Last only the bytes of the last MAX_TEXT_FILE_LINES
+// lines are given.
+QByteArray readListBytes(const QString& path, LineBound bound) {
+    const bool keepLast = bound == LineBound::Last;
+    const bool lines = bound != LineBound::None;
     if (path.isEmpty() || !QFileInfo::exists(path)) throw KvError(ERR_FILE_NOT_FOUND, {}, path);
     QFile file;
     switch (userfile::openForReading(file, path, nullptr, MAX_TEXT_FILE_BYTES)) {
@@ -119,6 +125,7 @@ QByteArray readListBytes(const QString& path, bool keepLast) {
         if (file.error() != QFileDevice::NoError) throw KvError(ERR_PATH_FILE_ACCESS, {}, path);
         if (more.isEmpty()) break;
         for (const char c : more) {
+            if (!lines) break;
             if (c == '\n' || c == '\r') {
                 // CR LF is one line end, counted at its CR.
                 if (c == '\r' || !afterCR) ++lineEnds;
@@ -133,6 +140,7 @@ QByteArray readListBytes(const QString& path, bool keepLast) {
         if (bytes.size() > MAX_TEXT_FILE_BYTES) throw KvError(ERR_OUT_OF_MEMORY, {}, path);
         if (!keepLast && lineEnds > MAX_TEXT_FILE_LINES) throw KvError(ERR_OUT_OF_MEMORY, {}, path);
     }
+    if (!lines) return bytes;
     const bool openLast = lineLength > 0;
     if (lineEnds + (openLast ? 1 : 0) <= MAX_TEXT_FILE_LINES) return bytes;
     if (!keepLast) throw KvError(ERR_OUT_OF_MEMORY, {}, path);
@@ -158,11 +166,15 @@ QStringList splitLines(const QString& text) {
 } // namespace
 
 QStringList readLines(const QString& path) {
-    return splitLines(decode(readListBytes(path, false)));
+    return splitLines(decode(readListBytes(path, LineBound::All)));
 }
 
 QStringList readLastLines(const QString& path) {
-    return splitLines(decode(readListBytes(path, true)));
+    return splitLines(decode(readListBytes(path, LineBound::Last)));
+}
+
+QString readText(const QString& path) {
+    return decode(readListBytes(path, LineBound::None));
 }
 
 void writeLines(const QString& path, const QStringList& lines) {

@@ -35,6 +35,9 @@ QStringList readLines(const QString& path);
 // A log's newest lines: as readLines, but a log of more than MAX_TEXT_FILE_LINES lines gives its last
 // MAX_TEXT_FILE_LINES instead of error 7 (a line past MAX_TEXT_LINE_BYTES still gives 7).
 QStringList readLastLines(const QString& path);
+// A list that is not made of lines (an XML list): the whole text, bounded by MAX_TEXT_FILE_BYTES alone, for
+// its reader to bound by its entries. Throws KvError as readLines.
+QString readText(const QString& path);
 
 // Replaces the whole file by the program's one saving road (files::replaceFile); every line, the last
 // included, ends in CR LF. Throws KvError (61 disk full, 70 permission denied, 76 path not found, 75

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <cstdio>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace kv::imaging {
@@ -16,7 +18,22 @@ qint64 pixelBudget() {
         const long pages = sysconf(_SC_PHYS_PAGES);
         const long pageSize = sysconf(_SC_PAGESIZE);
         qint64 half = pages > 0 && pageSize > 0 ? qint64(pages) * pageSize / 2 : qint64(2) << 30;
-        return std::clamp<qint64>(half, qint64(512) << 20, qint64(8) << 30);
+        qint64 b = std::clamp<qint64>(half, qint64(512) << 20, qint64(8) << 30);
+        // Under a limit of address space, a picture leaves room for the program's threads (their stacks)
+        // and for painting: what is left past a reserve for them.
+        rlimit limit{};
+        if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && pageSize > 0) {
+            qint64 mapped = 0;
+            if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+                long long size = 0;
+                if (std::fscanf(statm, "%lld", &size) == 1) mapped = qint64(size) * pageSize;
+                std::fclose(statm);
+            }
+            constexpr qint64 reserve = qint64(256) << 20;
+            const qint64 room = qint64(std::min<rlim_t>(limit.rlim_cur, rlim_t(1) << 62)) - mapped - reserve;
+            b = std::min(b, std::max<qint64>(room, qint64(16) << 20));
+        }
+        return b;
     }();
     return budget;
 }

@@ -316,6 +316,9 @@ void initReaderLimit();
 
 // --- Back ends (imaging_magick.cpp, imaging_eps.cpp) ---
 void initMagick();
+// ImageMagick's resource limits (memory, mapped and disk pixels, pixel area, frames of a list) for a budget
+// of `memoryBytes`; set from the picture budget by initMagick.
+void setMagickLimits(qint64 memoryBytes);
 Decoded magickDecode(const QByteArray& bytes, const QByteArray& coder, int page, int count);
 // 20001 when an animated GIF's screen, laid on a canvas and handed out as one frame, is over the budget;
 // 0 otherwise (a GIF of one frame is held at the frame's own size).

@@ -18,11 +18,13 @@ namespace kv::imaging {
 // page's directory in memory at a time. The replaced page is written with that page's own compression and
 // keeps its resolution and page number. `listedPages`: the pages a reader of the file counts; a chain of
 // directories that ends before them fails, as writing it would leave pages out. Result 0 or the error
-// number (a page that cannot be read: `failedPage` names it, from 1, of `totalPages`), or -1 when the file
-// holds what a copy cannot carry (an old-style JPEG page's tables), for the caller to write every page
-// again instead.
+// number (a page that cannot be read: `failedPage` names it, from 1, of `totalPages`; `why` adds what is
+// wrong with it, or with the file when no page is named), or -1 when the file holds what a copy cannot carry
+// (an old-style JPEG page's tables), for the caller to write every page again instead. Each directory and
+// each block of data is written once however often the file names it, and the work is bounded by a small
+// multiple of the file's size: a file that names more is refused and kept as it was.
 int replaceTiffPage(const QString& path, int page, const ImagingPage& picture, int listedPages, int& failedPage,
-                    int& totalPages);
+                    int& totalPages, QString& why);
 
 // The size of the reader's picture as it is shown: turned as the file's orientation says.
 QSize orientedSize(const QImageReader& reader);

@@ -15,8 +15,36 @@
 
 namespace kv::imaging {
 
+namespace {
+
+// ImageMagick's own handler of a fatal error (an allocation it cannot do without) ends the process. Here
+// the error unwinds to the call that reached the library instead, where it is that call's failure: out of
+// memory for a resource limit, an unreadable picture otherwise.
+[[noreturn]] void fatalError(MagickCore::ExceptionType severity, const char* reason, const char* description) {
+    if (severity == MagickCore::ResourceLimitFatalError) throw std::bad_alloc();
+    throw Magick::ErrorCorruptImage(std::string(reason ? reason : "") + ' ' + (description ? description : ""));
+}
+
+} // namespace
+
+void setMagickLimits(qint64 memoryBytes) {
+    // The pixels ImageMagick holds in memory, in mapped files and on disk, and the frames of one list:
+    // a picture past them is refused with a resource error, not taken until the machine has no more.
+    const auto bytes = MagickCore::MagickSizeType(std::max<qint64>(memoryBytes, 1));
+    MagickCore::SetMagickResourceLimit(MagickCore::MemoryResource, bytes);
+    MagickCore::SetMagickResourceLimit(MagickCore::MapResource, bytes);
+    MagickCore::SetMagickResourceLimit(MagickCore::DiskResource, bytes);
+    // A pixel of its cache takes four channels of its quantum.
+    MagickCore::SetMagickResourceLimit(MagickCore::AreaResource, bytes / (4 * MAGICKCORE_QUANTUM_DEPTH / 8));
+    // A frame costs ImageMagick about 60 KB before any pixel (its image and cache structures).
+    MagickCore::SetMagickResourceLimit(MagickCore::ListLengthResource, std::max<MagickCore::MagickSizeType>(
+                                                                           bytes / (64 << 10), 1));
+}
+
 void initMagick() {
     Magick::InitializeMagick(nullptr);
+    MagickCore::SetFatalErrorHandler(fatalError);
+    setMagickLimits(pixelBudget());
     // ImageMagick's TIFF coder installs process-wide libtiff message handlers that only work inside an
     // ImageMagick call; Qt's TIFF reader shares libtiff and would abort in them. Load the coder now, once,
     // and take the handlers back (failures are still seen through the calls' results).
@@ -70,6 +98,12 @@ int readError(const MagickCore::ExceptionInfo& ex) {
     return cutShort ? IMG_ERR_READ : IMG_ERR_INVALID_FORMAT;
 }
 
+// The most frames one read may hold (ImageMagick's limit of a list, set from the picture budget).
+size_t mostFrames() {
+    return size_t(std::max<MagickCore::MagickSizeType>(
+        MagickCore::GetMagickResourceLimit(MagickCore::ListLengthResource), 1));
+}
+
 // upTo > 0 reads only the first that many frames.
 std::list<Magick::Image> readFrames(const QByteArray& bytes, const QByteArray& coder, bool pingOnly,
                                     int& error, size_t upTo = 0) {
@@ -83,13 +117,16 @@ std::list<Magick::Image> readFrames(const QByteArray& bytes, const QByteArray& c
         // Metafiles are drawn at the screen's 96 dots an inch (a placeable file's units per inch map to
         // it), not at ImageMagick's 72.
         if (coder == "WMF") MagickCore::CloneString(&info->density, "96x96");
+        // No more frames than the limit of a list are read: one past it says the file holds more.
+        const size_t most = mostFrames();
         if (coder == "PSD") {
             // The merged picture, not the layers.
             info->scene = 0;
             info->number_scenes = 1;
-        } else if (upTo > 0) {
+        } else if (upTo > 0 || coder == "GIF" || coder == "TIFF") {
+            // (Other coders take the scenes asked for as something else: Photo CD as its resolution.)
             info->scene = 0;
-            info->number_scenes = upTo;
+            info->number_scenes = upTo > 0 ? std::min(upTo, most + 1) : most + 1;
         }
         // Read straight from the bytes (a Magick::Blob would copy them first).
         const std::unique_ptr<MagickCore::ExceptionInfo, MagickCore::ExceptionInfo* (*)(MagickCore::ExceptionInfo*)>
@@ -97,6 +134,7 @@ std::list<Magick::Image> readFrames(const QByteArray& bytes, const QByteArray& c
         Magick::insertImages(&frames, MagickCore::BlobToImage(info, bytes.constData(),
                                                               static_cast<size_t>(bytes.size()), ex.get()));
         error = readError(*ex);
+        if (frames.size() > most) error = IMG_ERR_NO_MEMORY;
         if (error == 0 && !pingOnly && upTo == 0 && coder == "GIF" && frames.size() > 1) {
             // An animation whose blocks could not be walked (gifDecode lays the others): later frames may
             // cover only part of the picture, so each is made a whole picture.
@@ -365,7 +403,7 @@ Decoded gifDecode(const QByteArray& bytes, const GifLayout& layout, int page, in
         return d;
     }
     const int last = count == ALL_PAGES ? d.totalPages : std::min(d.totalPages, page + std::max(count, 1) - 1);
-    if (!gifFits(layout, last - page + 1)) {
+    if (!gifFits(layout, last - page + 1) || size_t(last) > mostFrames()) {
         d.error = IMG_ERR_NO_MEMORY;
         return d;
     }
@@ -414,7 +452,9 @@ bool magickPingDecodes(const QByteArray& coder) {
     return decoding.contains(coder);
 }
 
-Decoded magickDecode(const QByteArray& bytes, const QByteArray& coder, int page, int count) {
+namespace {
+
+Decoded decodeFrames(const QByteArray& bytes, const QByteArray& coder, int page, int count) {
     Decoded d;
     int error = 0;
     GifLayout layout;
@@ -474,7 +514,7 @@ Decoded magickDecode(const QByteArray& bytes, const QByteArray& coder, int page,
     return d;
 }
 
-Info magickPing(const QByteArray& bytes, const QByteArray& coder, int page) {
+Info pingFrames(const QByteArray& bytes, const QByteArray& coder, int page) {
     Info info;
     int error = 0;
     // Raw fax has no header: a ping answers the coder's default page size whatever the file holds, so the
@@ -508,6 +548,33 @@ Info magickPing(const QByteArray& bytes, const QByteArray& coder, int page) {
     return info;
 }
 
+} // namespace
+
+// Whatever ImageMagick fails with, a fatal error included, is the call's failure.
+Decoded magickDecode(const QByteArray& bytes, const QByteArray& coder, int page, int count) {
+    Decoded d;
+    try {
+        return decodeFrames(bytes, coder, page, count);
+    } catch (const Magick::Exception& e) {
+        d.error = errorFor(e);
+    } catch (const std::bad_alloc&) {
+        d.error = IMG_ERR_NO_MEMORY;
+    }
+    return d;
+}
+
+Info magickPing(const QByteArray& bytes, const QByteArray& coder, int page) {
+    Info info;
+    try {
+        return pingFrames(bytes, coder, page);
+    } catch (const Magick::Exception& e) {
+        info.error = errorFor(e);
+    } catch (const std::bad_alloc&) {
+        info.error = IMG_ERR_NO_MEMORY;
+    }
+    return info;
+}
+
 int magickEncode(const std::vector<ImagingPage>& pages, const QByteArray& coder, int compression, QByteArray& out) {
     out.clear();
     // The pages are built whole in ImageMagick's pixels (four channels of its quantum each) from a true
@@ -521,6 +588,7 @@ int magickEncode(const std::vector<ImagingPage>& pages, const QByteArray& coder,
     try {
         std::list<Magick::Image> frames;
         size_t canvasWidth = 0, canvasHeight = 0;
+        bool jpeg = true;
         for (const ImagingPage& p : pages) {
             Magick::Image m = toMagick(p);
             m.magick(coder.toStdString());
@@ -530,6 +598,10 @@ int magickEncode(const std::vector<ImagingPage>& pages, const QByteArray& coder,
                 if (compression == COMPRESSION_ADOBE_DEFLATE || compression == COMPRESSION_DEFLATE)
                     m.compressType(MagickCore::ZipCompression);
                 if (compression == COMPRESSION_PACKBITS) m.compressType(MagickCore::RLECompression);
+                // JPEG holds colour and grey pages; a page of two levels or a palette stays as it is.
+                const bool grey = p.image.format() == QImage::Format_Grayscale8;
+                jpeg = jpeg && (compression == COMPRESSION_JPEG || compression == COMPRESSION_OJPEG) &&
+                       (p.bits >= 24 || grey);
             }
             canvasWidth = std::max(canvasWidth, m.columns());
             canvasHeight = std::max(canvasHeight, m.rows());
@@ -552,6 +624,9 @@ int magickEncode(const std::vector<ImagingPage>& pages, const QByteArray& coder,
         forceCoder(info.get(), coder);
         info->file = file.get();
         info->adjoin = MagickCore::MagickTrue;
+        // The TIFF coder takes JPEG only when the write asks for it (a picture's own JPEG compression is
+        // taken as where it came from, not as how to write it).
+        if (coder == "TIFF" && jpeg) info->compression = MagickCore::JPEGCompression;
         if (!Magick::linkImages(frames.begin(), frames.end())) return IMG_ERR_WRITE;
         const bool written = MagickCore::WriteImages(info.get(), frames.front().image(), info->filename, ex.get()) !=
                              MagickCore::MagickFalse;

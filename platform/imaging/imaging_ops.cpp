@@ -363,7 +363,8 @@ void applyToBitmap(ImagingBitmap& bitmap, const std::function<ImagingPage(const 
         run([&] { result = op(page); });
     else
         result = op(page);
-    if (result.image.isNull()) fail(IMG_ERR_GENERAL);
+    // The work read a picture: no result is memory it could not have.
+    if (result.image.isNull()) throw KvError(ERR_OUT_OF_MEMORY);
     bitmap.setPage(std::move(result));
 }
 

@@ -121,10 +121,20 @@ Decoded qtDecode(QIODevice& dev, const Sniffed& s, const QByteArray& head, int p
         if (held > pixelBudget()) return failAt(p, IMG_ERR_NO_MEMORY);
         QImage img;
         // The JPEG reader decodes into a picture of the right size and format it is handed.
-        if (s.coder == "jpeg" && size.isValid()) img = newLargePicture(size, declaredFormat(r));
+        if (s.coder == "jpeg" && size.isValid()) {
+            img = newLargePicture(size, declaredFormat(r));
+            if (img.isNull()) return failAt(p, IMG_ERR_NO_MEMORY);
+        }
         if (!at->read(&img) || img.isNull()) {
             // A page the file lists but that cannot be read fails the read: handing back the pages
-            // before it would pass for the whole file.
+            // before it would pass for the whole file. A reader that could not have its picture's memory
+            // says no more than that it failed: memory is the cause when the picture cannot be had now.
+            const QSize pageSize = at->size();
+            const QImage::Format format = declaredFormat(*at);
+            if (pageSize.isValid() && QImage(pageSize, format == QImage::Format_Invalid ? QImage::Format_ARGB32
+                                                                                         : format)
+                                          .isNull())
+                return failAt(p, IMG_ERR_NO_MEMORY);
             return failAt(p, readerError(*at, size.isValid()));
         }
         if (p == page) {

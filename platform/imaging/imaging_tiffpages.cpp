@@ -12,6 +12,8 @@
 #include <QFile>
 #include <algorithm>
 #include <limits>
+#include <map>
+#include <set>
 
 namespace kv::imaging {
 
@@ -82,21 +84,27 @@ struct Layout {
     int entryBytes() const { return bigTiff ? 20 : 12; }
 };
 
-// One entry of a directory with its whole value, in the byte order of the file it was read from.
+// One entry of a directory. A value that fits the entry's field is held; a longer one is only where it lies
+// in the file until it is needed (a page may name the whole file from each of thousands of entries).
 struct Entry {
     quint16 tag = 0;
     quint16 type = 0;
     quint64 count = 0;
-    QByteArray value;
+    QByteArray value; // the value held, in the byte order of the file it was read from
+    qint64 at = -1;   // where the value lies in the file, when it is not held
+    qint64 bytes() const { return qint64(count) * typeBytes(type); }
 };
 
-// Result of a copy: 0, an imaging error number, or -1 for what a copy cannot carry.
-constexpr int kCannotCopy = -1;
+// Result of a copy: 0, an imaging error number, or one of these.
+constexpr int kCannotCopy = -1; // what a copy cannot carry: the caller writes every page again
+constexpr int kTooMuch = -2;    // the pages name more data than the file holds
+constexpr int kTooLarge = -3;   // past the 4 GiB a classic TIFF can address
 
 class TiffReader {
   public:
     TiffReader(QIODevice& dev, const Layout& layout) : m_dev(dev), m_layout(layout), m_size(dev.size()) {}
     const Layout& layout() const { return m_layout; }
+    qint64 size() const { return m_size; }
     bool readAt(qint64 at, char* data, qint64 n) {
         if (at < 0 || n < 0 || at > m_size || n > m_size - at) return false;
         return m_dev.seek(at) && m_dev.read(data, n) == n;
@@ -105,14 +113,17 @@ class TiffReader {
         QByteArray b(n, Qt::Uninitialized);
         return readAt(at, b.data(), n) ? b : QByteArray();
     }
-    // The entries of the directory at `at`; false when it cannot be read whole.
-    bool entries(qint64 at, std::vector<Entry>& out) {
+    // The entries of the directory at `at`; false when it cannot be read whole. `tableBytes` is what its
+    // table took to read. Values past their field are checked to lie in the file, not read.
+    bool entries(qint64 at, std::vector<Entry>& out, qint64& tableBytes) {
         const Layout& l = m_layout;
+        tableBytes = 0;
         char head[8];
         if (!readAt(at, head, l.countBytes())) return false;
         const quint64 count = numberIn(head, l.countBytes(), l.bigEndian);
         if (count == 0 || count > quint64(m_size) / quint64(l.entryBytes())) return false;
-        const QByteArray table = bytesAt(at + l.countBytes(), qint64(count) * l.entryBytes());
+        tableBytes = qint64(count) * l.entryBytes();
+        const QByteArray table = bytesAt(at + l.countBytes(), tableBytes);
         if (table.isEmpty()) return false;
         out.clear();
         out.reserve(size_t(count));
@@ -126,29 +137,37 @@ class TiffReader {
             // A type no reader knows says nothing anyone can read: it is left out.
             if (unit == 0) continue;
             if (entry.count > quint64(m_size) / quint64(unit)) return false;
-            const qint64 bytes = qint64(entry.count) * unit;
+            const qint64 bytes = entry.bytes();
             const char* field = e + (l.bigTiff ? 12 : 8);
             if (bytes <= l.offsetBytes()) {
                 entry.value = QByteArray(field, bytes);
             } else {
-                entry.value = bytesAt(qint64(numberIn(field, l.offsetBytes(), l.bigEndian)), bytes);
-                if (entry.value.isEmpty()) return false;
+                const quint64 where = numberIn(field, l.offsetBytes(), l.bigEndian);
+                if (where > quint64(m_size) || quint64(bytes) > quint64(m_size) - where) return false;
+                entry.at = qint64(where);
             }
             out.push_back(std::move(entry));
         }
         return true;
     }
-    // The numbers of an entry of whole numbers (offsets, byte counts).
-    std::vector<quint64> numbers(const Entry& e) const {
+    // Reads an entry's value into it, when it is not held yet.
+    bool load(Entry& e) {
+        if (e.at < 0) return true;
+        e.value = bytesAt(e.at, e.bytes());
+        if (e.value.size() != e.bytes()) return false;
+        e.at = -1;
+        return true;
+    }
+    // The numbers of an entry of whole numbers (offsets, byte counts); empty when it cannot be read.
+    std::vector<quint64> numbers(Entry e) {
         std::vector<quint64> v;
         const int unit = typeBytes(e.type);
-        if (unit == 0 || e.type == 5 || e.type == 10) return v;
+        if (unit == 0 || e.type == 5 || e.type == 10 || !load(e)) return v;
         v.reserve(size_t(e.count));
         for (quint64 i = 0; i < e.count; ++i)
             v.push_back(numberIn(e.value.constData() + i * quint64(unit), unit, m_layout.bigEndian));
         return v;
     }
-    QIODevice& device() { return m_dev; }
 
   private:
     QIODevice& m_dev;
@@ -157,30 +176,40 @@ class TiffReader {
 };
 
 // The file being written: bytes gathered into blocks, so a page of a few dozen bytes is not a system call of
-// its own; a directory's link to the next one is set where it lies, gathered or written.
+// its own; a directory's link to the next one is set where it lies, gathered or written. After a failed
+// write nothing more is taken: the save stops there.
 class TiffWriter {
   public:
     TiffWriter(QIODevice& out, const Layout& layout) : m_out(out), m_layout(layout) {}
     const Layout& layout() const { return m_layout; }
     qint64 end() const { return m_written + m_pending.size(); }
     bool append(const char* data, qint64 n) {
+        if (m_failed) return false;
         m_pending.append(data, n);
         return m_pending.size() < kBlock || flush();
     }
     bool append(const QByteArray& b) { return append(b.constData(), b.size()); }
     bool align() { return end() % 2 == 0 || append("", 1); }
     bool patch(qint64 at, quint64 value) {
+        if (m_failed) return false;
         char b[8];
         putNumber(b, value, m_layout.offsetBytes(), m_layout.bigEndian);
         if (at >= m_written) {
             std::copy(b, b + m_layout.offsetBytes(), m_pending.begin() + (at - m_written));
             return true;
         }
-        return m_out.seek(at) && m_out.write(b, m_layout.offsetBytes()) == m_layout.offsetBytes();
+        if (m_out.seek(at) && m_out.write(b, m_layout.offsetBytes()) == m_layout.offsetBytes()) return true;
+        m_failed = true;
+        return false;
     }
     bool flush() {
+        if (m_failed) return false;
         if (m_pending.isEmpty()) return true;
-        if (!m_out.seek(m_written) || m_out.write(m_pending) != m_pending.size()) return false;
+        if (!m_out.seek(m_written) || m_out.write(m_pending) != m_pending.size()) {
+            m_failed = true;
+            m_pending.clear();
+            return false;
+        }
         m_written += m_pending.size();
         m_pending.clear();
         return true;
@@ -194,17 +223,16 @@ class TiffWriter {
     Layout m_layout;
     QByteArray m_pending;
     qint64 m_written = 0;
+    bool m_failed = false;
 };
 
-// The value of an entry in the writer's byte order.
-QByteArray inOrder(const Entry& e, bool fromBig, bool toBig) {
-    if (fromBig == toBig) return e.value;
-    QByteArray v = e.value;
-    const int unit = unitBytes(e.type);
+// Bytes in the writer's byte order.
+void reorder(QByteArray& v, quint16 type, bool fromBig, bool toBig) {
+    if (fromBig == toBig) return;
+    const int unit = unitBytes(type);
     if (unit > 1)
         for (qsizetype i = 0; i + unit <= v.size(); i += unit)
             std::reverse(v.begin() + i, v.begin() + i + unit);
-    return v;
 }
 
 Entry numbersEntry(quint16 tag, const std::vector<quint64>& values, const Layout& l) {
@@ -219,19 +247,17 @@ Entry numbersEntry(quint16 tag, const std::vector<quint64>& values, const Layout
     return e;
 }
 
-// Copies `length` bytes at `at` of the source to the end of the file being written: 0 or the error.
-int copyBytes(TiffReader& in, qint64 at, quint64 length, TiffWriter& out) {
-    QByteArray block;
-    while (length > 0) {
-        const qint64 n = qint64(std::min<quint64>(length, 1 << 20));
-        block.resize(n);
-        if (!in.readAt(at, block.data(), n)) return IMG_ERR_READ;
-        if (!out.append(block)) return IMG_ERR_WRITE;
-        at += n;
-        length -= quint64(n);
+// What the whole save may read and write: a small multiple of what it copies from. A file that names the
+// same bytes or directories over and over (as only a damaged or hostile file does) is refused at this bound
+// instead of filling the disk.
+struct Allowance {
+    qint64 left = 0;
+    bool take(qint64 n) {
+        if (n < 0 || n > left) return false;
+        left -= n;
+        return true;
     }
-    return 0;
-}
+};
 
 struct CopyResult {
     int error = 0;
@@ -239,44 +265,124 @@ struct CopyResult {
     qint64 nextAt = 0;  // of its field naming the next directory
 };
 
-// Copies the directory at `at` (with the data it points at) to the end of the file being written, with no
-// next directory. `replace` gives entries to take instead of the directory's own of the same tag.
-CopyResult copyDirectory(TiffReader& in, qint64 at, TiffWriter& out, const std::vector<Entry>& replace, int depth) {
+// Copies directories of one source file to the file being written. Each directory and each byte range of
+// the source is written once; a second mention of it refers to that copy.
+class Copier {
+  public:
+    Copier(TiffReader& in, TiffWriter& out, Allowance& allowance) : m_in(in), m_out(out), m_allowance(allowance) {}
+
+    // Copies the directory at `at` (with the data it points at) to the end of the file being written, with
+    // no next directory. `replace` gives entries (values held) to take instead of the directory's own of the
+    // same tag.
+    CopyResult directory(qint64 at, const std::vector<Entry>& replace, int depth);
+    // What was written for one page is not looked up for the next: memory in proportion to a page.
+    void nextPage() {
+        m_directories.clear();
+        m_ranges.clear();
+    }
+
+  private:
+    // Copies `length` bytes at `at` of the source to the end of the file (once per range): where they went.
+    int range(qint64 at, quint64 length, quint16 type, quint64& movedTo);
+    int value(const Entry& e, Entry& written);
+
+    TiffReader& m_in;
+    TiffWriter& m_out;
+    Allowance& m_allowance;
+    std::map<qint64, CopyResult> m_directories;             // source offset -> its copy
+    std::set<qint64> m_open;                                // directories being copied
+    std::map<std::pair<qint64, quint64>, quint64> m_ranges; // (offset, length) -> written offset
+};
+
+int Copier::range(qint64 at, quint64 length, quint16 type, quint64& movedTo) {
+    const auto key = std::make_pair(at, length);
+    if (const auto known = m_ranges.find(key); known != m_ranges.end()) {
+        movedTo = known->second;
+        return 0;
+    }
+    if (length > quint64(std::numeric_limits<qint64>::max()) || !m_allowance.take(qint64(length) + 1))
+        return kTooMuch;
+    if (!m_out.align()) return IMG_ERR_WRITE;
+    movedTo = quint64(m_out.end());
+    if (!m_out.fits(movedTo + length)) return kTooLarge;
+    const bool fromBig = m_in.layout().bigEndian, toBig = m_out.layout().bigEndian;
+    // Blocks of whole elements (at most 8 bytes each), each in the writer's byte order.
+    QByteArray block;
+    while (length > 0) {
+        const qint64 n = qint64(std::min<quint64>(length, 1 << 20));
+        block.resize(n);
+        if (!m_in.readAt(at, block.data(), n)) return IMG_ERR_READ;
+        reorder(block, type, fromBig, toBig);
+        if (!m_out.append(block)) return IMG_ERR_WRITE;
+        at += n;
+        length -= quint64(n);
+    }
+    m_ranges.emplace(key, movedTo);
+    return 0;
+}
+
+// An entry as written: its value held, or copied (once) to the file and named by where it went.
+int Copier::value(const Entry& e, Entry& written) {
+    written = e;
+    // A value that fits the written entry's field goes in it (a classic file's 8 bytes in a BigTIFF's).
+    if (e.at >= 0 && e.bytes() <= m_out.layout().offsetBytes() && !m_in.load(written)) return IMG_ERR_READ;
+    if (written.at < 0) {
+        reorder(written.value, e.type, m_in.layout().bigEndian, m_out.layout().bigEndian);
+        return 0;
+    }
+    quint64 movedTo = 0;
+    if (const int err = range(e.at, quint64(e.bytes()), e.type, movedTo)) return err;
+    written.at = qint64(movedTo);
+    return 0;
+}
+
+CopyResult Copier::directory(qint64 at, const std::vector<Entry>& replace, int depth) {
     CopyResult r;
+    // Named again: the copy already written.
+    if (const auto known = m_directories.find(at); known != m_directories.end()) return known->second;
     std::vector<Entry> entries;
-    if (!in.entries(at, entries)) {
+    qint64 tableBytes = 0;
+    const bool read = m_in.entries(at, entries, tableBytes);
+    if (!m_allowance.take(tableBytes)) {
+        r.error = kTooMuch;
+        return r;
+    }
+    if (!read) {
         r.error = IMG_ERR_READ;
         return r;
     }
-    const Layout& from = in.layout();
-    const Layout& to = out.layout();
+    m_open.insert(at);
+    struct Closing {
+        std::set<qint64>& open;
+        qint64 at;
+        ~Closing() { open.erase(at); }
+    } closing{m_open, at};
+    const Layout& to = m_out.layout();
     const auto find = [&entries](quint16 tag) -> Entry* {
         for (Entry& e : entries)
             if (e.tag == tag) return &e;
         return nullptr;
     };
     std::vector<Entry> written;
-    // Data blocks an entry points at: strips or tiles, an old-style JPEG stream.
+    // Data blocks an entry points at: strips or tiles, an old-style JPEG stream. A block named twice is
+    // written once.
     const auto copyBlocks = [&](quint16 offsetsTag, quint16 lengthsTag) -> int {
         const Entry* offsets = find(offsetsTag);
         const Entry* lengths = find(lengthsTag);
         if (!offsets) return 0;
         if (!lengths) return IMG_ERR_READ;
-        const std::vector<quint64> where = in.numbers(*offsets);
-        const std::vector<quint64> size = in.numbers(*lengths);
-        if (where.size() != size.size()) return IMG_ERR_READ;
+        const std::vector<quint64> where = m_in.numbers(*offsets);
+        const std::vector<quint64> size = m_in.numbers(*lengths);
+        if (where.size() != size.size() || where.size() != offsets->count) return IMG_ERR_READ;
         std::vector<quint64> moved(where.size(), 0);
         for (size_t i = 0; i < where.size(); ++i) {
             if (size[i] == 0) continue; // a block the page never wrote
-            if (!out.align()) return IMG_ERR_WRITE;
-            moved[i] = quint64(out.end());
-            if (!out.fits(moved[i] + size[i])) return IMG_ERR_INVALID_SIZE;
             if (where[i] > quint64(std::numeric_limits<qint64>::max())) return IMG_ERR_READ;
-            if (const int err = copyBytes(in, qint64(where[i]), size[i], out)) return err;
+            if (const int err = range(qint64(where[i]), size[i], 1, moved[i])) return err;
         }
         written.push_back(numbersEntry(offsetsTag, moved, to));
-        Entry counts = *lengths;
-        counts.value = inOrder(*lengths, from.bigEndian, to.bigEndian);
+        Entry counts;
+        if (const int err = value(*lengths, counts)) return err;
         written.push_back(std::move(counts));
         return 0;
     };
@@ -305,18 +411,19 @@ CopyResult copyDirectory(TiffReader& in, qint64 at, TiffWriter& out, const std::
         const bool directories = e.tag == TagSubIfds || e.tag == TagExifIfd || e.tag == TagGpsIfd ||
                                  e.tag == TagInteropIfd || e.type == TypeIfd || e.type == TypeIfd8;
         if (directories) {
-            // Directories of their own (reduced pictures, camera data): copied in turn, or left out past
-            // a sane depth.
+            // Directories of their own (reduced pictures, camera data): copied in turn, once each; left out
+            // past a sane depth, when they name a directory being copied (a loop) or cannot be read.
             if (depth >= 3) continue;
             std::vector<quint64> moved;
-            for (quint64 sub : in.numbers(e)) {
-                if (sub > quint64(std::numeric_limits<qint64>::max())) continue;
-                const CopyResult c = copyDirectory(in, qint64(sub), out, {}, depth + 1);
-                if (c.error == kCannotCopy) {
+            for (quint64 sub : m_in.numbers(e)) {
+                if (sub > quint64(std::numeric_limits<qint64>::max()) || m_open.count(qint64(sub))) continue;
+                const CopyResult c = directory(qint64(sub), {}, depth + 1);
+                if (c.error == IMG_ERR_READ) continue;
+                if (c.error != 0) {
                     r.error = c.error;
                     return r;
                 }
-                if (c.error == 0) moved.push_back(c.offset);
+                moved.push_back(c.offset);
             }
             if (moved.empty()) continue;
             Entry links = numbersEntry(e.tag, moved, to);
@@ -324,61 +431,84 @@ CopyResult copyDirectory(TiffReader& in, qint64 at, TiffWriter& out, const std::
             written.push_back(std::move(links));
             continue;
         }
-        Entry copy = e;
-        copy.value = inOrder(e, from.bigEndian, to.bigEndian);
+        Entry copy;
+        if (const int err = value(e, copy)) {
+            r.error = err;
+            return r;
+        }
         written.push_back(std::move(copy));
     }
     for (const Entry& e : replace) {
-        Entry copy = e;
-        copy.value = inOrder(e, from.bigEndian, to.bigEndian);
+        Entry copy;
+        if (const int err = value(e, copy)) {
+            r.error = err;
+            return r;
+        }
         written.push_back(std::move(copy));
     }
     std::sort(written.begin(), written.end(), [](const Entry& a, const Entry& b) { return a.tag < b.tag; });
 
-    // Values too long for their entry go before the directory, each on a word boundary.
+    // Values too long for their entry and not yet in the file go before the directory, each on a word
+    // boundary.
     std::vector<quint64> valueAt(written.size(), 0);
     for (size_t i = 0; i < written.size(); ++i) {
+        if (written[i].at >= 0) {
+            valueAt[i] = quint64(written[i].at);
+            continue;
+        }
         if (written[i].value.size() <= to.offsetBytes()) continue;
-        if (!out.align()) {
+        if (!m_allowance.take(written[i].value.size() + 1)) {
+            r.error = kTooMuch;
+            return r;
+        }
+        if (!m_out.align()) {
             r.error = IMG_ERR_WRITE;
             return r;
         }
-        valueAt[i] = quint64(out.end());
-        if (!out.append(written[i].value)) {
+        valueAt[i] = quint64(m_out.end());
+        if (!m_out.append(written[i].value)) {
             r.error = IMG_ERR_WRITE;
             return r;
         }
     }
-    if (!out.align()) {
+    if (!m_out.align()) {
         r.error = IMG_ERR_WRITE;
         return r;
     }
-    r.offset = quint64(out.end());
+    r.offset = quint64(m_out.end());
     QByteArray dir(to.countBytes() + qsizetype(written.size()) * to.entryBytes() + to.offsetBytes(), '\0');
+    if (!m_allowance.take(dir.size())) {
+        r.error = kTooMuch;
+        return r;
+    }
     char* p = dir.data();
     putNumber(p, written.size(), to.countBytes(), to.bigEndian);
     p += to.countBytes();
     for (size_t i = 0; i < written.size(); ++i, p += to.entryBytes()) {
         const Entry& e = written[i];
         if (!to.bigTiff && e.count > 0xFFFFFFFFull) {
-            r.error = IMG_ERR_INVALID_SIZE;
+            r.error = kTooLarge;
             return r;
         }
         putNumber(p, e.tag, 2, to.bigEndian);
         putNumber(p + 2, e.type, 2, to.bigEndian);
         putNumber(p + 4, e.count, to.bigTiff ? 8 : 4, to.bigEndian);
         char* field = p + (to.bigTiff ? 12 : 8);
-        if (e.value.size() <= to.offsetBytes())
+        if (e.at < 0 && e.value.size() <= to.offsetBytes())
             std::copy(e.value.begin(), e.value.end(), field);
         else
             putNumber(field, valueAt[i], to.offsetBytes(), to.bigEndian);
     }
-    if (!out.fits(r.offset + quint64(dir.size()))) {
-        r.error = IMG_ERR_INVALID_SIZE;
+    if (!m_out.fits(r.offset + quint64(dir.size()))) {
+        r.error = kTooLarge;
         return r;
     }
     r.nextAt = qint64(r.offset) + dir.size() - to.offsetBytes();
-    if (!out.append(dir)) r.error = IMG_ERR_WRITE;
+    if (!m_out.append(dir)) {
+        r.error = IMG_ERR_WRITE;
+        return r;
+    }
+    m_directories.emplace(at, r);
     return r;
 }
 
@@ -389,9 +519,10 @@ Layout layoutOf(const TiffChain& chain) {
 } // namespace
 
 int replaceTiffPage(const QString& path, int page, const ImagingPage& picture, int listedPages, int& failedPage,
-                    int& totalPages) {
+                    int& totalPages, QString& why) {
     failedPage = 0;
     totalPages = listedPages;
+    why.clear();
     QFile file;
     if (userfile::openForReading(file, path) != userfile::Opened::Ok) return IMG_ERR_OPEN;
     const TiffChain chain = tiffChain(file, std::numeric_limits<int>::max());
@@ -408,20 +539,26 @@ int replaceTiffPage(const QString& path, int page, const ImagingPage& picture, i
     // The page shown, encoded with the compression it had; its resolution and place among the pages are
     // the old page's.
     std::vector<Entry> old;
-    if (!source.entries(chain.pages[size_t(page - 1)].offset, old)) {
+    qint64 tableBytes = 0;
+    if (!source.entries(chain.pages[size_t(page - 1)].offset, old, tableBytes)) {
         failedPage = page;
         return IMG_ERR_READ;
     }
     int compression = 0;
     std::vector<Entry> kept;
-    for (const Entry& e : old) {
+    for (Entry& e : old) {
         if (e.tag == TagCompression) {
             const std::vector<quint64> v = source.numbers(e);
             if (!v.empty()) compression = int(v.front());
         }
         if (e.tag == TagXResolution || e.tag == TagYResolution || e.tag == TagResolutionUnit ||
-            e.tag == TagPageNumber || e.tag == TagPageName)
+            e.tag == TagPageNumber || e.tag == TagPageName) {
+            if (!source.load(e)) {
+                failedPage = page;
+                return IMG_ERR_READ;
+            }
             kept.push_back(e);
+        }
     }
     QByteArray encoded;
     if (const int err = encode({picture}, 3, 0, 0, false, encoded, compression)) return err;
@@ -432,7 +569,7 @@ int replaceTiffPage(const QString& path, int page, const ImagingPage& picture, i
     TiffReader replacement(encodedDevice, layoutOf(encodedChain));
     // The resolution entries come in the file's byte order: the encoder's take them in its own.
     for (Entry& e : kept)
-        e.value = inOrder(e, layout.bigEndian, encodedChain.bigEndian);
+        reorder(e.value, e.type, layout.bigEndian, encodedChain.bigEndian);
 
     files::SaveFile out(path);
     const auto failed = [&out](int otherwise) {
@@ -441,6 +578,11 @@ int replaceTiffPage(const QString& path, int page, const ImagingPage& picture, i
     };
     if (!out.open()) return failed(IMG_ERR_OPEN);
     TiffWriter writer(out, layout);
+    // What a whole file of pages read and written once takes, with room for word alignment and the page
+    // written anew.
+    Allowance allowance{3 * (source.size() + replacement.size()) + (qint64(1) << 20)};
+    Copier sourceCopier(source, writer, allowance);
+    Copier replacementCopier(replacement, writer, allowance);
     // The header, its first directory named once that directory is written.
     QByteArray header(layout.bigTiff ? 16 : 8, '\0');
     header[0] = header[1] = layout.bigEndian ? 'M' : 'I';
@@ -450,11 +592,12 @@ int replaceTiffPage(const QString& path, int page, const ImagingPage& picture, i
     int result = writer.append(header) ? 0 : IMG_ERR_WRITE;
     for (int i = 0; result == 0 && i < totalPages; ++i) {
         const bool shown = i == page - 1;
-        const CopyResult c = shown ? copyDirectory(replacement, encodedChain.pages.front().offset, writer, kept, 0)
-                                   : copyDirectory(source, chain.pages[size_t(i)].offset, writer, {}, 0);
+        sourceCopier.nextPage();
+        const CopyResult c = shown ? replacementCopier.directory(encodedChain.pages.front().offset, kept, 0)
+                                   : sourceCopier.directory(chain.pages[size_t(i)].offset, {}, 0);
         if (c.error != 0) {
             result = c.error;
-            if (c.error == IMG_ERR_READ && !shown) failedPage = i + 1;
+            if ((c.error == IMG_ERR_READ && !shown) || c.error == kTooMuch) failedPage = i + 1;
             break;
         }
         if (!writer.patch(link, c.offset)) result = IMG_ERR_WRITE;
@@ -463,7 +606,18 @@ int replaceTiffPage(const QString& path, int page, const ImagingPage& picture, i
     if (result == 0 && !writer.flush()) result = IMG_ERR_WRITE;
     if (result != 0) {
         out.cancel();
-        return result == IMG_ERR_WRITE ? failed(result) : result;
+        switch (result) {
+        case kTooMuch:
+            why = QStringLiteral("names more data than the file holds");
+            return IMG_ERR_INVALID_FORMAT;
+        case kTooLarge:
+            why = QStringLiteral("A TIFF file cannot be larger than 4 GB");
+            return IMG_ERR_WRITE;
+        case IMG_ERR_WRITE:
+            return failed(result);
+        default:
+            return result;
+        }
     }
     return out.commit() ? IMG_SUCCESS : failed(IMG_ERR_WRITE);
 }

@@ -188,16 +188,21 @@ QString itemOf(const QString& entry, const QDir& base) {
 
 QStringList expandPlayList(const QString& path, QString* refusal) {
     if (!isPlayListFile(path) || isWebAddress(path)) return {path};
+    // An M3U list is made of lines and bounded by them; an ASX list is XML, bounded by its bytes and its
+    // entries, whatever its lines.
+    const bool m3u = QFileInfo(path).suffix().compare(QLatin1String("M3U"), Qt::CaseInsensitive) == 0;
     QStringList lines;
+    QString text;
     try {
-        lines = textfile::readLines(path);
+        if (m3u) lines = textfile::readLines(path);
+        else text = textfile::readText(path);
     } catch (const KvError& e) {
         if (refusal && e.number() == ERR_OUT_OF_MEMORY) *refusal = e.colonText() + QStringLiteral(" - ") + path;
         return {};
     }
     const QDir base = QFileInfo(path).absoluteDir();
     QStringList out;
-    if (QFileInfo(path).suffix().compare(QLatin1String("M3U"), Qt::CaseInsensitive) == 0) {
+    if (m3u) {
         for (const QString& line : lines) {
             if (line.trimmed().startsWith(QLatin1Char('#'))) continue;
             const QString item = itemOf(line, base);
@@ -209,7 +214,7 @@ QStringList expandPlayList(const QString& path, QString* refusal) {
     static const QRegularExpression ref(
         QStringLiteral("<\\s*ref\\s[^>]*href\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)')"),
         QRegularExpression::CaseInsensitiveOption);
-    auto it = ref.globalMatch(lines.join(QLatin1Char('\n')));
+    auto it = ref.globalMatch(text);
     while (it.hasNext()) {
         // One line may hold any number of entries: the list's bound counts them too.
         if (out.size() >= textfile::MAX_TEXT_FILE_LINES) {

@@ -40,6 +40,8 @@
 #include <QLineEdit>
 #include <QRandomGenerator>
 #include <functional>
+#include <optional>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace kv;
@@ -941,6 +943,182 @@ TEST_F(FileCommandsTest, SavingOverATiffOfTenThousandPagesKeepsThemAllWhileTheWi
     EXPECT_TRUE(kvtest::tiffFirstPixels(file) == colours);
     EXPECT_EQ(kvtest::tiffCompression(file, 0), COMPRESSION_LZW);
     EXPECT_EQ(kvtest::tiffCompression(file, kPages - 1), COMPRESSION_LZW);
+}
+
+// The address space the process has mapped, in bytes.
+qint64 mappedBytes() {
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly)) return 0;
+    return statm.readAll().split(' ').value(0).toLongLong() * sysconf(_SC_PAGESIZE);
+}
+
+// A limit of address space for the length of a scope: what is mapped now and `room` more.
+class AddressSpaceLimit {
+  public:
+    explicit AddressSpaceLimit(qint64 room) {
+        getrlimit(RLIMIT_AS, &m_before);
+        rlimit lowered = m_before;
+        lowered.rlim_cur = rlim_t(mappedBytes() + room);
+        setrlimit(RLIMIT_AS, &lowered);
+    }
+    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &m_before); }
+
+  private:
+    rlimit m_before{};
+};
+
+// TIFFs whose second page names its data again and again (hand-made, classic and BigTIFF), their first page
+// changed and saved over at the close: each block and directory is written once, so the file written holds
+// about what the old one held; a page whose strips overlap (more data named than the file holds) is refused
+// with its message and the file kept byte for byte. A page of thousands of entries each naming the whole
+// file is saved within a limit of address space far below what those values add up to.
+TEST_F(FileCommandsTest, SavingOverATiffThatNamesItsDataOverAndOverWritesWhatItHolds) {
+    using kvtest::TiffFanout;
+    const QString refused = "20009 - Invalid file format - Page 2 of 2 names more data than the file holds";
+    struct Case {
+        const char* what;
+        TiffFanout kind;
+        bool big;
+        int n;
+        qint64 block;
+        QString reason;       // the save is refused with it, the file kept
+        qint64 addressRoom;   // a limit of address space past what is mapped, or 0
+    } cases[] = {
+        {"1,000 strips naming one block", TiffFanout::SameStrip, false, 1000, 50000, {}, 0},
+        {"1,000 strips naming one block, BigTIFF", TiffFanout::SameStrip, true, 1000, 50000, {}, 0},
+        {"1,000 overlapping strips", TiffFanout::OverlappingStrips, false, 1000, 50000, refused, 0},
+        {"1,000 overlapping strips, BigTIFF", TiffFanout::OverlappingStrips, true, 1000, 50000, refused, 0},
+        {"a sub-directory named 100 times, naming itself", TiffFanout::SubDirectories, false, 100, 1000, {}, 0},
+        {"a sub-directory named 100 times, naming itself, BigTIFF", TiffFanout::SubDirectories, true, 100, 1000,
+         {}, 0},
+        {"600 entries naming the whole file", TiffFanout::WholeFileEntries, false, 600, 1 << 20, {},
+         qint64(384) << 20},
+        {"600 entries naming the whole file, BigTIFF", TiffFanout::WholeFileEntries, true, 600, 1 << 20, {},
+         qint64(384) << 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs->clear();
+        const QString file = path(QStringLiteral("fanout-%1.tif").arg(&c - cases));
+        const QByteArray before = kvtest::hostileTiff(c.kind, c.big, c.n, c.block);
+        kvtest::writeFile(file, before);
+        ASSERT_EQ(QImageReader(file).imageCount(), 2);
+        // (libtiff reads every value of a page's entries: only the pages of strips are read through it.)
+        const bool strips = c.kind == TiffFanout::SameStrip;
+        const auto stripsBefore = strips ? kvtest::tiffStrips(file, 1) : decltype(kvtest::tiffStrips(file, 1)){};
+        ASSERT_TRUE(!strips || !stripsBefore.empty());
+        const QByteArray blockBefore = strips ? before.mid(stripsBefore.front().first, c.block) : QByteArray();
+        ChildFm1* w = openPicture(file);
+        ASSERT_NE(w, nullptr);
+        w->mnuImageFlip_Click();
+        const QImage flipped = w->Image1->bitmap().image().copy();
+        dialogs->answerMessage(dialogs::AnswerYes);
+        dialogs->answerFile(file);
+        const bool kept = !c.reason.isEmpty();
+        if (kept) dialogs->answerMessage(dialogs::AnswerOK);
+        {
+            std::optional<AddressSpaceLimit> limit;
+            if (c.addressRoom > 0) limit.emplace(c.addressRoom);
+            EXPECT_EQ(w->unloadSelf(), !kept);
+        }
+        if (kept) {
+            const QStringList failures = dialogs->messageTexts().filter("Error Saving File");
+            ASSERT_EQ(failures.size(), 1);
+            EXPECT_EQ(failures[0], "Error Saving File - " + file + "\n" + c.reason);
+            EXPECT_EQ(readFile(file), before);
+            w->MODIFIED_FLG = false;
+            EXPECT_TRUE(w->unloadSelf());
+            continue;
+        }
+        EXPECT_EQ(dialogs->messageTexts().filter("Error").size(), 0);
+        const qint64 written = QFileInfo(file).size();
+        EXPECT_LE(written, 2 * before.size()) << written << " bytes written for " << before.size();
+        QImageReader reader(file);
+        ASSERT_EQ(reader.imageCount(), 2);
+        EXPECT_TRUE(samePictures(reader.read(), flipped));
+        if (strips) {
+            const auto after = kvtest::tiffStrips(file, 1);
+            ASSERT_EQ(after.size(), size_t(c.n));
+            for (const auto& strip : after)
+                EXPECT_EQ(strip, after.front());
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            f.seek(after.front().first);
+            EXPECT_EQ(f.read(c.block), blockBefore);
+        }
+    }
+}
+
+// A page written with JPEG keeps it when replaced; a page libtiff does not read (so Qt's reader counts one
+// page fewer) is still a page of the file and is kept.
+TEST_F(FileCommandsTest, SavingOverATiffKeepsEachPagesCompressionAndEveryPageOfTheFile) {
+    {
+        const QString file = path("jpeg pages.tif");
+        ASSERT_TRUE(kvtest::writeTiffPages(file, {{noisePicture(300, 200, 1), {}}, {noisePicture(300, 200, 2), {}}},
+                                           COMPRESSION_JPEG));
+        ASSERT_EQ(kvtest::tiffCompression(file, 0), COMPRESSION_JPEG);
+        const qint64 size = QFileInfo(file).size();
+        ChildFm1* w = openPicture(file);
+        ASSERT_NE(w, nullptr);
+        w->mnuImageFlip_Click();
+        dialogs->answerMessage(dialogs::AnswerYes);
+        dialogs->answerFile(file);
+        EXPECT_TRUE(w->unloadSelf());
+        EXPECT_EQ(dialogs->messageTexts().filter("Error").size(), 0);
+        EXPECT_EQ(kvtest::tiffCompression(file, 0), COMPRESSION_JPEG);
+        EXPECT_EQ(kvtest::tiffCompression(file, 1), COMPRESSION_JPEG);
+        EXPECT_LT(QFileInfo(file).size(), 2 * size);
+    }
+    {
+        // Page 2 lacks its height: libtiff (and so Qt's reader) stops before it.
+        const QString file = path("page without height.tif");
+        kvtest::writeFile(file, kvtest::hostileTiff(kvtest::TiffFanout::SameStrip, false, 1, 256));
+        const qint64 entry = tiffEntryAt(file, 1, 257);
+        ASSERT_GT(entry, 0);
+        {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            f.seek(entry);
+            f.write(QByteArray("\xE8\xFD", 2));
+        }
+        ASSERT_EQ(QImageReader(file).imageCount(), 1) << "Qt's reader reads the second page now";
+        ChildFm1* w = openPicture(file);
+        ASSERT_NE(w, nullptr);
+        w->mnuImageFlip_Click();
+        dialogs->clear();
+        dialogs->answerMessage(dialogs::AnswerYes);
+        dialogs->answerFile(file);
+        EXPECT_TRUE(w->unloadSelf());
+        EXPECT_EQ(dialogs->messageTexts().filter("Error").size(), 0);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(imaging::tiffChain(f, 10).pages.size(), 2u);
+    }
+}
+
+// A TIFF whose second page's reduced picture does not fit the disk: the save stops at the write that found
+// no room, says so and keeps the file.
+TEST_F(FileCommandsTest, SavingOverATiffOnAFullDiskStopsAtTheFirstWriteThatFails) {
+    SmallDisk disk(qint64(4) << 20);
+    KV_REQUIRE_MOUNTED(disk);
+    const QString file = disk.path("reduced.tif");
+    const QByteArray before = kvtest::hostileTiff(kvtest::TiffFanout::BigSubDirectory, false, 1, qint64(3) << 20 >> 1);
+    kvtest::writeFile(file, before);
+    ChildFm1* w = openPicture(file);
+    ASSERT_NE(w, nullptr);
+    w->mnuImageFlip_Click();
+    ASSERT_TRUE(disk.fill(before.size() / 2));
+    dialogs->clear();
+    dialogs->answerMessage(dialogs::AnswerYes);
+    dialogs->answerFile(file);
+    dialogs->answerMessage(dialogs::AnswerOK);
+    EXPECT_FALSE(w->unloadSelf());
+    EXPECT_EQ(dialogs->messageTexts().filter("Error Saving File"),
+              QStringList{"Error Saving File - " + file + "\n61 - Disk full"});
+    EXPECT_EQ(readFile(file), before);
+    EXPECT_EQ(disk.files(), QStringList{"reduced.tif"});
+    w->MODIFIED_FLG = false;
+    EXPECT_TRUE(w->unloadSelf());
 }
 
 // A picture of twelve megapixels saved as PNG (seconds on one core): the window goes on painting, with the

@@ -213,4 +213,187 @@ inline TiffPageFacts tiffPageFacts(const QString& file, int page) {
     return facts;
 }
 
+// A TIFF of two grey pages built byte by byte (little-endian, classic or BigTIFF), page 2 holding what no
+// writer of pictures makes: a page 1 of 16 x 16 that a window opens, and a page 2 that names its data over
+// and over.
+enum class TiffFanout {
+    SameStrip,          // page 2's `n` strips all name the same block
+    OverlappingStrips,  // page 2's `n` strips each start a byte after the one before, over the same block
+    SubDirectories,     // page 2 names one sub-directory `n` times; that one names itself `n` times
+    WholeFileEntries,   // page 2 holds `n` private entries, each naming the whole file as its value
+    BigSubDirectory,    // page 2 names one reduced picture whose strip is the block (no fan-out)
+};
+
+class TiffBuilder {
+  public:
+    explicit TiffBuilder(bool big) : m_big(big) {
+        m_b = big ? QByteArray("II\x2B\0\x08\0\0\0", 8) + QByteArray(8, '\0') : QByteArray("II\x2A\0", 4) + QByteArray(4, '\0');
+    }
+    struct Field {
+        quint16 tag;
+        quint16 type; // 3 SHORT, 4 LONG, 7 UNDEFINED, 13 IFD, 16 LONG8, 18 IFD8
+        std::vector<quint64> values; // numbers; or, with `at` set, only `count` and where the value lies
+        quint64 count = 0;
+        qint64 at = -1;
+    };
+    qint64 size() const { return m_b.size(); }
+    QByteArray& bytes() { return m_b; }
+    bool big() const { return m_big; }
+    quint16 offsetType() const { return m_big ? 16 : 4; }
+    quint16 ifdType() const { return m_big ? 18 : 13; }
+    qint64 append(const QByteArray& data) {
+        align();
+        const qint64 at = m_b.size();
+        m_b += data;
+        return at;
+    }
+    // A directory of the fields (sorted by tag here), its next link 0; where it lies.
+    qint64 directory(std::vector<Field> fields) {
+        std::sort(fields.begin(), fields.end(), [](const Field& a, const Field& b) { return a.tag < b.tag; });
+        const int field = m_big ? 8 : 4;
+        std::vector<qint64> valueAt(fields.size(), -1);
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const Field& f = fields[i];
+            if (f.at >= 0) continue;
+            const int unit = unitOf(f.type);
+            if (qint64(f.values.size()) * unit <= field) continue;
+            align();
+            valueAt[i] = m_b.size();
+            for (quint64 v : f.values)
+                put(v, unit);
+        }
+        align();
+        const qint64 at = m_b.size();
+        put(fields.size(), m_big ? 8 : 2);
+        for (size_t i = 0; i < fields.size(); ++i) {
+            const Field& f = fields[i];
+            const int unit = unitOf(f.type);
+            put(f.tag, 2);
+            put(f.type, 2);
+            put(f.at >= 0 ? f.count : f.values.size(), m_big ? 8 : 4);
+            if (f.at >= 0) {
+                put(quint64(f.at), field);
+            } else if (valueAt[i] >= 0) {
+                put(quint64(valueAt[i]), field);
+            } else {
+                QByteArray inl;
+                for (quint64 v : f.values)
+                    for (int k = 0; k < unit; ++k)
+                        inl += char(v >> (8 * k));
+                m_b += inl + QByteArray(field - inl.size(), '\0');
+            }
+        }
+        put(0, field);
+        return at;
+    }
+    // Sets the link at `from` (the header's when -1, else the next link of the directory there) to `to`.
+    void link(qint64 from, qint64 to) {
+        qint64 at = m_big ? 8 : 4;
+        if (from >= 0) {
+            const qint64 entries = number(from, m_big ? 8 : 2);
+            at = from + (m_big ? 8 : 2) + entries * (m_big ? 20 : 12);
+        }
+        for (int k = 0; k < (m_big ? 8 : 4); ++k)
+            m_b[at + k] = char(quint64(to) >> (8 * k));
+    }
+    // The fields of a plain grey page of `width` x `height`, one row a strip, its strips given.
+    std::vector<Field> greyPage(quint64 width, quint64 height, const std::vector<quint64>& offsets,
+                                const std::vector<quint64>& counts) const {
+        return {{256, 4, {width}}, {257, 4, {height}}, {258, 3, {8}}, {259, 3, {1}}, {262, 3, {1}},
+                {273, offsetType(), offsets}, {277, 3, {1}}, {278, 4, {height / std::max<quint64>(1, offsets.size())}},
+                {279, offsetType(), counts}};
+    }
+
+  private:
+    static int unitOf(quint16 type) { return type == 3 ? 2 : type == 7 ? 1 : type == 16 || type == 18 ? 8 : 4; }
+    void align() {
+        if (m_b.size() % 2) m_b += '\0';
+    }
+    void put(quint64 v, int bytes) {
+        for (int k = 0; k < bytes; ++k)
+            m_b += char(v >> (8 * k));
+    }
+    qint64 number(qint64 at, int bytes) const {
+        quint64 v = 0;
+        for (int k = 0; k < bytes; ++k)
+            v |= quint64(uchar(m_b[at + k])) << (8 * k);
+        return qint64(v);
+    }
+    bool m_big;
+    QByteArray m_b;
+};
+
+// The file, with `n` of the kind's fan-out and a block of `blockBytes` for page 2's data.
+inline QByteArray hostileTiff(TiffFanout kind, bool big, int n, qint64 blockBytes) {
+    TiffBuilder t(big);
+    QByteArray first(16 * 16, '\0');
+    for (int i = 0; i < first.size(); ++i)
+        first[i] = char(i % 16 * 16);
+    const qint64 firstAt = t.append(first);
+    QByteArray block(blockBytes + n, '\0');
+    for (qsizetype i = 0; i < block.size(); ++i)
+        block[i] = char((i * 7) & 0xFF);
+    const qint64 blockAt = t.append(block);
+    const qint64 page1 = t.directory(t.greyPage(16, 16, {quint64(firstAt)}, {256}));
+    std::vector<TiffBuilder::Field> fields;
+    switch (kind) {
+    case TiffFanout::SameStrip:
+    case TiffFanout::OverlappingStrips: {
+        std::vector<quint64> offsets, counts;
+        for (int i = 0; i < n; ++i) {
+            offsets.push_back(quint64(blockAt + (kind == TiffFanout::OverlappingStrips ? i : 0)));
+            counts.push_back(quint64(blockBytes));
+        }
+        fields = t.greyPage(quint64(blockBytes), quint64(n), offsets, counts);
+        break;
+    }
+    case TiffFanout::SubDirectories:
+    case TiffFanout::BigSubDirectory: {
+        // The sub-directory first, naming itself: its own place is known once it is written, so its links
+        // are set after.
+        std::vector<TiffBuilder::Field> sub = t.greyPage(quint64(blockBytes), 1, {quint64(blockAt)},
+                                                         {quint64(blockBytes)});
+        sub.push_back({254, 4, {1}});
+        const int links = kind == TiffFanout::SubDirectories ? n : 0;
+        if (links > 0) sub.push_back({330, t.ifdType(), std::vector<quint64>(size_t(links), 0)});
+        const qint64 subAt = t.directory(sub);
+        if (links > 0) {
+            // Its SubIFDs value lies just before it (a list longer than the field).
+            const int unit = big ? 8 : 4;
+            const qint64 list = subAt - qint64(links) * unit;
+            for (int i = 0; i < links; ++i)
+                for (int k = 0; k < unit; ++k)
+                    t.bytes()[list + i * unit + k] = char(quint64(subAt) >> (8 * k));
+        }
+        fields = t.greyPage(16, 16, {quint64(firstAt)}, {256});
+        fields.push_back({330, t.ifdType(), std::vector<quint64>(size_t(kind == TiffFanout::SubDirectories ? n : 1),
+                                                                  quint64(subAt))});
+        break;
+    }
+    case TiffFanout::WholeFileEntries: {
+        fields = t.greyPage(16, 16, {quint64(firstAt)}, {256});
+        for (int i = 0; i < n; ++i)
+            fields.push_back({quint16(50000 + i), 7, {}, 0, 0});
+        break;
+    }
+    }
+    const qint64 page2 = t.directory(fields);
+    t.link(-1, page1);
+    t.link(page1, page2);
+    if (kind == TiffFanout::WholeFileEntries) {
+        // Each private entry's value is the whole file, from its first byte.
+        const qint64 entries = page2 + (big ? 8 : 2);
+        const int entryBytes = big ? 20 : 12;
+        const int count = int(fields.size());
+        for (int i = 0; i < count; ++i) {
+            const qint64 e = entries + qint64(i) * entryBytes;
+            const quint16 tag = quint16(uchar(t.bytes()[e]) | uchar(t.bytes()[e + 1]) << 8);
+            if (tag < 50000) continue;
+            for (int k = 0; k < (big ? 8 : 4); ++k)
+                t.bytes()[e + 4 + k] = char(quint64(t.size()) >> (8 * k));
+        }
+    }
+    return t.bytes();
+}
+
 } // namespace kvtest

@@ -8,6 +8,7 @@
 #include "platform/system/errors.h"
 #include "platform/imaging/imaging.h"
 #include "platform/imaging/imaging_codec.h"
+#include "platform/imaging/imaging_keep.h"
 #include "platform/mail/mail.h"
 #include "platform/files/textfile.h"
 #include "platform/files/zip.h"
@@ -21,6 +22,7 @@
 #include "tests/support/animfiles.h"
 #include "tests/support/pngfiles.h"
 #include "tests/support/printlayouts.h"
+#include "tests/support/tifffiles.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -135,9 +137,10 @@ std::vector<Seed> settingsSeeds() {
 // ------------------------------------------------------------- animations, BMP variants, documents
 
 // Targets of the program's own readers: "anim" (ANI, FLI, FLC), "bmp" (every BMP header kind and
-// compression), "rtf", "slideshow", "printlayout" and "playlist". The picture ones call the decoder in the
-// child itself (decodeHere), not through the helper, so a fault in the reader shows as the child's crash.
-const QStringList kReaderTargets = {"anim", "bmp", "rtf", "slideshow", "printlayout", "playlist"};
+// compression), "rtf", "slideshow", "printlayout", "playlist" and "tiffpages" (the copier of a TIFF's
+// untouched pages). The picture ones call the decoder in the child itself (decodeHere), not through the
+// helper, so a fault in the reader shows as the child's crash.
+const QStringList kReaderTargets = {"anim", "bmp", "rtf", "slideshow", "printlayout", "playlist", "tiffpages"};
 
 bool isReaderTarget(const QString& t) {
     return kReaderTargets.contains(t);
@@ -245,6 +248,30 @@ std::vector<Seed> readerSeeds(const QString& target, const std::vector<Seed>& pi
                                                   {QStringLiteral("/home/user/Music/c.mp3")})});
     } else if (target == QLatin1String("printlayout")) {
         seeds.push_back({QStringLiteral("seed.kvp"), crlf(printfile::toLines(kvtest::sampleLayout()))});
+    } else if (target == QLatin1String("tiffpages")) {
+        // TIFFs of several pages: the layer's own (through ImageMagick, LZW and none), and hand-made ones of
+        // each kind of structure the copier follows (strips named again, sub-directories, private entries
+        // with long values, a reduced picture), classic and BigTIFF, each with a little of it.
+        const QImage img = sampleImage();
+        for (const int compression : {1, 5}) {
+            std::vector<ImagingPage> pages;
+            for (int i = 0; i < 3; ++i) {
+                QImage page = img;
+                if (i == 1) page.invertPixels();
+                pages.push_back({page, 24});
+            }
+            QByteArray bytes;
+            if (imaging::encode(pages, 3, 0, 0, true, bytes, compression) == 0)
+                seeds.push_back({QStringLiteral("layer-%1.tif").arg(compression), bytes});
+        }
+        using kvtest::TiffFanout;
+        for (const bool big : {false, true})
+            for (const auto& [kind, name] : {std::pair{TiffFanout::SameStrip, "strips"},
+                                              std::pair{TiffFanout::SubDirectories, "subdirs"},
+                                              std::pair{TiffFanout::WholeFileEntries, "entries"},
+                                              std::pair{TiffFanout::BigSubDirectory, "reduced"}})
+                seeds.push_back({QStringLiteral("%1%2.tif").arg(QLatin1String(name), QLatin1String(big ? "-big" : "")),
+                                 kvtest::hostileTiff(kind, big, 3, 64)});
     } else if (target == QLatin1String("playlist")) {
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("seed.PLST"));
@@ -321,6 +348,35 @@ void runReaderTarget(const QString& target, const QString& file) {
         try {
             (void)printfile::read(file);
         } catch (const KvError&) {
+        }
+    } else if (target == QLatin1String("tiffpages")) {
+        // The save over a TIFF after an edit of page 1, as the picture window does it: every other page
+        // copied as it lies. What it writes is bounded twice: the file-size limit of the process (a write
+        // past it fails), and a file written longer than a small multiple of the one it replaces is a
+        // finding (an abort, saved as a crash).
+        static const bool limited = [] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit size{rlim_t(64) << 20, rlim_t(64) << 20};
+            return setrlimit(RLIMIT_FSIZE, &size) == 0;
+        }();
+        (void)limited;
+        const qint64 before = QFileInfo(file).size();
+        ImagingPage picture{sampleImage().convertToFormat(QImage::Format_RGB32), 24};
+        ImagingBitmap b;
+        try {
+            b.Load(file, 0, 1, 1);
+            if (b.hasBitmap()) picture = b.currentPage();
+        } catch (const KvError&) {
+        }
+        picture.image.invertPixels();
+        int failedPage = 0, pages = 0;
+        QString why;
+        const int result = imaging::replaceTiffPage(file, 1, picture, 0, failedPage, pages, why);
+        const qint64 after = QFileInfo(file).size();
+        if (result == 0 && after > 3 * before + (qint64(2) << 20)) {
+            fprintf(stderr, "tiffpages: %lld bytes written over %lld\n", static_cast<long long>(after),
+                    static_cast<long long>(before));
+            abort();
         }
     } else if (target == QLatin1String("playlist")) {
         // The media panel's own reading of a list file.
@@ -723,7 +779,8 @@ int main(int argc, char** argv) {
         else {
             fprintf(stderr,
                     "usage: kv_fuzz [--targets load,info,thumbnail,settings,textfile,helper,\n"
-                    "                          anim,bmp,rtf,slideshow,printlayout,playlist,zip,mail] [--inputs N]\n"
+                    "                          anim,bmp,rtf,slideshow,printlayout,playlist,tiffpages,zip,mail]\n"
+                    "               [--inputs N]\n"
                     "               [--helper-inputs N] [--jobs N]\n"
                     "               [--seed N] [--out DIR] [--wall-ms MS] [--memory-mb MB]\n");
             return 2;

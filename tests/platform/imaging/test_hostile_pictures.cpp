@@ -175,6 +175,45 @@ TEST(PictureBudget, AnAnimationsScreenIsChargedForItsCanvasAndEveryFrame) {
     EXPECT_EQ(b.BitmapWidth(), 40);
 }
 
+// An animation of `frames` frames of one pixel on a small screen.
+QByteArray gifOfFrames(int frames) {
+    QByteArray gif("GIF89a", 6);
+    gif.append("\x08\x00\x08\x00\x80\x00\x00", 7);
+    gif.append("\x00\x00\x00\xFF\xFF\xFF", 6);
+    for (int frame = 0; frame < frames; ++frame) {
+        gif.append("\x21\xF9\x04\x00\x01\x00\x00\x00", 8);
+        gif.append("\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10);
+        gif.append("\x02\x02\x44\x01\x00", 5);
+    }
+    gif.append('\x3B');
+    return gif;
+}
+
+// ImageMagick holds each frame of a list at a cost of its own, whatever its pixels: a file of more frames
+// than its limit of a list (set from the picture budget; set low here) is refused as out of memory before
+// the frames past it are read, and the process goes on; under the limit the same file decodes.
+TEST(PictureBudget, FramesPastImageMagicksLimitAreOutOfMemoryAndTheProcessGoesOn) {
+    imaging::initCodecs();
+    const QByteArray gif = gifOfFrames(300);
+    QTemporaryDir dir;
+    kvtest::writeFile(dir.filePath("frames.gif"), gif);
+    struct Restore {
+        ~Restore() { imaging::setMagickLimits(imaging::pixelBudget()); }
+    } restore;
+    imaging::setMagickLimits(qint64(100) << 16); // a hundred frames' worth
+    EXPECT_EQ(imaging::magickDecode(gif, "GIF", 1, ALL_PAGES).error, IMG_ERR_NO_MEMORY);
+    EXPECT_EQ(imaging::magickDecode(gif, "GIF", 1, 150).error, IMG_ERR_NO_MEMORY);
+    EXPECT_EQ(imaging::magickDecode(gif, "GIF", 1, 1).error, 0) << "one frame of the file is read as before";
+
+    imaging::setMagickLimits(imaging::pixelBudget());
+    const imaging::Decoded whole = imaging::magickDecode(gif, "GIF", 1, ALL_PAGES);
+    EXPECT_EQ(whole.error, 0);
+    EXPECT_EQ(whole.pages.size(), 300u);
+    ImagingBitmap b;
+    EXPECT_EQ(errorOf([&] { b.Load(dir.filePath("frames.gif"), 0, 1, ALL_PAGES); }), 0);
+    EXPECT_EQ(b.PageCount(), 300);
+}
+
 // The pages of a file read together are held together: each of them fits the budget, all of them do not.
 TEST(PictureBudget, PagesReadTogetherAreChargedTogether) {
     const QSize side(20000, 20000);

@@ -255,6 +255,28 @@ TEST_F(PlayerDoubleTest, AListOfTooManyEntriesIsRefusedWithItsReason) {
     }
 }
 
+// An ASX list is XML, not lines: 700 entries written on one line (longer than any line of a list of lines
+// may be) play, all of them.
+TEST_F(PlayerDoubleTest, AnAsxListOnOneLinePlaysEveryEntry) {
+    QByteArray bytes = "<asx version=\"3.0\">";
+    QStringList want;
+    for (int i = 0; i < 700; ++i) {
+        const QString name = QStringLiteral("music/track number %1.wma").arg(i, 3, 10, QLatin1Char('0'));
+        bytes += "<entry><title>Track</title><ref href=\"" + name.toUtf8() + "\"/></entry>";
+        want << path(name);
+    }
+    bytes += "</asx>";
+    ASSERT_GT(bytes.size(), kv::textfile::MAX_TEXT_LINE_BYTES);
+    ASSERT_FALSE(bytes.contains('\n'));
+    kvtest::writeFile(path("one line.asx"), bytes);
+    ASSERT_TRUE(QDir().mkpath(path("music")));
+    kvtest::writeFile(want.front(), kvtest::wavBytes(100));
+    player->setFileName(path("one line.asx"));
+    EXPECT_EQ(player->errorText(), "");
+    EXPECT_EQ(player->items(), want);
+    EXPECT_TRUE(rec().calls.contains("source " + want.front())) << rec().calls.join('|').toStdString();
+}
+
 TEST_F(PlayerDoubleTest, EmptyListIsAnErrorNotAHang) {
     kvtest::writeFile(path("none.m3u"), "# nothing\r\n");
     QSignalSpy failures(player.get(), &MediaPlayer::mediaFailed);
