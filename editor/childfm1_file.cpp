@@ -11,6 +11,7 @@
 #include "platform/files/userfile.h"
 #include "platform/system/errors.h"
 #include "platform/system/offthread.h"
+#include "platform/system/runningwork.h"
 #include "platform/view/imageview.h"
 #include "platform/imaging/imaging_codec.h"
 #include "platform/imaging/imaging_keep.h"
@@ -300,8 +301,11 @@ ChildFm1::SaveOutcome ChildFm1::SavePictureAs(SaveStart start) {
     return SaveOutcome::Failed;
 }
 
-void ChildFm1::runFileWork(const std::function<void()>& work) {
+void ChildFm1::runFileWork(const QString& file, const std::function<void()>& work) {
     const QScopedValueRollback<bool> running(m_longWork, true);
+    // A close or Exit meanwhile (a logout's is not held back as input is) waits for it: a file half
+    // written is never given up.
+    const runningwork::Entry registered(QStringLiteral("Saving File - ") + file, [] { return false; }, this);
     runHoldingInput(work);
 }
 
@@ -315,7 +319,7 @@ int ChildFm1::writePicture(const QString& path, int format, int quality, QString
         const int shownPage = m_filePage;
         int result = -1;
         // A file of thousands of pages is read and written again while the window goes on painting.
-        runFileWork([&] { result = rewriteEveryPage(path, format, quality, shown, shownPage, reason); });
+        runFileWork(path, [&] { result = rewriteEveryPage(path, format, quality, shown, shownPage, reason); });
         if (result >= 0) return result;
     }
     // A photo keeps what its file said of it (camera, date taken, place, colour profile).
@@ -329,7 +333,7 @@ int ChildFm1::writePicture(const QString& path, int format, int quality, QString
     // goes on painting. The picture settles here first.
     const ImagingPage shown = picture.currentPage();
     int result = IMG_ERR_GENERAL;
-    runFileWork([&] {
+    runFileWork(path, [&] {
         result = segments.isEmpty() ? picture.Save(path, format, 0, quality, false)
                                     : imaging::encodeToFile({shown}, format, 0, quality, false, path, 0, segments);
     });
@@ -435,7 +439,7 @@ void ChildFm1::ConvertPictureFile(const QString& path) {
             // memory goes with it.
             const int page = g.LOAD_PAGE;
             int saved = IMG_ERR_GENERAL;
-            runFileWork([&] {
+            runFileWork(target, [&] {
                 ImagingBitmap work;
                 work.Load(source, 0, page, ALL_PAGES);
                 saved = work.Save(target, format, bits, qfactor, multi);

@@ -197,7 +197,7 @@ void SaveFile::close() {
     cancel();
 }
 
-void commitWorkFile(const QString& work, const QString& path) {
+void commitWorkFile(const QString& work, const QString& path, const std::function<bool()>& mayName) {
     const QByteArray from = native(work);
     const QString target = targetOf(path);
     int code = 0;
@@ -209,6 +209,10 @@ void commitWorkFile(const QString& work, const QString& path) {
         if (::stat(native(target).constData(), &st) == 0 && S_ISREG(st.st_mode)) code = keepOwnership(fd, st);
         if (code == 0 && ::fsync(fd) != 0) code = errno;
         ::close(fd);
+    }
+    if (code == 0 && mayName && !mayName()) {
+        ::unlink(from.constData());
+        throw KvError(ERR_DIALOG_CANCEL, QStringLiteral("Cancelled"), path);
     }
     if (code == 0 && ::rename(from.constData(), native(target).constData()) != 0) code = errno;
     if (code != 0) {
