@@ -132,7 +132,7 @@ void Kolvanex1::Form_Load() {
     // The undo folders a killed run left in Temp; those of a copy of the program still at work stay.
     guarded([&] { leftovers::removeEndedFolders(g.PROGRAM_PATH + QStringLiteral("/Temp")); });
     // So do the work files a killed run left beside the user's files, wherever it wrote.
-    guarded([&] { clearEndedWorkFiles(g.PROGRAM_PATH + QStringLiteral("/WorkPlaces")); });
+    guarded([&] { clearEndedWorkFiles(g.PROGRAM_PATH + QStringLiteral("/Temp/WorkPlaces")); });
     guarded([&] { g.IMAGEDIALOG_FOLDER = explorer->currentFolder(); });
     guarded([&] { InitFormVariables(); });
     guarded([&] { DisableSelectMenus(); });

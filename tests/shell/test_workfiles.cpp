@@ -31,7 +31,7 @@ class WorkFiles : public MainWindowTest {
     void notePlaces(qint64 pid, const QString& start, const QStringList& folders) {
         QByteArray lines;
         for (const QString& f : folders) lines += QFile::encodeName(f).toPercentEncoding("/") + '\n';
-        writeFile(path("WorkPlaces/") + QString::number(pid) + '-' + start + ".places", lines);
+        writeFile(path("Temp/WorkPlaces/") + QString::number(pid) + '-' + start + ".places", lines);
     }
 };
 
@@ -54,7 +54,7 @@ TEST_F(WorkFiles, AKilledRunsWorkFilesGoAtTheNextStartAndALiveCopysStay) {
     writeFile(odd + '/' + leftoverName("", "y.txt", "save", ended), "work");
     // An ended run's original set aside by a batch rename goes back to its name.
     writeFile(photos + '/' + leftoverName(".", "orig.jpg", "replaced", ended), "original");
-    QDir().mkpath(path("WorkPlaces"));
+    QDir().mkpath(path("Temp/WorkPlaces"));
     notePlaces(ended, "1", {photos, odd});
     // A note of this very process (as a running copy): it stays, and so do its files.
     const QList<QByteArray> owner = leftovers::ownerRecord().trimmed().split(' ');
@@ -66,12 +66,12 @@ TEST_F(WorkFiles, AKilledRunsWorkFilesGoAtTheNextStartAndALiveCopysStay) {
     EXPECT_EQ(entries(photos), expected);
     EXPECT_EQ(readFile(photos + "/orig.jpg"), QByteArray("original"));
     EXPECT_EQ(entries(odd), QStringList{"y.txt"});
-    EXPECT_FALSE(QFileInfo::exists(path("WorkPlaces/") + QString::number(ended) + "-1.places"));
+    EXPECT_FALSE(QFileInfo::exists(path("Temp/WorkPlaces/") + QString::number(ended) + "-1.places"));
 
     // From now on this process notes where it writes: a save into another folder is noted.
     const QString other = path("Other");
     QDir().mkpath(other);
     files::replaceFile(other + "/z.txt", "z");
-    const QString ownNote = path("WorkPlaces/") + QString::number(own) + '-' + QString::fromLatin1(owner.value(1)) + ".places";
+    const QString ownNote = path("Temp/WorkPlaces/") + QString::number(own) + '-' + QString::fromLatin1(owner.value(1)) + ".places";
     EXPECT_TRUE(readFile(ownNote).split('\n').contains(QFile::encodeName(other).toPercentEncoding("/")));
 }
