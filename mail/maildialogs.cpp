@@ -202,14 +202,7 @@ MailWait1::MailWait1(const QString& what, QWidget* parent) : QDialog(parent), m_
     upload->start(200);
 }
 
-void MailWait1::reject() {
-    if (mail::handedOver()) return;
-    QDialog::reject();
-}
-
 void MailWait1::showTime() {
-    // The message is with the server: that step cannot stop, so no Cancel is offered meanwhile.
-    CancelBtn->setEnabled(!mail::handedOver());
     QString text = QStringLiteral("Waiting for the Mail Server - %1 ...").arg(m_what);
     if (m_seconds > 0) text += QStringLiteral(" %1 s").arg(m_seconds);
     const mail::UploadProgress p = mail::uploadProgress();

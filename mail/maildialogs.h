@@ -68,8 +68,6 @@ class MailWait1 : public QDialog {
 
     QLabel* WaitLabel;
     QPushButton* CancelBtn;
-    // Cancel closes the box only when the run takes it (never while a message is with the server).
-    void reject() override;
 
   private:
     void showTime();

@@ -477,13 +477,8 @@ QString passwordKey(const QString& user, const QString& serverUrl) {
     return QStringLiteral("%1://%2@%3:%4").arg(server.scheme, user, server.host).arg(server.port);
 }
 
-bool cancelRunning() {
-    if (g_handedOver.load()) return false;
+void cancelRunning() {
     g_cancelled = true;
-    return true;
-}
-bool handedOver() {
-    return g_handedOver.load();
 }
 void resetCancel() {
     g_cancelled = false;

@@ -62,13 +62,10 @@ PasswordStore& keyringStore();
 QString passwordKey(const QString& user, const QString& serverUrl);
 
 // Ends the mail run going on (any thread): its next network step fails at once with "Cancelled".
-// A new run starts uncancelled (resetCancel). False, and nothing asked, while a message's whole text is
-// with the server and its answer is awaited (handedOver()): the server may have taken it, so that step
-// cannot stop; the wait box offers no Cancel then.
-bool cancelRunning();
+// A new run starts uncancelled (resetCancel).
+void cancelRunning();
 void resetCancel();
 bool runCancelled();
-bool handedOver();
 inline const QString CANCELLED_TEXT = QStringLiteral("Cancelled - the Mail Server did not answer");
 
 // How far the upload of the running send has come, in bytes of the message text (0 of 0 when nothing
