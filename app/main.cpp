@@ -1,4 +1,5 @@
 // Kolvane: the program starts with its main window, which runs the whole start-up.
+#include "platform/system/termsignal.h"
 #include "platform/text/webview.h"
 #include "shell/kolvanex1.h"
 
@@ -13,6 +14,8 @@ int main(int argc, char** argv) {
     QStringList args = QApplication::arguments();
     args.removeFirst();
     kv::Kolvanex1 window(args);
+    // A logout's SIGTERM stops running work as Cancel does and closes as Exit does.
+    kv::termsignal::install(&window, [&window] { window.Terminate(); });
     window.Form_Load();
     window.show();
     // The main window is the program's only window at start: it takes the focus.

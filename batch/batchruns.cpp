@@ -657,6 +657,7 @@ bool DistributePanel::ConvertFiles() {
     };
 
     submit();
+    QString diskFull; // the line of the file a full disk stopped the run at
     for (size_t i = 0; i < plan.size(); ++i) {
         if (G().ABORT_FLG) break;
         ConvertPlan& p = plan[i];
@@ -667,6 +668,7 @@ bool DistributePanel::ConvertFiles() {
         }
         bool ok = false;
         QString reason; // why the file failed, shown on its line
+        int number = 0; // its number, where the system gave one
         QString failedAt; // the file the failure was at, when not the converted one
         QImage preview;
         if (p.named && format != 0) {
@@ -698,11 +700,15 @@ bool DistributePanel::ConvertFiles() {
                     if (e) failedAt = p.dest;
                 }
                 ok = !e;
-                if (e) reason = e.description;
+                if (e) {
+                    reason = e.description;
+                    number = e.number;
+                }
                 preview = r.preview;
             } else {
                 // The system's reason where it gave one (a full disk), else the picture's.
                 reason = r.systemError ? batch::errorFromErrno(r.systemError).description : imagingErrorText(r.error);
+                if (r.systemError) number = batch::errorFromErrno(r.systemError).number;
             }
         } else if (!p.named) {
             reason = QStringLiteral("the file name has no extension");
@@ -721,6 +727,12 @@ bool DistributePanel::ConvertFiles() {
             if (!reason.isEmpty()) status += QStringLiteral(" - ") + reason;
             setStatus(status);
             addLogLine(status + stamp());
+            // A full disk fails every file after this one too: the run stops, and says so in a box, as a
+            // copy does, not only on the log's line.
+            if (number == ERR_DISK_FULL) {
+                diskFull = status;
+                break;
+            }
         }
         letInputThrough();
     }
@@ -733,6 +745,7 @@ bool DistributePanel::ConvertFiles() {
     pool.waitForDone();
     vips_concurrency_set(oldConcurrency);
     setStatus(summary(converted, " Files Copied/Converted - ", List8_0->count()));
+    if (!diskFull.isEmpty()) dialogs::messageBox(diskFull, dialogs::Exclamation);
     return true;
 }
 

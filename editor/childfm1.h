@@ -355,7 +355,7 @@ class ChildFm1 : public FrameChild {
     void transformWholePicture(const ops::GeometryOp& op);
     // A save or a conversion of a file (no Cancel: the encoders offer none) off the window thread, the window
     // painting with the hourglass; commands and closing are refused until it is over.
-    void runFileWork(const std::function<void()>& work);
+    void runFileWork(const QString& file, const std::function<void()>& work);
     // A picture command, a save or a conversion is running off the window thread.
     bool m_longWork = false;
 

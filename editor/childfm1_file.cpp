@@ -11,6 +11,7 @@
 #include "platform/files/userfile.h"
 #include "platform/system/errors.h"
 #include "platform/system/offthread.h"
+#include "platform/system/runningwork.h"
 #include "platform/view/imageview.h"
 #include "platform/imaging/imaging_codec.h"
 #include "platform/imaging/imaging_keep.h"
@@ -318,8 +319,11 @@ ChildFm1::SaveOutcome ChildFm1::SavePictureAs(SaveStart start) {
     return SaveOutcome::Failed;
 }
 
-void ChildFm1::runFileWork(const std::function<void()>& work) {
+void ChildFm1::runFileWork(const QString& file, const std::function<void()>& work) {
     const QScopedValueRollback<bool> running(m_longWork, true);
+    // A close or Exit meanwhile (a logout's is not held back as input is) waits for it: a file half
+    // written is never given up.
+    const runningwork::Entry registered(QStringLiteral("Saving File - ") + file, [] { return false; }, this);
     runHoldingInput([&work, hook = fileWorkHook()] {
         if (hook) hook();
         work();
@@ -351,7 +355,7 @@ int ChildFm1::writePicture(const QString& path, int format, int quality, QString
         const int shownPage = m_filePage;
         int result = -1;
         // A file of thousands of pages is read and written again while the window goes on painting.
-        runFileWork([&] { result = rewriteEveryPage(path, format, quality, shown, shownPage, reason); });
+        runFileWork(path, [&] { result = rewriteEveryPage(path, format, quality, shown, shownPage, reason); });
         if (result >= 0) return result;
     }
     // A photo keeps what its file said of it (camera, date taken, place, colour profile).
@@ -368,7 +372,7 @@ int ChildFm1::writePicture(const QString& path, int format, int quality, QString
     if (shown.image.isNull()) return IMG_ERR_INVALID_BITMAP;
     if (path.trimmed().isEmpty() || QFileInfo(path).isDir()) return IMG_ERR_INVALID_FILENAME;
     int result = IMG_ERR_GENERAL;
-    runFileWork([&] { result = imaging::encodeToFile({shown}, format, 0, quality, false, path, 0, segments); });
+    runFileWork(path, [&] { result = imaging::encodeToFile({shown}, format, 0, quality, false, path, 0, segments); });
     // The file now holds the picture alone.
     if (result == IMG_SUCCESS) m_filePage = 1;
     return result;
@@ -473,13 +477,13 @@ void ChildFm1::ConvertPictureFile(const QString& path) {
             int saved = IMG_ERR_GENERAL;
             ImagingBitmap work;
             imaging::Depth written;
-            runFileWork([&] {
+            runFileWork(target, [&] {
                 work.Load(source, 0, page, ALL_PAGES);
                 written = imaging::writtenDepth(work.currentPage(), format, bits);
             });
             // A target of 16 bits a sample is not written over with fewer unasked.
             if (confirmFewerBits(target, 1, written)) {
-                runFileWork([&] { saved = work.Save(target, format, bits, qfactor, multi); });
+                runFileWork(target, [&] { saved = work.Save(target, format, bits, qfactor, multi); });
                 if (saved != IMG_SUCCESS) throwImagingError(saved);
             }
         }

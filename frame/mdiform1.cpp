@@ -12,6 +12,7 @@
 #include "frame/waitcursor.h"
 #include "frame/windowlist.h"
 #include "platform/system/errors.h"
+#include "platform/system/runningwork.h"
 #include "platform/widgets/styledwidgets.h"
 #include "platform/widgets/toolbars.h"
 #include "platform/system/units.h"
@@ -390,6 +391,23 @@ void MDIForm1::resizeEvent(QResizeEvent* e) {
 }
 
 void MDIForm1::closeEvent(QCloseEvent* e) {
+    // A picture command still at work in one of the windows: the user is asked, and the frame closes
+    // once the command has stopped as its Cancel stops it; No keeps the frame and the command going.
+    if (runningwork::any(this)) {
+        e->ignore();
+        if (m_closeHeld) return;
+        if (MsgBox(runningwork::names(this).join(QLatin1Char('\n')) +
+                       QStringLiteral("\nis not finished. Do you want to Cancel it and Close?"),
+                   dialogs::YesNo) != dialogs::AnswerYes)
+            return;
+        m_closeHeld = true;
+        runningwork::stopAll(this);
+        runningwork::whenNone(this, [this] {
+            m_closeHeld = false;
+            close();
+        }, this);
+        return;
+    }
     // A scan that delivers pages here ends first: the frame closes afterwards, asking about every page.
     if (Kolvanex1* main = Kolvanex1::instance(); main && main->CancelScanToCloseFrame()) {
         e->ignore();

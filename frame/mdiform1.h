@@ -170,6 +170,7 @@ class MDIForm1 : public QMainWindow {
 
     bool m_firstActivate = true;
     bool m_unloading = false;
+    bool m_closeHeld = false; // a close waits for a picture command it stopped
     bool m_openingWindow = false; // NewWindowFile is running
     bool m_leaving = false;       // deactivated; the window that takes over is not named yet
     // The frame was deactivated for a window: only another window of the program counts as leaving it.

@@ -224,6 +224,11 @@ MediaPanel::MediaPanel(QWidget* parent) : GradientPanel(parent) {
             [this](int o, int n) { guarded([&] { MediaPlayer1_PlayStateChange(o, n); }); });
     connect(MediaPlayer1, &MediaPlayer::endOfMedia, this, [this] { guarded([&] { MediaPlayer1_EndOfStream(); }); });
     connect(MediaPlayer1, &MediaPlayer::mediaFailed, this, [this] { guarded([&] { MediaPlayer1_Failed(); }); });
+    connect(MediaPlayer1, &MediaPlayer::stopAsked, this, [this] {
+        m_listStopped = true;
+        m_failedInARow = 0;
+    });
+    connect(MediaPlayer1, &MediaPlayer::playAsked, this, [this] { m_listStopped = false; });
     // A video's size often arrives after playback has started: the window grows then.
     connect(MediaPlayer1, &MediaPlayer::sizeChangedByPlayer, this, [this] {
         if (MediaPlayer1->playState() == MEDIA_PLAYING)
@@ -504,7 +509,7 @@ void MediaPanel::followChosenEntry() {
 void MediaPanel::MediaPlayer1_Failed() {
     // A play list being played goes on past an entry that cannot be played, as a player does; the player
     // keeps a line naming it and its reason. A list where nothing plays stops after one round.
-    if (!CHKVIDEOPLAYLIST->isChecked() || List4_1->count() == 0) return;
+    if (!CHKVIDEOPLAYLIST->isChecked() || List4_1->count() == 0 || m_listStopped) return;
     followChosenEntry();
     const int pos = PLAYLIST_POS;
     const QString failed = MediaPlayer1->FileName();
@@ -520,8 +525,8 @@ void MediaPanel::MediaPlayer1_Failed() {
     // The list moves on from the event loop, outside the player's notice, and only while the failed entry
     // is still the one in the player.
     QTimer::singleShot(0, this, [this, pos, failed] {
-        if (!CHKVIDEOPLAYLIST->isChecked() || PLAYLIST_POS != pos || MediaPlayer1->FileName() != failed ||
-            MediaPlayer1->errorText().isEmpty())
+        if (!CHKVIDEOPLAYLIST->isChecked() || m_listStopped || PLAYLIST_POS != pos ||
+            MediaPlayer1->FileName() != failed || MediaPlayer1->errorText().isEmpty())
             return;
         guarded([&] { MediaPlayer1_EndOfStream(); });
     });

@@ -171,6 +171,7 @@ class MediaPanel : public GradientPanel {
     bool m_stepping = false; // inside the list's end-of-media step
     void clearSkipped();
     int m_failedInARow = 0; // play-list entries that failed one after another
+    bool m_listStopped = false; // Stop was asked: a list skipping unplayable entries goes no further
     // An entry chosen by hand that the player holds becomes the run's place, so the run goes on after it
     // and a failure of it is passed over like any other.
     void followChosenEntry();

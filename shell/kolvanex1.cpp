@@ -14,6 +14,8 @@
 #include "print/printpanel.h"
 #include "core/globals.h"
 #include "core/modalhelp.h"
+#include "core/msgbox.h"
+#include "platform/system/runningwork.h"
 #include "shell/maintoolbar.h"
 #include "shell/optionspanel.h"
 
@@ -123,7 +125,36 @@ bool Kolvanex1::event(QEvent* e) {
     return QMainWindow::event(e);
 }
 
+void Kolvanex1::Terminate() {
+    m_terminating = true;
+    close();
+}
+
 void Kolvanex1::closeEvent(QCloseEvent* e) {
+    // Work that runs while the window waits (a zip, an unzip, a picture command) is never cut off: the
+    // user is asked, and the close waits until the work has stopped as its Cancel stops it. A logout asks
+    // nothing.
+    if (runningwork::any()) {
+        e->ignore();
+        if (m_closeHeld) return; // asked already; the close follows when the work has stopped
+        const QStringList names = runningwork::names();
+        if (!m_terminating &&
+            MsgBox(names.join(QLatin1Char('\n')) + QStringLiteral("\nis not finished. Do you want to Cancel it and Exit?"),
+                   dialogs::YesNo) != dialogs::AnswerYes)
+            return;
+        if (!runningwork::any()) {
+            // It ended while the question was up.
+            QTimer::singleShot(0, this, [this] { close(); });
+            return;
+        }
+        m_closeHeld = true;
+        runningwork::stopAll();
+        runningwork::whenNone(this, [this] {
+            m_closeHeld = false;
+            close();
+        });
+        return;
+    }
     // A mail run that waits for its server is cancelled first; the window closes when it has ended.
     if (m_mailWaiting) {
         mail::cancelRunning();

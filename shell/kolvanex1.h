@@ -77,6 +77,9 @@ public:
     void ToolBarComp1_ToolClick(const QString& id);
     void ExitProgram();
     void QuitProgram();
+    // The system asks the program to end (a logout's SIGTERM): running work stops as its Cancel stops
+    // it, then the window closes as Exit closes it, asking what Exit asks.
+    void Terminate();
 
     // Start-up, appearance, tips and unloading of the other subsystems' windows.
     void ApplyAppearance();
@@ -485,6 +488,8 @@ private:
     std::unique_ptr<mail::Session> m_mailSession;
     bool m_mailWaiting = false;
     bool m_mailClosing = false; // the main window was closed while mail work waited
+    bool m_closeHeld = false;   // a close waits for the running work it stopped
+    bool m_terminating = false; // the system asked the program to end (SIGTERM)
     bool m_scanClosing = false; // the main window was closed during a scan
     int m_scanPagesHeld = 0;
     QList<QImage> m_heldScanPages;
@@ -501,5 +506,10 @@ private:
     // A searched name filters the list of the folder the walk ended in, not the folders shown after it.
     QString m_searchMaskFolder;
 };
+
+// At start: the work files that runs of ended processes left beside the user's files (the places they
+// noted in `placesFolder`) go; those of a copy still running stay. From then on this process notes its own
+// places there.
+void clearEndedWorkFiles(const QString& placesFolder);
 
 } // namespace kv

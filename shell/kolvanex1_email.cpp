@@ -134,6 +134,14 @@ class MadeFolders {
     QStringList m_made;
 };
 
+// The folders an unpacking made below its new folder, when it wrote no file into them: deepest first,
+// never through a link; a folder that holds anything stays.
+void removeEmptyFolders(const QString& folder) {
+    for (const QFileInfo& sub : QDir(folder).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
+        if (!sub.isSymLink()) removeEmptyFolders(sub.absoluteFilePath());
+    QDir().rmdir(folder);
+}
+
 // Sets tool states and texts without their clicks reaching the dispatch.
 struct ToolBusy {
     explicit ToolBusy(Kolvanex1& w) : m_w(w) { m_w.TOOLBARBUSY_FLG = true; }
@@ -560,6 +568,13 @@ void Kolvanex1::OpenReceivedAttachment() {
                 if (e.number() == ERR_DIALOG_CANCEL) return;
                 throw;
             }
+            if (result.written.isEmpty() && !notUnzipped(result).isEmpty()) {
+                // Nothing came out: no empty folder stays to say otherwise.
+                removeEmptyFolders(target);
+                MsgBox(QStringLiteral("Zip File - ") + archive + QStringLiteral(" was not Unzipped\n") +
+                       mailrules::refusedMembersText(notUnzipped(result)));
+                return;
+            }
             made.keep();
             received::addFiles(result.written);
             email->List5->clear();
@@ -835,7 +850,8 @@ void Kolvanex1::CreateZipFromSelection() {
         const QString name = dialog.FileName.trimmed();
         if (name.isEmpty() || GetFileExt(name) != QLatin1String("ZIP")) return;
         email->ZipFilePath = name;
-        CreateZipFile();
+        if (const QString made = CreateZipFile(); !made.isEmpty())
+            MsgBox(QStringLiteral("Zip File - ") + made + QStringLiteral(" was Created"));
     } catch (const KvError& e) {
         if (e.number() == ERR_DIALOG_CANCEL) return;
         MsgBox(errorText(e));
@@ -878,8 +894,16 @@ bool Kolvanex1::ExtractZipFile() {
         if (!made.make(target))
             throw KvError(ERR_PATH_FILE_ACCESS, errorDescription(ERR_PATH_FILE_ACCESS) + QStringLiteral(" - ") + target);
         const ZipArchiver::ExtractResult result = unzipWaiting(path, target);
-        made.keep();
         m_lastRefused = notUnzipped(result);
+        if (result.written.isEmpty() && !m_lastRefused.isEmpty()) {
+            // Every member refused: the folder made for them goes, and the box says so, not "Unzipped".
+            removeEmptyFolders(target);
+            MsgBox(QStringLiteral("Zip File - ") + path + QStringLiteral(" was not Unzipped\n") +
+                   mailrules::refusedMembersText(m_lastRefused));
+            m_lastRefused.clear();
+            return false;
+        }
+        made.keep();
         // What a received zip holds came by mail as well.
         if (received::contains(path)) rememberReceivedFolder(target);
         guarded([&] {

@@ -17,7 +17,9 @@
 #include "platform/widgets/toolbars.h"
 #include "platform/system/units.h"
 #include "print/printpanel.h"
+#include "batch/batchfiles.h"
 #include "batch/distributepanel.h"
+#include "platform/files/zip.h"
 #include "core/globals.h"
 #include "core/guard.h"
 #include "core/msgbox.h"
@@ -143,6 +145,8 @@ void Kolvanex1::Form_Load() {
     });
     // The undo folders a killed run left in Temp; those of a copy of the program still at work stay.
     guarded([&] { leftovers::removeEndedFolders(g.PROGRAM_PATH + QStringLiteral("/Temp")); });
+    // So do the work files a killed run left beside the user's files, wherever it wrote.
+    guarded([&] { clearEndedWorkFiles(g.PROGRAM_PATH + QStringLiteral("/Temp/WorkPlaces")); });
     guarded([&] { g.IMAGEDIALOG_FOLDER = explorer->currentFolder(); });
     guarded([&] { InitFormVariables(); });
     guarded([&] { DisableSelectMenus(); });
@@ -220,6 +224,18 @@ void Kolvanex1::Form_Activate() {
 
 void Kolvanex1::Form_Deactivate() { G().LASTFORM_TAG = Tag; }
 
+void clearEndedWorkFiles(const QString& placesFolder) {
+    QDir().mkpath(placesFolder);
+    leftovers::setPlacesFolder(placesFolder);
+    for (const QString& folder : leftovers::takeEndedPlaces()) {
+        // Saves, copies and conversions; zips and unzips; a batch run's set-aside originals go back where
+        // the new file never took their name.
+        leftovers::removeEndedFiles(folder, {QStringLiteral("save"), QStringLiteral("part"), QStringLiteral("work")});
+        ZipArchiver::removeEndedWork(folder);
+        batch::settleEndedSetAside(folder);
+    }
+}
+
 bool Kolvanex1::Form_Unload() {
     Globals& g = G();
     bool refused = false;
@@ -261,12 +277,15 @@ bool Kolvanex1::Form_Unload() {
     // Address-book entries that were to be saved and are not (the save dialog cancelled or the write
     // failed) keep their window, and the program with it.
     if (g.ADDRBOOKOPEN_FLG && MailAddr1::instance()) refused = true;
+    // A play list changed since it was last written is kept; one that cannot be written (the failure is
+    // said) keeps the program, as the address book does, so its entries are not lost.
+    guarded([&] {
+        if (!media->saveChangedPlayList()) refused = true;
+    });
     guarded([&] { QuitHelp(); });
     guarded([&] {
         if (!refused) resetMailAttachments();
     });
-    // A play list changed since it was last written is kept.
-    guarded([&] { media->saveChangedPlayList(); });
     m_unloaded = !refused;
     return refused;
 }

@@ -4,6 +4,7 @@
 #include "platform/dialogs/workwait.h"
 #include "platform/system/errors.h"
 #include "platform/system/offthread.h"
+#include "platform/system/runningwork.h"
 
 #include <QDialog>
 #include <QFileInfo>
@@ -49,14 +50,30 @@ void runWaiting(const std::function<void()>& work) {
 
 namespace {
 
-// A zip run's wait box: what it does, how far it is (the text `how` gives, every 200 ms), and Cancel.
+// A box whose Cancel (its button, Escape, its close button) closes it only when the work takes it.
+class CancelOnlyWhenTaken : public QDialog {
+  public:
+    using QDialog::QDialog;
+    std::function<bool()> cancel;
+    void reject() override {
+        if (!cancel || cancel()) QDialog::reject();
+    }
+};
+
+// A zip run's wait box: what it does, how far it is (the text `how` gives, every 200 ms), and Cancel up to
+// the run's last step, which cannot stop: the box shows no Cancel then and refuses Escape.
 struct ZipWaitBox {
-    QDialog box{dialogs::dialogParent()};
+    CancelOnlyWhenTaken box{dialogs::dialogParent()};
     QLabel* label;
     QTimer clock;
-    ZipWaitBox(const QString& objectName, const std::function<QString()>& how)
+    ZipWaitBox(const QString& objectName, ZipArchiver::Progress& progress, const std::function<QString()>& how)
         : label(layOutWaitBox(box, objectName, how(), 360)) {
-        QObject::connect(&clock, &QTimer::timeout, &box, [this, how] { label->setText(how()); });
+        box.cancel = [&progress] { return progress.requestCancel(); };
+        QObject::connect(&clock, &QTimer::timeout, &box, [this, how, &progress] {
+            label->setText(how());
+            if (progress.step == ZipArchiver::Progress::Step::Last)
+                if (QWidget* cancel = box.findChild<QWidget*>(QStringLiteral("CancelBtn"))) cancel->setEnabled(false);
+        });
         clock.start(200);
     }
 };
@@ -67,14 +84,16 @@ ZipArchiver::ExtractResult unzipWaiting(const QString& archive, const QString& f
     ZipArchiver zipper;
     ZipArchiver::Progress progress;
     const QString name = QFileInfo(archive).fileName();
-    ZipWaitBox wait(QStringLiteral("UnzipWait1"), [&] {
+    const auto how = [&] {
         QString text = QStringLiteral("Unzipping File - ") + name;
         if (const qint64 total = progress.total; total > 0)
             text += QStringLiteral(" - %1 of %2 Files").arg(progress.done.load()).arg(total);
         return text;
-    });
+    };
+    ZipWaitBox wait(QStringLiteral("UnzipWait1"), progress, how);
+    const runningwork::Entry running(QStringLiteral("Unzipping File - ") + name, [&] { return progress.requestCancel(); });
     ZipArchiver::ExtractResult result;
-    runWaiting([&] { result = zipper.extract(archive, folder, &progress); }, wait.box, [&] { progress.cancel = true; });
+    runWaiting([&] { result = zipper.extract(archive, folder, &progress); }, wait.box, [&] { progress.requestCancel(); });
     return result;
 }
 
@@ -82,11 +101,12 @@ void zipWaiting(const QString& archive, const QStringList& files, const QStringL
     ZipArchiver zipper;
     ZipArchiver::Progress progress;
     const QString name = QFileInfo(archive).fileName();
-    ZipWaitBox wait(QStringLiteral("ZipWait1"), [&] {
+    ZipWaitBox wait(QStringLiteral("ZipWait1"), progress, [&] {
         const qint64 total = progress.total;
         return QStringLiteral("Zipping File - %1 - %2%").arg(name).arg(total > 0 ? progress.done * 100 / total : 0);
     });
-    runWaiting([&] { zipper.create(archive, files, names, &progress); }, wait.box, [&] { progress.cancel = true; });
+    const runningwork::Entry running(QStringLiteral("Zipping File - ") + name, [&] { return progress.requestCancel(); });
+    runWaiting([&] { zipper.create(archive, files, names, &progress); }, wait.box, [&] { progress.requestCancel(); });
 }
 
 } // namespace kv

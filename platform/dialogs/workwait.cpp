@@ -4,6 +4,7 @@
 #include "platform/system/cancel.h"
 #include "platform/system/errors.h"
 #include "platform/system/offthread.h"
+#include "platform/system/runningwork.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -38,6 +39,11 @@ bool runCancellable(const QString& text, QWidget* owner, const std::function<voi
     // The window whose picture is worked on takes no input until the work is over.
     box.setWindowModality(Qt::WindowModal);
     layOutWaitBox(box, QStringLiteral("WorkWait1"), text, 300);
+    // A close or Exit meanwhile stops it as its Cancel does.
+    const runningwork::Entry running(text, [&flag] {
+        flag.request();
+        return true;
+    }, owner);
     try {
         runOffWindowThread(
             [&] {

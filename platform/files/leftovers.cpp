@@ -6,12 +6,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QSet>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <cerrno>
 #include <csignal>
 #include <limits>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -66,6 +69,7 @@ QString fittedName(const QString& fileName, const QString& tag) {
 
 QString sibling(const QString& path, const QString& tag, bool hidden) {
     const QFileInfo info(path);
+    notePlace(info.absolutePath());
     const QString head = info.absolutePath() + QLatin1Char('/') + (hidden ? QStringLiteral(".") : QString()) +
                          fittedName(info.fileName(), tag) + QLatin1Char('.') + MARK + tag + QLatin1Char('-') +
                          QString::number(::getpid()) + QLatin1Char('-');
@@ -142,6 +146,65 @@ void removeEndedFolders(const QString& parent) {
             QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)) && processStartTime(pid) == start;
         if (!alive) QDir(dir.filePath()).removeRecursively();
     }
+}
+
+namespace {
+
+QMutex g_placesLock;
+QString g_placesFile;
+QSet<QString> g_noted;
+
+const QString PLACES_SUFFIX = QStringLiteral(".places");
+
+} // namespace
+
+void setPlacesFolder(const QString& folder) {
+    const QMutexLocker hold(&g_placesLock);
+    const QList<QByteArray> owner = ownerRecord().trimmed().split(' ');
+    g_placesFile = folder.isEmpty() ? QString()
+                                    : folder + QLatin1Char('/') + QString::fromLatin1(owner.value(0)) +
+                                          QLatin1Char('-') + QString::fromLatin1(owner.value(1)) + PLACES_SUFFIX;
+    g_noted.clear();
+}
+
+void notePlace(const QString& folder) {
+    const QMutexLocker hold(&g_placesLock);
+    if (g_placesFile.isEmpty() || g_noted.contains(folder)) return;
+    // One line a folder; its bytes escaped, so a name holding a line break stays one line.
+    const QByteArray line = QFile::encodeName(folder).toPercentEncoding("/") + '\n';
+    const int fd = ::open(QFile::encodeName(g_placesFile).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    const bool whole = ::write(fd, line.constData(), size_t(line.size())) == line.size();
+    ::close(fd);
+    if (whole) g_noted.insert(folder);
+}
+
+QStringList takeEndedPlaces() {
+    QString folder;
+    {
+        const QMutexLocker hold(&g_placesLock);
+        folder = QFileInfo(g_placesFile).absolutePath();
+        if (g_placesFile.isEmpty()) return {};
+    }
+    static const QRegularExpression form(QStringLiteral("^(\\d{1,10})-(\\d{1,20})\\.places$"));
+    QStringList places;
+    for (const QFileInfo& note : QDir(folder).entryInfoList({QStringLiteral("*") + PLACES_SUFFIX}, QDir::Files)) {
+        const QRegularExpressionMatch m = form.match(note.fileName());
+        if (!m.hasMatch() || note.isSymLink()) continue;
+        const qint64 pid = m.captured(1).toLongLong();
+        if (QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)) &&
+            processStartTime(pid) == m.captured(2).toULongLong())
+            continue; // a copy of the program that still runs
+        QFile f;
+        if (userfile::openForReading(f, note.absoluteFilePath(), nullptr, 1 << 20) == userfile::Opened::Ok)
+            for (const QByteArray& line : f.readAll().split('\n'))
+                if (!line.isEmpty()) {
+                    const QString place = QFile::decodeName(QByteArray::fromPercentEncoding(line));
+                    if (!places.contains(place)) places << place;
+                }
+        QFile::remove(note.absoluteFilePath());
+    }
+    return places;
 }
 
 } // namespace kv::leftovers

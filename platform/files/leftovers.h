@@ -39,4 +39,13 @@ QByteArray ownerRecord();
 // owner file names a process that has ended, or a later one of the same number.
 void removeEndedFolders(const QString& parent);
 
+// The places of this process's work files, noted in a file of its own in `folder` (the program's data
+// folder sets it at start), so that the next start finds what a killed run left wherever it wrote. Until
+// it is set nothing is noted.
+void setPlacesFolder(const QString& folder);
+// Notes the folder of a work file this process is about to make there (sibling() does so for its names).
+void notePlace(const QString& folder);
+// The folders noted by processes that have ended (their notes go); a running copy's notes stay.
+QStringList takeEndedPlaces();
+
 } // namespace kv::leftovers

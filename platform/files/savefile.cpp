@@ -236,7 +236,7 @@ void SaveFile::close() {
     cancel();
 }
 
-void commitWorkFile(const QString& work, const QString& path) {
+void commitWorkFile(const QString& work, const QString& path, const std::function<bool()>& mayName) {
     const QByteArray from = native(work);
     const QString target = targetOf(path);
     int code = 0;
@@ -249,6 +249,10 @@ void commitWorkFile(const QString& work, const QString& path) {
             code = keepOwnership(fd, st, native(target));
         if (code == 0 && ::fsync(fd) != 0) code = errno;
         ::close(fd);
+    }
+    if (code == 0 && mayName && !mayName()) {
+        ::unlink(from.constData());
+        throw KvError(ERR_DIALOG_CANCEL, QStringLiteral("Cancelled"), path);
     }
     if (code == 0 && ::rename(from.constData(), native(target).constData()) != 0) code = errno;
     if (code != 0) {

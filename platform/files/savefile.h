@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
+#include <functional>
 
 namespace kv::files {
 
@@ -73,8 +74,9 @@ class SaveFile final : public QIODevice {
 // The end of the road for a file a writer of its own made complete beside the target (the zip library's
 // archive, under a leftovers::sibling name): flushed to the disk, the replaced file's group and mode kept,
 // then given the target's name (a link followed). Throws fileError() naming `path`; the work file is
-// removed on failure and the old file stays.
-void commitWorkFile(const QString& work, const QString& path);
+// removed on failure and the old file stays. `mayName`, asked once the bytes are on the disk, can still
+// stop it (false: the work file goes, the old file stays, KvError 32755).
+void commitWorkFile(const QString& work, const QString& path, const std::function<bool()>& mayName = {});
 
 // Flushes a file's bytes to the disk: 0 or the error code.
 int syncFile(const QString& path);

@@ -125,7 +125,7 @@ struct Scratch {
 // only the files its workers write.
 void removeEndedParts(const QString& target) {
     const QFileInfo info(target);
-    leftovers::removeEndedFiles(info.absolutePath(), {QStringLiteral("part")});
+    leftovers::removeEndedFiles(info.absolutePath(), {QStringLiteral("part"), QStringLiteral("unzip")});
     static const QRegularExpression workerFile(QStringLiteral("^\\d+\\.zip(\\.[A-Za-z0-9]{6})?$"));
     for (const QString& folder : leftovers::ended(info.absolutePath(), QStringLiteral("parts"))) {
         QDir dir(folder);
@@ -164,6 +164,10 @@ KvError zipCancelled() {
 }
 
 } // namespace
+
+void ZipArchiver::removeEndedWork(const QString& folder) {
+    removeEndedParts(folder + QStringLiteral("/x"));
+}
 
 bool ZipArchiver::isStoredKind(const QString& fileName) {
     static const QSet<QString> stored = {
@@ -314,8 +318,10 @@ void ZipArchiver::create(const QString& archive, const QStringList& files, const
     followWrite(za.get(), progress, &share);
     if (zip_close(za.get()) < 0) throw cancelled() ? zipCancelled() : archiveError(za.get(), target);
     za.release();
-    // On the disk before it takes the target's name, which keeps its group and permissions.
-    files::commitWorkFile(part, target);
+    // On the disk before it takes the target's name, which keeps its group and permissions. A Cancel
+    // while it is flushed still leaves the old archive; the renaming itself cannot stop.
+    if (progress) progress->enter(Progress::Step::Flushing);
+    files::commitWorkFile(part, target, [progress] { return !progress || progress->enter(Progress::Step::Last); });
 }
 
 ZipArchiver::Limits& ZipArchiver::defaultLimits() {
@@ -456,10 +462,13 @@ Fd openFolders(int root, const QString& rootPath, const QStringList& folders, QS
     return current;
 }
 
-// A temporary name no existing entry has: made with O_EXCL, so nothing already there is ever touched.
-Fd createPart(int dir, QByteArray* name) {
+// A temporary name no existing entry has: made with O_EXCL, so nothing already there is ever touched. It
+// carries the process's number (leftovers' "unzip" form), so what a killed run left goes at the next start.
+Fd createPart(int dir, const QString& dirPath, QByteArray* name) {
+    leftovers::notePlace(dirPath);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        *name = QByteArray(".kv") + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + ".kvpart";
+        *name = QByteArray(".kv.kolvane-unzip-") + QByteArray::number(::getpid()) + '-' +
+                QByteArray::number(QRandomGenerator::global()->generate(), 16).rightJustified(8, '0');
         Fd out(::openat(dir, name->constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
         if (out.fd >= 0 || errno != EEXIST) return out;
     }
@@ -637,8 +646,8 @@ ZipArchiver::ExtractResult ZipArchiver::extract(const QString& archive, const QS
             }
             // Written under a temporary name of its own and given its name when whole.
             QByteArray tmpName;
-            Fd out = createPart(dir.fd, &tmpName);
             const QString finalPath = QDir(folder).filePath((parts + QStringList{fileName}).join(QLatin1Char('/')));
+            Fd out = createPart(dir.fd, QFileInfo(finalPath).absolutePath(), &tmpName);
             if (out.fd < 0) throw fileError(errno, finalPath);
             auto dropPart = [&] { ::unlinkat(dir.fd, tmpName.constData(), 0); };
             zip_file_t* zf = zip_fopen_index(za.get(), zip_uint64_t(i), 0);
@@ -686,8 +695,11 @@ ZipArchiver::ExtractResult ZipArchiver::extract(const QString& archive, const QS
             madeFiles << (parts + QStringList{fileName});
             result.written << QDir(folder).filePath((parts + QStringList{fileName}).join(QLatin1Char('/')));
         }
-        // One flush for the whole run rather than one per member.
+        // One flush for the whole run rather than one per member; a Cancel meanwhile still takes it all back.
+        if (progress) progress->enter(Progress::Step::Flushing);
         if (::syncfs(root.fd) < 0) throw fileError(errno, folder);
+        if (progress && !progress->enter(Progress::Step::Last))
+            throw KvError(ERR_DIALOG_CANCEL, QStringLiteral("Unzipping Cancelled"));
         if (progress) progress->done = entries.size();
     } catch (...) {
         // Nothing of a run that failed or was cancelled stays: its files, then the folders it made,

@@ -10,6 +10,7 @@
 #include <QtGlobal>
 #include <atomic>
 #include <functional>
+#include <mutex>
 
 namespace kv {
 
@@ -49,6 +50,36 @@ class ZipArchiver {
         std::atomic<qint64> done{0};
         std::atomic<qint64> total{0};
         std::atomic<bool> cancel{false};
+
+        // The steps of a run: its work, then the flush of what it wrote to the disk, then the last step,
+        // which cannot stop (the finished archive takes its name; an unpacking is over). The Cancel holds
+        // up to the last step and is refused from there on: the wait box then offers none.
+        enum class Step { Working, Flushing, Last };
+        std::atomic<Step> step{Step::Working};
+        // Called on the working thread as a step begins.
+        std::function<void(Step)> stepped;
+
+        // The user's Cancel: true when the run will stop and leave nothing of it, false (nothing asked)
+        // once its last step has begun.
+        bool requestCancel() {
+            const std::lock_guard hold(m_lock);
+            if (step == Step::Last) return false;
+            cancel = true;
+            return true;
+        }
+        // The run enters a step; the last one only when no Cancel came first (false then).
+        bool enter(Step next) {
+            {
+                const std::lock_guard hold(m_lock);
+                if (next == Step::Last && cancel) return false;
+                step = next;
+            }
+            if (stepped) stepped(next);
+            return true;
+        }
+
+      private:
+        std::mutex m_lock;
     };
 
     // Packs the files into the archive, replacing it as a whole only when the new one is complete.
@@ -57,7 +88,8 @@ class ZipArchiver {
     // `names` (one per file) are the member names to give; empty: memberNames(). A name given twice gets
     // a number, as there.
     // With progress, its Cancel ends the packing with KvError 32755 and nothing of it stays: the archive
-    // as it was, no part files.
+    // as it was, no part files. It holds while the new archive is flushed to the disk; only its naming,
+    // which is at once, cannot stop.
     void create(const QString& archive, const QStringList& files, const QStringList& names = {},
                 Progress* progress = nullptr) const;
 
@@ -66,6 +98,9 @@ class ZipArchiver {
     static QStringList memberNames(const QString& archive, const QStringList& files);
     // The names with each repeat numbered (" (2)" before the extension, and on).
     static QStringList distinctNames(const QStringList& names);
+    // Removes what a killed packing or unpacking left in the folder (its parts, its workers' folders)
+    // once the process that made them has ended.
+    static void removeEndedWork(const QString& folder);
     // True for kinds already compressed (pictures, archives, compressed sound and video): stored as is.
     static bool isStoredKind(const QString& fileName);
 

@@ -462,6 +462,7 @@ void MediaPlayer::startItem(int index) {
 }
 
 void MediaPlayer::play() {
+    emit playAsked();
     if (m_fileName.isEmpty() || m_items.isEmpty()) return;
     // A second start of what is playing, or is about to, changes nothing.
     if (m_state == MEDIA_PLAYING || (m_wantPlay && !m_ended)) return;
@@ -486,6 +487,7 @@ void MediaPlayer::pause() {
 }
 
 void MediaPlayer::stop() {
+    emit stopAsked();
     if (!m_backend || m_fileName.isEmpty()) return;
     m_wantPlay = false;
     m_backend->stop();

@@ -149,6 +149,9 @@ class MediaPlayer : public QWidget {
     void endOfMedia();
     // The file could not be played (missing, unreadable); its reason is errorText().
     void mediaFailed();
+    // Stop or Play was asked (a button of the player's or a call), before the player acts on it.
+    void stopAsked();
+    void playAsked();
     // The player changed its own size to fit a video (or back to its design size).
     void sizeChangedByPlayer();
 

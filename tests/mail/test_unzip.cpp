@@ -8,6 +8,10 @@
 #include "browse/explorerpanel.h"
 #include "browse/select1.h"
 #include "platform/files/zip.h"
+#include "platform/system/termsignal.h"
+
+#include <QRandomGenerator>
+#include <csignal>
 
 #include <QComboBox>
 #include <QDirIterator>
@@ -186,15 +190,117 @@ TEST_F(Unzip, ZipMenuAsksBeforeReplacingAnArchive) {
         dialogs->answerFile(keep);
         dialogs->answerMessage(answer);
         window->ToolBarComp1->click(QStringLiteral("ID_mnuCreateZipFile"));
-        EXPECT_EQ(dialogs->messageTexts(),
-                  QStringList{"File - " + keep + " already Exists. Do you want to Replace the File?"});
+        const QString asked = "File - " + keep + " already Exists. Do you want to Replace the File?";
         if (answer == kv::dialogs::AnswerNo) {
+            EXPECT_EQ(dialogs->messageTexts(), QStringList{asked});
             EXPECT_EQ(readFile(keep), before);
+        } else {
+            // A zip made is said, as an unpacking is.
+            EXPECT_EQ(dialogs->messageTexts(), (QStringList{asked, "Zip File - " + keep + " was Created"}));
         }
     }
     QStringList names;
     for (const auto& e : kv::ZipArchiver().list(keep)) names << e.name;
     EXPECT_EQ(names, QStringList{"s/a.txt"});
+}
+
+// A zip none of whose members may be unpacked is not "Unzipped": the box says it was not and names the
+// members, and the folder made for them goes again, with the folders its folder members made.
+TEST_F(Unzip, AZipOfOnlyRefusedMembersSaysSoAndLeavesNoFolder) {
+    const QString d = path("d");
+    const QString zip = d + QStringLiteral("/Bad.zip");
+    QDir().mkpath(d);
+    pythonZipMembers(zip, QStringLiteral("[('sub/', b''), ('../evil', b'x'), ('sub/../../up', b'y')]"));
+    dialogs->answerMessage(kv::dialogs::AnswerYes);
+    window->DisplayImage(zip);
+    EXPECT_EQ(dialogs->messageTexts(),
+              (QStringList{"Do You want to Un Zip File - " + zip + "? ",
+                           "Zip File - " + zip + " was not Unzipped\nSome Files were not Unzipped - ../evil, sub/../../up"}));
+    EXPECT_EQ(entriesBelow(d), QStringList{"Bad.zip"});
+}
+
+// The work of a running zip a close meets: the user is asked; Yes stops the zip as its Cancel does (the old
+// archive stays byte for byte, no part beside it) and the window closes once it has stopped; No keeps the
+// window and lets the zip finish. A close the window's close button sends, as a user's.
+class ZipClose : public Unzip {
+  protected:
+    // A packing that takes a while: a large file that does not compress.
+    void bigSelection() {
+        keep = path("keep.zip");
+        QByteArray noise(48 << 20, Qt::Uninitialized);
+        QRandomGenerator(11).fillRange(reinterpret_cast<quint32*>(noise.data()), noise.size() / 4);
+        writeFile(path("s/big.bin"), noise);
+        writeFile(path("old.txt"), "old");
+        kv::ZipArchiver().create(keep, {path("old.txt")});
+        before = readFile(keep);
+        dialogs->answerModal([&](QDialog& d) {
+            auto& select = dynamic_cast<kv::Select1&>(d);
+            select.List1->addItems({path("s/big.bin")});
+            select.SelectBtn_Click();
+            return int(QDialog::Accepted);
+        });
+        dialogs->answerFile(keep);
+        dialogs->answerMessage(kv::dialogs::AnswerYes); // replace keep.zip
+    }
+    QStringList besideKeep() const {
+        return QDir(path("")).entryList({QStringLiteral("*keep.zip*")}, QDir::Files | QDir::Hidden);
+    }
+    QString keep;
+    QByteArray before;
+};
+
+TEST_F(ZipClose, ClosingTheMainWindowDuringAZipAsksAndStopsItOrLetsItFinish) {
+    for (const int answer : {kv::dialogs::AnswerYes, kv::dialogs::AnswerNo}) {
+        SCOPED_TRACE(answer);
+        dialogs->clear();
+        bigSelection();
+        dialogs->answerMessage(answer); // the close's question
+        CloseCounter closes(window.get());
+        bool asked = false;
+        dialogs->answerWait([&](QDialog&) {
+            asked = true;
+            window->close();
+            return int(QDialog::Accepted);
+        });
+        window->ToolBarComp1->click(QStringLiteral("ID_mnuCreateZipFile"));
+        ASSERT_TRUE(asked) << "the zip ended before the close";
+        const QString question = "Zipping File - keep.zip\nis not finished. Do you want to Cancel it and Exit?";
+        if (answer == kv::dialogs::AnswerYes) {
+            EXPECT_EQ(dialogs->messageTexts().value(1), question);
+            EXPECT_EQ(dialogs->messageTexts().size(), 2);
+            EXPECT_EQ(readFile(keep), before);
+            EXPECT_EQ(besideKeep(), QStringList{"keep.zip"});
+            // The close comes again once the zip has stopped.
+            EXPECT_TRUE(waitUntil([&] { return closes.count == 2; }));
+        } else {
+            EXPECT_EQ(dialogs->messageTexts().value(1), question);
+            EXPECT_EQ(dialogs->messageTexts().value(2), "Zip File - " + keep + " was Created");
+            QStringList names;
+            for (const auto& e : kv::ZipArchiver().list(keep)) names << e.name;
+            EXPECT_EQ(names, QStringList{"s/big.bin"});
+            QCoreApplication::processEvents();
+            EXPECT_EQ(closes.count, 1);
+        }
+    }
+}
+
+// A logout's SIGTERM during a zip stops it as Cancel does, asking nothing, and the window closes after.
+TEST_F(ZipClose, SigtermDuringAZipStopsItAndClosesTheWindow) {
+    bigSelection();
+    kv::termsignal::install(window.get(), [this] { window->Terminate(); });
+    CloseCounter closes(window.get());
+    bool raised = false;
+    dialogs->answerWait([&](QDialog&) {
+        raised = ::raise(SIGTERM) == 0;
+        return int(QDialog::Accepted);
+    });
+    window->ToolBarComp1->click(QStringLiteral("ID_mnuCreateZipFile"));
+    ASSERT_TRUE(raised);
+    EXPECT_EQ(dialogs->messageTexts().size(), 1) << "only the replace question";
+    EXPECT_EQ(readFile(keep), before);
+    EXPECT_EQ(besideKeep(), QStringList{"keep.zip"});
+    EXPECT_TRUE(waitUntil([&] { return closes.count == 2; }));
+    kv::termsignal::install(nullptr, {});
 }
 
 // An archive whose members declare more than the bound is refused before anything is written, on the

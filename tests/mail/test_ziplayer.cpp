@@ -19,6 +19,7 @@
 #include <atomic>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <csignal>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -493,6 +494,63 @@ TEST_F(ZipLayer, CreateShowsItsProgressAndCancelTakesBackWhatItWrote) {
     ZipArchiver().create(zip, files, {}, &progress);
     EXPECT_EQ(progress.done, 1000);
     EXPECT_EQ(names(zip).size(), files.size());
+}
+
+// The Cancel holds up to the last step: pressed while the finished archive is flushed to the disk (the
+// "99%" of the wait box) it still leaves the old archive byte for byte and no part beside it; once the
+// archive takes its name it is refused, and the new archive is whole. The unpacking likewise: cancelled
+// while its files are flushed, none of them stays.
+TEST_F(ZipLayer, CancelHoldsUpToTheLastStepAndIsRefusedThere) {
+    using Step = ZipArchiver::Progress::Step;
+    QStringList files;
+    for (int i = 0; i < 3; ++i) {
+        files << p(QStringLiteral("text%1.txt").arg(i));
+        writeFile(files.last(), QByteArray(200000, char('a' + i)));
+    }
+    const QString zip = p(QStringLiteral("keep.zip"));
+    writeFile(p(QStringLiteral("old.txt")), "old");
+    ZipArchiver().create(zip, {p(QStringLiteral("old.txt"))});
+    const QByteArray before = readFile(zip);
+    const QStringList entriesBefore = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    struct Case {
+        Step at;
+        bool taken;
+    };
+    for (const Case& c : {Case{Step::Flushing, true}, Case{Step::Last, false}}) {
+        SCOPED_TRACE(int(c.at));
+        ZipArchiver::Progress progress;
+        std::optional<bool> taken;
+        progress.stepped = [&](Step s) {
+            if (s == c.at) taken = progress.requestCancel();
+        };
+        try {
+            ZipArchiver().create(zip, files, {}, &progress);
+            EXPECT_FALSE(c.taken) << "a Cancel taken and the archive replaced anyway";
+        } catch (const kv::KvError& e) {
+            EXPECT_TRUE(c.taken);
+            EXPECT_EQ(e.number(), 32755);
+        }
+        ASSERT_TRUE(taken.has_value());
+        EXPECT_EQ(*taken, c.taken);
+        if (c.taken) {
+            EXPECT_EQ(readFile(zip), before);
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), entriesBefore);
+        } else {
+            EXPECT_EQ(names(zip).size(), files.size());
+        }
+    }
+
+    ZipArchiver::Progress progress;
+    progress.stepped = [&](Step s) {
+        if (s == Step::Flushing) progress.requestCancel();
+    };
+    try {
+        ZipArchiver().extract(zip, out(), &progress);
+        ADD_FAILURE() << "not cancelled";
+    } catch (const kv::KvError& e) {
+        EXPECT_EQ(e.number(), 32755);
+    }
+    EXPECT_TRUE(QDir(out()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 
 // A packing killed mid-write (kill -9) leaves its part beside the target under a name the user can tell as

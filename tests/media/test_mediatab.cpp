@@ -461,6 +461,38 @@ TEST_F(MediaTabTest, AFailingEntryMovesTheListOnceAndLeavesItsLineInThePlayer) {
     EXPECT_TRUE(p->notice().isEmpty());
 }
 
+// Stop stops a list that passes over entries it cannot play: a failure reported after the Stop, or one
+// whose step on was still to come when Stop was pressed, moves the list no further. Play starts it again.
+TEST_F(MediaTabTest, StopEndsAListSkippingEntriesItCannotPlay) {
+    for (const bool pendingStep : {false, true}) {
+        SCOPED_TRACE(pendingStep);
+        start();
+        kvtest::writeFile(video("Run"), "/v/a.wav\r\n/v/b.wav\r\n/v/c.wav\r\n/v/d.wav\r\n");
+        tab().LoadPlayListNames();
+        tab().CHKVIDEOPLAYLIST->setChecked(true);
+        MediaPlayer* p = tab().MediaPlayer1;
+        tab().selectEntry(0);
+        tab().PLAYLIST_POS = 0;
+        report(MEDIA_PLAYING);
+        rec->raiseError("Resource not found.");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return p->FileName() == "/v/b.wav"; }, 5000));
+        QWidget* stop = p->findChild<QWidget*>(QStringLiteral("MediaStopBtn"));
+        ASSERT_TRUE(stop);
+        if (pendingStep) {
+            // The failure is in; its step on waits in the event queue when Stop is pressed.
+            rec->raiseError("Resource not found.");
+            QTest::mouseClick(stop, Qt::LeftButton);
+        } else {
+            QTest::mouseClick(stop, Qt::LeftButton);
+            rec->raiseError("Resource not found.");
+        }
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        EXPECT_EQ(p->FileName(), "/v/b.wav");
+        EXPECT_EQ(tab().PLAYLIST_POS, 1);
+        window.reset();
+    }
+}
+
 // A run started by hand: the entry chosen with a key, a click or a double-click is the run's place, so the
 // run goes on after it (never playing an entry twice in a row) and passes over it like any other when it
 // cannot be played.
@@ -900,6 +932,26 @@ TEST_F(MediaTabTest, ShutDownSavesAChangedListAndAFailedWriteKeepsItOpen) {
     EXPECT_TRUE(tab().PLAYLISTMOD_FLG);
     EXPECT_TRUE(texts(tab().List4_1).contains("/m/b.wav"));
     QFile::setPermissions(path("VideoPlayList"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// A changed play list that cannot be written when the window closes: the failure is said and the program
+// stays open with the entries, as the address book keeps it; once the list can be written the close goes.
+TEST_F(MediaTabTest, AListThatCannotBeWrittenAtExitKeepsTheProgramOpen) {
+    Kolvanex1& w = start();
+    answerNewList("Keep");
+    tab().AddVideoListBtn_Click();
+    tab().AppendPlayListEntry("/m/a.wav");
+    const QString written = tab().CURPLAYLIST_PATH;
+    // A list path outside the list folders is refused as a write there is.
+    tab().CURPLAYLIST_PATH = path("elsewhere/Keep");
+    tab().PLAYLISTMOD_FLG = true;
+    dialogs->clear();
+    EXPECT_FALSE(w.close());
+    ASSERT_EQ(dialogs->messageTexts().size(), 1);
+    EXPECT_TRUE(dialogs->messageTexts()[0].startsWith("Error: ")) << dialogs->messageTexts()[0].toStdString();
+    EXPECT_TRUE(tab().PLAYLISTMOD_FLG);
+    EXPECT_TRUE(texts(tab().List4_1).contains("/m/a.wav"));
+    tab().CURPLAYLIST_PATH = written;
 }
 
 TEST_F(MediaTabTest, OpeningANameWithoutItsFileEmptiesTheEntries) {
