@@ -318,20 +318,13 @@ int ChildFm1::writePicture(const QString& path, int format, int quality, QString
         runFileWork([&] { result = rewriteEveryPage(path, format, quality, shown, shownPage, reason); });
         if (result >= 0) return result;
     }
-    // A photo keeps what its file said of it (camera, date taken, place, colour profile).
-    QByteArray segments;
-    if (format == 10 && !isInternetAddress(CURFILE_NAME)) {
-        QFile own;
-        if (userfile::openForReading(own, CURFILE_NAME) == userfile::Opened::Ok)
-            segments = imaging::jpegMetadata(own);
-    }
     // A big picture's encoding (a PNG of tens of megapixels takes seconds on one core) runs while the window
-    // goes on painting. The picture settles here first.
-    const ImagingPage shown = picture.currentPage();
+    // goes on painting. The picture settled above (PageCount).
     int result = IMG_ERR_GENERAL;
     runFileWork([&] {
-        result = segments.isEmpty() ? picture.Save(path, format, 0, quality, false)
-                                    : imaging::encodeToFile({shown}, format, 0, quality, false, path, 0, segments);
+        // A photo keeps what the file it was opened from said of it (camera, date taken, place, colour
+        // profile), whatever the window saved it as since.
+        result = picture.Save(path, format, 0, quality, false, m_photoMetadata);
     });
     // The file now holds the picture alone.
     if (result == IMG_SUCCESS) m_filePage = 1;
@@ -438,7 +431,10 @@ void ChildFm1::ConvertPictureFile(const QString& path) {
             runFileWork([&] {
                 ImagingBitmap work;
                 work.Load(source, 0, page, ALL_PAGES);
-                saved = work.Save(target, format, bits, qfactor, multi);
+                // The photo's camera data goes with it (the first page's, where it is read from).
+                const imaging::PhotoMetadata metadata =
+                    page == 1 ? imaging::PhotoMetadata::read(source) : imaging::PhotoMetadata();
+                saved = work.Save(target, format, bits, qfactor, multi, metadata);
             });
             if (saved != IMG_SUCCESS) throwImagingError(saved);
         }
