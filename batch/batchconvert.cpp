@@ -206,7 +206,9 @@ QImage reducedPreview(const QString& path, int size) {
 
 // libvips end to end: the loader of the sniffed format, 8-bit sRGB without alpha, the saver of the target.
 // A JPEG going to JPEG, PNG or TIFF streams from the decoder into the encoder, never whole in memory.
-ConvertResult convertWithVips(const ConvertJob& job, int sourceFormat, const imaging::PhotoMetadata& metadata) {
+// `read`: what the source says of itself (its orientation); `kept`: what goes into the file written.
+ConvertResult convertWithVips(const ConvertJob& job, int sourceFormat, const imaging::PhotoMetadata& read,
+                              const imaging::PhotoMetadata& kept) {
     ConvertResult r;
     const bool jpegSource = sourceFormat == 10;
     bool stream = jpegSource && job.format != 6;
@@ -225,7 +227,7 @@ ConvertResult convertWithVips(const ConvertJob& job, int sourceFormat, const ima
         // photo reader the window reads it by, a TIFF page's by libtiff's. A turn reads the rows out of
         // order, so such a picture is not streamed.
         const int orientation =
-            sourceFormat == 3 ? vips_image_get_orientation(image.get_image()) : metadata.orientation();
+            sourceFormat == 3 ? vips_image_get_orientation(image.get_image()) : read.orientation();
         if (orientation > 1) {
             if (stream) {
                 stream = false;
@@ -284,15 +286,15 @@ ConvertResult convertWithVips(const ConvertJob& job, int sourceFormat, const ima
                 return r;
             }
             file.close();
-            if (!metadata.isEmpty()) {
+            if (!kept.isEmpty()) {
                 imaging::WrittenPicture written;
                 written.size = QSize(image.width(), image.height());
                 written.xdpi = qRound(resolution.x() * 0.0254);
                 written.ydpi = qRound(resolution.y() * 0.0254);
                 // The camera's thumbnail made again from the file written, at its reduced decode.
-                if (job.format == 10 && metadata.hasThumbnail())
+                if (job.format == 10 && kept.hasThumbnail())
                     written.thumbnailFrom = browse::makeThumbnail(job.output, QSize(160, 160), 24).image;
-                if (!metadata.layInto(job.output, written)) {
+                if (!kept.layInto(job.output, written)) {
                     QFile::remove(job.output);
                     r.error = IMG_ERR_WRITE;
                     return r;
@@ -326,13 +328,13 @@ ConvertResult convertFile(const ConvertJob& job) {
     const imaging::Sniffed s = imaging::sniff(file.peek(4096), file.size(), suffix);
     // The camera's data goes with the photo into the formats that hold it (the first page's, where it is
     // read from).
-    const imaging::PhotoMetadata metadata = imaging::holdsPhotoMetadata(job.format) && std::max(1, job.page) == 1
-                                                ? imaging::PhotoMetadata::read(file)
-                                                : imaging::PhotoMetadata();
+    const imaging::PhotoMetadata read = std::max(1, job.page) == 1 ? imaging::PhotoMetadata::read(file)
+                                                                    : imaging::PhotoMetadata();
+    const imaging::PhotoMetadata kept = imaging::holdsPhotoMetadata(job.format) ? read : imaging::PhotoMetadata();
     if (s.supported && vipsTakesSource(s.format) && vipsTakesTarget(job.format) && job.bits == 24 &&
         vipsbridge::start()) {
         file.close();
-        return convertWithVips(job, s.format, metadata);
+        return convertWithVips(job, s.format, read, kept);
     }
     imaging::Decoded d = imaging::decode(file, suffix, std::max(1, job.page), 1, 0);
     file.close();
@@ -345,7 +347,7 @@ ConvertResult convertFile(const ConvertJob& job) {
         r.error = err;
         return r;
     }
-    if (!metadata.isEmpty() && (bytes = metadata.laidInto(bytes, d.pages.front().image)).isEmpty()) {
+    if (!kept.isEmpty() && (bytes = kept.laidInto(bytes, d.pages.front().image)).isEmpty()) {
         r.error = IMG_ERR_WRITE;
         return r;
     }

@@ -24,7 +24,7 @@ class BatchCameraTest : public BatchTabTest {
 };
 
 const QString PNG = QStringLiteral("Portable Network Graphics Format (PNG)");
-const QString JPEG = QStringLiteral("JPEG Formats(JPG)");
+const QString JPEG = QStringLiteral("JPEG Format(JPG)");
 const QString TIFF = QStringLiteral("TIFF Formats(TIF)");
 const QString BMP = QStringLiteral("BMP Formats(BMP)");
 
@@ -70,7 +70,8 @@ TEST_F(BatchCameraTest, ConvertKeepsTheCameraDataMadeTrueOfThePictureWritten) {
         dialogs->answerMessage(AnswerYes);
         run();
         const QString out = dest + "/photo." + c.ext;
-        ASSERT_TRUE(QFileInfo::exists(out));
+        ASSERT_TRUE(QFileInfo::exists(out)) << names(dest).join(' ').toStdString() << " | "
+                                            << dialogs->messageTexts().join('|').toStdString();
         const PhotoRead r = readPhoto(out);
         EXPECT_EQ(r.make, kPhotoCamera);
         EXPECT_EQ(r.taken, kPhotoTaken);
