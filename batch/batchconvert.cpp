@@ -3,6 +3,7 @@
 #include "browse/thumbnails.h"
 #include "platform/imaging/imaging.h"
 #include "platform/imaging/imaging_codec.h"
+#include "platform/imaging/photometa.h"
 #include "platform/files/userfile.h"
 #include "platform/system/helperio.h"
 #include "platform/imaging/vipsbridge.h"
@@ -181,6 +182,13 @@ QPoint dotsPerMeter(const vips::VImage& image, const QString& path, int sourceFo
             if (const auto metres = imaging::pngMetres(file);
                 metres && imaging::resolutionOf(metres->first, metres->second, xres, yres))
                 return QPoint(int(metres->first), int(metres->second));
+    } else if (sourceFormat == 10) {
+        // A JPEG's by the rule its file information takes it by: the JFIF's, else the camera's Exif.
+        QFile file;
+        if (userfile::openForReading(file, path) == userfile::Opened::Ok) {
+            const imaging::Info info = imaging::ping(file, suffixOf(path), 1);
+            if (info.error == 0) return {qRound(info.xres / 0.0254), qRound(info.yres / 0.0254)};
+        }
     } else if (vips_image_get_typeof(image.get_image(), "resolution-unit") != 0) {
         return {qRound(image.xres() * 1000), qRound(image.yres() * 1000)};
     }
@@ -198,7 +206,9 @@ QImage reducedPreview(const QString& path, int size) {
 
 // libvips end to end: the loader of the sniffed format, 8-bit sRGB without alpha, the saver of the target.
 // A JPEG going to JPEG, PNG or TIFF streams from the decoder into the encoder, never whole in memory.
-ConvertResult convertWithVips(const ConvertJob& job, int sourceFormat) {
+// `read`: what the source says of itself (its orientation); `kept`: what goes into the file written.
+ConvertResult convertWithVips(const ConvertJob& job, int sourceFormat, const imaging::PhotoMetadata& read,
+                              const imaging::PhotoMetadata& kept) {
     ConvertResult r;
     const bool jpegSource = sourceFormat == 10;
     bool stream = jpegSource && job.format != 6;
@@ -213,13 +223,18 @@ ConvertResult convertWithVips(const ConvertJob& job, int sourceFormat) {
             return vips::VImage::tiffload(in.constData(), load);
         };
         vips::VImage image = loadSource();
-        // A photo is converted as the camera was held (its Exif or TIFF orientation), as it is shown; a
-        // turn reads the rows out of order, so such a picture is not streamed.
-        if (vips_image_get_orientation(image.get_image()) > 1) {
+        // A photo is converted as the camera was held, as it is shown: a JPEG's or PNG's orientation by the
+        // photo reader the window reads it by, a TIFF page's by libtiff's. A turn reads the rows out of
+        // order, so such a picture is not streamed.
+        const int orientation =
+            sourceFormat == 3 ? vips_image_get_orientation(image.get_image()) : read.orientation();
+        if (orientation > 1) {
             if (stream) {
                 stream = false;
                 image = loadSource();
             }
+            image = image.copy();
+            image.set(VIPS_META_ORIENTATION, orientation);
             image = image.autorot();
         }
         // The same budget as every other decode of the program.
@@ -245,8 +260,9 @@ ConvertResult convertWithVips(const ConvertJob& job, int sourceFormat) {
             }
         } else {
             // JPEG: the program's JPEG writer (its quality for the factor, the resolution in the JFIF
-            // segment); PNG at zlib level 6 with adaptive row filters; TIFF as libvips writes it. No camera
-            // or profile blocks. Written through a file that keeps the system's reason for a failed write.
+            // segment); PNG at zlib level 6 with adaptive row filters; TIFF as libvips writes it. The
+            // photo's camera data is laid in afterwards, made true of the file. Written through a file that
+            // keeps the system's reason for a failed write.
             const char* suffix = job.format == 10 ? ".jpg" : job.format == 75 ? ".png" : ".tif";
             NewFile file(job.output);
             if (!file.open(QIODevice::WriteOnly)) {
@@ -268,6 +284,21 @@ ConvertResult convertWithVips(const ConvertJob& job, int sourceFormat) {
                           : error == QLatin1String("out of memory") ? IMG_ERR_NO_MEMORY
                                                                      : IMG_ERR_INVALID_FORMAT;
                 return r;
+            }
+            file.close();
+            if (!kept.isEmpty()) {
+                imaging::WrittenPicture written;
+                written.size = QSize(image.width(), image.height());
+                written.xdpi = qRound(resolution.x() * 0.0254);
+                written.ydpi = qRound(resolution.y() * 0.0254);
+                // The camera's thumbnail made again from the file written, at its reduced decode.
+                if (job.format == 10 && kept.hasThumbnail())
+                    written.thumbnailFrom = browse::makeThumbnail(job.output, QSize(160, 160), 24).image;
+                if (!kept.layInto(job.output, written)) {
+                    QFile::remove(job.output);
+                    r.error = IMG_ERR_WRITE;
+                    return r;
+                }
             }
         }
         if (job.previewSize > 0)
@@ -295,10 +326,15 @@ ConvertResult convertFile(const ConvertJob& job) {
     }
     const QString suffix = suffixOf(job.source);
     const imaging::Sniffed s = imaging::sniff(file.peek(4096), file.size(), suffix);
+    // The camera's data goes with the photo into the formats that hold it (the first page's, where it is
+    // read from).
+    const imaging::PhotoMetadata read = std::max(1, job.page) == 1 ? imaging::PhotoMetadata::read(file)
+                                                                    : imaging::PhotoMetadata();
+    const imaging::PhotoMetadata kept = imaging::holdsPhotoMetadata(job.format) ? read : imaging::PhotoMetadata();
     if (s.supported && vipsTakesSource(s.format) && vipsTakesTarget(job.format) && job.bits == 24 &&
         vipsbridge::start()) {
         file.close();
-        return convertWithVips(job, s.format);
+        return convertWithVips(job, s.format, read, kept);
     }
     imaging::Decoded d = imaging::decode(file, suffix, std::max(1, job.page), 1, 0);
     file.close();
@@ -309,6 +345,10 @@ ConvertResult convertFile(const ConvertJob& job) {
     QByteArray bytes;
     if (const int err = imaging::encode(d.pages, job.format, job.bits, job.qfactor, false, bytes)) {
         r.error = err;
+        return r;
+    }
+    if (!kept.isEmpty() && (bytes = kept.laidInto(bytes, d.pages.front().image)).isEmpty()) {
+        r.error = IMG_ERR_WRITE;
         return r;
     }
     if (const int err = writeNew(job.output, bytes, r.systemError)) {

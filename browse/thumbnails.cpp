@@ -6,6 +6,7 @@
 #include "platform/imaging/imaging.h"
 #include "platform/imaging/imaging_codec.h"
 #include "platform/imaging/imaging_keep.h"
+#include "platform/imaging/photometa.h"
 #include "platform/files/userfile.h"
 #include "core/filetypes.h"
 
@@ -253,9 +254,11 @@ ThumbnailSource decodeThumbnailSource(const QString& path, const std::function<Q
         QImageReader reader(&device, coder);
         if (!coder.isEmpty()) reader.setAutoDetectImageFormat(false);
         // A photo is shown as the camera was held; the decoder scales in the file's own orientation.
-        reader.setAutoTransform(true);
-        const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
-        const QSize full = imaging::orientedSize(reader);
+        const bool ownTurn = imaging::turnedByMetadata(coder);
+        const int orientation = ownTurn ? imaging::photoOrientation(device) : 1;
+        reader.setAutoTransform(!ownTurn);
+        const bool turned = ownTurn ? orientation >= 5 : bool(reader.transformation() & QImageIOHandler::TransformationRotate90);
+        const QSize full = ownTurn ? imaging::turnedSize(reader.size(), orientation) : imaging::orientedSize(reader);
         const QSize target = full.isValid() ? targetFor(full) : QSize();
         // JPEG decodes straight at the thumbnail's size; the others decode the whole picture, charged
         // at what decoding and converting it holds, against the budget.
@@ -284,6 +287,7 @@ ThumbnailSource decodeThumbnailSource(const QString& path, const std::function<Q
             r.status = imaging::readerError(reader, full.isValid());
             return r;
         }
+        if (ownTurn) img = imaging::turnedAsHeld(img, orientation);
     } else {
         // The helper decodes; its memory is bounded by its own limits.
         imaging::Decoded d = imaging::decode(device, suffix, 1, 1, 0);

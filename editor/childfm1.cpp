@@ -254,6 +254,8 @@ void ChildFm1::LoadPictureFile() {
     // window answers meanwhile, and commands wait for the whole picture (readyForCommands).
     const bool quick = !animated && g.LOAD_PAGE == 1 && ImageView::opensWithPreview(path);
     m_filePage = animated ? 0 : g.LOAD_PAGE;
+    // Read once, here: a save as another format later keeps what this file said.
+    m_photoMetadata = animated || g.LOAD_PAGE != 1 ? imaging::PhotoMetadata() : imaging::PhotoMetadata::read(path);
 
     const std::function<void()> steps[] = {
         [&] {

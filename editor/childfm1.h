@@ -469,6 +469,9 @@ class ChildFm1 : public FrameChild {
     QString m_filePath;
     // The page of its file the picture is (from 1), 0 when it stands for the whole file.
     int m_filePage = 1;
+    // What the photo's file said of it besides its pixels, read when it was opened: every save of the
+    // picture keeps it.
+    imaging::PhotoMetadata m_photoMetadata;
     // Writes the picture for Save As: over its own file of several pages, every page is written again with
     // the picture in the place of its page. Result 0 or the imaging error number; a failure at one page of
     // the file names it in `reason`.

@@ -358,21 +358,17 @@ int ChildFm1::writePicture(const QString& path, int format, int quality, QString
         runFileWork(path, [&] { result = rewriteEveryPage(path, format, quality, shown, shownPage, reason); });
         if (result >= 0) return result;
     }
-    // A photo keeps what its file said of it (camera, date taken, place, colour profile).
-    QByteArray segments;
-    if (format == 10 && !isInternetAddress(CURFILE_NAME)) {
-        QFile own;
-        if (userfile::openForReading(own, CURFILE_NAME) == userfile::Opened::Ok)
-            segments = imaging::jpegMetadata(own);
-    }
     // A big picture's encoding (a PNG of tens of megapixels takes seconds on one core) runs while the window
     // goes on painting, and an animation goes on turning its frames: the work encodes the frame taken here,
-    // never the window's picture.
+    // never the window's picture. A photo keeps what the file it was opened from said of it (camera, date
+    // taken, place, colour profile), whatever the window saved it as since.
     const ImagingPage shown = picture.currentPage();
     if (shown.image.isNull()) return IMG_ERR_INVALID_BITMAP;
     if (path.trimmed().isEmpty() || QFileInfo(path).isDir()) return IMG_ERR_INVALID_FILENAME;
     int result = IMG_ERR_GENERAL;
-    runFileWork(path, [&] { result = imaging::encodeToFile({shown}, format, 0, quality, false, path, 0, segments); });
+    runFileWork(path, [&] {
+        result = imaging::encodeToFile({shown}, format, 0, quality, false, path, 0, m_photoMetadata);
+    });
     // The file now holds the picture alone.
     if (result == IMG_SUCCESS) m_filePage = 1;
     return result;
@@ -483,7 +479,10 @@ void ChildFm1::ConvertPictureFile(const QString& path) {
             });
             // A target of 16 bits a sample is not written over with fewer unasked.
             if (confirmFewerBits(target, 1, written)) {
-                runFileWork(target, [&] { saved = work.Save(target, format, bits, qfactor, multi); });
+                // The photo's camera data goes with it (the first page's, where it is read from).
+                const imaging::PhotoMetadata metadata =
+                    page == 1 ? imaging::PhotoMetadata::read(source) : imaging::PhotoMetadata();
+                runFileWork(target, [&] { saved = work.Save(target, format, bits, qfactor, multi, metadata); });
                 if (saved != IMG_SUCCESS) throwImagingError(saved);
             }
         }

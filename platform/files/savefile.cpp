@@ -318,6 +318,12 @@ void copyBytes(const QString& from, const QString& work, const QString& to) {
             written += w;
         }
     }
+    // A copy keeps the file's dates, as photographers sort by them: the time of the copy is no date of the
+    // picture's.
+    if (code == 0) {
+        const struct timespec times[2] = {st.st_atim, st.st_mtim};
+        if (::futimens(out, times) != 0) code = errno;
+    }
     if (code == 0 && ::fsync(out) != 0) code = errno;
     if (::close(out) != 0 && code == 0) code = errno;
     ::close(in);

@@ -4,6 +4,7 @@
 
 #include "platform/system/errors.h"
 #include "platform/imaging/imaging_codec.h"
+#include "platform/imaging/imaging_keep.h"
 #include "platform/files/userfile.h"
 #include "platform/system/offthread.h"
 
@@ -432,6 +433,11 @@ void ImagingBitmap::GetFileInfo(const QString& path, int page) {
 }
 
 int ImagingBitmap::Save(const QString& path, int format, int bits, int qfactor, bool multiPage) {
+    return Save(path, format, bits, qfactor, multiPage, imaging::PhotoMetadata());
+}
+
+int ImagingBitmap::Save(const QString& path, int format, int bits, int qfactor, bool multiPage,
+                        const imaging::PhotoMetadata& metadata) {
     settle();
     if (m_pages.empty()) return IMG_ERR_INVALID_BITMAP;
     if (path.trimmed().isEmpty() || QFileInfo(path).isDir()) return IMG_ERR_INVALID_FILENAME;
@@ -442,7 +448,7 @@ int ImagingBitmap::Save(const QString& path, int format, int bits, int qfactor, 
     } else {
         pages.push_back(m_pages[static_cast<size_t>(m_active)]);
     }
-    return imaging::encodeToFile(pages, format, bits, qfactor, multiPage, path);
+    return imaging::encodeToFile(pages, format, bits, qfactor, multiPage, path, 0, metadata);
 }
 
 void ImagingBitmap::Copy() const {

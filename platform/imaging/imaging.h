@@ -3,6 +3,8 @@
 // display widget (platform/view/imageview.h) shows an ImagingBitmap.
 #pragma once
 
+#include "platform/imaging/photometa.h"
+
 #include <QImage>
 #include <QObject>
 #include <QPointer>
@@ -141,6 +143,9 @@ class ImagingBitmap : public QObject {
     // keeps the bitmap's depth; qfactor 0..99 (lower is better). Result 0 when written, else the error
     // number; the old file survives a failure.
     int Save(const QString& path, int format, int bits, int qfactor, bool multiPage);
+    // The same with a photo's metadata laid into a JPEG, PNG or TIFF written, made true of it.
+    int Save(const QString& path, int format, int bits, int qfactor, bool multiPage,
+             const imaging::PhotoMetadata& metadata);
 
     // File information of the last GetFileInfo or Load.
     int InfoFormat = 0;

@@ -106,20 +106,22 @@ int encode(const std::vector<ImagingPage>& pages, int format, int bits, int qfac
 
 int encodeToFile(const std::vector<ImagingPage>& pages, int format, int bits, int qfactor, bool multiPage,
                  const QString& path, int tiffCompression) {
-    return encodeToFile(pages, format, bits, qfactor, multiPage, path, tiffCompression, {});
+    return encodeToFile(pages, format, bits, qfactor, multiPage, path, tiffCompression, PhotoMetadata());
 }
 
 int encodeToFile(const std::vector<ImagingPage>& pages, int format, int bits, int qfactor, bool multiPage,
-                 const QString& path, int tiffCompression, const QByteArray& jpegSegments) {
+                 const QString& path, int tiffCompression, const PhotoMetadata& metadata) {
     initCodecs();
     const Prepared p = prepare(pages, format, bits, multiPage);
     if (p.error != 0) return p.error;
-    const bool withSegments = format == 10 && !jpegSegments.isEmpty();
-    const bool streamed = byVips(p, format, tiffCompression) && !withSegments;
+    const bool withMetadata = holdsPhotoMetadata(format) && !metadata.isEmpty();
+    const bool streamed = byVips(p, format, tiffCompression) && !withMetadata;
     QByteArray bytes;
     if (!streamed) {
         if (const int err = encodePrepared(p, format, qfactor, bytes, tiffCompression)) return err;
-        if (withSegments) bytes = withJpegMetadata(bytes, jpegSegments);
+        // A photo's data that cannot be laid in fails the save rather than going unsaid.
+        if (withMetadata && (bytes = metadata.laidInto(bytes, p.ready.front().image)).isEmpty())
+            return IMG_ERR_WRITE;
     }
     files::SaveFile out(path);
     // A full disk or a refusal keeps its own number, so the user learns why.

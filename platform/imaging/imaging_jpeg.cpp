@@ -2,6 +2,7 @@
 // for the first sight of a big photo.
 #include "platform/imaging/imaging_codec_parts.h"
 #include "platform/imaging/imaging_keep.h"
+#include "platform/imaging/photometa.h"
 #include "platform/files/userfile.h"
 
 #include <QFile>
@@ -126,7 +127,7 @@ QSize jpegSize(const QString& path) {
     QFile file;
     QImageReader reader;
     if (!openJpegReader(path, file, reader)) return {};
-    return orientedSize(reader);
+    return turnedSize(reader.size(), photoOrientation(file));
 }
 
 QImage readJpegReduced(const QString& path, int scale, QSize* full) {
@@ -135,86 +136,22 @@ QImage readJpegReduced(const QString& path, int scale, QSize* full) {
     QImageReader reader;
     if (!openJpegReader(path, file, reader)) return {};
     const QSize size = reader.size();
-    if (full) *full = orientedSize(reader);
+    const int orientation = photoOrientation(file);
+    if (full) *full = turnedSize(size, orientation);
     if (!size.isValid() || scale < 1) return {};
     // Shown as the camera was held; the decoder scales in the file's own orientation.
-    reader.setAutoTransform(true);
+    reader.setAutoTransform(false);
     // Whole multiples of the scale come straight out of the decoder, with no resampling after it.
     if (scale > 1) reader.setScaledSize(QSize(std::max(1, size.width() / scale), std::max(1, size.height() / scale)));
     QImage img;
     if (!reader.read(&img)) return {};
-    return img;
+    return turnedAsHeld(img, orientation);
 }
 
 QSize orientedSize(const QImageReader& reader) {
     const QSize size = reader.size();
     return size.isValid() && (reader.transformation() & QImageIOHandler::TransformationRotate90) ? size.transposed()
                                                                                                  : size;
-}
-
-namespace {
-
-// Exif data (a TIFF after "Exif\0\0") with its orientation tag made 1: the pixels written are upright.
-void makeUpright(QByteArray& segment, qsizetype tiffAt) {
-    const auto at = [&](qsizetype i, int bytes, bool big) -> qint64 {
-        if (i < 0 || i + bytes > segment.size()) return -1;
-        quint32 v = 0;
-        for (int k = 0; k < bytes; ++k)
-            v |= quint32(uchar(segment[i + (big ? bytes - 1 - k : k)])) << (8 * k);
-        return v;
-    };
-    const bool big = segment.mid(tiffAt, 2) == "MM";
-    if (!big && segment.mid(tiffAt, 2) != "II") return;
-    const qint64 ifd = at(tiffAt + 4, 4, big);
-    const qint64 count = ifd < 0 ? -1 : at(tiffAt + ifd, 2, big);
-    for (qint64 i = 0; i < count; ++i) {
-        const qsizetype entry = tiffAt + qsizetype(ifd) + 2 + qsizetype(i) * 12;
-        if (entry + 12 > segment.size()) return;
-        if (at(entry, 2, big) == 0x0112 && at(entry + 2, 2, big) == 3) {
-            segment[entry + 8] = char(big ? 0 : 1);
-            segment[entry + 9] = char(big ? 1 : 0);
-            return;
-        }
-    }
-}
-
-} // namespace
-
-QByteArray jpegMetadata(QIODevice& dev) {
-    QByteArray kept;
-    if (!dev.seek(0) || dev.read(2) != QByteArray("\xFF\xD8", 2)) return kept;
-    for (;;) {
-        const QByteArray head = dev.read(4);
-        if (head.size() < 4 || uchar(head[0]) != 0xFF) break;
-        const int marker = uchar(head[1]);
-        // The segments before the picture's frame: what stands after is the picture itself.
-        if (marker == 0xDA || marker == 0xD9 || (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xCC))
-            break;
-        const int length = uchar(head[2]) << 8 | uchar(head[3]);
-        if (length < 2) break;
-        const QByteArray body = dev.read(length - 2);
-        if (body.size() != length - 2) break;
-        // Exif and XMP (APP1), the colour profile (APP2 "ICC_PROFILE"), IPTC (APP13). Not the JFIF or Adobe
-        // segments, which the writer makes for its own picture, nor a multi-picture index, whose offsets
-        // name places in the old file.
-        const bool profile = marker == 0xE2 && body.startsWith("ICC_PROFILE");
-        if (marker != 0xE1 && marker != 0xED && !profile) continue;
-        QByteArray segment = head + body;
-        if (marker == 0xE1 && body.startsWith(QByteArray("Exif\0\0", 6))) makeUpright(segment, 4 + 6);
-        kept += segment;
-    }
-    dev.seek(0);
-    return kept;
-}
-
-QByteArray withJpegMetadata(const QByteArray& jpeg, const QByteArray& segments) {
-    if (segments.isEmpty() || !jpeg.startsWith(QByteArray("\xFF\xD8", 2))) return jpeg;
-    // After the start and the JFIF segment the writer put first.
-    qsizetype at = 2;
-    while (at + 4 <= jpeg.size() && uchar(jpeg[at]) == 0xFF && uchar(jpeg[at + 1]) == 0xE0)
-        at += 2 + (uchar(jpeg[at + 2]) << 8 | uchar(jpeg[at + 3]));
-    if (at > jpeg.size()) return jpeg;
-    return jpeg.left(at) + segments + jpeg.mid(at);
 }
 
 } // namespace kv::imaging

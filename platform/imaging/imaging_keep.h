@@ -1,8 +1,9 @@
 // What a save keeps of the file it replaces, and how a photo is turned as it is shown: the pages of a TIFF the
-// user did not touch, a JPEG's camera and profile segments, the orientation a camera wrote.
+// user did not touch, a photo's camera data, the orientation a camera wrote.
 #pragma once
 
 #include "platform/imaging/imaging.h"
+#include "platform/imaging/photometa.h"
 
 #include <QByteArray>
 #include <QImageReader>
@@ -28,18 +29,11 @@ int replaceTiffPage(const QString& path, int page, const ImagingPage& picture, i
 
 // The size of the reader's picture as it is shown: turned as the file's orientation says.
 QSize orientedSize(const QImageReader& reader);
-// The segments of a JPEG that say what the camera and the editors knew of the picture (Exif and XMP, the
-// colour profile, IPTC) as they stand in the file, the Exif orientation made 1 for pixels written upright;
-// empty for a device that holds no JPEG.
-QByteArray jpegMetadata(QIODevice& device);
-// The JPEG with those segments laid in after the writer's own first segments.
-QByteArray withJpegMetadata(const QByteArray& jpeg, const QByteArray& segments);
-
-// encode and encodeToFile (imaging_codec.h) with a TIFF's compression given to a single page too, and
-// jpegSegments (jpegMetadata's) laid into a JPEG written.
+// encode and encodeToFile (imaging_codec.h) with a TIFF's compression given to a single page too, and a
+// photo's metadata laid into the JPEG, PNG or TIFF written, made true of it.
 int encode(const std::vector<ImagingPage>& pages, int format, int bits, int qfactor, bool multiPage,
            QByteArray& out, int tiffCompression);
 int encodeToFile(const std::vector<ImagingPage>& pages, int format, int bits, int qfactor, bool multiPage,
-                 const QString& path, int tiffCompression, const QByteArray& jpegSegments);
+                 const QString& path, int tiffCompression, const PhotoMetadata& metadata);
 
 } // namespace kv::imaging

@@ -1,6 +1,7 @@
 // Decoding, file information and encoding through Qt's readers and writers, and the resolution rule
 // every reader of a stated resolution follows.
 #include "platform/imaging/imaging_codec_parts.h"
+#include "platform/imaging/photometa.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -58,10 +59,12 @@ Decoded qtDecode(QIODevice& dev, const Sniffed& s, const QByteArray& head, int p
             return d;
         }
     }
+    const bool ownTurn = turnedByMetadata(s.coder);
+    const PhotoMetadata meta = ownTurn ? PhotoMetadata::read(dev) : PhotoMetadata();
     QImageReader r(&dev, s.coder);
     if (!s.coder.isEmpty()) r.setAutoDetectImageFormat(false);
     // A photo is shown as the camera was held (its Exif or TIFF orientation).
-    r.setAutoTransform(true);
+    r.setAutoTransform(!ownTurn);
     if (!r.canRead()) {
         d.error = IMG_ERR_INVALID_FORMAT;
         return d;
@@ -137,6 +140,7 @@ Decoded qtDecode(QIODevice& dev, const Sniffed& s, const QByteArray& head, int p
                 return failAt(p, IMG_ERR_NO_MEMORY);
             return failAt(p, readerError(*at, size.isValid()));
         }
+        if (ownTurn) img = turnedAsHeld(img, meta.orientation());
         if (p == page) {
             // A PNG's pHYs counts by the one rule, as file information and batch convert read it: Qt's
             // reader keeps its default for a side of zero and would give the other side alone.
@@ -146,10 +150,18 @@ Decoded qtDecode(QIODevice& dev, const Sniffed& s, const QByteArray& head, int p
                 metres = pngMetres(dev);
                 dev.seek(at);
             }
-            if (metres)
+            int exifX = 0, exifY = 0;
+            if (metres) {
                 resolutionOf(metres->first, metres->second, d.xres, d.yres);
-            else
+            } else if (s.coder == "jpeg" && !jfifStatesResolution(head) && meta.exifResolution(exifX, exifY)) {
+                // A JPEG whose JFIF states no resolution has the camera's.
+                d.xres = exifX;
+                d.yres = exifY;
+                img.setDotsPerMeterX(qRound(exifX / 0.0254));
+                img.setDotsPerMeterY(qRound(exifY / 0.0254));
+            } else {
                 resolutionOf(img.dotsPerMeterX(), img.dotsPerMeterY(), d.xres, d.yres);
+            }
         }
         ImagingPage np = convertBits(normalize(std::move(img)), bits);
         if (np.image.isNull()) return failAt(p, IMG_ERR_NO_MEMORY);
@@ -226,7 +238,8 @@ Info qtPing(QIODevice& dev, const Sniffed& s, int page) {
     info.format = s.format;
     // A BMP gets the answer its decode would give.
     if (s.coder == "bmp" && (info.error = bmpCheck(dev)) != 0) return info;
-    headerResolution(dev.peek(64 * 1024), s.coder, info);
+    const QByteArray head = dev.peek(64 * 1024);
+    headerResolution(head, s.coder, info);
     if (s.coder == "bmp" && bmpUsesRle(dev.peek(64))) {
         // Decoded here, not by Qt's reader: the same header decides.
         info.error = bmpRleInfo(dev.peek(64), dev.size(), info.width, info.height, info.bits);
@@ -234,6 +247,9 @@ Info qtPing(QIODevice& dev, const Sniffed& s, int page) {
         if (info.error == 0 && page != 1) info.error = IMG_ERR_INVALID_PARAMETER;
         return info;
     }
+    const bool ownTurn = turnedByMetadata(s.coder);
+    const PhotoMetadata meta = ownTurn ? PhotoMetadata::read(dev) : PhotoMetadata();
+    if (s.coder == "jpeg" && !jfifStatesResolution(head)) meta.exifResolution(info.xres, info.yres);
     QImageReader r(&dev, s.coder);
     if (!s.coder.isEmpty()) r.setAutoDetectImageFormat(false);
     if (!r.canRead()) {
@@ -260,7 +276,8 @@ Info qtPing(QIODevice& dev, const Sniffed& s, int page) {
         resolutionOf(img.dotsPerMeterX(), img.dotsPerMeterY(), info.xres, info.yres);
     }
     // Told as the picture is shown: turned as the file's orientation says.
-    if (r.transformation() & QImageIOHandler::TransformationRotate90) size.transpose();
+    if (ownTurn) size = turnedSize(size, meta.orientation());
+    else if (r.transformation() & QImageIOHandler::TransformationRotate90) size.transpose();
     info.width = size.width();
     info.height = size.height();
     switch (fmt) {

@@ -268,10 +268,13 @@ TEST_F(BatchConvertTest, AJpegToJpegIsThePictureTheProgramsOwnSaveWrites) {
         const QString converted = a + "/" + c.name + ".JPG", reference = old + "/" + c.name + ".jpg";
         kv::ImagingBitmap b;
         b.Load(a + "/" + c.name + ".jpeg");
-        ASSERT_EQ(b.Save(reference, 10, 24, G().JPEG_QUALITY, false), 0);
+        // The window's save of the photo opened, its data kept as batch convert keeps it.
+        ASSERT_EQ(b.Save(reference, 10, 24, G().JPEG_QUALITY, false,
+                         kv::imaging::PhotoMetadata::read(a + "/" + c.name + ".jpeg")),
+                  0);
         const QByteArray got = readFile(converted), want = readFile(reference);
         const JpegHead gotHead = jpegHead(got), wantHead = jpegHead(want);
-        EXPECT_EQ(gotHead.markers, wantHead.markers) << "the same blocks: no Exif, no profile";
+        EXPECT_EQ(gotHead.markers, wantHead.markers) << "the same blocks";
         EXPECT_FALSE(gotHead.jfif.isEmpty());
         EXPECT_EQ(gotHead.jfif.toHex().toStdString(), wantHead.jfif.toHex().toStdString()) << "the resolution";
         const QImage gotImage(converted), wantImage(reference);
