@@ -103,10 +103,6 @@ FileError fromError(const KvError& e) {
 
 } // namespace
 
-bool sameFile(const QString& a, const QString& b) {
-    return pathinside::sameFile(a, b);
-}
-
 RunInputs::RunInputs(const QStringList& files) {
     for (qsizetype i = 0; i < files.size(); ++i) {
         struct stat st {};

@@ -41,9 +41,6 @@ struct FileError {
 };
 FileError errorFromErrno(int err);
 
-// Whether two paths name one file (the same inode), e.g. a path and the same path in other spelling.
-bool sameFile(const QString& a, const QString& b);
-
 // The files a run reads, known by identity (device and inode, links followed), so a target can be told
 // to be one of them however it is spelled. One look at each file when made.
 class RunInputs {

@@ -8,6 +8,7 @@
 #include "browse/openfile.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/replacequestion.h"
+#include "platform/files/pathinside.h"
 #include "platform/files/savefile.h"
 #include "platform/system/errors.h"
 #include "platform/imaging/imaging.h"
@@ -222,7 +223,7 @@ QString DistributePanel::renameOverInput() const {
         const QString ext = browse::GetFileExt(files[i]);
         const QString target = start + QString::number(i + 1) + (ext.isEmpty() ? QString() : QLatin1Char('.') + ext);
         const qsizetype j = inputs.indexOf(target);
-        if (j >= 0 && j != i && !batch::sameFile(files[i], files[j])) return files[j];
+        if (j >= 0 && j != i && !pathinside::sameFile(files[i], files[j])) return files[j];
     }
     return {};
 }
@@ -318,11 +319,11 @@ bool DistributePanel::RenameFiles() {
         const QFileInfo targetInfo(target);
         bool itself = false;
         if (targetInfo.exists() || targetInfo.isSymLink()) {
-            if (batch::sameFile(old, target)) {
+            if (pathinside::sameFile(old, target)) {
                 itself = true;
             } else {
                 for (qsizetype j = 0; j < files.size(); ++j)
-                    if (j != i && batch::sameFile(files[j], target))
+                    if (j != i && pathinside::sameFile(files[j], target))
                         return fail(
                             failure("Error for Rename - ",
                                     {58, QStringLiteral("File already exists - ") + batch::logPath(target)}));
@@ -404,7 +405,7 @@ QString DistributePanel::copyOverInput(const QString& folder) const {
     const batch::RunInputs inputs(files);
     for (qsizetype i = 0; i < files.size(); ++i) {
         const qsizetype j = inputs.indexOf(folder + QLatin1Char('/') + batch::afterLastSlash(files[i]));
-        if (j >= 0 && j != i && !batch::sameFile(files[i], files[j])) return files[j];
+        if (j >= 0 && j != i && !pathinside::sameFile(files[i], files[j])) return files[j];
     }
     return {};
 }
@@ -422,7 +423,7 @@ bool DistributePanel::CopyFiles() {
         if (G().ABORT_FLG) break;
         const QString target = folder + QLatin1Char('/') + batch::afterLastSlash(source);
         // A file copied onto itself: nothing to do, and nothing may be lost; the log says why.
-        if (batch::sameFile(source, target)) {
+        if (pathinside::sameFile(source, target)) {
             const QString line = QStringLiteral("File - ") + batch::logPath(source) +
                                  QStringLiteral(" is already in this Destination Location - not Copied");
             setStatus(line);
@@ -554,7 +555,7 @@ bool DistributePanel::ConvertFiles() {
             // A source already of the target type is the file converted, in its own spelling. A name of the
             // target type that leads to a source of another type is not: it is checked below as the source.
             const bool ofTargetType = p.converted.compare(p.source, Qt::CaseInsensitive) == 0 ||
-                                      (batch::sameFile(p.converted, p.source) && browse::GetFileExt(p.source) == ext);
+                                      (pathinside::sameFile(p.converted, p.source) && browse::GetFileExt(p.source) == ext);
             if (ofTargetType) p.converted = p.source;
             // The destination in the converted file's own folder is that file, whatever the case of its
             // extension.

@@ -1,4 +1,6 @@
 #include "platform/mail/mail.h"
+
+#include "platform/dialogs/workwait.h"
 #include "platform/mail/mail_p.h"
 
 #include "platform/dialogs/dialogs.h"
@@ -7,11 +9,8 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QLabel>
-#include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <QFile>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -322,22 +321,13 @@ class KeyringStore : public PasswordStore {
             if (auto* r = qobject_cast<QKeychain::ReadPasswordJob*>(j)) answer->text = r->textData();
         });
         QDialog wait(dialogs::dialogParent());
-        wait.setObjectName(QStringLiteral("KeyringWait1"));
-        wait.setWindowTitle(dialogs::DEFAULT_TITLE);
+        QLabel* label = layOutWaitBox(wait, QStringLiteral("KeyringWait1"),
+                                      QStringLiteral("Waiting for the Desktop Keyring - Unlock it, or Cancel to go "
+                                                     "on without the Remembered Password"),
+                                      360);
+        label->setWordWrap(true);
         // The window it was opened from takes no input while the keyring is awaited.
         wait.setWindowModality(Qt::WindowModal);
-        auto* layout = new QVBoxLayout(&wait);
-        auto* label = new QLabel(QStringLiteral("Waiting for the Desktop Keyring - Unlock it, or Cancel to go on "
-                                                "without the Remembered Password"),
-                                 &wait);
-        label->setObjectName(QStringLiteral("WaitLabel"));
-        label->setWordWrap(true);
-        layout->addWidget(label);
-        auto* buttons = new QDialogButtonBox(&wait);
-        QPushButton* cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-        cancel->setObjectName(QStringLiteral("CancelBtn"));
-        QObject::connect(buttons, &QDialogButtonBox::rejected, &wait, &QDialog::reject);
-        layout->addWidget(buttons);
         QObject::connect(job, &QKeychain::Job::finished, &wait, [&wait] { wait.accept(); });
         QTimer bound;
         bound.setSingleShot(true);
