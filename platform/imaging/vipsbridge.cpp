@@ -140,8 +140,8 @@ vips::VImage cancellable(const vips::VImage& in) {
 bool start() {
     static std::once_flag once;
     // libvips runs every pipeline on worker threads of its own, which a fork of this process does not
-    // have: a pipeline there waits for them for ever. A fork (the fuzz driver's children, the forked
-    // decoder helper, the benchmarks' runs) keeps to the other writers and operations.
+    // have: a pipeline there waits for them for ever. A fork that is not replaced by another program (the
+    // fuzz driver's children, the forked decoder helper) keeps to the other writers and operations.
     if (g_started && ::getpid() != g_startedIn) return false;
     std::call_once(once, [] {
         g_startedIn = ::getpid();
