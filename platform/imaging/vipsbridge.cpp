@@ -8,18 +8,21 @@
 #include <QBuffer>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <new>
 #include <vector>
+#include <unistd.h>
 
 namespace kv::vipsbridge {
 
 namespace {
 
-bool g_started = false;
+std::atomic<bool> g_started{false};
+std::atomic<pid_t> g_startedIn{0}; // the process libvips started in
 
 // An encoder's output on a device: writes at the position, which TIFF moves back to patch its directory
 // offsets.
@@ -136,7 +139,12 @@ vips::VImage cancellable(const vips::VImage& in) {
 
 bool start() {
     static std::once_flag once;
+    // libvips runs every pipeline on worker threads of its own, which a fork of this process does not
+    // have: a pipeline there waits for them for ever. A fork that is not replaced by another program (the
+    // fuzz driver's children, the forked decoder helper) keeps to the other writers and operations.
+    if (g_started && ::getpid() != g_startedIn) return false;
     std::call_once(once, [] {
+        g_startedIn = ::getpid();
         if (VIPS_INIT("kolvanex") != 0) {
             vips_error_clear();
             return;

@@ -8,16 +8,20 @@
 #include "platform/system/errors.h"
 #include "platform/imaging/imaging.h"
 #include "platform/imaging/imaging_codec.h"
+#include "platform/imaging/imaging_keep.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <unistd.h>
+#include <sys/wait.h>
 
 using namespace kv;
 
@@ -371,6 +375,51 @@ TEST_F(DecoderHelperLimits, ALoadStartedDuringAnotherWins) {
     bmp.Load(m_file);
     ASSERT_TRUE(nested) << "the helper's decode let the timer run";
     EXPECT_EQ(bmp.BitmapWidth(), 24);
+}
+
+// A TIFF whose first page has no compression entry (so the page written anew goes to the libvips writer),
+// saved over its first page in a fork of a process that has run libvips already, as the fuzz driver's
+// children and the forked decoder helper are: libvips' worker threads are not in the fork, and the save
+// there ends, within the child's alarm, with both pages, the first one the new picture.
+TEST(TiffPageSave, SavingOverAPageInAForkOfAProcessThatRanLibvipsEnds) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("no compression entry.tif"));
+    kvtest::TiffBuilder t(false);
+    const qint64 pixels = t.append(QByteArray(16 * 16, char(0x80)));
+    std::vector<kvtest::TiffBuilder::Field> first = t.greyPage(16, 16, {quint64(pixels)}, {256});
+    first.erase(std::remove_if(first.begin(), first.end(), [](const auto& f) { return f.tag == 259; }), first.end());
+    const qint64 page1 = t.directory(first);
+    const qint64 page2 = t.directory(t.greyPage(16, 16, {quint64(pixels)}, {256}));
+    t.link(-1, page1);
+    t.link(page1, page2);
+    kvtest::writeFile(file, t.bytes());
+    ASSERT_EQ(QImageReader(file).imageCount(), 2);
+
+    QImage img(40, 30, QImage::Format_RGB32);
+    img.fill(qRgb(10, 200, 30));
+    const ImagingPage picture{img, 24};
+    QByteArray jpeg;
+    ASSERT_EQ(imaging::encode({picture}, 10, 0, 0, false, jpeg), 0); // libvips' writer, its threads started
+    fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::alarm(20);
+        int failedPage = 0, pages = 0;
+        QString why;
+        const int result = imaging::replaceTiffPage(file, 1, picture, 2, failedPage, pages, why);
+        ::_exit(result == 0 && pages == 2 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_FALSE(WIFSIGNALED(status)) << "the save in the fork was stopped by signal " << WTERMSIG(status);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    QImageReader reader(file);
+    ASSERT_EQ(reader.imageCount(), 2);
+    const QImage back = reader.read();
+    ASSERT_EQ(back.size(), img.size());
+    EXPECT_EQ(back.pixel(5, 5) | 0xFF000000u, qRgb(10, 200, 30));
 }
 
 } // namespace
