@@ -172,8 +172,17 @@ PhotoMetadata PhotoMetadata::read(QIODevice& device) {
     PhotoMetadata m;
     if (device.isSequential()) return m;
     // A buffer's bytes are read where they lie.
+    // A device a reader has read from lies past its start: the metadata is read from the start all the same.
     const auto* buffer = qobject_cast<QBuffer*>(&device);
-    const QByteArray bytes = buffer ? buffer->data() : device.peek(device.size());
+    QByteArray bytes;
+    if (buffer) {
+        bytes = buffer->data();
+    } else {
+        const qint64 at = device.pos();
+        if (!device.seek(0)) return m;
+        bytes = device.peek(device.size());
+        device.seek(at);
+    }
     m.d = readFrom(Exiv2::BasicIo::AutoPtr(
         new Exiv2::MemIo(reinterpret_cast<const Exiv2::byte*>(bytes.constData()), long(bytes.size()))));
     return m;

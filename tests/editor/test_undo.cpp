@@ -20,6 +20,8 @@ class UndoTest : public EditingTest {
     QStringList undoFolders() {
         QStringList folders = QDir(path("Temp")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         folders.removeAll(QStringLiteral("Mail"));
+        // Where this run notes the folders of its work files, not an undo folder.
+        folders.removeAll(QStringLiteral("WorkPlaces"));
         return folders;
     }
 };

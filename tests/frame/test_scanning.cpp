@@ -336,9 +336,10 @@ TEST_F(ScanningTest, AScanThatEndsWithoutItsPageSaysTheScannerAndTheCause) {
         EXPECT_EQ(dialogs->messages()[0].title, "File Information Error");
     }
 
-    // No scanner at all.
     dialogs->clear();
-    useSaneTestBackend({{"number_of_devices", "0"}});
+    // No scanner at all: SANE with no backend to ask.
+    useSaneTestBackend();
+    kvtest::writeFile(QString::fromLocal8Bit(qgetenv("SANE_CONFIG_DIR")) + QStringLiteral("/dll.conf"), "");
     window->TwainAcquire();
     EXPECT_EQ(dialogs->messageTexts(), QStringList{"No Scanner was found - connect one and switch it on, then try again."});
 
