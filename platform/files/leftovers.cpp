@@ -36,6 +36,11 @@ quint64 processStartTime(qint64 pid) {
     return fields.size() > 19 ? fields[19].toULongLong() : 0;
 }
 
+// Whether the process that recorded itself as (pid, start) still runs: the number alone may be another's by now.
+bool stillRuns(qint64 pid, quint64 start) {
+    return QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)) && processStartTime(pid) == start;
+}
+
 // The system's bound on one name, in bytes.
 constexpr qsizetype NAME_BYTES = 255;
 // What a name may hold besides the file name: a leading ".", ".kolvane-<tag>-", ten digits of a process
@@ -142,9 +147,7 @@ void removeEndedFolders(const QString& parent) {
         const qint64 pid = words[0].toLongLong(&okPid);
         const quint64 start = words[1].toULongLong(&okStart);
         if (!okPid || !okStart || pid <= 0) continue;
-        const bool alive =
-            QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)) && processStartTime(pid) == start;
-        if (!alive) QDir(dir.filePath()).removeRecursively();
+        if (!stillRuns(pid, start)) QDir(dir.filePath()).removeRecursively();
     }
 }
 
@@ -183,17 +186,15 @@ QStringList takeEndedPlaces() {
     QString folder;
     {
         const QMutexLocker hold(&g_placesLock);
-        folder = QFileInfo(g_placesFile).absolutePath();
         if (g_placesFile.isEmpty()) return {};
+        folder = QFileInfo(g_placesFile).absolutePath();
     }
     static const QRegularExpression form(QStringLiteral("^(\\d{1,10})-(\\d{1,20})\\.places$"));
     QStringList places;
     for (const QFileInfo& note : QDir(folder).entryInfoList({QStringLiteral("*") + PLACES_SUFFIX}, QDir::Files)) {
         const QRegularExpressionMatch m = form.match(note.fileName());
         if (!m.hasMatch() || note.isSymLink()) continue;
-        const qint64 pid = m.captured(1).toLongLong();
-        if (QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)) &&
-            processStartTime(pid) == m.captured(2).toULongLong())
+        if (stillRuns(m.captured(1).toLongLong(), m.captured(2).toULongLong()))
             continue; // a copy of the program that still runs
         QFile f;
         if (userfile::openForReading(f, note.absoluteFilePath(), nullptr, 1 << 20) == userfile::Opened::Ok)
