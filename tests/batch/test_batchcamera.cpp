@@ -44,11 +44,7 @@ TEST_F(BatchCameraTest, ConvertKeepsTheCameraDataMadeTrueOfThePictureWritten) {
     mode(2);
     const QString a = folder("a");
     // The photo turned left as stored: red at the left of 60 x 40, shown on top once turned (6).
-    QImage stored(60, 40, QImage::Format_RGB32);
-    stored.fill(qRgb(0, 0, 255));
-    for (int y = 0; y < 40; ++y)
-        for (int x = 0; x < 30; ++x)
-            stored.setPixel(x, y, qRgb(255, 0, 0));
+    const QImage stored = redBesideBlue(60, 40);
     PhotoSpec spec;
     spec.orientation = 6;
     spec.xmpOrientation = 6;
@@ -99,11 +95,7 @@ TEST_F(BatchCameraTest, EveryRoadTurnsALongOrientationAndAPngsExifAlike) {
     window->show();
     mode(2);
     const QString a = folder("a");
-    QImage stored(60, 40, QImage::Format_RGB32);
-    stored.fill(qRgb(0, 0, 255));
-    for (int y = 0; y < 40; ++y)
-        for (int x = 0; x < 30; ++x)
-            stored.setPixel(x, y, qRgb(255, 0, 0));
+    const QImage stored = redBesideBlue(60, 40);
     PhotoSpec spec;
     spec.orientation = 6;
     spec.longOrientation = true;

@@ -28,6 +28,16 @@ inline QImage redOverBlue(int w, int h) {
     return img;
 }
 
+// A picture whose left half is red and right half blue as stored: red on top once turned by orientation 6.
+inline QImage redBesideBlue(int w, int h) {
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(qRgb(0, 0, 255));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w / 2; ++x)
+            img.setPixel(x, y, qRgb(255, 0, 0));
+    return img;
+}
+
 // A colour profile of 128 header bytes and no tags, stating its colour space ("RGB ", "CMYK", "GRAY").
 inline QByteArray profileOf(const char* space) {
     QByteArray icc(132, '\0');
