@@ -855,7 +855,7 @@ bool Select1::SaveFavoriteList(const QString& file) {
     if (!sharedfile::mayReplace(file, m_listStamp)) return true;
     try {
         selection::writeFavoriteList(file, entries());
-        m_listStamp = sharedfile::stampOf(file);
+        m_listStamp = dialogs::FileStamp::of(file);
         return true;
     } catch (const KvError& e) {
         // The list stays marked changed, so its entries stay on screen for another try.
@@ -866,7 +866,7 @@ bool Select1::SaveFavoriteList(const QString& file) {
 
 bool Select1::LoadFavoriteList(const QString& file, bool* refused) {
     QStringList lines;
-    const sharedfile::Stamp stamp = sharedfile::stampOf(file);
+    const dialogs::FileStamp stamp = dialogs::FileStamp::of(file);
     try {
         lines = selection::readFavoriteList(file);
     } catch (const KvError& e) {
@@ -981,7 +981,7 @@ void Select1::NewListBtn_Click() {
         List1->clear();
         List1->addItems(kept);
         // One another copy makes under the same name meanwhile is not replaced unasked.
-        m_listStamp = sharedfile::stampOf(file);
+        m_listStamp = dialogs::FileStamp::of(file);
         // The new list is written at the next choice, Select or close, even when it is empty.
         LISTCHANGED_FLG = true;
     }

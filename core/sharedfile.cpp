@@ -6,11 +6,11 @@
 
 namespace kv::sharedfile {
 
-bool unchangedSince(const QString& path, const Stamp& read) {
-    return Stamp::of(path) == read;
+bool unchangedSince(const QString& path, const dialogs::FileStamp& read) {
+    return dialogs::FileStamp::of(path) == read;
 }
 
-bool mayReplace(const QString& path, const Stamp& read, const QString& title) {
+bool mayReplace(const QString& path, const dialogs::FileStamp& read, const QString& title) {
     if (unchangedSince(path, read)) return true;
     // Removed by the other copy since: nothing of it would be replaced.
     const QFileInfo now(path);

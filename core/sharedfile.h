@@ -9,19 +9,15 @@
 
 namespace kv::sharedfile {
 
-// Size and last change, taken before the file is read: a change made during the read counts as one after.
-using Stamp = dialogs::FileStamp;
-
-inline Stamp stampOf(const QString& path) {
-    return Stamp::of(path);
-}
+// A file's stamp (dialogs::FileStamp: size and last change) is taken before it is read, so a change made
+// during the read counts as one after.
 
 // Whether the file is still as it was read (or as this copy last wrote it).
-bool unchangedSince(const QString& path, const Stamp& read);
+bool unchangedSince(const QString& path, const dialogs::FileStamp& read);
 
 // True when the file may be written: it is unchanged since it was read, or it is gone, or the user answers
 // Yes to the question the address book asks (whole path, "It was changed since it was read here", No the
 // default).
-bool mayReplace(const QString& path, const Stamp& read, const QString& title = dialogs::DEFAULT_TITLE);
+bool mayReplace(const QString& path, const dialogs::FileStamp& read, const QString& title = dialogs::DEFAULT_TITLE);
 
 } // namespace kv::sharedfile

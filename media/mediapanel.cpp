@@ -616,7 +616,7 @@ void MediaPanel::SavePlayList(const QString& path) {
         !sameFolder(folder, root + QStringLiteral("/MusicPlayList")))
         throw KvError(76, QStringLiteral("Path not found"));
     textfile::writeLines(path, entries());
-    m_listStamp = sharedfile::stampOf(path);
+    m_listStamp = dialogs::FileStamp::of(path);
     PLAYLISTMOD_FLG = false;
 }
 
@@ -648,7 +648,7 @@ void MediaPanel::insertEntry(const QString& path) {
 }
 
 bool MediaPanel::LoadPlayList(const QString& path) {
-    const sharedfile::Stamp stamp = sharedfile::stampOf(path);
+    const dialogs::FileStamp stamp = dialogs::FileStamp::of(path);
     if (!QFileInfo::exists(path)) {
         m_listStamp = stamp;
         // A list without its file shows no entries of another list.
@@ -800,7 +800,7 @@ void MediaPanel::AddVideoListBtn_Click() {
     CURPLAYLIST_PATH = QDir(g.PROGRAM_PATH + PLAYLIST_FOLDER).filePath(name);
     selectName(List4_0->count() - 1);
     // A list made here has no file yet: one another copy makes under the same name is not replaced unasked.
-    m_listStamp = sharedfile::stampOf(CURPLAYLIST_PATH + QStringLiteral(".PLST"));
+    m_listStamp = dialogs::FileStamp::of(CURPLAYLIST_PATH + QStringLiteral(".PLST"));
     PLAYLIST_POS = 0;
     List4_1->blockSignals(true);
     List4_1->clear();

@@ -108,7 +108,7 @@ void PrintPanel::SavePrintFile(const QString& name) {
         }
         printfile::write(path, layout);
         m_layoutFile = path;
-        m_layoutStamp = sharedfile::stampOf(path);
+        m_layoutStamp = dialogs::FileStamp::of(path);
     } catch (const KvError& e) {
         printFileFailure(e, path);
     }
@@ -118,7 +118,7 @@ bool PrintPanel::LoadPrintFile(const QString& name, printfile::Layout& layout) {
     QString path = name;
     try {
         path = printfile::pathInFolder(printFilesFolder(), name);
-        const sharedfile::Stamp stamp = sharedfile::stampOf(path);
+        const dialogs::FileStamp stamp = dialogs::FileStamp::of(path);
         layout = printfile::read(path);
         m_layoutFile = path;
         m_layoutStamp = stamp;
