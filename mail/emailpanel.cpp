@@ -351,12 +351,7 @@ QStringList linesAddedSince(const QString& path, qint64 seen) {
     if (userfile::openForReading(f, path, nullptr, textfile::MAX_TEXT_FILE_BYTES) != userfile::Opened::Ok) return {};
     if (f.size() < seen) seen = 0;
     if (!f.seek(seen)) return {};
-    const QByteArray bytes = f.readAll();
-    QStringList lines = textfile::decode(bytes).split(QLatin1Char('\n'));
-    for (QString& line : lines)
-        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
-    if (!lines.isEmpty() && lines.back().isEmpty()) lines.removeLast();
-    return lines;
+    return textfile::splitLines(textfile::decode(f.readAll()));
 }
 
 } // namespace

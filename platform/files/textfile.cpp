@@ -147,7 +147,8 @@ QByteArray readListBytes(const QString& path, LineBound bound) {
     return bytes.mid(startOfLastLines(bytes, MAX_TEXT_FILE_LINES));
 }
 
-// Lines end in LF, CR LF or a lone CR; a final line end adds no empty line.
+} // namespace
+
 QStringList splitLines(const QString& text) {
     QStringList lines;
     qsizetype start = 0;
@@ -162,8 +163,6 @@ QStringList splitLines(const QString& text) {
     if (start < size) lines << text.mid(start);
     return lines;
 }
-
-} // namespace
 
 QStringList readLines(const QString& path) {
     return splitLines(decode(readListBytes(path, LineBound::All)));

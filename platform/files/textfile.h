@@ -15,6 +15,8 @@ namespace kv::textfile {
 QString decode(const QByteArray& bytes);
 // Windows-1252, byte for byte.
 QString decodeWindows1252(const QByteArray& bytes);
+// Text as lines: a line ends in LF, CR LF or a lone CR; a final line end adds no empty line.
+QStringList splitLines(const QString& text);
 
 // The largest list, log or settings file read: a bigger one is no file of the program's.
 inline constexpr qint64 MAX_TEXT_FILE_BYTES = qint64(64) << 20;
