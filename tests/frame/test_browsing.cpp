@@ -65,6 +65,8 @@ class BrowsingTest : public FrameTest {
         ASSERT_NE(target, nullptr);
         const QPoint point(at[0].toInt(), at[1].toInt());
         if (link) {
+            // From a corner first: a pointer already resting on the link (a repeated run) moves nowhere.
+            QTest::mouseMove(target, QPoint(1, 1));
             QSignalSpy hovered(w->WebBrowser1->engineView()->page(), &QWebEnginePage::linkHovered);
             QTest::mouseMove(target, point);
             ASSERT_TRUE(waitUntil(
