@@ -237,8 +237,10 @@ ConvertResult convertWithVips(const ConvertJob& job, int sourceFormat, const ima
             image.set(VIPS_META_ORIENTATION, orientation);
             image = image.autorot();
         }
-        // The same budget as every other decode of the program.
-        if (imaging::pageCharge(image.width(), image.height(), 32) > imaging::pixelBudget()) {
+        // The same budget as every other decode of the program, and room for libvips' workers beside the
+        // decoded rows.
+        if (imaging::pageCharge(image.width(), image.height(), 32) > imaging::pixelBudget() ||
+            !vipsbridge::hasRoom(stream ? 0 : imaging::pageCharge(image.width(), image.height(), 24))) {
             r.error = IMG_ERR_NO_MEMORY;
             return r;
         }

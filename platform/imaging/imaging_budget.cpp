@@ -13,6 +13,19 @@
 
 namespace kv::imaging {
 
+qint64 addressSpaceRoom() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return -1;
+    const long pageSize = sysconf(_SC_PAGESIZE);
+    qint64 mapped = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        long long size = 0;
+        if (std::fscanf(statm, "%lld", &size) == 1 && pageSize > 0) mapped = qint64(size) * pageSize;
+        std::fclose(statm);
+    }
+    return std::max<qint64>(qint64(std::min<rlim_t>(limit.rlim_cur, rlim_t(1) << 62)) - mapped, 0);
+}
+
 qint64 pixelBudget() {
     static const qint64 budget = [] {
         const long pages = sysconf(_SC_PHYS_PAGES);
@@ -21,17 +34,9 @@ qint64 pixelBudget() {
         qint64 b = std::clamp<qint64>(half, qint64(512) << 20, qint64(8) << 30);
         // Under a limit of address space, a picture leaves room for the program's threads (their stacks)
         // and for painting: what is left past a reserve for them.
-        rlimit limit{};
-        if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && pageSize > 0) {
-            qint64 mapped = 0;
-            if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-                long long size = 0;
-                if (std::fscanf(statm, "%lld", &size) == 1) mapped = qint64(size) * pageSize;
-                std::fclose(statm);
-            }
+        if (const qint64 room = addressSpaceRoom(); room >= 0) {
             constexpr qint64 reserve = qint64(256) << 20;
-            const qint64 room = qint64(std::min<rlim_t>(limit.rlim_cur, rlim_t(1) << 62)) - mapped - reserve;
-            b = std::min(b, std::max<qint64>(room, qint64(16) << 20));
+            b = std::min(b, std::max<qint64>(room - reserve, qint64(16) << 20));
         }
         return b;
     }();

@@ -218,6 +218,8 @@ int bitsOfMask(int mask);
 bool isBlackAndWhite(const QImage& image);
 // Largest picture the layer decodes, in bytes of pixels.
 qint64 pixelBudget();
+// The address space the process may still map under its limit (RLIMIT_AS); -1 under none.
+qint64 addressSpaceRoom();
 
 // --- Risky decoders out of process (imaging_helper.cpp) ---
 // The helper executable's file name, beside the program.

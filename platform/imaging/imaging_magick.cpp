@@ -25,6 +25,9 @@ namespace {
     throw Magick::ErrorCorruptImage(std::string(reason ? reason : "") + ' ' + (description ? description : ""));
 }
 
+// A frame costs ImageMagick about 60 KB before any pixel (its image and cache structures).
+constexpr qint64 kMagickFrameCost = 64 << 10;
+
 } // namespace
 
 void setMagickLimits(qint64 memoryBytes) {
@@ -36,14 +39,17 @@ void setMagickLimits(qint64 memoryBytes) {
     MagickCore::SetMagickResourceLimit(MagickCore::DiskResource, bytes);
     // A pixel of its cache takes four channels of its quantum.
     MagickCore::SetMagickResourceLimit(MagickCore::AreaResource, bytes / (4 * MAGICKCORE_QUANTUM_DEPTH / 8));
-    // A frame costs ImageMagick about 60 KB before any pixel (its image and cache structures).
     MagickCore::SetMagickResourceLimit(MagickCore::ListLengthResource, std::max<MagickCore::MagickSizeType>(
-                                                                           bytes / (64 << 10), 1));
+                                                                           bytes / kMagickFrameCost, 1));
 }
 
 void initMagick() {
     Magick::InitializeMagick(nullptr);
     MagickCore::SetFatalErrorHandler(fatalError);
+    // The fatal handler unwinds the thread it runs on, which must be the thread that called the library:
+    // on one of ImageMagick's OpenMP workers it would end the process. Its loops run on the calling thread
+    // alone.
+    MagickCore::SetMagickResourceLimit(MagickCore::ThreadResource, 1);
     setMagickLimits(pixelBudget());
     // ImageMagick's TIFF coder installs process-wide libtiff message handlers that only work inside an
     // ImageMagick call; Qt's TIFF reader shares libtiff and would abort in them. Load the coder now, once,
@@ -579,10 +585,12 @@ int magickEncode(const std::vector<ImagingPage>& pages, const QByteArray& coder,
     out.clear();
     // The pages are built whole in ImageMagick's pixels (four channels of its quantum each) from a true
     // colour copy (16 bits a sample for a picture of that many): what they hold together is charged against the same budget as a read.
+    // Each frame costs its structures too, whatever its pixels (as a list read is bounded).
     qint64 held = 0;
     for (const ImagingPage& p : pages) {
         const qint64 w = p.image.width(), h = p.image.height();
-        held += pageCharge(w, h, 4 * MAGICKCORE_QUANTUM_DEPTH) + pageCharge(w, h, std::max(32, p.image.depth()));
+        held += pageCharge(w, h, 4 * MAGICKCORE_QUANTUM_DEPTH) + pageCharge(w, h, std::max(32, p.image.depth())) +
+                kMagickFrameCost;
         if (held > pixelBudget()) return IMG_ERR_NO_MEMORY;
     }
     try {

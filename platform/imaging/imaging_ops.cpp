@@ -68,6 +68,9 @@ void fail(int number) {
 }
 
 void guarded(const std::function<void()>& f) {
+    // libvips' worker threads need room of their own: short of it, a small allocation of GLib's ends the
+    // process.
+    if (!vipsbridge::hasRoom()) fail(IMG_ERR_NO_MEMORY);
     try {
         f();
     } catch (const KvError&) {

@@ -160,6 +160,17 @@ bool start() {
     return g_started;
 }
 
+bool hasRoom(qint64 bytes) {
+    const qint64 room = imaging::addressSpaceRoom();
+    if (room < 0) return true;
+    // Each worker's stack, and its regions of a pipeline a few stages deep; then what the calling thread and
+    // GLib's own bookkeeping take.
+    constexpr qint64 perWorker = qint64(24) << 20;
+    constexpr qint64 base = qint64(64) << 20;
+    const qint64 workers = std::max(1, start() ? vips_concurrency_get() : 1);
+    return room >= std::max<qint64>(bytes, 0) + workers * perWorker + base;
+}
+
 vips::VImage wrap(const QImage& image) {
     if (!start()) throw vips::VError("libvips could not start");
     if (image.isNull()) throw vips::VError("no picture");
@@ -238,6 +249,8 @@ QImage toQImage(const vips::VImage& source) {
         const int n = img.bands();
         const qsizetype lineBytes = qsizetype(w) * n;
         const size_t size = static_cast<size_t>(lineBytes) * static_cast<size_t>(h);
+        // The result and its conversion to the layer's format.
+        if (!hasRoom(2 * qint64(size))) return {};
         auto* buffer = static_cast<uchar*>(std::malloc(size ? size : 1));
         if (!buffer) return {};
         QImage out(
@@ -304,7 +317,7 @@ QImage fromRaw(const vips::VImage& source, const QImage& like) {
         out.setDotsPerMeterX(like.dotsPerMeterX());
         out.setDotsPerMeterY(like.dotsPerMeterY());
         const qsizetype stride = out.bytesPerLine();
-        if (stride % bytesPerPixel != 0) return {};
+        if (stride % bytesPerPixel != 0 || !hasRoom()) return {};
         // The rows' padding is written as part of a wider image, so the result lands in place.
         vips::VImage img = cancellable(source);
         const int padded = static_cast<int>(stride / bytesPerPixel);
@@ -324,6 +337,7 @@ void writeInto(const vips::VImage& source, QImage& target, bool bgr) {
     if (!start()) throw vips::VError("libvips could not start");
     if (target.isNull() || target.width() != source.width() || target.height() != source.height())
         throw vips::VError("target does not match the picture");
+    if (!hasRoom()) throw vips::VError("out of memory");
     vips::VImage img = cancellable(source);
     if (img.format() != VIPS_FORMAT_UCHAR) img = img.cast(VIPS_FORMAT_UCHAR);
     const int w = img.width();
@@ -423,6 +437,7 @@ bool encode(const vips::VImage& in, int dotsPerMeterX, int dotsPerMeterY, const 
     if (writeFailed) *writeFailed = false;
     try {
         if (!start()) throw vips::VError("libvips could not start");
+        if (!hasRoom()) throw std::bad_alloc();
         VipsTargetCustom* custom = vips_target_custom_new();
         if (!custom) throw vips::VError("no output target");
         vips::VTarget target(VIPS_TARGET(custom)); // takes the reference

@@ -20,6 +20,13 @@ namespace kv::vipsbridge {
 // Starts libvips once (any thread). False when it cannot start; callers then keep their Qt path.
 bool start();
 
+// Whether the process has the address space a libvips computation needs beside `bytes` of its own result:
+// its worker threads' stacks and their buffers. libvips fails softly when a pixel buffer cannot be had,
+// but GLib ends the process when one of its small allocations fails, on whichever worker thread; so under
+// a limit of address space a computation that would leave too little is refused before it starts. Always
+// true under no such limit.
+bool hasRoom(qint64 bytes = 0);
+
 // A vips image that reads the picture's own memory: Grayscale8 gives one B_W band, RGB32 three sRGB bands,
 // ARGB32 four, RGB888 and RGBX8888/RGBA8888 likewise. Row padding and Qt's byte order are undone lazily,
 // so nothing is copied until an operation pulls the pixels. The QImage must stay alive and unchanged for

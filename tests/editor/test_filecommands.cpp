@@ -9,6 +9,7 @@
 #include "httpserver.h"
 #include "formatmagic.h"
 #include "tifffiles.h"
+#include "animfiles.h"
 #include "deepfiles.h"
 #include "exiffiles.h"
 #include "atthescreen.h"
@@ -1047,6 +1048,48 @@ TEST_F(FileCommandsTest, SavingOverATiffThatNamesItsDataOverAndOverWritesWhatItH
             EXPECT_EQ(f.read(c.block), blockBefore);
         }
     }
+}
+
+// An animation of 100,000 frames of one pixel (2.3 MB), its first frame changed and saved over at the close
+// under limits of address space far below what ImageMagick takes for so many frames (about 60 KB each): the
+// save ends with the out-of-memory box and the file is kept byte for byte; the program goes on, and another
+// window's picture is saved afterwards.
+TEST_F(FileCommandsTest, SavingOverAnAnimationOfAHundredThousandFramesUnderAMemoryLimitSaysOutOfMemory) {
+    const QString file = path("frames.gif");
+    const QByteArray before = kvtest::anim::gifOfFrames(100000);
+    kvtest::writeFile(file, before);
+    const QString other = jpeg("other.jpg");
+    ChildFm1* w = openPicture(file);
+    ASSERT_NE(w, nullptr);
+    w->mnuColorInvert_Click();
+    dialogs->answerMessage(dialogs::AnswerYes);
+    dialogs->answerFile(file);
+    dialogs->answerMessage(dialogs::AnswerOK);
+    {
+        // The frames are read in the decoder helper and written here: both run short.
+        const imaging::HelperLimits saved = imaging::decoderLimits();
+        imaging::HelperLimits limits = saved;
+        limits.addressSpace = qint64(1) << 30;
+        imaging::setDecoderLimits(limits);
+        const AddressSpaceLimit limit(qint64(768) << 20);
+        EXPECT_FALSE(w->unloadSelf());
+        imaging::setDecoderLimits(saved);
+    }
+    const QStringList failures = dialogs->messageTexts().filter("Error Saving File");
+    ASSERT_EQ(failures.size(), 1);
+    EXPECT_TRUE(failures[0].startsWith("Error Saving File - " + file + "\n20001 - ")) << failures[0].toStdString();
+    EXPECT_EQ(readFile(file), before);
+    w->MODIFIED_FLG = false;
+    EXPECT_TRUE(w->unloadSelf());
+
+    dialogs->clear();
+    ChildFm1* next = openPicture(other);
+    ASSERT_NE(next, nullptr);
+    next->mnuImageFlip_Click();
+    dialogs->answerMessage(dialogs::AnswerYes);
+    dialogs->answerFile(other);
+    EXPECT_TRUE(next->unloadSelf());
+    EXPECT_EQ(dialogs->messageTexts().filter("Error").size(), 0);
 }
 
 // A page written with JPEG keeps it when replaced; a page libtiff does not read (so Qt's reader counts one

@@ -27,6 +27,20 @@ inline void set16(QByteArray& b, qsizetype at, quint16 v) {
     qToLittleEndian(v, reinterpret_cast<uchar*>(b.data() + at));
 }
 
+// A GIF animation of `frames` frames of one pixel on an 8 x 8 screen (23 bytes a frame).
+inline QByteArray gifOfFrames(int frames) {
+    QByteArray gif("GIF89a", 6);
+    gif.append("\x08\x00\x08\x00\x80\x00\x00", 7);
+    gif.append("\x00\x00\x00\xFF\xFF\xFF", 6);
+    for (int frame = 0; frame < frames; ++frame) {
+        gif.append("\x21\xF9\x04\x00\x01\x00\x00\x00", 8);
+        gif.append("\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10);
+        gif.append("\x02\x02\x44\x01\x00", 5);
+    }
+    gif.append('\x3B');
+    return gif;
+}
+
 // A small picture in one colour with a marker pixel, so frames tell apart.
 inline QImage colourFrame(QRgb colour, int size = 32) {
     QImage img(size, size, QImage::Format_ARGB32);

@@ -3,6 +3,7 @@
 // crashes or answers nonsense gives the layer's error, and the window's events run while it works.
 #include "pngfiles.h"
 #include "tifffiles.h"
+#include "animfiles.h"
 #include "testenv.h"
 
 #include "platform/system/errors.h"
@@ -11,6 +12,7 @@
 #include "platform/imaging/imaging_keep.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -179,26 +181,12 @@ TEST(PictureBudget, AnAnimationsScreenIsChargedForItsCanvasAndEveryFrame) {
     EXPECT_EQ(b.BitmapWidth(), 40);
 }
 
-// An animation of `frames` frames of one pixel on a small screen.
-QByteArray gifOfFrames(int frames) {
-    QByteArray gif("GIF89a", 6);
-    gif.append("\x08\x00\x08\x00\x80\x00\x00", 7);
-    gif.append("\x00\x00\x00\xFF\xFF\xFF", 6);
-    for (int frame = 0; frame < frames; ++frame) {
-        gif.append("\x21\xF9\x04\x00\x01\x00\x00\x00", 8);
-        gif.append("\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00", 10);
-        gif.append("\x02\x02\x44\x01\x00", 5);
-    }
-    gif.append('\x3B');
-    return gif;
-}
-
 // ImageMagick holds each frame of a list at a cost of its own, whatever its pixels: a file of more frames
 // than its limit of a list (set from the picture budget; set low here) is refused as out of memory before
 // the frames past it are read, and the process goes on; under the limit the same file decodes.
 TEST(PictureBudget, FramesPastImageMagicksLimitAreOutOfMemoryAndTheProcessGoesOn) {
     imaging::initCodecs();
-    const QByteArray gif = gifOfFrames(300);
+    const QByteArray gif = kvtest::anim::gifOfFrames(300);
     QTemporaryDir dir;
     kvtest::writeFile(dir.filePath("frames.gif"), gif);
     struct Restore {
@@ -216,6 +204,27 @@ TEST(PictureBudget, FramesPastImageMagicksLimitAreOutOfMemoryAndTheProcessGoesOn
     ImagingBitmap b;
     EXPECT_EQ(errorOf([&] { b.Load(dir.filePath("frames.gif"), 0, 1, ALL_PAGES); }), 0);
     EXPECT_EQ(b.PageCount(), 300);
+}
+
+// The threads of the process, by /proc.
+int threadCount() {
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+// ImageMagick's fatal error handler unwinds to the call that reached the library, which only works on that
+// call's own thread: the library's loops run there, never on worker threads of its own, whatever the size of
+// the picture.
+TEST(PictureBudget, ImageMagicksLoopsRunOnTheCallingThread) {
+    imaging::initCodecs();
+    const QImage big = sample(3000, 2000);
+    const int before = threadCount();
+    for (const char* coder : {"PCX", "TGA", "SUN"}) {
+        QByteArray out;
+        EXPECT_EQ(imaging::magickEncode({ImagingPage{big, 24}}, coder, 0, out), 0) << coder;
+        EXPECT_FALSE(out.isEmpty()) << coder;
+        EXPECT_EQ(imaging::magickDecode(out, coder, 1, 1).error, 0) << coder;
+    }
+    EXPECT_EQ(threadCount(), before);
 }
 
 // The pages of a file read together are held together: each of them fits the budget, all of them do not.

@@ -3,10 +3,15 @@
 #include "platform/imaging/imaging.h"
 #include "platform/imaging/imaging_codec.h"
 #include "platform/imaging/vipsbridge.h"
+#include "platform/imaging/imaging_ops.h"
+#include "platform/system/errors.h"
 #include "testenv.h"
 
 #include <QBuffer>
 #include <QImageReader>
+#include <functional>
+#include <sys/resource.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -333,3 +338,63 @@ TEST(VipsWriter, ADeviceThatRefusesBytesIsAWriteFailure) {
 }
 
 } // namespace
+
+// A limit of address space for the length of a scope: what is mapped now and `room` more.
+class AddressSpaceLimit {
+  public:
+    explicit AddressSpaceLimit(qint64 room) {
+        getrlimit(RLIMIT_AS, &m_before);
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        const qint64 mapped = statm.open(QIODevice::ReadOnly)
+                                  ? statm.readAll().split(' ').value(0).toLongLong() * sysconf(_SC_PAGESIZE)
+                                  : 0;
+        rlimit lowered = m_before;
+        lowered.rlim_cur = rlim_t(mapped + room);
+        setrlimit(RLIMIT_AS, &lowered);
+    }
+    ~AddressSpaceLimit() { setrlimit(RLIMIT_AS, &m_before); }
+
+  private:
+    rlimit m_before{};
+};
+
+// libvips under a limit of address space: its pixel buffers fail softly, but a small allocation of GLib's on
+// one of its worker threads ends the process. Each road through libvips (a colour command, a filter, a turn
+// by an angle, the three encoders, a pipeline back into a picture), taken with ever more room past what is
+// mapped, either does its work or fails as out of memory, and the process goes on; with no limit each does
+// its work.
+TEST(VipsUnderAMemoryLimit, EveryRoadDoesItsWorkOrIsOutOfMemory) {
+    ASSERT_TRUE(kv::vipsbridge::start());
+    const QImage big = pattern(3000, 2000, QImage::Format_RGB32);
+    const kv::ImagingPage page{big, 24};
+    // 0: done; else the layer's error.
+    const auto number = [](const std::function<bool()>& road) {
+        try {
+            return road() ? 0 : kv::IMG_ERR_NO_MEMORY;
+        } catch (const kv::KvError& e) {
+            return e.number();
+        }
+    };
+    const std::vector<std::pair<const char*, std::function<bool()>>> roads = {
+        {"invert", [&] { return !kv::ops::invert(page).image.isNull(); }},
+        {"median", [&] { return !kv::ops::median(page, 3).image.isNull(); }},
+        {"turn", [&] { return !kv::ops::transformPage(page, kv::ops::GeometryOp::rotate(3300, true, 0)).image.isNull(); }},
+        {"JPEG", [&] { QByteArray o; return kv::vipsbridge::encode(big, ".jpg", {}, o); }},
+        {"PNG", [&] { QByteArray o; return kv::vipsbridge::encode(big, ".png", {}, o); }},
+        {"TIFF", [&] { QByteArray o; return kv::vipsbridge::encode(big, ".tif", {}, o); }},
+        {"picture", [&] { return !kv::vipsbridge::toQImage(kv::vipsbridge::wrap(big).resize(0.3)).isNull(); }},
+    };
+    for (int megabytes : {1, 4, 8, 16, 24, 32, 48, 64, 96, 128, 192, 256, 384}) {
+        for (const auto& [what, road] : roads) {
+            SCOPED_TRACE(std::string(what) + " with " + std::to_string(megabytes) + " MB of room");
+            int result = 0;
+            {
+                const AddressSpaceLimit limit(qint64(megabytes) << 20);
+                result = number(road);
+            }
+            EXPECT_TRUE(result == 0 || result == kv::IMG_ERR_NO_MEMORY) << result;
+        }
+    }
+    for (const auto& [what, road] : roads)
+        EXPECT_EQ(number(road), 0) << what;
+}
