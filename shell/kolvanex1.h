@@ -202,6 +202,9 @@ public:
     // A listed message that cannot be read since a sign-off: says why and offers to sign on and list again.
     void offerSignOnAgain(const QString& why);
     void mailFailure(const QString& text);
+    // A listed message another mail program deleted: said, and the inbox listed again once the command
+    // that met it has ended.
+    void messageGone();
     // The options' account button: the sign-on dialog with the saved account, to change it.
     void MailAccount_Click();
     void answerMessage(bool reply);

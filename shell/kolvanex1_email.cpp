@@ -460,8 +460,11 @@ QString Kolvanex1::CreateZipFile(const QStringList& names) {
             MsgBox(dialogs::runInputText(member, QStringLiteral("the Zip File")));
             return {};
         }
-    // A folder is no zip file: said as such, never offered for replacing.
-    if (QFileInfo(archive).isDir()) {
+    // A folder is no zip file: said as such, never offered for replacing. A name that ends in "/" (or is
+    // "." or "..") names a folder too, made or not: no zip is written under the folder's name.
+    const QString archiveName = QFileInfo(archive).fileName();
+    if (QFileInfo(archive).isDir() || archiveName.isEmpty() || archiveName == QLatin1String(".") ||
+        archiveName == QLatin1String("..")) {
         MsgBox(QStringLiteral("Invalid Zip File - ") + dialogs::wholePath(archive) + QStringLiteral(" is a Folder"));
         return {};
     }
@@ -680,9 +683,11 @@ void Kolvanex1::SendEMail() {
         }
     }
     const bool sent = SendMAPIMessage();
+    // Marked sent before anything else: a close that waited for the send asks only about mail that did
+    // not go (sent again after a No, it would arrive twice).
+    if (sent) mailkept::markMailSent(*email);
     if (m_mailClosing) return;
     if (sent) {
-        mailkept::markMailSent(*email);
         MsgBox(QStringLiteral("EMail and Files Successfully Sent to E-Mail Program"));
     } else {
         QString text = QStringLiteral("EMail and Files Did Not Send Successfully to E-Mail Program");

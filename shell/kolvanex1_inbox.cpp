@@ -47,6 +47,7 @@ constexpr int ERR_NO_CURRENT_MESSAGE = 32055;
 constexpr int EMPTY_LISTING_ROWS = 500;
 
 QString errorLine(const KvError& e) {
+    if (e.number() == mail::Session::ERR_MESSAGE_GONE) return e.description();
     return mailrules::failureText(e.number(), e.description());
 }
 
@@ -294,7 +295,9 @@ bool Kolvanex1::FetchNextMessage() {
             if (!session.signOnToReceive()) throw KvError(ERR_DIALOG_CANCEL, mailrules::SIGN_ON_CANCELLED);
             email->MailSessionID = session.id();
         }
-        if (email->MailMsgIndex == 0) {
+        // Only a listing reads the inbox again: it fills the grid from what it read. A click on the first
+        // row, or Next past the last, takes the message the row names from the listing the grid shows.
+        if (email->MailMsgIndex == 0 && email->MailListing) {
             if (email->MailReadMode == QLatin1String("U") && email->MailMsgCount != 0) {
                 ShowCurrentMessage();
                 email->MailMsgCount = 0;
@@ -400,6 +403,10 @@ void Kolvanex1::ShowCurrentMessage() {
             offerSignOnAgain(e.description());
             return;
         }
+        if (e.number() == mail::Session::ERR_MESSAGE_GONE) {
+            messageGone();
+            return;
+        }
         // The fields shown so far stay; a message that cannot be read says so.
         if (e.number() != ERR_INVALID_PROPERTY) mailFailure(errorLine(e));
     }
@@ -435,6 +442,18 @@ void Kolvanex1::offerSignOnAgain(const QString& why) {
         MsgBox(why + QStringLiteral(".\nDo You want to Sign On again and Receive the E-Mail Messages?"), dialogs::YesNo) ==
             dialogs::AnswerYes)
         QTimer::singleShot(0, this, [this] { ReceiveFirst(); });
+}
+
+void Kolvanex1::messageGone() {
+    mailFailure(mail::Session::MESSAGE_GONE_TEXT);
+    QTimer::singleShot(0, this, [this] {
+        if (m_mailClosing || m_mailWaiting || WKSENTRECVD != QLatin1String("R")) return;
+        // A listing that reads the inbox again, as after a Delete, unread mode included.
+        email->MailMsgCount = 0;
+        G().SUPPRESSEVENTS_FLG = true;
+        ReceiveFirst();
+        G().SUPPRESSEVENTS_FLG = false;
+    });
 }
 
 void Kolvanex1::mailFailure(const QString& text) {
@@ -558,6 +577,7 @@ void Kolvanex1::answerMessage(bool reply) {
         } catch (const KvError& e) {
             if (e.number() == ERR_NO_CURRENT_MESSAGE && attempt == 0) continue;
             if (e.number() == mail::Session::ERR_SIGNED_OFF) offerSignOnAgain(e.description());
+            else if (e.number() == mail::Session::ERR_MESSAGE_GONE) messageGone();
             else mailFailure(errorLine(e));
             return;
         }
@@ -638,9 +658,15 @@ void Kolvanex1::answerMessage(bool reply) {
             if (!session.signOn(QStringLiteral("The Mail Server refused the Login - ") + report.reason)) break;
             email->MailSessionID = session.id();
         }
-        if (m_mailClosing) return;
+        // A close that waited for the send asks only about an answer that did not go, which it keeps.
+        if (report.ok) email->AnswerDrafts.remove(draftKey);
+        if (m_mailClosing) {
+            if (!report.ok)
+                email->AnswerDrafts.insert(draftKey, {dialog.ToBox->text(), dialog.SubjectBox->text(),
+                                                      dialog.MessageBox->toPlainText()});
+            return;
+        }
         if (report.ok) {
-            email->AnswerDrafts.remove(draftKey);
             MsgBox(QStringLiteral("EMail and Files Successfully Sent to E-Mail Program"));
             return;
         }

@@ -8,6 +8,9 @@
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QDialog>
 #include <QLabel>
 #include <QTimer>
@@ -300,6 +303,17 @@ class KeyringStore : public PasswordStore {
         auto* job = new QKeychain::DeletePasswordJob(QStringLiteral("Kolvanex"));
         job->setKey(key);
         run(job);
+    }
+    bool locked() override {
+        // A read whose unlock was cancelled answers "not found": the default collection, where the
+        // passwords are kept, says whether it is still locked (Secret Service property, no prompt).
+        QDBusMessage get = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets/aliases/default"),
+            QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+        get << QStringLiteral("org.freedesktop.Secret.Collection") << QStringLiteral("Locked");
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(get, QDBus::Block, 5000);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty()) return false;
+        return reply.arguments().constFirst().value<QDBusVariant>().variant().toBool();
     }
 
   private:
@@ -596,6 +610,9 @@ bool Session::signOnFor(bool receive, const QString& reason) {
     if (password.isEmpty() && reason.isEmpty() && m_account.rememberPassword && !m_account.user.isEmpty() &&
         server.valid && keyring()) {
         const QString kept = store.read(key);
+        // A keyring left locked (its unlock cancelled or not answered) is left alone for the rest of the
+        // sign-on: the dialog offers no Remember and nothing is written to it, so the desktop asks no more.
+        if (kept.isEmpty() && store.locked()) keyringUp = false;
         const auto refused = m_refusedKept.constFind(key);
         if (refused != m_refusedKept.cend() && *refused == refusedDigest(key, kept))
             why = QStringLiteral("The Mail Server refused the Remembered Password - Enter the Password for the "

@@ -55,6 +55,9 @@ class PasswordStore {
     virtual QString read(const QString& key) = 0; // "" when none
     virtual bool write(const QString& key, const QString& password) = 0;
     virtual void remove(const QString& key) = 0;
+    // True while the store keeps its entries locked (a keyring whose unlock was cancelled or not answered):
+    // a read then says nothing of what it holds.
+    virtual bool locked() { return false; }
 };
 // The desktop keyring (Secret Service) through QtKeychain, service "Kolvanex", no insecure fallback.
 PasswordStore& keyringStore();
@@ -179,7 +182,8 @@ class Session {
     int count() const { return int(m_inbox.size()); }
     // Makes message i current, reads it whole (which marks it read) and saves its attachments.
     // Out of range: KvError 380. Signed off since the listing: ERR_SIGNED_OFF and no message is current
-    // (a message read before is still shown). Any other failure keeps the current message.
+    // (a message read before is still shown). Expunged by another mail program since the listing:
+    // ERR_MESSAGE_GONE. Any other failure keeps the current message.
     void select(int i);
     int currentIndex() const { return m_current; }
     // The current message (an empty one before any select).
@@ -201,6 +205,10 @@ class Session {
     static constexpr int ERR_LOGIN_REFUSED = 20100;
     // A listed message not read yet cannot be fetched: the session was signed off since the listing.
     static constexpr int ERR_SIGNED_OFF = 20101;
+    // A listed message another mail program expunged since the listing.
+    static constexpr int ERR_MESSAGE_GONE = 20102;
+    static inline const QString MESSAGE_GONE_TEXT =
+        QStringLiteral("The Message is no longer in your E-Mail InBox - another Mail Program has Deleted it");
 
     const Account& account() const { return m_account; }
     QString fromAddress() const;

@@ -376,6 +376,9 @@ void Session::readCurrent() {
     } catch (const vmime::exception& e) {
         throw KvError(ERR_PATH_FILE_ACCESS, detail::describe(e));
     }
+    // The server sends nothing for a message another mail program expunged since the listing (a message
+    // always has a header): it is said gone, never shown empty.
+    if (raw.empty()) throw KvError(ERR_MESSAGE_GONE, MESSAGE_GONE_TEXT);
     m.read = true;
     if (m_store->pop3 && !m.uid.isEmpty()) {
         settingsstore::write([&m](QSettings& s) {

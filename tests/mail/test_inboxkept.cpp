@@ -77,6 +77,42 @@ TEST_F(InboxKept, DeleteRemovesTheShownMessageAfterAnotherClientExpunged) {
     EXPECT_EQ(email->MailMsgCount, 2);
 }
 
+// A phone expunges a message while the listing still shows it. A click on the first row reads no new
+// listing under the grid, so every row goes on naming its own message; a click on the row of the message
+// that is gone says so and lists again what the store holds, and D deletes nothing in its place.
+TEST_F(InboxKept, ARowKeepsItsMessageAfterAnotherClientExpungedOne) {
+    Dovecot dv;
+    for (int n = 1; n <= 4; ++n)
+        dv.deliver(eml(QStringLiteral("x@x.test"), QStringLiteral("X%1").arg(n), QStringLiteral("Body of Y%1").arg(n), n));
+    useStore(dv);
+    receive();
+    ASSERT_EQ(email->MailMsgCount, 4);
+    ASSERT_TRUE(expungeElsewhere(dv, 2));
+    clickRow(1);
+    ASSERT_EQ(email->Text3_3->toPlainText().trimmed(), QStringLiteral("Body of Y1"));
+    clickRow(3);
+    EXPECT_EQ(email->Text3_3->toPlainText().trimmed(), QStringLiteral("Body of Y3"));
+    EXPECT_TRUE(highlighted(3));
+    dialogs->clear();
+    clickRow(2);
+    QCoreApplication::processEvents(); // the listing that follows the message
+    const QStringList said = dialogs->messageTexts();
+    ASSERT_EQ(said.size(), 1) << said.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(said[0].startsWith(QStringLiteral("The Message is no longer in your E-Mail InBox"))) << said[0].toStdString();
+    // The listing shows what the store holds, and what is shown is its highlighted message.
+    ASSERT_EQ(email->MailMsgCount, 3);
+    EXPECT_EQ(cell(1, 1), QStringLiteral("X1"));
+    EXPECT_EQ(cell(2, 1), QStringLiteral("X3"));
+    EXPECT_EQ(cell(3, 1), QStringLiteral("X4"));
+    clickRow(2);
+    EXPECT_EQ(email->Text3_2->text(), QStringLiteral("X3"));
+    dialogs->clear();
+    dialogs->answerMessage(kv::dialogs::AnswerYes);
+    QTest::mouseClick(email->DeleteMsgBtn, Qt::LeftButton);
+    EXPECT_EQ(storedSubjects(dv), (QStringList{"X1", "X4"}));
+    for (const QString& t : dialogs->messageTexts()) EXPECT_FALSE(t.startsWith(QStringLiteral("Error"))) << t.toStdString();
+}
+
 // A received message's boxes take no typing (an answer goes through Reply); what was written in send mode
 // comes back whole, and back in receive mode the boxes show the highlighted message again.
 TEST_F(InboxKept, AReceivedMessageTakesNoTypingAndTheMailBeingWrittenStays) {

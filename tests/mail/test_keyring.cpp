@@ -85,7 +85,38 @@ class PrivateKeyring {
         return reload.waitForFinished(20000) && reload.exitStatus() == QProcess::NormalExit && reload.exitCode() == 0;
     }
 
+    // Locks the keyring's passwords as the desktop locks them, or unlocks them with the keyring's own
+    // password (gnome-keyring's own call: no prompt); true when done.
+    bool setLocked(bool on) {
+        QProcess call;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QString::fromLatin1(m_address));
+        call.setProcessEnvironment(env);
+        if (on) {
+            call.start(QStringLiteral("dbus-send"),
+                       {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                        QStringLiteral("--dest=org.freedesktop.secrets"), QStringLiteral("/org/freedesktop/secrets"),
+                        QStringLiteral("org.freedesktop.Secret.Service.Lock"),
+                        QStringLiteral("array:objpath:/org/freedesktop/secrets/collection/login")});
+        } else {
+            call.start(QStringLiteral("/usr/bin/python3"),
+                       {QStringLiteral("-c"),
+                        QStringLiteral("import dbus, sys\n"
+                                       "bus = dbus.SessionBus()\n"
+                                       "svc = bus.get_object('org.freedesktop.secrets', '/org/freedesktop/secrets')\n"
+                                       "_, s = svc.OpenSession('plain', dbus.String('', variant_level=1), "
+                                       "dbus_interface='org.freedesktop.Secret.Service')\n"
+                                       "secret = dbus.Struct((s, dbus.ByteArray(b''), dbus.ByteArray(sys.argv[1].encode()), "
+                                       "'text/plain'), signature='oayays')\n"
+                                       "svc.UnlockWithMasterPassword(dbus.ObjectPath('/org/freedesktop/secrets/collection/login'), "
+                                       "secret, dbus_interface='org.gnome.keyring.InternalUnsupportedGuiltRiddenInterface')\n"),
+                        QString::fromLatin1(KEYRING_PASSWORD)});
+        }
+        return call.waitForFinished(20000) && call.exitStatus() == QProcess::NormalExit && call.exitCode() == 0;
+    }
+
   private:
+    static constexpr const char* KEYRING_PASSWORD = "test-keyring-password";
     PrivateKeyring() {
         m_run.setAutoRemove(false);
         QFile::setPermissions(m_run.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -123,7 +154,7 @@ class PrivateKeyring {
         QProcess keyring;
         keyring.start(QStringLiteral("gnome-keyring-daemon"),
                       {QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
-        keyring.write("test-keyring-password");
+        keyring.write(KEYRING_PASSWORD);
         keyring.closeWriteChannel();
         if (!keyring.waitForFinished(20000) || keyring.exitCode() != 0) {
             ADD_FAILURE() << "gnome-keyring-daemon did not start: " << keyring.readAllStandardError().constData();
@@ -193,6 +224,46 @@ TEST_F(KeyringTest, RememberedPasswordSignsOnWithoutTheDialogAndStaysOutOfFiles)
             EXPECT_FALSE(readFile(f).contains(secret)) << f.toStdString();
         }
     }
+}
+
+// A locked keyring whose unlock does not come (no prompt can show here, as after the user's Cancel of it):
+// the sign-on goes on without the keyring. The dialog offers no Remember and nothing is written there, so
+// the desktop does not ask for the unlock again; the account keeps its choice and the keyring its password.
+TEST_F(KeyringTest, AKeyringLeftLockedIsLeftAloneForTheRestOfTheSignOn) {
+    Dovecot dv;
+    ASSERT_TRUE(dv.ok());
+    dv.deliver(eml(QStringLiteral("ada@y.test"), QStringLiteral("Hello"), QStringLiteral("Text")));
+    qputenv("SSL_CERT_FILE", QFile::encodeName(dv.caFile()));
+    kv::mail::Account a;
+    a.incoming = dv.imapUrl();
+    a.user = QString::fromLatin1(Dovecot::USER);
+    a.rememberPassword = true;
+    ASSERT_TRUE(a.save());
+    const QString key = kv::mail::passwordKey(a.user, a.incoming);
+    ASSERT_TRUE(kv::mail::keyringStore().write(key, QStringLiteral("kept-before")));
+    PrivateKeyring& keyring = PrivateKeyring::instance();
+    ASSERT_TRUE(keyring.setLocked(true));
+    struct Unlock {
+        PrivateKeyring& k;
+        ~Unlock() { EXPECT_TRUE(k.setLocked(false)); }
+    } unlock{keyring};
+    int logons = 0;
+    bool rememberOffered = true;
+    dialogs->answerModal([&](QDialog& d) {
+        auto& logon = dynamic_cast<kv::MailLogon1&>(d);
+        ++logons;
+        rememberOffered = logon.CHKREMEMBER->isEnabled();
+        QTest::keyClicks(logon.Text1[4], QString::fromLatin1(Dovecot::PASSWORD));
+        return int(QDialog::Accepted);
+    });
+    window->ToolBarComp1->click(QStringLiteral("ID_ReceiveFirst"));
+    EXPECT_EQ(logons, 1);
+    EXPECT_FALSE(rememberOffered);
+    EXPECT_EQ(email->MailMsgCount, 1);
+    EXPECT_TRUE(kv::mail::Account::load().rememberPassword);
+    ASSERT_TRUE(keyring.setLocked(false));
+    EXPECT_EQ(kv::mail::keyringStore().read(key), QStringLiteral("kept-before"));
+    kv::mail::keyringStore().remove(key);
 }
 
 // No keyring answers: the first Receive asks for the password, a refused one says so and asks again, and

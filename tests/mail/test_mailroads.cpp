@@ -590,3 +590,29 @@ TEST_F(MailRoads, ACancelAfterTheServerHasTheWholeMessageReportsItSent) {
         EXPECT_FALSE(kv::mail::runCancelled()) << "the next run starts afresh";
     }
 }
+
+// The main window closed while a slow server holds its answer to a mail it has whole: the close waits for
+// the answer, and the mail that went is not then called unsent (a No to that question would send it twice).
+TEST_F(MailRoads, AMailSentWhileTheCloseWaitedIsNotCalledUnsent) {
+    SmtpSink::Options o;
+    o.answerAfter = 2;
+    SmtpSink sink(o);
+    useSink(sink);
+    window->show();
+    window->TabStrip1->selectTab(QStringLiteral("EMail"));
+    setTo(QStringLiteral("ann@x.test"));
+    email->Text3_2->setText(QStringLiteral("Plans"));
+    dialogs->clear();
+    bool held = false;
+    dialogs->answerWait([&](QDialog&) {
+        held = QTest::qWaitFor([&] { return sink.events().contains(QStringLiteral("HELD")); }, 20000);
+        EXPECT_FALSE(window->close());
+        return int(QDialog::Accepted);
+    });
+    send();
+    EXPECT_TRUE(held);
+    ASSERT_EQ(sink.messages().size(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 20000)) << "the program closes after the wait";
+    for (const QString& t : dialogs->messageTexts())
+        EXPECT_FALSE(t.contains(QStringLiteral("has not been Sent"))) << t.toStdString();
+}

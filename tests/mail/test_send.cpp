@@ -3,6 +3,7 @@
 #include "ziptest.h"
 
 #include "mail/maildialogs.h"
+#include "platform/dialogs/replacequestion.h"
 #include "platform/system/logclock.h"
 #include "platform/files/textfile.h"
 #include "platform/files/zip.h"
@@ -632,6 +633,22 @@ TEST_F(SendTest, TheZipOfFilesAddedWithPlusIsAMailWorkFile) {
               (QStringList{QStringLiteral("Invalid Zip File - ") + path("out/folder.zip") + QStringLiteral(" is a Folder"),
                            "EMail and Files Did Not Send Successfully to E-Mail Program"}));
     EXPECT_EQ(sink.messages().size(), 2);
+    EXPECT_TRUE(QFileInfo(path("out/folder.zip")).isDir());
+
+    // A name ending in "/" names a folder, made or not: no zip is written under the folder's name.
+    for (const QString& typed : {path("out/nofolder/"), path("out/folder.zip/."), path("out/nofolder/..")}) {
+        SCOPED_TRACE(typed.toStdString());
+        email->Text3_4->clear();
+        QTest::keyClicks(email->Text3_4, typed);
+        dialogs->clear();
+        send();
+        EXPECT_EQ(dialogs->messageTexts(),
+                  (QStringList{QStringLiteral("Invalid Zip File - ") + kv::dialogs::wholePath(typed) +
+                                   QStringLiteral(" is a Folder"),
+                               "EMail and Files Did Not Send Successfully to E-Mail Program"}));
+        EXPECT_EQ(sink.messages().size(), 2);
+        EXPECT_FALSE(QFileInfo::exists(path("out/nofolder")));
+    }
     EXPECT_TRUE(QFileInfo(path("out/folder.zip")).isDir());
 }
 
