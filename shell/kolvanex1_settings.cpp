@@ -5,6 +5,7 @@
 
 #include "batch/distributepanel.h"
 #include "browse/explorerpanel.h"
+#include "browse/setfoldr1.h"
 #include "mail/emailpanel.h"
 #include "media/mediapanel.h"
 #include "media/slideshowpanel.h"
@@ -122,6 +123,8 @@ void Kolvanex1::SetWinSize() {
 void Kolvanex1::LoadFolderListFile() {
     explorer->List1->clear();
     QStringList folders;
+    // Taken before the read, so a change made during it counts as one made after.
+    SetFoldr1::mainListStamp() = dialogs::FileStamp::of(programFile(settings::FOLDER_LIST_FILE));
     try {
         folders = settings::readFolderListFile(programFile(settings::FOLDER_LIST_FILE));
     } catch (const KvError& e) {
