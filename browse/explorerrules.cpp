@@ -1,5 +1,6 @@
 #include "browse/explorerrules.h"
 
+#include "platform/files/listlines.h"
 #include "platform/system/units.h"
 
 #include <QFile>
@@ -92,7 +93,8 @@ void QuickFolderEdit::select(int index) {
 }
 
 bool QuickFolderEdit::add(const QString& folder, const QString& typeWord) {
-    if (folder.trimmed().isEmpty()) return false;
+    // A folder whose name holds a line end cannot be one line of the list file.
+    if (folder.trimmed().isEmpty() || textfile::holdsLineBreak(folder)) return false;
     m_entries << quickFolderEntry(folder, typeWord);
     m_current = static_cast<int>(m_entries.size()) - 1;
     return true;

@@ -13,6 +13,8 @@
 #include "platform/widgets/enterkey.h"
 #include "platform/system/errors.h"
 #include "platform/files/filelist.h"
+#include "platform/files/listlines.h"
+#include "platform/files/textfile.h"
 #include "platform/text/help.h"
 #include "platform/view/imageview.h"
 #include "platform/imaging/imaging.h"
@@ -41,6 +43,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -473,6 +476,9 @@ void Select1::selectEntry(int row) {
 }
 
 void Select1::appendEntry(const QString& path) {
+    // A name holding a line end cannot be one line of a favourite list, nor of the lists the selection is
+    // handed to: it is left out, as a name that is not UTF-8 is.
+    if (textfile::holdsLineBreak(path)) return;
     List1->addItem(path);
 }
 
@@ -1002,6 +1008,24 @@ void Select1::DeleteFavLstBtn_Click() {
     const QString base = listBase(name, true);
     if (base.isEmpty()) return;
     const QString file = base + selection::FAVORITE_EXT;
+    // The shown list is empty, but the file of a list another copy wrote since it was read here (or of one
+    // not shown here) may hold files: such a file is deleted only when it holds none.
+    if (CURLIST_PATH != base || !sharedfile::unchangedSince(file, m_listStamp)) {
+        QStringList held;
+        try {
+            held = selection::readFavoriteList(file);
+        } catch (const KvError& e) {
+            if (e.number() != ERR_FILE_NOT_FOUND) {
+                MsgBox(e.colonText() + QStringLiteral(" - ") + file);
+                return;
+            }
+        }
+        if (std::any_of(held.cbegin(), held.cend(), [](const QString& l) { return !l.trimmed().isEmpty(); })) {
+            if (CURLIST_PATH == base) LoadFavoriteList(file);
+            MsgBox(QStringLiteral("Please Empty all the Files from the Favorite List to Delete"));
+            return;
+        }
+    }
     if (!dialogs::askToReplace(QStringLiteral("Are you sure you want to Delete Favorite List - ") +
                                    dialogs::wholePath(file) + QStringLiteral(" ?"),
                                dialogs::Question))

@@ -2,6 +2,7 @@
 
 #include "browse/openfile.h"
 #include "platform/files/filelist.h"
+#include "platform/files/listlines.h"
 #include "platform/files/textfile.h"
 
 #include <QDir>
@@ -111,7 +112,7 @@ QStringList readFavoriteList(const QString& file) {
 }
 
 void writeFavoriteList(const QString& file, const QStringList& entries) {
-    textfile::writeLines(file, entries);
+    textfile::writeListLines(file, entries);
 }
 
 namespace {

@@ -54,7 +54,7 @@ QStringList favoriteListNames(const QString& folder);
 // it cannot be read.
 QStringList readFavoriteList(const QString& file);
 // One path a line, each ended by CR LF; no entries give an empty file. Replaces the file atomically;
-// throws KvError and leaves the old file when it cannot be written.
+// throws KvError and leaves the old file when it cannot be written (52 for a path holding a line end).
 void writeFavoriteList(const QString& file, const QStringList& entries);
 
 // Layout --------------------------------------------------------------------------------------------

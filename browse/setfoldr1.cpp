@@ -1,8 +1,10 @@
 #include "browse/setfoldr1.h"
 
 #include "core/modalhelp.h"
+#include "core/sharedfile.h"
 #include "platform/system/errors.h"
 #include "platform/widgets/shellviews.h"
+#include "platform/files/listlines.h"
 #include "platform/files/textfile.h"
 #include "platform/system/units.h"
 #include "core/globals.h"
@@ -48,9 +50,18 @@ SetFoldr1* SetFoldr1::openEditor() {
     return openInstance().data();
 }
 
-SetFoldr1::SetFoldr1(QListWidget* mainList, QString folderListFile, const QString& startFolder,
-                     QWidget* parent)
-    : QDialog(parent), m_mainList(mainList), m_file(std::move(folderListFile)) {
+dialogs::FileStamp& SetFoldr1::mainListStamp() {
+    static dialogs::FileStamp stamp;
+    return stamp;
+}
+
+SetFoldr1::SetFoldr1(QListWidget* mainList, QString folderListFile, dialogs::FileStamp* listStamp,
+                     const QString& startFolder, QWidget* parent)
+    : QDialog(parent), m_mainList(mainList), m_file(std::move(folderListFile)), m_listStamp(listStamp) {
+    if (!m_listStamp) {
+        m_ownStamp = dialogs::FileStamp::of(m_file);
+        m_listStamp = &m_ownStamp;
+    }
     setObjectName(QStringLiteral("SetFoldr1"));
     setWindowTitle(QStringLiteral("Create List of Preset Folders for Quick Location"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -242,7 +253,10 @@ bool SetFoldr1::SaveFolderList() {
         } catch (const KvError& e) {
             if (e.number() != ERR_FILE_NOT_FOUND) throw;
         }
-        textfile::writeLines(m_file, m_edit.entries());
+        // Another copy of the program may have written its own folders since this list was read.
+        if (!sharedfile::mayReplace(m_file, *m_listStamp)) return false;
+        textfile::writeListLines(m_file, m_edit.entries());
+        *m_listStamp = dialogs::FileStamp::of(m_file);
         return true;
     } catch (const KvError& e) {
         MsgBox(e.colonText() + QStringLiteral(" - ") + m_file);

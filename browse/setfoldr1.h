@@ -3,6 +3,7 @@
 #pragma once
 
 #include "browse/explorerrules.h"
+#include "platform/dialogs/dialogs.h"
 
 #include <QDialog>
 #include <QString>
@@ -25,13 +26,16 @@ class SetFoldr1 : public QDialog {
   public:
     static constexpr int HELP_TOPIC = 123;
     // mainList: the main window's quick-folder list; folderListFile: where OK writes the entries;
-    // startFolder: the folder the explorer's tree shows.
-    SetFoldr1(QListWidget* mainList, QString folderListFile, const QString& startFolder,
-              QWidget* parent = nullptr);
+    // listStamp: the file as mainList was read from it or last written, kept up to date by OK (null: as
+    // the file is when the editor opens); startFolder: the folder the explorer's tree shows.
+    SetFoldr1(QListWidget* mainList, QString folderListFile, dialogs::FileStamp* listStamp,
+              const QString& startFolder, QWidget* parent = nullptr);
     ~SetFoldr1() override;
 
     // The open editor, or null.
     static SetFoldr1* openEditor();
+    // "FoldFile.INI" as the main window's list was read from it or last written by an editor.
+    static dialogs::FileStamp& mainListStamp();
 
     QFrame* Frame1;
     QGroupBox* Frame2;
@@ -81,6 +85,8 @@ class SetFoldr1 : public QDialog {
 
     QListWidget* m_mainList;
     QString m_file;
+    dialogs::FileStamp m_ownStamp;
+    dialogs::FileStamp* m_listStamp;
     browse::QuickFolderEdit m_edit;
 };
 

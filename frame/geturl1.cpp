@@ -1,6 +1,7 @@
 #include "frame/geturl1.h"
 
 #include "core/modalhelp.h"
+#include "core/sharedfile.h"
 #include "platform/widgets/enterkey.h"
 #include "platform/system/errors.h"
 #include "platform/text/help.h"
@@ -180,6 +181,7 @@ QStringList GetURL1::entries() const {
 void GetURL1::LoadUrlList() {
     List1->clear();
     QStringList lines;
+    m_readStamp = dialogs::FileStamp::of(listFilePath());
     try {
         lines = textfile::readLines(listFilePath());
     } catch (const KvError& e) {
@@ -193,12 +195,19 @@ void GetURL1::LoadUrlList() {
     }
     for (const QString& line : lines)
         List1->addItem(addressForList(line));
+    // As in the file: a password the list leaves out is taken out of the file at the unload.
+    m_readEntries = lines;
 }
 
 bool GetURL1::SaveUrlList() {
     if (m_fileRefused) return true;
+    // Nothing changed here: the file stays as it is, also when another copy of the program wrote it since.
+    if (entries() == m_readEntries) return true;
+    if (!sharedfile::mayReplace(listFilePath(), m_readStamp)) return true;
     try {
         textfile::writeLines(listFilePath(), entries());
+        m_readStamp = dialogs::FileStamp::of(listFilePath());
+        m_readEntries = entries();
         return true;
     } catch (const KvError& e) {
         MsgBox(e.colonText() + QStringLiteral(" - ") + listFilePath());

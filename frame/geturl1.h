@@ -1,7 +1,9 @@
 // The internet-address dialog "Select Multimedia from the Internet": an address typed or picked from the
 // remembered list ("PictList.INI" in the program folder) is opened as any file is. Modeless, one instance;
-// it writes the list whenever it unloads.
+// it writes the list at its unload when it changed there, asking first when another copy wrote it since.
 #pragma once
+
+#include "platform/dialogs/dialogs.h"
 
 #include <QDialog>
 #include <QString>
@@ -77,6 +79,9 @@ class GetURL1 : public QDialog {
     explicit GetURL1(QWidget* parent);
     bool m_unloaded = false;
     bool m_fileRefused = false;
+    // The list as read from its file (or last written), and the file then.
+    QStringList m_readEntries;
+    dialogs::FileStamp m_readStamp;
 };
 
 // An address as the list keeps it: without a user name and password; any other text unchanged.

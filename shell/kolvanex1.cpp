@@ -18,6 +18,7 @@
 #include "platform/system/runningwork.h"
 #include "shell/maintoolbar.h"
 #include "shell/optionspanel.h"
+#include "shell/startclose.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -131,6 +132,11 @@ void Kolvanex1::Terminate() {
 }
 
 void Kolvanex1::closeEvent(QCloseEvent* e) {
+    if (startclose::running()) {
+        e->ignore();
+        startclose::hold();
+        return;
+    }
     // Work that runs while the window waits (a zip, an unzip, a picture command) is never cut off: the
     // user is asked, and the close waits until the work has stopped as its Cancel stops it. A logout asks
     // nothing.

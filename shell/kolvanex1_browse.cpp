@@ -541,7 +541,7 @@ void Kolvanex1::ShowWorkingFolders() {
     }
     auto* editor =
         new SetFoldr1(explorer->List1, G().PROGRAM_PATH + QLatin1Char('/') + settings::FOLDER_LIST_FILE,
-                      explorer->PTxShTree1->folderPath(), this);
+                      &SetFoldr1::mainListStamp(), explorer->PTxShTree1->folderPath(), this);
     editor->show();
     editor->raise();
     editor->activateWindow();

@@ -5,6 +5,7 @@
 
 #include "batch/distributepanel.h"
 #include "browse/explorerpanel.h"
+#include "browse/setfoldr1.h"
 #include "mail/emailpanel.h"
 #include "media/mediapanel.h"
 #include "media/slideshowpanel.h"
@@ -74,7 +75,7 @@ void Kolvanex1::SaveColorsFile() {
         save<ColorScheme>(storedColors(), programFile(settings::COLORS_FILE), G(), settings::saveColorsFile,
                           settings::writeColorsFile);
     } catch (const KvError& e) {
-        if (!m_dataReadOnly) MsgBox(e.colonText());
+        if (!m_dataReadOnly) MsgBox(e.colonText() + QStringLiteral(" - ") + programFile(settings::COLORS_FILE));
     }
 }
 
@@ -98,7 +99,7 @@ void Kolvanex1::SaveOptions() {
         save<ProgramOptions>(storedOptions(), programFile(settings::OPTIONS_FILE), G(), settings::saveOptionsFile,
                              settings::writeOptionsFile);
     } catch (const KvError& e) {
-        if (!m_dataReadOnly) MsgBox(e.colonText());
+        if (!m_dataReadOnly) MsgBox(e.colonText() + QStringLiteral(" - ") + programFile(settings::OPTIONS_FILE));
     }
 }
 
@@ -122,6 +123,8 @@ void Kolvanex1::SetWinSize() {
 void Kolvanex1::LoadFolderListFile() {
     explorer->List1->clear();
     QStringList folders;
+    // Taken before the read, so a change made during it counts as one made after.
+    SetFoldr1::mainListStamp() = dialogs::FileStamp::of(programFile(settings::FOLDER_LIST_FILE));
     try {
         folders = settings::readFolderListFile(programFile(settings::FOLDER_LIST_FILE));
     } catch (const KvError& e) {

@@ -24,6 +24,7 @@
 #include "core/guard.h"
 #include "core/msgbox.h"
 #include "shell/optionspanel.h"
+#include "shell/startclose.h"
 #include "core/startup.h"
 
 #include <QApplication>
@@ -34,6 +35,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QListWidget>
+#include <utility>
 
 namespace kv {
 
@@ -95,8 +97,32 @@ void Kolvanex1::createDataFolders() {
     }
 }
 
+namespace startclose {
+
+namespace {
+bool g_running = false;
+bool g_held = false;
+} // namespace
+
+void begin() {
+    g_running = true;
+    g_held = false;
+}
+
+bool end() {
+    g_running = false;
+    return std::exchange(g_held, false);
+}
+
+bool running() { return g_running; }
+
+void hold() { g_held = true; }
+
+} // namespace startclose
+
 void Kolvanex1::Form_Load() {
     Globals& g = G();
+    startclose::begin();
     guarded([&] { STARTUPDONE_FLG = false; });
     guarded([&] {
         const QSize screen = screenSizeTwips();
@@ -187,6 +213,8 @@ void Kolvanex1::Form_Load() {
     guarded([&] { explorer->ImagList1->hide(); });
     guarded([&] { email->LoadSendLog(); });
     STARTUPDONE_FLG = true;
+    // The close asked meanwhile, now with everything its exit steps write read.
+    if (startclose::end()) QTimer::singleShot(0, this, [this] { close(); });
 }
 
 void Kolvanex1::Form_Activate() {

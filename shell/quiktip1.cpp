@@ -120,10 +120,11 @@ void QuikTip1::OKBtn_Click() {
         if (Kolvanex1* w = Kolvanex1::instance()) {
             w->SaveOptions();
         } else {
+            const QString file = g.PROGRAM_PATH + QLatin1Char('/') + settings::OPTIONS_FILE;
             try {
-                settings::writeOptionsFile(g.PROGRAM_PATH + QLatin1Char('/') + settings::OPTIONS_FILE, g);
+                settings::writeOptionsFile(file, g);
             } catch (const KvError& e) {
-                MsgBox(e.colonText());
+                MsgBox(e.colonText() + QStringLiteral(" - ") + file);
             }
         }
     }

@@ -7,6 +7,8 @@
 namespace kv {
 
 QString ShownNameDelegate::displayText(const QVariant& value, const QLocale& locale) const {
+    // The name itself: Qt's own text has turned each line feed into a line separator already.
+    if (value.userType() == QMetaType::QString) return shownname::escaped(value.toString());
     return shownname::escaped(QStyledItemDelegate::displayText(value, locale));
 }
 

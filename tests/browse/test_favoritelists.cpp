@@ -9,10 +9,14 @@
 #include "platform/files/textfile.h"
 #include "platform/widgets/styledwidgets.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTest>
 #include <QToolButton>
+#include <QUrl>
 
 using namespace kv;
 
@@ -89,6 +93,27 @@ TEST_F(FavoritesTest, CollectedFilesBecomeANewListWrittenExactly) {
     QTest::mouseClick(again.DAllBtn, Qt::LeftButton);
     again.close();
     EXPECT_EQ(readFile(listFile("Holiday")).size(), 0);
+}
+
+// A file whose name holds a line end is left out of the selection, by Add All and by a drop alike: in a
+// favourite list it would read back as two entries, the second a relative path. The other files are kept.
+TEST_F(FavoritesTest, ANameHoldingALineEndIsLeftOutOfTheSelection) {
+    const QString dir = folderOf("odd", {"a.jpg", "new\nline.jpg", "cr\rname.png"});
+    Select1& s = openSelect();
+    showIn(s, dir);
+    QTest::mouseClick(s.AllBtn, Qt::LeftButton);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(dir + "/new\nline.jpg"), QUrl::fromLocalFile(dir + "/a.jpg")});
+    const QPoint at = s.List1->viewport()->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(s.List1->viewport(), &enter);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(s.List1->viewport(), &drop);
+    EXPECT_EQ(s.entries(), (QStringList{dir + "/a.jpg", dir + "/a.jpg"}));
+    answerName("Odd");
+    QTest::mouseClick(s.NewListBtn, Qt::LeftButton);
+    QTest::mouseClick(s.ExitBtn, Qt::LeftButton);
+    EXPECT_EQ(readFile(listFile("Odd")), (dir + "/a.jpg\r\n" + dir + "/a.jpg\r\n").toUtf8());
 }
 
 TEST_F(FavoritesTest, ChoosingAnotherListWritesTheShownOneFirst) {
@@ -290,6 +315,30 @@ TEST_F(FavoritesTest, DeleteMessagesAndNothingWrittenAfterwards) {
     EXPECT_FALSE(s.LISTCHANGED_FLG);
     s.close();
     EXPECT_FALSE(QFileInfo::exists(listFile("Old"))) << "closing writes the deleted list nowhere";
+}
+
+// Two copies: this window shows list "Trip" empty, and copy B has put files into it since. Delete keeps B's
+// file and shows what it holds; once emptied here, the list is deleted as usual.
+TEST_F(FavoritesTest, AListAnotherCopyFilledIsNotDeletedAsEmpty) {
+    writeList("Trip", {});
+    Select1& s = openSelect();
+    choose(s, "Trip");
+    ASSERT_TRUE(s.entries().isEmpty());
+    writeList("Trip", {"/b/1.jpg", "/b/2.jpg"});
+    dialogs->answerMessage(dialogs::AnswerYes);
+    QTest::mouseClick(s.DeleteFavLstBtn, Qt::LeftButton);
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{"Please Empty all the Files from the Favorite List to Delete"});
+    EXPECT_EQ(readFile(listFile("Trip")), QByteArray("/b/1.jpg\r\n/b/2.jpg\r\n"));
+    EXPECT_EQ(s.entries(), (QStringList{"/b/1.jpg", "/b/2.jpg"}));
+
+    dialogs->clear();
+    QTest::mouseClick(s.DAllBtn, Qt::LeftButton);
+    dialogs->answerMessage(dialogs::AnswerYes);
+    QTest::mouseClick(s.DeleteFavLstBtn, Qt::LeftButton);
+    EXPECT_FALSE(QFileInfo::exists(listFile("Trip")));
+    EXPECT_EQ(dialogs->messageTexts(),
+              (QStringList{"Are you sure you want to Delete Favorite List - " + listFile("Trip") + " ?",
+                           "        Favorite List Deleted"}));
 }
 
 TEST_F(FavoritesTest, NamesThatCannotBeFilesAreRefusedEverywhere) {

@@ -2,6 +2,7 @@
 #include "browse/browsetest.h"
 
 #include "browse/setfoldr1.h"
+#include "platform/dialogs/replacequestion.h"
 #include "platform/widgets/shellviews.h"
 
 #include <QKeyEvent>
@@ -95,6 +96,18 @@ TEST_F(SetFoldr1Test, FolderWithDashesAndCommasComesBackWhole) {
     EXPECT_EQ(explorer().currentFolder(), mix);
 }
 
+// A folder whose name holds a line end is not added: in "FoldFile.INI" it would read back as two entries.
+TEST_F(SetFoldr1Test, AFolderNameHoldingALineEndIsNotAdded) {
+    const QString odd = makeFolder("new\nline", {});
+    SetFoldr1& e = openEditor({});
+    ASSERT_TRUE(e.PTxShTree1->setFolderPath(odd));
+    QTest::mouseClick(e.RightBtn, Qt::LeftButton);
+    EXPECT_TRUE(e.entries().isEmpty());
+    QTest::mouseClick(e.OKBtn, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(kvtest::readFile(file()), QByteArray());
+}
+
 TEST_F(SetFoldr1Test, EmptyListWritesAnEmptyFile) {
     kvtest::writeFile(file(), "/old - Picture\r\n");
     SetFoldr1& e = openEditor({"/A - Picture"});
@@ -170,7 +183,7 @@ TEST_F(SetFoldr1Test, FailedWriteKeepsTheEditorAndTheMainList) {
     QListWidget mainList;
     mainList.addItem("/A - Picture");
     const QString target = path("no such folder/FoldFile.INI");
-    auto* e = new SetFoldr1(&mainList, target, QString());
+    auto* e = new SetFoldr1(&mainList, target, nullptr, QString());
     e->show();
     e->LefttBtn_Click();
     e->OKBtn_Click();
@@ -181,6 +194,48 @@ TEST_F(SetFoldr1Test, FailedWriteKeepsTheEditorAndTheMainList) {
     EXPECT_FALSE(QFileInfo::exists(target));
     e->CancelBtn_Click();
     settle();
+}
+
+// Two copies: copy B wrote its own quick folders after this window read "FoldFile.INI" at start. OK asks
+// before B's list is replaced, naming the whole path and that it changed since it was read; No keeps B's file
+// and the editor open, Yes writes this list, and a list nobody else changed since is written without a word.
+TEST_F(SetFoldr1Test, AListAnotherCopyWroteIsNotReplacedUnasked) {
+    const QByteArray a = (makeFolder("A", {}) + " - Picture").toUtf8();
+    const QByteArray b = (makeFolder("FromB", {}) + " - Music").toUtf8();
+    kvtest::writeFile(file(), a + "\r\n");
+    start();
+    ASSERT_EQ(mainEntries(), QStringList{QString::fromUtf8(a)});
+    kvtest::writeFile(file(), a + "\r\n" + b + "\r\n");
+    const QString asked = dialogs::replacePromptText(QFileInfo(file()).absoluteFilePath(), {}, true);
+
+    window->ShowWorkingFolders();
+    SetFoldr1* e = SetFoldr1::openEditor();
+    ASSERT_NE(e, nullptr);
+    e->UpBtn_Click();
+    dialogs->answerMessage(dialogs::AnswerNo);
+    QTest::mouseClick(e->OKBtn, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{asked});
+    EXPECT_EQ(kvtest::readFile(file()), a + "\r\n" + b + "\r\n");
+    ASSERT_EQ(SetFoldr1::openEditor(), e) << "the editor stays open";
+
+    dialogs->clear();
+    dialogs->answerMessage(dialogs::AnswerYes);
+    QTest::mouseClick(e->OKBtn, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{asked});
+    EXPECT_EQ(kvtest::readFile(file()), a + "\r\n");
+    EXPECT_EQ(SetFoldr1::openEditor(), nullptr);
+
+    dialogs->clear();
+    window->ShowWorkingFolders();
+    e = SetFoldr1::openEditor();
+    ASSERT_NE(e, nullptr);
+    e->LefttBtn_Click();
+    QTest::mouseClick(e->OKBtn, Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+    EXPECT_EQ(kvtest::readFile(file()), QByteArray());
 }
 
 TEST_F(SetFoldr1Test, ShowingAgainBringsTheOpenEditorForward) {

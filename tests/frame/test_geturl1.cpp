@@ -6,6 +6,7 @@
 #include "httpserver.h"
 
 #include "frame/geturl1.h"
+#include "platform/dialogs/replacequestion.h"
 #include "platform/files/textfile.h"
 #include "platform/view/imageview.h"
 #include "platform/widgets/styledwidgets.h"
@@ -180,17 +181,43 @@ TEST_F(GetUrlTest, APasswordNeverReachesTheFile) {
     EXPECT_EQ(addressForList("not a url"), "not a url");
 }
 
+// Two copies: copy B wrote the list after this dialog read it. An unload that changed nothing here leaves B's
+// file; one that changed the list asks first, naming the whole path and that it changed since it was read:
+// No keeps B's file, Yes writes this list.
+TEST_F(GetUrlTest, AListAnotherCopyWroteIsNotReplacedUnasked) {
+    const QString asked = dialogs::replacePromptText(QFileInfo(listFile()).absoluteFilePath(), {}, true);
+    showWith("a\r\n");
+    writeFile(listFile(), "a\r\nfromB\r\n");
+    click(GetURL1::instance()->ExitBtn);
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+    EXPECT_EQ(readFile(listFile()), "a\r\nfromB\r\n");
+
+    for (const int answer : {dialogs::AnswerNo, dialogs::AnswerYes}) {
+        GetURL1& d = showWith("a\r\nb\r\n");
+        writeFile(listFile(), "a\r\nb\r\nfromB\r\n");
+        d.List1->setCurrentRow(0);
+        click(d.DeleteBtn);
+        dialogs->clear();
+        dialogs->answerMessage(answer);
+        click(d.ExitBtn);
+        EXPECT_EQ(dialogs->messageTexts(), QStringList{asked});
+        EXPECT_EQ(readFile(listFile()), answer == dialogs::AnswerYes ? "b\r\n" : "a\r\nb\r\nfromB\r\n");
+    }
+}
+
 TEST_F(GetUrlTest, AFailedWriteIsReportedAndKeepsTheOldFile) {
     GetURL1& d = showWith("a\r\n");
     d.List1->setCurrentRow(0);
     click(d.DeleteBtn);
-    // A folder in the way of the file's temporary twin makes the write fail.
+    // A folder in the way of the file's temporary twin makes the write fail (once the question whether to
+    // replace what is there now is answered Yes).
     QFile::remove(listFile());
     QDir().mkpath(listFile());
+    dialogs->answerMessage(dialogs::AnswerYes);
     click(d.ExitBtn);
-    ASSERT_EQ(dialogs->messageTexts().size(), 1);
-    EXPECT_TRUE(dialogs->messageTexts()[0].startsWith("Error: ")) << dialogs->messageTexts()[0].toStdString();
-    EXPECT_TRUE(dialogs->messageTexts()[0].endsWith(" - " + listFile()));
+    ASSERT_EQ(dialogs->messageTexts().size(), 2);
+    EXPECT_TRUE(dialogs->messageTexts()[1].startsWith("Error: ")) << dialogs->messageTexts()[1].toStdString();
+    EXPECT_TRUE(dialogs->messageTexts()[1].endsWith(" - " + listFile()));
     EXPECT_EQ(GetURL1::instance(), nullptr) << "the dialog unloads all the same";
 }
 

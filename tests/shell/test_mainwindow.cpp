@@ -19,10 +19,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTimer>
 
 using namespace kv;
 
@@ -209,6 +211,29 @@ TEST_F(StartUpTest, LogsPastTheListLimitShowTheirNewestEntries) {
     w.distribute->setLogView(true);
     newest(w.distribute->List8_1);
     EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+}
+
+// A logout's SIGTERM while a question of the start is up (here: the colours file is missing): the exit steps
+// need the program folder and the options the start has not read yet, so the close waits for the start's
+// end and then runs as Exit does, with the options as read.
+TEST_F(StartUpTest, ALogoutDuringAStartQuestionClosesOnceTheStartIsDone) {
+    const QString last = path("pictures");
+    QDir().mkpath(last);
+    options.LASTFOLDER_PATH = last;
+    writeSettings();
+    QFile::remove(path("Colors.INI"));
+    // Runs while the first box of the start waits, as the signal's handler would.
+    QTimer::singleShot(0, qApp, [this] {
+        if (window) window->Terminate();
+    });
+    Kolvanex1& w = launch();
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{"Use the Utility Menu Option - Set Window Colors"});
+    w.show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.isVisible()) << "closed once the start was done";
+    ProgramOptions back;
+    ASSERT_EQ(settings::readOptionsFile(path("Options.INI"), back), settings::ReadResult::Ok);
+    EXPECT_EQ(back.LASTFOLDER_PATH, last);
 }
 
 TEST_F(StartUpTest, QuitSetsAbortAndExitCloses) {

@@ -431,7 +431,7 @@ TEST_F(OptionsTabTest, AnUnwritableProgramFolderIsReported) {
 }
 
 // Apply of the bold look and the Exit that keeps the window sizes, on a program folder whose disk is full:
-// each says why, and both settings files keep their bytes (the colours were once left empty, so the next
+// each says why and which file, and both settings files keep their bytes (the colours were once left empty, so the next
 // start could not load them).
 TEST_F(OptionsTabTest, AFullDiskKeepsTheSettingsFilesAndSaysWhy) {
     kvtest::SmallDisk disk(qint64(1) << 20);
@@ -448,14 +448,15 @@ TEST_F(OptionsTabTest, AFullDiskKeepsTheSettingsFilesAndSaysWhy) {
     ASSERT_FALSE(G().BOLDFONT_FLG);
     clickBox(p.CHKOPTION[0]);
     apply();
-    EXPECT_EQ(dialogs->messageTexts(), (QStringList{"Error: 61 - Disk full", "Error: 61 - Disk full"}));
+    EXPECT_EQ(dialogs->messageTexts(), (QStringList{"Error: 61 - Disk full - " + disk.path("Colors.INI"),
+                                                    "Error: 61 - Disk full - " + disk.path("Options.INI")}));
     EXPECT_EQ(kvtest::readFile(disk.path("Colors.INI")), colors);
     EXPECT_EQ(kvtest::readFile(disk.path("Options.INI")), options);
 
     dialogs->clear();
     ASSERT_TRUE(G().SAVEWINSIZE_FLG);
     window->Form_Unload();
-    EXPECT_EQ(dialogs->messageTexts(), QStringList{"Error: 61 - Disk full"});
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{"Error: 61 - Disk full - " + disk.path("Options.INI")});
     EXPECT_EQ(kvtest::readFile(disk.path("Options.INI")), options);
     EXPECT_EQ(disk.files(), (QStringList{"Colors.INI", "Kolvanex", "Options.INI"}));
 }

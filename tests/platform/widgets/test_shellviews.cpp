@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QListView>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTemporaryDir>
 
@@ -64,6 +65,20 @@ TEST_F(ShellViewsTest, ListShowsFoldersAndMatchingFiles) {
 
     ASSERT_TRUE(list.setFolderPath(dir.path()));
     EXPECT_EQ(changed, 1) << "the same folder again is no change";
+}
+
+// A name's line feed, tab and return are shown as their own codes, not as the line separator Qt's item text
+// turns a line feed into.
+TEST_F(ShellViewsTest, ListShowsControlCharactersOfANameAsTheirCodes) {
+    kvtest::writeFile(dir.filePath("new\nline\tand\rreturn.jpg"), "x");
+    ShellList list;
+    ASSERT_TRUE(list.setFolderPath(dir.path()));
+    ASSERT_TRUE(waitUntil([&] { return list.isLoaded(); }));
+    ASSERT_TRUE(list.selectItem(dir.filePath("new\nline\tand\rreturn.jpg")));
+    const QModelIndex at = list.iconView()->currentIndex();
+    auto* shown = qobject_cast<QStyledItemDelegate*>(list.iconView()->itemDelegateForIndex(at));
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->displayText(at.data(), QLocale()), "new<U+000A>line<U+0009>and<U+000D>return.jpg");
 }
 
 TEST_F(ShellViewsTest, ListSelectionAndExecute) {
