@@ -347,6 +347,82 @@ TEST_F(FileCommandsTest, ReplacingASameNamedFileInAnotherFolderIsAskedByItsWhole
     }
 }
 
+// Two copies of the program on one photo: the other copy saved its changes after this window read the file.
+// Replacing it is asked with that said; Return and Escape keep the other copy's picture, and a file the
+// window wrote itself is asked about as its own again.
+TEST_F(FileCommandsTest, APictureFileChangedSinceTheWindowReadItIsSaidBeforeItIsReplaced) {
+    const QString own = jpeg("IMG_0002.jpg", 80, 60);
+    const QByteArray read = readFile(own);
+    const QString plain = own + " already exists. Do you want to replace it?";
+    const QString changed = own + " already exists. It was changed since it was read here (by another program or "
+                                  "another copy of this one). Do you want to replace it?";
+    enum Answer { Yes, ReturnKey, Escape };
+    const struct {
+        const char* what;
+        bool otherCopySaved;
+        Answer answer;
+    } rows[] = {
+        {"unchanged, Yes", false, Yes},
+        {"changed, No by Return", true, ReturnKey},
+        {"changed, Escape", true, Escape},
+        {"changed, Yes", true, Yes},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        writeFile(own, read);
+        ChildFm1* w = openPicture(own);
+        ASSERT_NE(w, nullptr);
+        QByteArray onDisk = read;
+        if (r.otherCopySaved) {
+            // The other copy's save: another picture under the same name.
+            QImage other(120, 90, QImage::Format_RGB32);
+            other.fill(qRgb(10, 200, 30));
+            ASSERT_TRUE(other.save(own, "JPEG"));
+            onDisk = readFile(own);
+            ASSERT_NE(onDisk, read);
+        }
+        frame().ToolBarComp1_ToolClick(QStringLiteral("ID_Flip"));
+        ASSERT_TRUE(w->MODIFIED_FLG);
+        // Saved twice when the first is taken: the second replaces what the window itself wrote.
+        for (int save = 1; save <= (r.answer == Yes ? 2 : 1); ++save) {
+            SCOPED_TRACE(save);
+            QString asked;
+            std::deque<AtTheScreen::Step> steps{
+                [](QWidget* d) {
+                    auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                    ASSERT_NE(name, nullptr);
+                    QTest::keyClick(name, Qt::Key_Return);
+                },
+                [&](QWidget* b) {
+                    auto* box = qobject_cast<QMessageBox*>(b);
+                    ASSERT_NE(box, nullptr);
+                    asked = box->text();
+                    QWidget* focus = box->focusWidget() ? box->focusWidget() : box;
+                    if (r.answer == Yes)
+                        QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+                    else
+                        QTest::keyClick(focus, r.answer == Escape ? Qt::Key_Escape : Qt::Key_Return);
+                }};
+            if (r.answer != Yes) steps.push_back([](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
+            ChildFm1::SaveOutcome outcome;
+            {
+                AtTheScreen user(std::move(steps));
+                outcome = w->SavePictureAs(ChildFm1::SaveStart::OwnFile);
+                EXPECT_TRUE(user.allStepsTaken());
+                EXPECT_TRUE(user.unexpected().isEmpty()) << user.unexpected().join(", ").toStdString();
+            }
+            EXPECT_TRUE(brokenFrom(asked, r.otherCopySaved && save == 1 ? changed : plain));
+            EXPECT_EQ(outcome, r.answer == Yes ? ChildFm1::SaveOutcome::Saved : ChildFm1::SaveOutcome::Cancelled);
+            // The same picture written again may well be the same bytes: only the first save is told by them.
+            if (save == 1) {
+                EXPECT_EQ(readFile(own) == onDisk, r.answer != Yes);
+            }
+        }
+        w->MODIFIED_FLG = false;
+        EXPECT_TRUE(w->unloadSelf());
+    }
+}
+
 TEST_F(FileCommandsTest, ANewPictureIsOfferedInTheWorkingFolder) {
     ChildFm1* w = openPicture(picture("blank.png"));
     QDir().mkpath(path("work"));
