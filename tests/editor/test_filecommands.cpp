@@ -19,6 +19,7 @@
 #include "platform/view/imageview.h"
 #include "platform/imaging/imaging_codec.h"
 #include "platform/dialogs/imagingdialogs.h"
+#include "platform/dialogs/replacequestion.h"
 #include "platform/widgets/toolbars.h"
 #include "print/printpanel.h"
 #include "core/filetypes.h"
@@ -1535,6 +1536,67 @@ TEST_F(ConvertTest, ReturnReturnOverAnExistingPhotoKeepsIt) {
             EXPECT_EQ(readFile(photo), before);
         }
     }
+}
+
+// The file converted typed as the target, the same path or another name of the same file (a link): refused
+// before anything is written, whatever a replace question would have been answered; the dialog stays up for
+// another name. A TIFF of four pages converted from its first would otherwise keep that page alone.
+TEST_F(ConvertTest, TheFileConvertedIsNeverItsOwnTarget) {
+    const QString photo = jpeg("photo.jpg", 160, 120);
+    const QString pages = path("pages.tif");
+    std::vector<TiffPage> four;
+    for (QRgb c : {qRgb(200, 0, 0), qRgb(0, 160, 0), qRgb(0, 0, 220), qRgb(240, 240, 0)}) {
+        QImage img(50, 40, QImage::Format_RGB32);
+        img.fill(c);
+        four.push_back({img, {}});
+    }
+    ASSERT_TRUE(writeTiffPages(pages, four, COMPRESSION_LZW));
+    ASSERT_TRUE(QFile::link(pages, path("link.tif")));
+    ChildFm1* w = openPicture(picture("shown.png", 30, 20));
+    const struct {
+        const char* what;
+        QString source;
+        QString typed;
+        int format;
+    } rows[] = {
+        {"a photo over itself", photo, photo, 10},
+        {"a TIFF of four pages over itself", pages, pages, 3},
+        {"a TIFF through a link to it", pages, path("link.tif"), 3},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        const QByteArray before = readFile(r.source);
+        dialogs->clear();
+        bool stillUp = false;
+        dialogs->answerModal([&](QDialog& d) {
+            auto& open = dynamic_cast<ImagingOpenDialog&>(d);
+            open.setFileName(r.source);
+            return int(QDialog::Accepted);
+        });
+        dialogs->answerModal([&](QDialog& d) {
+            auto& save = dynamic_cast<ImagingSaveDialog&>(d);
+            save.show();
+            save.setFormat(r.format);
+            auto* name = save.browser()->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            EXPECT_NE(name, nullptr);
+            if (!name) return int(QDialog::Rejected);
+            name->setFocus();
+            name->selectAll();
+            name->setText(r.typed);
+            // A replace question, were one asked, is answered Yes.
+            dialogs->answerMessage(kv::dialogs::AnswerYes);
+            QTest::keyClick(name, Qt::Key_Return);
+            stillUp = save.result() != QDialog::Accepted && save.browser()->isVisible();
+            return save.result() == QDialog::Accepted ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        });
+        G().CURFILE_PATH = r.source;
+        w->mnuFileConvert_Click();
+        EXPECT_EQ(dialogs->messageTexts(),
+                  QStringList{kv::dialogs::runInputText(r.source, QStringLiteral("a Converted File"))});
+        EXPECT_TRUE(stillUp) << "the dialog stays for another name";
+        EXPECT_TRUE(readFile(r.source) == before) << "the file converted is as it was";
+    }
+    EXPECT_EQ(QImageReader(pages).imageCount(), 4);
 }
 
 TEST_F(ConvertTest, BothDialogsCancelledWriteNothing) {
