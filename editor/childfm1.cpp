@@ -256,6 +256,9 @@ void ChildFm1::LoadPictureFile() {
     m_filePage = animated ? 0 : g.LOAD_PAGE;
     // Read once, here: a save as another format later keeps what this file said.
     m_photoMetadata = animated || g.LOAD_PAGE != 1 ? imaging::PhotoMetadata() : imaging::PhotoMetadata::read(path);
+    // Taken before the read: a change while it reads is said rather than missed.
+    m_readFile = path;
+    m_readStamp = dialogs::FileStamp::of(path);
 
     const std::function<void()> steps[] = {
         [&] {

@@ -472,6 +472,10 @@ class ChildFm1 : public FrameChild {
     // What the photo's file said of it besides its pixels, read when it was opened: every save of the
     // picture keeps it.
     imaging::PhotoMetadata m_photoMetadata;
+    // The file the picture was read from or last saved to, and its stamp then: replacing it after another
+    // program (or another copy of this one) changed it is said in the replace question.
+    QString m_readFile;
+    dialogs::FileStamp m_readStamp;
     // Writes the picture for Save As: over its own file of several pages, every page is written again with
     // the picture in the place of its page. Result 0 or the imaging error number; a failure at one page of
     // the file names it in `reason`.

@@ -247,6 +247,9 @@ ChildFm1::SaveOutcome ChildFm1::SavePictureAs(SaveStart start) {
     CommonDialog1.CreatePrompt = true;
     // Replacing a file of the same name in another folder is asked as such.
     CommonDialog1.OwnFile = !address && QFileInfo(CURFILE_NAME).isFile() ? CURFILE_NAME : QString();
+    // So is replacing the file the picture came from after something else wrote it.
+    CommonDialog1.ReadFile = address ? QString() : m_readFile;
+    CommonDialog1.ReadStamp = m_readStamp;
     CommonDialog1.CancelError = true;
     try {
         CommonDialog1.ShowSave();
@@ -286,6 +289,8 @@ ChildFm1::SaveOutcome ChildFm1::SavePictureAs(SaveStart start) {
         SaveOutcome outcome = SaveOutcome::Saved;
         if (result == IMG_SUCCESS) {
             CURFILE_NAME = chosen;
+            m_readFile = chosen;
+            m_readStamp = dialogs::FileStamp::of(chosen);
             guarded([&] { takeSavedName(chosen); });
             MODIFIED_FLG = false;
             // No snapshot holds the picture just written until the next edit takes one.

@@ -3,6 +3,7 @@
 #include "platform/dialogs/replacequestion.h"
 
 #include "platform/dialogs/dialogs.h"
+#include "platform/files/pathinside.h"
 #include "platform/system/errors.h"
 #include "platform/imaging/imaging.h"
 #include "platform/imaging/imaging_codec.h"
@@ -406,6 +407,15 @@ QString ImagingSaveDialog::completedName(const QString& name) const {
 void ImagingSaveDialog::chosen() {
     const QString name = completedName(m_browser->selectedFiles().value(0));
     const QFileInfo there(name);
+    // The file the picture is read from is never written over by it: a conversion of some of its pages, or
+    // at other bits, would take the place of the rest. Refused before anything is written; the dialog stays
+    // for another name.
+    if (!m_ownFile.isEmpty() && there.exists() && pathinside::sameFile(name, m_ownFile)) {
+        dialogs::messageBox(dialogs::runInputText(m_ownFile, QStringLiteral("a Converted File")),
+                            dialogs::Exclamation, windowTitle());
+        m_browser->show();
+        return;
+    }
     if (there.exists() || there.isSymLink()) {
         // The whole path: a name alone does not say which folder's file goes.
         if (!dialogs::askToReplace(dialogs::replacePromptText(name, m_ownFile), dialogs::Exclamation,

@@ -238,7 +238,7 @@ class ImagingDialogs {
     int SaveBits = 24;
     int SaveQFactor = 9;
     bool SaveMulti = false;
-    QString OwnFile; // the save dialog: the file the saved picture comes from
+    QString OwnFile; // the save dialog: the file the saved picture comes from, refused as its target
     // The colour scheme.
     bool FontBold = false;
     VbColor BackColor = systemColor(15);

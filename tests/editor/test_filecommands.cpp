@@ -20,6 +20,7 @@
 #include "platform/view/imageview.h"
 #include "platform/imaging/imaging_codec.h"
 #include "platform/dialogs/imagingdialogs.h"
+#include "platform/dialogs/replacequestion.h"
 #include "platform/widgets/toolbars.h"
 #include "print/printpanel.h"
 #include "core/filetypes.h"
@@ -343,6 +344,82 @@ TEST_F(FileCommandsTest, ReplacingASameNamedFileInAnotherFolderIsAskedByItsWhole
         EXPECT_EQ(readFile(there) == thereBytes, r.replaced != there) << "a/IMG_0001.jpg";
         EXPECT_EQ(readFile(own) == ownBytes, r.replaced != own) << "b/IMG_0001.jpg";
         EXPECT_EQ(w->MODIFIED_FLG, r.replaced.isEmpty());
+        w->MODIFIED_FLG = false;
+        EXPECT_TRUE(w->unloadSelf());
+    }
+}
+
+// Two copies of the program on one photo: the other copy saved its changes after this window read the file.
+// Replacing it is asked with that said; Return and Escape keep the other copy's picture, and a file the
+// window wrote itself is asked about as its own again.
+TEST_F(FileCommandsTest, APictureFileChangedSinceTheWindowReadItIsSaidBeforeItIsReplaced) {
+    const QString own = jpeg("IMG_0002.jpg", 80, 60);
+    const QByteArray read = readFile(own);
+    const QString plain = own + " already exists. Do you want to replace it?";
+    const QString changed = own + " already exists. It was changed since it was read here (by another program or "
+                                  "another copy of this one). Do you want to replace it?";
+    enum Answer { Yes, ReturnKey, Escape };
+    const struct {
+        const char* what;
+        bool otherCopySaved;
+        Answer answer;
+    } rows[] = {
+        {"unchanged, Yes", false, Yes},
+        {"changed, No by Return", true, ReturnKey},
+        {"changed, Escape", true, Escape},
+        {"changed, Yes", true, Yes},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        writeFile(own, read);
+        ChildFm1* w = openPicture(own);
+        ASSERT_NE(w, nullptr);
+        QByteArray onDisk = read;
+        if (r.otherCopySaved) {
+            // The other copy's save: another picture under the same name.
+            QImage other(120, 90, QImage::Format_RGB32);
+            other.fill(qRgb(10, 200, 30));
+            ASSERT_TRUE(other.save(own, "JPEG"));
+            onDisk = readFile(own);
+            ASSERT_NE(onDisk, read);
+        }
+        frame().ToolBarComp1_ToolClick(QStringLiteral("ID_Flip"));
+        ASSERT_TRUE(w->MODIFIED_FLG);
+        // Saved twice when the first is taken: the second replaces what the window itself wrote.
+        for (int save = 1; save <= (r.answer == Yes ? 2 : 1); ++save) {
+            SCOPED_TRACE(save);
+            QString asked;
+            std::deque<AtTheScreen::Step> steps{
+                [](QWidget* d) {
+                    auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                    ASSERT_NE(name, nullptr);
+                    QTest::keyClick(name, Qt::Key_Return);
+                },
+                [&](QWidget* b) {
+                    auto* box = qobject_cast<QMessageBox*>(b);
+                    ASSERT_NE(box, nullptr);
+                    asked = box->text();
+                    QWidget* focus = box->focusWidget() ? box->focusWidget() : box;
+                    if (r.answer == Yes)
+                        QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+                    else
+                        QTest::keyClick(focus, r.answer == Escape ? Qt::Key_Escape : Qt::Key_Return);
+                }};
+            if (r.answer != Yes) steps.push_back([](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
+            ChildFm1::SaveOutcome outcome;
+            {
+                AtTheScreen user(std::move(steps));
+                outcome = w->SavePictureAs(ChildFm1::SaveStart::OwnFile);
+                EXPECT_TRUE(user.allStepsTaken());
+                EXPECT_TRUE(user.unexpected().isEmpty()) << user.unexpected().join(", ").toStdString();
+            }
+            EXPECT_TRUE(brokenFrom(asked, r.otherCopySaved && save == 1 ? changed : plain));
+            EXPECT_EQ(outcome, r.answer == Yes ? ChildFm1::SaveOutcome::Saved : ChildFm1::SaveOutcome::Cancelled);
+            // The same picture written again may well be the same bytes: only the first save is told by them.
+            if (save == 1) {
+                EXPECT_EQ(readFile(own) == onDisk, r.answer != Yes);
+            }
+        }
         w->MODIFIED_FLG = false;
         EXPECT_TRUE(w->unloadSelf());
     }
@@ -1502,6 +1579,67 @@ TEST_F(ConvertTest, ReturnReturnOverAnExistingPhotoKeepsIt) {
             EXPECT_EQ(readFile(photo), before);
         }
     }
+}
+
+// The file converted typed as the target, the same path or another name of the same file (a link): refused
+// before anything is written, whatever a replace question would have been answered; the dialog stays up for
+// another name. A TIFF of four pages converted from its first would otherwise keep that page alone.
+TEST_F(ConvertTest, TheFileConvertedIsNeverItsOwnTarget) {
+    const QString photo = jpeg("photo.jpg", 160, 120);
+    const QString pages = path("pages.tif");
+    std::vector<TiffPage> four;
+    for (QRgb c : {qRgb(200, 0, 0), qRgb(0, 160, 0), qRgb(0, 0, 220), qRgb(240, 240, 0)}) {
+        QImage img(50, 40, QImage::Format_RGB32);
+        img.fill(c);
+        four.push_back({img, {}});
+    }
+    ASSERT_TRUE(writeTiffPages(pages, four, COMPRESSION_LZW));
+    ASSERT_TRUE(QFile::link(pages, path("link.tif")));
+    ChildFm1* w = openPicture(picture("shown.png", 30, 20));
+    const struct {
+        const char* what;
+        QString source;
+        QString typed;
+        int format;
+    } rows[] = {
+        {"a photo over itself", photo, photo, 10},
+        {"a TIFF of four pages over itself", pages, pages, 3},
+        {"a TIFF through a link to it", pages, path("link.tif"), 3},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        const QByteArray before = readFile(r.source);
+        dialogs->clear();
+        bool stillUp = false;
+        dialogs->answerModal([&](QDialog& d) {
+            auto& open = dynamic_cast<ImagingOpenDialog&>(d);
+            open.setFileName(r.source);
+            return int(QDialog::Accepted);
+        });
+        dialogs->answerModal([&](QDialog& d) {
+            auto& save = dynamic_cast<ImagingSaveDialog&>(d);
+            save.show();
+            save.setFormat(r.format);
+            auto* name = save.browser()->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            EXPECT_NE(name, nullptr);
+            if (!name) return int(QDialog::Rejected);
+            name->setFocus();
+            name->selectAll();
+            name->setText(r.typed);
+            // A replace question, were one asked, is answered Yes.
+            dialogs->answerMessage(kv::dialogs::AnswerYes);
+            QTest::keyClick(name, Qt::Key_Return);
+            stillUp = save.result() != QDialog::Accepted && save.browser()->isVisible();
+            return save.result() == QDialog::Accepted ? int(QDialog::Accepted) : int(QDialog::Rejected);
+        });
+        G().CURFILE_PATH = r.source;
+        w->mnuFileConvert_Click();
+        EXPECT_EQ(dialogs->messageTexts(),
+                  QStringList{kv::dialogs::runInputText(r.source, QStringLiteral("a Converted File"))});
+        EXPECT_TRUE(stillUp) << "the dialog stays for another name";
+        EXPECT_TRUE(readFile(r.source) == before) << "the file converted is as it was";
+    }
+    EXPECT_EQ(QImageReader(pages).imageCount(), 4);
 }
 
 TEST_F(ConvertTest, BothDialogsCancelledWriteNothing) {
