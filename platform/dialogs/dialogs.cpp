@@ -282,19 +282,29 @@ class ProposedPrintFile final : public QObject {
 };
 
 // Qt's print dialog checks a PDF file name typed without its folder, and asks about replacing it, in the
-// working folder (the program's own), and then prints to that name in the home folder: neither is where
-// the user browsed, and a file of that name in the home folder was replaced without a question. The name
-// is made whole before the dialog's own check, so its question and the file printed are the same one.
+// working folder, and then prints to that name in the home folder: neither is where the user browsed, and
+// a file of that name in the home folder was replaced without a question. The name is made whole as the
+// Print (OK) button goes down, by mouse, key or the Return that presses it, before the dialog's own check,
+// so its question names the file printed to.
 class WholeFilePrintDialog final : public QPrintDialog {
   public:
-    using QPrintDialog::QPrintDialog;
+    WholeFilePrintDialog(QPrinter* printer, QWidget* parent) : QPrintDialog(printer, parent) {
+        for (auto* box : findChildren<QDialogButtonBox*>())
+            if (QPushButton* ok = box->button(QDialogButtonBox::Ok))
+                connect(ok, &QPushButton::pressed, this, [this] { makeFileNameWhole(); });
+    }
 
     void accept() override {
-        if (auto* name = findChild<QLineEdit*>(QStringLiteral("filename")); name && name->isEnabled()) {
-            const QString whole = wholeTypedPlace(name->text());
-            if (whole != name->text()) name->setText(whole);
-        }
+        makeFileNameWhole();
         QPrintDialog::accept();
+    }
+
+  private:
+    void makeFileNameWhole() {
+        auto* name = findChild<QLineEdit*>(QStringLiteral("filename"));
+        if (!name || !name->isEnabled()) return;
+        const QString whole = wholeTypedPlace(name->text());
+        if (whole != name->text()) name->setText(whole);
     }
 };
 
