@@ -6,6 +6,7 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/system/errors.h"
 #include "platform/files/textfile.h"
+#include "platform/files/loglines.h"
 #include "print/chooseimage.h"
 #include "core/globals.h"
 
@@ -361,7 +362,7 @@ bool DistributePanel::SaveBatchLog() {
             textfile::appendLines(path, lines);
             m_logStored = int(List8_1->count());
         } else {
-            textfile::writeLines(path, lines);
+            textfile::writeLogLines(path, lines);
         }
         return true;
     } catch (...) {

@@ -7,6 +7,7 @@
 #include "platform/widgets/flexgrid.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/files/textfile.h"
+#include "platform/files/loglines.h"
 #include "platform/files/userfile.h"
 #include "platform/system/errors.h"
 #include "core/globals.h"
@@ -364,7 +365,7 @@ void EMailPanel::SaveSendLog() {
     try {
         // A log never read whole is only appended to: a clear here cannot know the lines it did not show.
         if (SendLogCleared && SendLogWhole)
-            textfile::writeLines(path, linesAddedSince(path, SendLogSeen) + lines);
+            textfile::writeLogLines(path, linesAddedSince(path, SendLogSeen) + lines);
         else
             textfile::appendLines(path, lines);
         SendLogStored = List6->count();

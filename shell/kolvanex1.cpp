@@ -8,6 +8,7 @@
 #include "media/slideshowpanel.h"
 #include "media/slsrun1.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/typedplacerule.h"
 #include "platform/mail/mail.h"
 #include "platform/widgets/tabstrip.h"
 #include "platform/widgets/toolbars.h"
@@ -15,6 +16,7 @@
 #include "core/globals.h"
 #include "core/modalhelp.h"
 #include "core/msgbox.h"
+#include "core/typedplace.h"
 #include "platform/system/runningwork.h"
 #include "shell/maintoolbar.h"
 #include "shell/optionspanel.h"
@@ -55,6 +57,7 @@ Kolvanex1::Kolvanex1(const QStringList& arguments, QWidget* parent)
     buildTabs();
     // A new file the user has not placed yet is proposed in the folder the explorer shows.
     dialogs::setShownFolderSource([this] { return explorer->currentFolder(); });
+    dialogs::setTypedPlaceRule([](const QString& typed) { return typedplace::resolved(typed); });
     connectTabStrip();
     connectLayout();
     connectPrintTab();
@@ -75,6 +78,7 @@ Kolvanex1::~Kolvanex1() {
     if (g_instance == this) g_instance = nullptr;
     dialogs::setDialogParent(nullptr);
     dialogs::setShownFolderSource({});
+    dialogs::setTypedPlaceRule({});
 }
 
 void Kolvanex1::buildTabs() {

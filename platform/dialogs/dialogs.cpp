@@ -1,5 +1,6 @@
 // The Qt responder that shows real message boxes and common dialogs, and the common-dialog control.
 #include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/typedplacerule.h"
 #include "platform/dialogs/replacequestion.h"
 
 #include "platform/files/pathinside.h"
@@ -280,6 +281,33 @@ class ProposedPrintFile final : public QObject {
     QString m_path;
 };
 
+// Qt's print dialog checks a PDF file name typed without its folder, and asks about replacing it, in the
+// working folder, and then prints to that name in the home folder: neither is where the user browsed, and
+// a file of that name in the home folder was replaced without a question. The name is made whole as the
+// Print (OK) button goes down, by mouse, key or the Return that presses it, before the dialog's own check,
+// so its question names the file printed to.
+class WholeFilePrintDialog final : public QPrintDialog {
+  public:
+    WholeFilePrintDialog(QPrinter* printer, QWidget* parent) : QPrintDialog(printer, parent) {
+        for (auto* box : findChildren<QDialogButtonBox*>())
+            if (QPushButton* ok = box->button(QDialogButtonBox::Ok))
+                connect(ok, &QPushButton::pressed, this, [this] { makeFileNameWhole(); });
+    }
+
+    void accept() override {
+        makeFileNameWhole();
+        QPrintDialog::accept();
+    }
+
+  private:
+    void makeFileNameWhole() {
+        auto* name = findChild<QLineEdit*>(QStringLiteral("filename"));
+        if (!name || !name->isEnabled()) return;
+        const QString whole = wholeTypedPlace(name->text());
+        if (whole != name->text()) name->setText(whole);
+    }
+};
+
 class QtResponder final : public Responder {
   public:
     int message(const MessageRequest& r) override { return showMessageBox(r, parentWindow()); }
@@ -317,7 +345,7 @@ class QtResponder final : public Responder {
         // A print to a file not named yet is proposed where a new file goes: the dialog's own proposal lies
         // in the working folder, the program's hidden data folder.
         const bool unnamed = setupPrinter().outputFileName().isEmpty();
-        QPrintDialog dialog(&setupPrinter(), parentWindow());
+        WholeFilePrintDialog dialog(&setupPrinter(), parentWindow());
         ProposedPrintFile proposal(newFileFolder() + QStringLiteral("/print.pdf"));
         if (unnamed) dialog.installEventFilter(&proposal);
         if (!r.title.isEmpty()) dialog.setWindowTitle(r.title);
@@ -701,6 +729,23 @@ QString newFileFolder() {
     const std::function<QString()>& source = shownFolderSource();
     const QString shown = source ? source() : QString();
     return !shown.isEmpty() && QFileInfo(shown).isDir() ? shown : QDir::homePath();
+}
+
+namespace {
+std::function<QString(const QString&)>& typedPlaceRule() {
+    static std::function<QString(const QString&)> rule;
+    return rule;
+}
+} // namespace
+
+void setTypedPlaceRule(std::function<QString(const QString&)> rule) {
+    typedPlaceRule() = std::move(rule);
+}
+
+QString wholeTypedPlace(const QString& typed) {
+    if (typed.isEmpty() || typed.startsWith(QLatin1Char('/'))) return typed;
+    if (const auto& rule = typedPlaceRule()) return rule(typed);
+    return QDir(newFileFolder()).filePath(typed);
 }
 
 QPrinter& setupPrinter() {

@@ -1,6 +1,8 @@
 #include "platform/files/textfile.h"
 
+#include "platform/files/loglines.h"
 #include "platform/files/savefile.h"
+#include "platform/files/shownname.h"
 #include "platform/files/userfile.h"
 
 #include <QDir>
@@ -32,6 +34,16 @@ void requireFolder(const QString& path) {
     const QFileInfo folder(QFileInfo(path).absolutePath());
     if (!folder.isDir()) throw KvError(ERR_PATH_NOT_FOUND, {}, path);
     if (QFileInfo(path).isDir()) throw KvError(ERR_PATH_FILE_ACCESS, {}, path);
+}
+
+// A log line is text to read, not an entry read back: a line break in it (a file named with one) is written
+// as the program shows it, so the line stays one line of the log.
+QStringList logLines(const QStringList& lines) {
+    QStringList out = lines;
+    for (QString& line : out)
+        if (line.contains(QLatin1Char('\n')) || line.contains(QLatin1Char('\r')))
+            line.replace(QLatin1Char('\r'), QStringLiteral("<U+000D>")).replace(QLatin1Char('\n'), QStringLiteral("<U+000A>"));
+    return out;
 }
 
 QByteArray joinLines(const QStringList& lines) {
@@ -177,7 +189,19 @@ QString readText(const QString& path) {
 }
 
 void writeLines(const QString& path, const QStringList& lines) {
+    // An entry that holds a line break would come back as two entries, and every line after it one out of
+    // place: the file is not written and the entry is named, so the old file stays whole.
+    for (const QString& line : lines)
+        if (line.contains(QLatin1Char('\n')) || line.contains(QLatin1Char('\r')))
+            throw KvError(ERR_BAD_FILE_NAME,
+                          errorDescription(ERR_BAD_FILE_NAME) + QStringLiteral(" - a line break in ") +
+                              shownname::escaped(line),
+                          path);
     writeBytes(path, joinLines(lines));
+}
+
+void writeLogLines(const QString& path, const QStringList& lines) {
+    writeBytes(path, joinLines(logLines(lines)));
 }
 
 void writeBytes(const QString& path, const QByteArray& bytes) {
@@ -190,7 +214,7 @@ void appendLine(const QString& path, const QString& line) {
 
 void appendLines(const QString& path, const QStringList& lines) {
     requireFolder(path);
-    QByteArray bytes = joinLines(lines);
+    QByteArray bytes = joinLines(logLines(lines));
     if (bytes.isEmpty()) return;
     // Non-blocking: a FIFO in the log's place refuses at once instead of holding the program.
     const int fd = ::open(QFile::encodeName(path).constData(),

@@ -1145,3 +1145,38 @@ TEST_F(MediaTabTest, APlayListAnotherCopyChangedIsNotReplacedUnasked) {
     EXPECT_TRUE(dialogs->messageTexts().isEmpty());
     EXPECT_EQ(kvtest::readFile(video("Trip")), "/m/a.wav\r\n/m/b.wav\r\n/m/d.wav\r\n/m/f.wav\r\n");
 }
+
+// A clip whose name holds a line break, added as the current file: the list file would read back as two
+// entries. Leaving the tab says so and names the entry; the file stays as it was and the list stays
+// changed until the entry is deleted, after which the list is written.
+TEST_F(MediaTabTest, AnEntryWhoseNameHoldsALineBreakIsNeverWrittenAsTwo) {
+    start();
+    kvtest::writeFile(video("Trip"), "/m/a.wav\r\n");
+    const QString odd = path("clip\nnext.mp3");
+    kvtest::writeFile(odd, "ID3");
+    tab().LoadPlayListNames();
+    window->TabStrip1->selectTab(QStringLiteral("MultiMedia"));
+    G().CURFILE_PATH = odd;
+    QTest::mouseClick(tab().AddToVideoListBtn, Qt::LeftButton);
+    ASSERT_EQ(tab().List4_1->count(), 2);
+    ASSERT_TRUE(texts(tab().List4_1).contains(odd));
+    QTabBar* bar = window->TabStrip1->tabBar();
+    dialogs->clear();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(0).center());
+    ASSERT_EQ(dialogs->messageTexts().size(), 1);
+    const QString said = dialogs->messageTexts()[0];
+    EXPECT_TRUE(said.startsWith("Error: 52 - ")) << said.toStdString();
+    EXPECT_TRUE(said.contains("clip<U+000A>next.mp3")) << said.toStdString();
+    EXPECT_EQ(kvtest::readFile(video("Trip")), "/m/a.wav\r\n");
+    EXPECT_TRUE(tab().PLAYLISTMOD_FLG);
+    EXPECT_TRUE(texts(tab().List4_1).contains(odd));
+
+    window->TabStrip1->selectTab(QStringLiteral("MultiMedia"));
+    QListWidget* entries = tab().List4_1;
+    dialogs->clear();
+    QTest::mouseClick(entries->viewport(), Qt::LeftButton, {}, entries->visualItemRect(entries->item(int(texts(entries).indexOf(odd)))).center());
+    QTest::mouseClick(tab().DeleteVideoBtn, Qt::LeftButton);
+    EXPECT_EQ(kvtest::readFile(video("Trip")), "/m/a.wav\r\n");
+    EXPECT_FALSE(tab().PLAYLISTMOD_FLG);
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join('|').toStdString();
+}

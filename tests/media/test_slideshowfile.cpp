@@ -4,6 +4,7 @@
 #include "media/slideshowfile.h"
 #include "platform/system/errors.h"
 #include "platform/files/textfile.h"
+#include "platform/dialogs/imagingdialogs.h"
 
 #include <QComboBox>
 #include <QScrollBar>
@@ -190,6 +191,33 @@ TEST_F(SlideShowTest, OpenReadsTheShowAndCancelOrABadFileChangeNothing) {
     EXPECT_EQ(tab().SSDEMO_FILE, b);
     EXPECT_TRUE(tab().Image4->hasPicture());
     EXPECT_FALSE(tab().SSSTOPDEMO_FLG);
+}
+
+// A picture whose name holds a line break, added with the add-a-file button: the show file would read it
+// back as two entries. Save says so naming the entry, claims no success and keeps the old file.
+TEST_F(SlideShowTest, APictureWhoseNameHoldsALineBreakIsNeverSavedAsTwo) {
+    const QString file = path("show.sls");
+    window->AddFile(picture("a.png"));
+    dialogs->answerFile(file);
+    QTest::mouseClick(tab().SSSaveBtn, Qt::LeftButton);
+    const QByteArray saved = readFile(file);
+    ASSERT_TRUE(saved.endsWith("a.png\r\n"));
+    const QString odd = picture("two\nlines.png");
+    dialogs->answerModal([odd](QDialog& d) {
+        qobject_cast<ImagingOpenDialog*>(&d)->setFileName(odd);
+        return int(QDialog::Accepted);
+    });
+    QTest::mouseClick(tab().SSOpenFileBtn, Qt::LeftButton);
+    ASSERT_EQ(entries(tab().List7_0), (QStringList{path("a.png"), odd}));
+    dialogs->clear();
+    dialogs->answerFile(file);
+    QTest::mouseClick(tab().SSSaveBtn, Qt::LeftButton);
+    ASSERT_EQ(dialogs->messageTexts().size(), 1);
+    const QString said = dialogs->messageTexts()[0];
+    EXPECT_TRUE(said.startsWith("Error: 52 - ")) << said.toStdString();
+    EXPECT_TRUE(said.contains("two<U+000A>lines.png")) << said.toStdString();
+    EXPECT_EQ(readFile(file), saved);
+    EXPECT_EQ(entries(tab().List7_0), (QStringList{path("a.png"), odd}));
 }
 
 } // namespace kvtest

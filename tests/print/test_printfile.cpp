@@ -297,3 +297,25 @@ TEST_F(PrintFileButtonsTest, RefusedFilesLeaveThePageAsItWas) {
     EXPECT_TRUE(dialogs->messageTexts()[0].startsWith("Error: ")) << dialogs->messageTexts()[0].toStdString();
     keep();
 }
+
+// A picture whose name holds a line break: its path and label would read back as two lines each and put
+// the rest of the layout out of place, so the file could not be opened again. Save says so naming the
+// picture and keeps the old file.
+TEST_F(PrintFileButtonsTest, APictureWhoseNameHoldsALineBreakIsNeverSavedAsTwoLines) {
+    putOnPage({picture("a.png", 300, 200)});
+    save(saved("page.PRT"));
+    const QByteArray before = kvtest::readFile(saved("page.PRT"));
+    ASSERT_FALSE(before.isEmpty());
+    putOnPage({picture("two\nlines.png", 300, 200)});
+    ASSERT_EQ(page().List3->count(), 2);
+    dialogs->clear();
+    dialogs->answerMessage(dialogs::AnswerYes);
+    save(saved("page.PRT"));
+    ASSERT_FALSE(dialogs->messageTexts().isEmpty());
+    const QString said = dialogs->messageTexts().back();
+    EXPECT_TRUE(said.startsWith("Error: 52 - ")) << said.toStdString();
+    EXPECT_TRUE(said.contains("two<U+000A>lines.png")) << said.toStdString();
+    EXPECT_TRUE(said.endsWith(saved("page.PRT"))) << said.toStdString();
+    EXPECT_EQ(kvtest::readFile(saved("page.PRT")), before);
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"page.PRT"});
+}

@@ -1,11 +1,13 @@
 // Printing the page to a real PDF at 300 dpi, checked with poppler's pdfinfo, pdftoppm, pdftotext and
 // pdffonts.
 #include "printtest.h"
+#include "atthescreen.h"
 #include "fulldisk.h"
 
 #include "platform/dialogs/dialogs.h"
 #include "print/printfile.h"
 #include "shell/kolvanex1.h"
+#include "browse/explorerpanel.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +18,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPrintDialog>
 #include <QProcess>
 #include <QPushButton>
@@ -514,6 +517,62 @@ TEST_F(PrintPdfTest, PrinterSetupShowsAndKeepsThePdfFile) {
     EXPECT_EQ(fileShown, pdf());
     EXPECT_EQ(dialogs::setupPrinter().outputFormat(), QPrinter::PdfFormat);
     EXPECT_EQ(dialogs::setupPrinter().outputFileName(), pdf());
+}
+
+// A PDF file name typed without its folder into Qt's own print dialog, on both roads to it (the Print button
+// after No to replacing the last file, and Printer Setup): it is the browsed folder's file, the dialog's own
+// replace question names that file, and a file of that name in the home folder is never touched. Before, the
+// dialog checked the name in the working folder and printed to the home folder's file, replacing it without
+// a question.
+TEST_F(PrintPdfTest, AFileNameTypedWithoutItsFolderIsTheBrowsedFolders) {
+    const QString shown = path("Holiday");
+    ASSERT_TRUE(QDir().mkpath(shown));
+    ASSERT_TRUE(window->explorer->setCurrentFolder(shown));
+    const QString homeFile = QDir::home().filePath(QStringLiteral("typed.pdf"));
+    kvtest::writeFile(homeFile, "the user's own file");
+    kvtest::writeFile(shown + "/typed.pdf", "an earlier page");
+    putOnPage({picture("a.png", 300, 200)});
+    kvtest::writeFile(pdf(), "last page");
+    showPrintTab();
+    const auto typeName = [](const QString& name) {
+        return [name](QWidget* w) {
+            auto* field = w->findChild<QLineEdit*>(QStringLiteral("filename"));
+            ASSERT_NE(field, nullptr);
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, name);
+            QTest::keyClick(field, Qt::Key_Return);
+        };
+    };
+    QStringList asked;
+    const auto answer = [&asked](QMessageBox::StandardButton button) {
+        return [&asked, button](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            ASSERT_NE(box, nullptr);
+            asked << box->text();
+            QTest::mouseClick(box->button(button), Qt::LeftButton);
+        };
+    };
+    {
+        kvtest::AtTheScreen user({answer(QMessageBox::No), typeName(QStringLiteral("typed.pdf")), answer(QMessageBox::Yes)});
+        QTest::mouseClick(page().PrintPictsBtn, Qt::LeftButton);
+        EXPECT_TRUE(user.allStepsTaken());
+        EXPECT_TRUE(user.unexpected().isEmpty()) << user.unexpected().join('|').toStdString();
+    }
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_TRUE(asked[1].contains(shown + "/typed.pdf")) << asked[1].toStdString();
+    EXPECT_EQ(kvtest::readFile(homeFile), "the user's own file");
+    EXPECT_EQ(kvtest::readFile(pdf()), "last page");
+    EXPECT_TRUE(kvtest::readFile(shown + "/typed.pdf").startsWith("%PDF")) << "printed where the user browsed";
+    EXPECT_EQ(page().Label4_11->text(), "Printing Complete");
+
+    {
+        kvtest::AtTheScreen user({typeName(QStringLiteral("set.pdf"))});
+        window->ToolBarComp1_ToolClick("ID_mnuPrinterSetup");
+        EXPECT_TRUE(user.allStepsTaken());
+    }
+    EXPECT_EQ(dialogs::setupPrinter().outputFileName(), shown + "/set.pdf");
+    QFile::remove(homeFile);
 }
 
 TEST_F(PrintPdfTest, NoPrinterAtAllAsksForOne) {

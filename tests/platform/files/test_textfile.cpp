@@ -1,6 +1,7 @@
 // The program's text files: decoding, line ends, atomic rewrites, number items and the item rule.
 #include "platform/files/listlines.h"
 #include "platform/files/textfile.h"
+#include "platform/files/loglines.h"
 
 #include "support/fifowatch.h"
 #include "support/testenv.h"
@@ -222,6 +223,34 @@ TEST_F(TextFileTest, WriteLinesEndsEveryLineInCrLfAsUtf8) {
     EXPECT_EQ(kvtest::readFile(path("w.txt")), QByteArray("a\r\n\r\nM\xC3\xBCller\r\n"));
     tf::writeLines(path("w.txt"), {});
     EXPECT_EQ(kvtest::readFile(path("w.txt")), QByteArray());
+}
+
+// An entry holding a line break (a file named with one) would read back as two entries and put every
+// later line out of place: the write is refused, the entry named with the break shown, the old file kept.
+TEST_F(TextFileTest, AnEntryHoldingALineBreakIsRefusedAndTheOldFileKept) {
+    for (const QString& entry : {QStringLiteral("/m/a\nb.mp3"), QStringLiteral("/m/a\rb.mp3"), QStringLiteral("/m/a\r\nb.mp3")}) {
+        SCOPED_TRACE(entry.toStdString());
+        kvtest::writeFile(path("w.txt"), "old\r\n");
+        try {
+            tf::writeLines(path("w.txt"), {"first", entry, "last"});
+            ADD_FAILURE() << "written";
+        } catch (const KvError& e) {
+            EXPECT_EQ(e.number(), 52);
+            EXPECT_TRUE(e.description().contains("/m/a<U+000")) << e.description().toStdString();
+            EXPECT_FALSE(e.description().contains(QLatin1Char('\n')));
+        }
+        EXPECT_EQ(kvtest::readFile(path("w.txt")), QByteArray("old\r\n"));
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"w.txt"});
+    }
+}
+
+// A log's line is text to read: a line break in it is written as shown, and the line stays one line, on
+// both roads a log is written by (appended, and rewritten whole after a clear).
+TEST_F(TextFileTest, ALogLineHoldingALineBreakStaysOneLine) {
+    tf::appendLines(path("a.LOG"), {"sent /m/a\nb.jpg", "sent /m/c\rd.jpg"});
+    EXPECT_EQ(kvtest::readFile(path("a.LOG")), QByteArray("sent /m/a<U+000A>b.jpg\r\nsent /m/c<U+000D>d.jpg\r\n"));
+    tf::writeLogLines(path("w.LOG"), {"first", "sent /m/a\r\nb.jpg"});
+    EXPECT_EQ(kvtest::readFile(path("w.LOG")), QByteArray("first\r\nsent /m/a<U+000D><U+000A>b.jpg\r\n"));
 }
 
 TEST_F(TextFileTest, WriteReplacesTheWholeFile) {
