@@ -18,6 +18,8 @@
 #include "platform/files/textfile.h"
 
 #include <QBuffer>
+#include <cstdarg>
+#include <cstdio>
 #include <QImageReader>
 #include <QColorSpace>
 #include <QPainter>
@@ -531,6 +533,88 @@ TEST_F(BatchConvertTest, ASourceOfTheTargetTypeGoesToTheDestinationAndStays) {
 
 // On a full disk every writer of the run says so (the system's reason, not a picture it could not write),
 // and leaves nothing: the fast road's JPEG writer and BMP rows, and the program's own codecs.
+namespace {
+
+// What libtiff says walking every directory of a file: its pages' first pixels, and every error on the way.
+struct TiffWalk {
+    std::vector<QRgb> firstPixels;
+    QStringList errors;
+};
+
+QStringList* g_tiffErrors = nullptr;
+
+void recordTiffError(const char* module, const char* format, va_list args) {
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    if (g_tiffErrors) *g_tiffErrors << QString::fromUtf8(module ? module : "") + ": " + QString::fromUtf8(text);
+}
+
+TiffWalk walkTiff(const QString& file) {
+    TiffWalk walk;
+    g_tiffErrors = &walk.errors;
+    const TIFFErrorHandler before = TIFFSetErrorHandler(recordTiffError);
+    walk.firstPixels = tiffFirstPixels(file);
+    if (TIFF* t = TIFFOpen(QFile::encodeName(file).constData(), "r")) {
+        while (TIFFReadDirectory(t)) {
+        }
+        TIFFClose(t);
+    }
+    TIFFSetErrorHandler(before);
+    g_tiffErrors = nullptr;
+    return walk;
+}
+
+} // namespace
+
+// A TIFF of several pages converted to TIFF keeps its pages from the page the options load on, each whole,
+// in a file every TIFF reader reads to its end: no directory of the source's other pages is carried into it
+// with the camera data. To a type of one page, the page loaded is converted, in a file of that page alone.
+TEST_F(BatchConvertTest, ATiffOfSeveralPagesKeepsItsPagesInAFileReadWhole) {
+    const QString a = folder("a"), out = folder("out");
+    const QString pages = a + "/pages.tif";
+    std::vector<TiffPage> three;
+    for (const QColor c : {Qt::red, Qt::green, Qt::blue}) {
+        QImage page(30, 20, QImage::Format_RGB32);
+        page.fill(c);
+        three.push_back({page, {}});
+    }
+    ASSERT_TRUE(writeTiffPages(pages, three, COMPRESSION_LZW));
+    const QByteArray before = readFile(pages);
+    const struct Row {
+        const char* name;
+        int loadPage;
+        std::vector<QRgb> kept;
+    } rows[] = {
+        {"from the first page", 1, {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)}},
+        {"from the second page", 2, {qRgb(0, 255, 0), qRgb(0, 0, 255)}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        QFile::remove(out + "/pages.TIF");
+        G().LOAD_PAGE = r.loadPage;
+        tab().List8_0->clear();
+        list({pages});
+        choose("TIFF Formats(TIF)", "24 Bits");
+        tab().Text4_0->setText(out);
+        run();
+        EXPECT_EQ(logLines(), QStringList{"Converting File - " + pages + " To " + out + "/pages.TIF" + STAMP});
+        const TiffWalk walk = walkTiff(out + "/pages.TIF");
+        EXPECT_EQ(walk.firstPixels, r.kept);
+        EXPECT_TRUE(walk.errors.isEmpty()) << walk.errors.join('|').toStdString();
+        EXPECT_EQ(readFile(pages), before);
+    }
+    G().LOAD_PAGE = 1;
+    tab().List8_0->clear();
+    list({pages});
+    choose(PNG, "24 Bits");
+    tab().Text4_0->setText(out);
+    run();
+    const QImage png(out + "/pages.PNG");
+    EXPECT_EQ(png.size(), QSize(30, 20));
+    EXPECT_EQ(png.pixel(2, 2), qRgb(255, 0, 0));
+    EXPECT_EQ(readFile(pages), before);
+}
+
 TEST_F(BatchConvertTest, OnAFullDiskEachWriterSaysDiskFullAndLeavesNothing) {
     const struct Row {
         const char* name;
