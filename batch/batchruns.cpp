@@ -119,6 +119,12 @@ bool DistributePanel::askReplace(const QString& target) {
     return dialogs::askToReplace(dialogs::replaceInDestinationText(target));
 }
 
+QString DistributePanel::replaceOwnPictureText(const QString& source) {
+    return QStringLiteral("File - ") + dialogs::wholePath(source) +
+           QStringLiteral(" is the Picture being Converted. Do you want to Replace the Picture with its "
+                          "Converted Picture?");
+}
+
 QString DistributePanel::folderInTheWayText(const QString& target) {
     return QStringLiteral("Folder - ") + dialogs::wholePath(target) +
            QStringLiteral(" has the Name of the File - a Folder cannot be Replaced by a File");
@@ -593,7 +599,9 @@ bool DistributePanel::ConvertFiles() {
         if (p.named) {
             const QString c = canonicalPlace(p.converted);
             if (QFileInfo::exists(p.converted) || written.contains(c)) {
-                if (!askReplace(p.converted)) {
+                // The picture itself is named as such, not as a file that happens to be in the way.
+                const bool own = p.converted == p.source && !written.contains(c);
+                if (!(own ? dialogs::askToReplace(replaceOwnPictureText(p.source)) : askReplace(p.converted))) {
                     p.skipped = true;
                     p.kept = p.converted;
                 }

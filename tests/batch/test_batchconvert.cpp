@@ -464,8 +464,9 @@ TEST_F(BatchConvertTest, AFileOfTheTargetTypeIsAskedAboutFirst) {
     choose(PNG, "24 Bits");
     dialogs->answerMessage(AnswerNo);
     run();
-    EXPECT_EQ(dialogs->messageTexts(), QStringList{"File - " + m + " already Exists in this Destination Location. "
-                                                                   "Do you want to Replace the File?"});
+    // The question says the file is the picture itself, not a file in the way.
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{"File - " + m + " is the Picture being Converted. Do you want to "
+                                                                   "Replace the Picture with its Converted Picture?"});
     EXPECT_EQ(readFile(m), before);
     EXPECT_EQ(names(a), QStringList{"m.png"});
     EXPECT_EQ(logLines(), QStringList{"File - " + m + " already Exists in this Destination Location - " + m +
