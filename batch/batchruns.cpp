@@ -683,6 +683,9 @@ bool DistributePanel::ConvertFiles() {
         if (p.named && format != 0) {
             auto& front = inFlight.front();
             waitFor(front.second);
+            // A Cancel taken while the picture was converted holds for it too: its work file goes below
+            // with the rest in flight, and it is never named or copied.
+            if (G().ABORT_FLG) break;
             const batch::ConvertResult r = front.second.result();
             inFlight.pop_front();
             submit();

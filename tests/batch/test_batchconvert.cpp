@@ -23,6 +23,7 @@
 #include <QImageReader>
 #include <QColorSpace>
 #include <QPainter>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace kvtest;
@@ -818,6 +819,29 @@ TEST_F(BatchConvertTest, ClosingTheWindowDuringARunStopsTheRunAndThenCloses) {
     EXPECT_EQ(logLines().size(), 1);
     EXPECT_EQ(status(), "      1 Files Copied/Converted - 01-02-2031   03:04:05   of    6 Total Files");
     EXPECT_TRUE(QTest::qWaitFor([&] { return closes.count == 2; }, 5000)) << "the window closes afterwards";
+}
+
+// Cancel pressed while a picture is still being converted is taken before that picture is written: it
+// gets no name beside its source nor a copy in the destination, no line says it was converted, and no work
+// file stays.
+TEST_F(BatchConvertTest, CancelDuringAPicturesConversionWritesNothingOfIt) {
+    const QString a = folder("a"), out = folder("out");
+    kv::DistributePanel::setConvertThreads(1);
+    const QString big = picture(a + "/big.png", "PNG", 4000, 3000);
+    const QString next = picture(a + "/next.png", "PNG", 40, 30);
+    list({big, next});
+    choose("BMP Formats(BMP)", "24 Bits");
+    tab().Text4_0->setText(out);
+    // The press waits in the queue and is taken as soon as the run lets input through: while the first
+    // picture is converted.
+    QTimer::singleShot(0, &tab(), [this] { QTest::mouseClick(tab().DstCancelBtn, Qt::LeftButton); });
+    run();
+    kv::DistributePanel::setConvertThreads(0);
+    EXPECT_TRUE(logLines().isEmpty()) << logLines().join('|').toStdString();
+    EXPECT_EQ(names(a), (QStringList{"big.png", "next.png"}));
+    EXPECT_TRUE(names(out).isEmpty()) << names(out).join('|').toStdString();
+    EXPECT_EQ(status(), "      0 Files Copied/Converted - 01-02-2031   03:04:05   of    2 Total Files");
+    EXPECT_TRUE(tab().DstFuncBtn->isEnabled());
 }
 
 TEST_F(BatchConvertTest, CancelAtTheFirstLineCommitsNothingMore) {
