@@ -495,6 +495,9 @@ struct ConvertPlan {
 } // namespace
 
 bool DistributePanel::ConvertFiles() {
+    // The run stops at a Cancel as the rename and copy runs do, so it starts clear of one pressed before it
+    // (or left by another of the program's cancellable works).
+    G().ABORT_FLG = false;
     const QStringList types = conversionTypes();
     const QStringList bitsList = conversionBits();
     const int typeIndex = types.indexOf(CMBCNVTYPE->currentText());

@@ -844,6 +844,21 @@ TEST_F(BatchConvertTest, CancelDuringAPicturesConversionWritesNothingOfIt) {
     EXPECT_TRUE(tab().DstFuncBtn->isEnabled());
 }
 
+// A Cancel pressed before the run (after an earlier run ended, or with nothing running) stops nothing of
+// the next run: every picture is converted.
+TEST_F(BatchConvertTest, ACancelPressedBeforeTheRunStopsNothingOfIt) {
+    const QString a = folder("a"), out = folder("out");
+    const QStringList files{picture(a + "/p.bmp", "BMP"), picture(a + "/q.bmp", "BMP")};
+    list(files);
+    choose(PNG, "24 Bits");
+    tab().Text4_0->setText(out);
+    QTest::mouseClick(tab().DstCancelBtn, Qt::LeftButton);
+    run();
+    EXPECT_EQ(logLines().size(), 2) << logLines().join('|').toStdString();
+    EXPECT_EQ(names(out), (QStringList{"p.PNG", "q.PNG"}));
+    EXPECT_EQ(status(), "      2 Files Copied/Converted - 01-02-2031   03:04:05   of    2 Total Files");
+}
+
 TEST_F(BatchConvertTest, CancelAtTheFirstLineCommitsNothingMore) {
     const QString a = folder("a");
     QStringList files;
