@@ -333,19 +333,31 @@ ConvertResult convertFile(const ConvertJob& job) {
     const imaging::PhotoMetadata read = std::max(1, job.page) == 1 ? imaging::PhotoMetadata::read(file)
                                                                     : imaging::PhotoMetadata();
     const imaging::PhotoMetadata kept = imaging::holdsPhotoMetadata(job.format) ? read : imaging::PhotoMetadata();
-    if (s.supported && vipsTakesSource(s.format) && vipsTakesTarget(job.format) && job.bits == 24 &&
+    // A type that holds pages gets every page from the one loaded on, as the frame's convert writes them;
+    // the other types get that page alone.
+    const int firstPage = std::max(1, job.page);
+    bool allPages = false;
+    if (const imaging::FormatSpec* spec = imaging::formatSpec(job.format); s.supported && spec && spec->multiPage) {
+        const imaging::Info info = imaging::ping(file, suffix, firstPage);
+        allPages = info.error == 0 && info.totalPages > firstPage;
+        if (!file.seek(0)) {
+            r.error = IMG_ERR_OPEN;
+            return r;
+        }
+    }
+    if (s.supported && !allPages && vipsTakesSource(s.format) && vipsTakesTarget(job.format) && job.bits == 24 &&
         vipsbridge::start()) {
         file.close();
         return convertWithVips(job, s.format, read, kept);
     }
-    imaging::Decoded d = imaging::decode(file, suffix, std::max(1, job.page), 1, 0);
+    imaging::Decoded d = imaging::decode(file, suffix, firstPage, allPages ? ALL_PAGES : 1, 0);
     file.close();
     if (d.error != 0 || d.pages.empty()) {
         r.error = d.error ? d.error : IMG_ERR_INVALID_FORMAT;
         return r;
     }
     QByteArray bytes;
-    if (const int err = imaging::encode(d.pages, job.format, job.bits, job.qfactor, false, bytes)) {
+    if (const int err = imaging::encode(d.pages, job.format, job.bits, job.qfactor, allPages, bytes)) {
         r.error = err;
         return r;
     }

@@ -119,6 +119,12 @@ bool DistributePanel::askReplace(const QString& target) {
     return dialogs::askToReplace(dialogs::replaceInDestinationText(target));
 }
 
+QString DistributePanel::replaceOwnPictureText(const QString& source) {
+    return QStringLiteral("File - ") + dialogs::wholePath(source) +
+           QStringLiteral(" is the Picture being Converted. Do you want to Replace the Picture with its "
+                          "Converted Picture?");
+}
+
 QString DistributePanel::folderInTheWayText(const QString& target) {
     return QStringLiteral("Folder - ") + dialogs::wholePath(target) +
            QStringLiteral(" has the Name of the File - a Folder cannot be Replaced by a File");
@@ -489,6 +495,9 @@ struct ConvertPlan {
 } // namespace
 
 bool DistributePanel::ConvertFiles() {
+    // The run stops at a Cancel as the rename and copy runs do, so it starts clear of one pressed before it
+    // (or left by another of the program's cancellable works).
+    G().ABORT_FLG = false;
     const QStringList types = conversionTypes();
     const QStringList bitsList = conversionBits();
     const int typeIndex = types.indexOf(CMBCNVTYPE->currentText());
@@ -593,7 +602,9 @@ bool DistributePanel::ConvertFiles() {
         if (p.named) {
             const QString c = canonicalPlace(p.converted);
             if (QFileInfo::exists(p.converted) || written.contains(c)) {
-                if (!askReplace(p.converted)) {
+                // The picture itself is named as such, not as a file that happens to be in the way.
+                const bool own = p.converted == p.source && !written.contains(c);
+                if (!(own ? dialogs::askToReplace(replaceOwnPictureText(p.source)) : askReplace(p.converted))) {
                     p.skipped = true;
                     p.kept = p.converted;
                 }
@@ -675,6 +686,9 @@ bool DistributePanel::ConvertFiles() {
         if (p.named && format != 0) {
             auto& front = inFlight.front();
             waitFor(front.second);
+            // A Cancel taken while the picture was converted holds for it too: its work file goes below
+            // with the rest in flight, and it is never named or copied.
+            if (G().ABORT_FLG) break;
             const batch::ConvertResult r = front.second.result();
             inFlight.pop_front();
             submit();

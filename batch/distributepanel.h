@@ -166,6 +166,8 @@ class DistributePanel : public GradientPanel {
     QString copyOverInput(const QString& folder) const;
     // Whether a file at the target may be replaced: asked (a folder is refused with a message).
     bool askReplace(const QString& target);
+    // The question before a picture is replaced by its own conversion: it says the file is the picture.
+    static QString replaceOwnPictureText(const QString& source);
     int m_openFilterIndex = 1;
     bool m_running = false;
     bool m_logWritten = false;

@@ -283,7 +283,14 @@ Thumbnail makeThumbnail(const QString& path, double width, double height, bool a
             out.status = IMG_ERR_NO_MEMORY;
             return out;
         }
-        page = scaled.bits == bits ? scaled : imaging::convertBits(scaled, bits);
+        // A picture of two colours is shrunk in its own two (the nearer of them for each pixel): the
+        // depth's own rule would make any two colours black and white.
+        const bool twoColours = bits == 1 && page.image.depth() == 1 && !imaging::isBlackAndWhite(page.image);
+        page = scaled.bits == bits ? scaled
+               : twoColours        ? ImagingPage{scaled.image.convertToFormat(QImage::Format_Mono,
+                                                                              page.image.colorTable()),
+                                                 1}
+                                   : imaging::convertBits(scaled, bits);
         if (page.image.isNull()) {
             out.status = IMG_ERR_NO_MEMORY;
             return out;

@@ -52,14 +52,24 @@ KvError fromErrno(int err) {
 // picture by picture. A thumbnail folder that is a link, or no folder, stops the run, and so does a listed
 // picture inside it (the index is set to it).
 void prepareThumbFolder(const QString& folder, const QStringList& files, int& index) {
+    // A failure of the folder itself names the folder, with the system's reason.
+    const auto folderFailure = [&](int number, const QString& description) {
+        return KvError(number, description + QStringLiteral(" - ") + batch::logPath(folder));
+    };
     struct stat st {};
     const QByteArray native = QFile::encodeName(folder);
     if (::lstat(native.constData(), &st) != 0) {
-        if (errno != ENOENT) throw fromErrno(errno);
-        if (!QDir().mkdir(folder)) throw KvError(ERR_PATH_FILE_ACCESS, errorDescription(ERR_PATH_FILE_ACCESS));
+        if (errno != ENOENT) {
+            const KvError e = fromErrno(errno);
+            throw folderFailure(e.number(), e.description());
+        }
+        if (::mkdir(native.constData(), 0777) != 0) {
+            const KvError e = fromErrno(errno);
+            throw folderFailure(e.number(), e.description());
+        }
         return;
     }
-    if (!S_ISDIR(st.st_mode)) throw KvError(ERR_PATH_FILE_ACCESS, errorDescription(ERR_PATH_FILE_ACCESS));
+    if (!S_ISDIR(st.st_mode)) throw folderFailure(ERR_PATH_FILE_ACCESS, errorDescription(ERR_PATH_FILE_ACCESS));
     const QString canonical = QFileInfo(folder).canonicalFilePath();
     for (int i = 0; i < files.size(); ++i) {
         const QString parent = QFileInfo(QFileInfo(files[i]).absolutePath()).canonicalFilePath();

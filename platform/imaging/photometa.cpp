@@ -10,7 +10,9 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include <algorithm>
 #include <mutex>
+#include <string>
 
 namespace kv::imaging {
 
@@ -70,6 +72,18 @@ bool storageTag(uint16_t tag) {
     }
 }
 
+// The directories of the file's other pictures: a TIFF's other pages (its second one is exiv2's
+// "Thumbnail"), sub-images and their thumbnails. They describe pixels of the file they were read from; the
+// file written has its own, or none.
+bool otherPicture(const std::string& group, bool tiff) {
+    const auto numbered = [&](const char* stem) {
+        const size_t n = std::char_traits<char>::length(stem);
+        return group.size() > n && group.compare(0, n, stem) == 0 &&
+               std::all_of(group.begin() + long(n), group.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    return (tiff && group == "Thumbnail") || numbered("Image") || numbered("SubImage") || numbered("SubThumb");
+}
+
 // The camera's thumbnail made again from the picture: at most 160 x 160, as cameras make them.
 QByteArray thumbnailOf(const QImage& picture) {
     const QImage small = picture.scaled(160, 160, Qt::KeepAspectRatio, Qt::SmoothTransformation)
@@ -100,11 +114,16 @@ void setIfPresent(Exiv2::XmpData& xmp, const char* key, const std::string& value
 
 void applyTo(Exiv2::Image& out, const PhotoMetadata::Data& d, const WrittenPicture& picture) {
     const bool jpeg = out.imageType() == Exiv2::ImageType::jpeg;
+    const bool tiff = out.imageType() == Exiv2::ImageType::tiff;
     const int xdpi = picture.xdpi, ydpi = picture.ydpi;
     Exiv2::ExifData exif = d.exif;
     if (!exif.empty()) {
+        const bool had = hadThumbnail(exif);
+        // What is read of the photo is its first picture's; the other pictures of the file written (the
+        // pages of a TIFF) keep their own directories, laid back below.
         for (auto it = exif.begin(); it != exif.end();) {
-            if (it->groupName() == "Image" && storageTag(it->tag())) it = exif.erase(it);
+            if ((it->groupName() == "Image" && storageTag(it->tag())) || otherPicture(it->groupName(), true))
+                it = exif.erase(it);
             else ++it;
         }
         // The pixels written are upright, of the picture's size and resolution.
@@ -116,7 +135,6 @@ void applyTo(Exiv2::Image& out, const PhotoMetadata::Data& d, const WrittenPictu
         exif["Exif.Image.ResolutionUnit"] = uint16_t(2);
         // The camera's thumbnail shows the old pixels as the file stored them: it is made again, for a
         // JPEG, from the picture written; elsewhere it goes.
-        const bool had = hadThumbnail(exif);
         Exiv2::ExifThumb thumb(exif);
         thumb.erase();
         if (had && jpeg && !picture.thumbnailFrom.isNull()) {
@@ -126,6 +144,9 @@ void applyTo(Exiv2::Image& out, const PhotoMetadata::Data& d, const WrittenPictu
                                        Exiv2::URational(72, 1), Exiv2::URational(72, 1), 2);
         }
     }
+    if (tiff)
+        for (const Exiv2::Exifdatum& own : out.exifData())
+            if (otherPicture(own.groupName(), true)) exif.add(own);
     Exiv2::XmpData xmp = d.xmp;
     if (!xmp.empty()) {
         setIfPresent(xmp, "Xmp.tiff.Orientation", "1");

@@ -18,9 +18,12 @@
 #include "platform/files/textfile.h"
 
 #include <QBuffer>
+#include <cstdarg>
+#include <cstdio>
 #include <QImageReader>
 #include <QColorSpace>
 #include <QPainter>
+#include <QTimer>
 #include <QToolButton>
 
 using namespace kvtest;
@@ -462,8 +465,9 @@ TEST_F(BatchConvertTest, AFileOfTheTargetTypeIsAskedAboutFirst) {
     choose(PNG, "24 Bits");
     dialogs->answerMessage(AnswerNo);
     run();
-    EXPECT_EQ(dialogs->messageTexts(), QStringList{"File - " + m + " already Exists in this Destination Location. "
-                                                                   "Do you want to Replace the File?"});
+    // The question says the file is the picture itself, not a file in the way.
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{"File - " + m + " is the Picture being Converted. Do you want to "
+                                                                   "Replace the Picture with its Converted Picture?"});
     EXPECT_EQ(readFile(m), before);
     EXPECT_EQ(names(a), QStringList{"m.png"});
     EXPECT_EQ(logLines(), QStringList{"File - " + m + " already Exists in this Destination Location - " + m +
@@ -531,6 +535,88 @@ TEST_F(BatchConvertTest, ASourceOfTheTargetTypeGoesToTheDestinationAndStays) {
 
 // On a full disk every writer of the run says so (the system's reason, not a picture it could not write),
 // and leaves nothing: the fast road's JPEG writer and BMP rows, and the program's own codecs.
+namespace {
+
+// What libtiff says walking every directory of a file: its pages' first pixels, and every error on the way.
+struct TiffWalk {
+    std::vector<QRgb> firstPixels;
+    QStringList errors;
+};
+
+QStringList* g_tiffErrors = nullptr;
+
+void recordTiffError(const char* module, const char* format, va_list args) {
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    if (g_tiffErrors) *g_tiffErrors << QString::fromUtf8(module ? module : "") + ": " + QString::fromUtf8(text);
+}
+
+TiffWalk walkTiff(const QString& file) {
+    TiffWalk walk;
+    g_tiffErrors = &walk.errors;
+    const TIFFErrorHandler before = TIFFSetErrorHandler(recordTiffError);
+    walk.firstPixels = tiffFirstPixels(file);
+    if (TIFF* t = TIFFOpen(QFile::encodeName(file).constData(), "r")) {
+        while (TIFFReadDirectory(t)) {
+        }
+        TIFFClose(t);
+    }
+    TIFFSetErrorHandler(before);
+    g_tiffErrors = nullptr;
+    return walk;
+}
+
+} // namespace
+
+// A TIFF of several pages converted to TIFF keeps its pages from the page the options load on, each whole,
+// in a file every TIFF reader reads to its end: no directory of the source's other pages is carried into it
+// with the camera data. To a type of one page, the page loaded is converted, in a file of that page alone.
+TEST_F(BatchConvertTest, ATiffOfSeveralPagesKeepsItsPagesInAFileReadWhole) {
+    const QString a = folder("a"), out = folder("out");
+    const QString pages = a + "/pages.tif";
+    std::vector<TiffPage> three;
+    for (const QColor c : {Qt::red, Qt::green, Qt::blue}) {
+        QImage page(30, 20, QImage::Format_RGB32);
+        page.fill(c);
+        three.push_back({page, {}});
+    }
+    ASSERT_TRUE(writeTiffPages(pages, three, COMPRESSION_LZW));
+    const QByteArray before = readFile(pages);
+    const struct Row {
+        const char* name;
+        int loadPage;
+        std::vector<QRgb> kept;
+    } rows[] = {
+        {"from the first page", 1, {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)}},
+        {"from the second page", 2, {qRgb(0, 255, 0), qRgb(0, 0, 255)}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        QFile::remove(out + "/pages.TIF");
+        G().LOAD_PAGE = r.loadPage;
+        tab().List8_0->clear();
+        list({pages});
+        choose("TIFF Formats(TIF)", "24 Bits");
+        tab().Text4_0->setText(out);
+        run();
+        EXPECT_EQ(logLines(), QStringList{"Converting File - " + pages + " To " + out + "/pages.TIF" + STAMP});
+        const TiffWalk walk = walkTiff(out + "/pages.TIF");
+        EXPECT_EQ(walk.firstPixels, r.kept);
+        EXPECT_TRUE(walk.errors.isEmpty()) << walk.errors.join('|').toStdString();
+        EXPECT_EQ(readFile(pages), before);
+    }
+    G().LOAD_PAGE = 1;
+    tab().List8_0->clear();
+    list({pages});
+    choose(PNG, "24 Bits");
+    tab().Text4_0->setText(out);
+    run();
+    const QImage png(out + "/pages.PNG");
+    EXPECT_EQ(png.size(), QSize(30, 20));
+    EXPECT_EQ(png.pixel(2, 2), qRgb(255, 0, 0));
+    EXPECT_EQ(readFile(pages), before);
+}
+
 TEST_F(BatchConvertTest, OnAFullDiskEachWriterSaysDiskFullAndLeavesNothing) {
     const struct Row {
         const char* name;
@@ -733,6 +819,44 @@ TEST_F(BatchConvertTest, ClosingTheWindowDuringARunStopsTheRunAndThenCloses) {
     EXPECT_EQ(logLines().size(), 1);
     EXPECT_EQ(status(), "      1 Files Copied/Converted - 01-02-2031   03:04:05   of    6 Total Files");
     EXPECT_TRUE(QTest::qWaitFor([&] { return closes.count == 2; }, 5000)) << "the window closes afterwards";
+}
+
+// Cancel pressed while a picture is still being converted is taken before that picture is written: it
+// gets no name beside its source nor a copy in the destination, no line says it was converted, and no work
+// file stays.
+TEST_F(BatchConvertTest, CancelDuringAPicturesConversionWritesNothingOfIt) {
+    const QString a = folder("a"), out = folder("out");
+    kv::DistributePanel::setConvertThreads(1);
+    const QString big = picture(a + "/big.png", "PNG", 4000, 3000);
+    const QString next = picture(a + "/next.png", "PNG", 40, 30);
+    list({big, next});
+    choose("BMP Formats(BMP)", "24 Bits");
+    tab().Text4_0->setText(out);
+    // The press waits in the queue and is taken as soon as the run lets input through: while the first
+    // picture is converted.
+    QTimer::singleShot(0, &tab(), [this] { QTest::mouseClick(tab().DstCancelBtn, Qt::LeftButton); });
+    run();
+    kv::DistributePanel::setConvertThreads(0);
+    EXPECT_TRUE(logLines().isEmpty()) << logLines().join('|').toStdString();
+    EXPECT_EQ(names(a), (QStringList{"big.png", "next.png"}));
+    EXPECT_TRUE(names(out).isEmpty()) << names(out).join('|').toStdString();
+    EXPECT_EQ(status(), "      0 Files Copied/Converted - 01-02-2031   03:04:05   of    2 Total Files");
+    EXPECT_TRUE(tab().DstFuncBtn->isEnabled());
+}
+
+// A Cancel pressed before the run (after an earlier run ended, or with nothing running) stops nothing of
+// the next run: every picture is converted.
+TEST_F(BatchConvertTest, ACancelPressedBeforeTheRunStopsNothingOfIt) {
+    const QString a = folder("a"), out = folder("out");
+    const QStringList files{picture(a + "/p.bmp", "BMP"), picture(a + "/q.bmp", "BMP")};
+    list(files);
+    choose(PNG, "24 Bits");
+    tab().Text4_0->setText(out);
+    QTest::mouseClick(tab().DstCancelBtn, Qt::LeftButton);
+    run();
+    EXPECT_EQ(logLines().size(), 2) << logLines().join('|').toStdString();
+    EXPECT_EQ(names(out), (QStringList{"p.PNG", "q.PNG"}));
+    EXPECT_EQ(status(), "      2 Files Copied/Converted - 01-02-2031   03:04:05   of    2 Total Files");
 }
 
 TEST_F(BatchConvertTest, CancelAtTheFirstLineCommitsNothingMore) {

@@ -25,6 +25,7 @@
 #include <QMdiSubWindow>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <QUrl>
 #include <QWebEnginePage>
@@ -962,3 +963,70 @@ TEST(HtmlColors, TableAndTexts) {
 }
 
 } // namespace
+
+// A picture of two colours that are not black and white keeps its two colours in its thumbnail, shrunk
+// as it is; a black and white one stays black and white.
+TEST_F(HtmlRunTest, AThumbnailOfTwoColoursKeepsThem) {
+    const QString p = folder("p"), w = folder("w");
+    const struct Row {
+        const char* name;
+        QRgb ground;
+        QRgb patch;
+    } rows[] = {
+        {"red and yellow", qRgb(255, 0, 0), qRgb(255, 255, 0)},
+        {"navy and teal", qRgb(0, 0, 128), qRgb(0, 128, 128)},
+        {"black and white", qRgb(0, 0, 0), qRgb(255, 255, 255)},
+    };
+    QStringList files;
+    for (const Row& r : rows) {
+        // Shrunk by no whole factor, so the patch's edges fall between the thumbnail's pixels.
+        QImage two(230, 170, QImage::Format_Mono);
+        two.setColorTable({r.ground, r.patch});
+        two.fill(0);
+        for (int y = 13; y < 97; ++y)
+            for (int x = 11; x < 131; ++x)
+                two.setPixel(x, y, 1);
+        const QString file = p + "/" + QString(r.name).replace(' ', '_') + ".png";
+        ASSERT_TRUE(two.save(file, "PNG"));
+        ASSERT_EQ(QImage(file).depth(), 1) << r.name;
+        files << file;
+    }
+    list(files);
+    destination(w);
+    run();
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join('|').toStdString();
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const Row& r = rows[i];
+        SCOPED_TRACE(r.name);
+        const QImage thumb(w + "/KOLV_ThumbNails/_" + QFileInfo(files[qsizetype(i)]).fileName());
+        ASSERT_FALSE(thumb.isNull());
+        EXPECT_EQ(thumb.size(), QSize(100, 80));
+        QSet<QRgb> colours;
+        for (int y = 0; y < thumb.height(); ++y)
+            for (int x = 0; x < thumb.width(); ++x)
+                colours.insert(thumb.pixel(x, y) | 0xFF000000u);
+        EXPECT_EQ(colours, (QSet<QRgb>{r.ground, r.patch}));
+        // Inside the patch and outside it, away from its edges, each its own colour.
+        EXPECT_EQ(thumb.pixel(30, 20) | 0xFF000000u, r.patch);
+        EXPECT_EQ(thumb.pixel(80, 65) | 0xFF000000u, r.ground);
+    }
+}
+
+// A thumbnail folder that cannot be made is said with the system's reason and the folder's name, and
+// nothing is written.
+TEST_F(HtmlRunTest, AThumbnailFolderThatCannotBeMadeIsNamedWithItsReason) {
+    const QString p = folder("p");
+    const QString sea = picture(p + "/sea.jpg", "JPEG", 64, 48);
+    kvtest::SmallDisk disk(qint64(1) << 20);
+    KV_REQUIRE_MOUNTED(disk);
+    const QString w = disk.path("w");
+    ASSERT_TRUE(QDir().mkpath(w));
+    ASSERT_TRUE(disk.makeReadOnly());
+    list({sea});
+    destination(w);
+    run();
+    EXPECT_EQ(dialogs->messageTexts(),
+              QStringList{"Error -  70 - Permission denied - " + w + "/KOLV_ThumbNails - " + sea});
+    EXPECT_TRUE(QDir(w).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty());
+    EXPECT_EQ(status(), "Error Creating HTML Page -  70 - Permission denied - " + w + "/KOLV_ThumbNails" + STAMP);
+}
