@@ -1020,7 +1020,8 @@ void Select1::DeleteFavLstBtn_Click() {
                 return;
             }
         }
-        if (std::any_of(held.cbegin(), held.cend(), [](const QString& l) { return !l.trimmed().isEmpty(); })) {
+        if (std::any_of(held.cbegin(), held.cend(),
+                        [](const QString& l) { return !l.trimmed().isEmpty(); })) {
             if (CURLIST_PATH == base) LoadFavoriteList(file);
             MsgBox(QStringLiteral("Please Empty all the Files from the Favorite List to Delete"));
             return;

@@ -109,7 +109,9 @@ Layout fromLines(const QStringList& lines) {
     return layout;
 }
 
-void write(const QString& path, const Layout& layout) { textfile::writeListLines(path, toLines(layout)); }
+void write(const QString& path, const Layout& layout) {
+    textfile::writeListLines(path, toLines(layout));
+}
 
 Layout read(const QString& path) { return fromLines(textfile::readLines(path)); }
 

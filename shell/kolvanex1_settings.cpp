@@ -75,7 +75,8 @@ void Kolvanex1::SaveColorsFile() {
         save<ColorScheme>(storedColors(), programFile(settings::COLORS_FILE), G(), settings::saveColorsFile,
                           settings::writeColorsFile);
     } catch (const KvError& e) {
-        if (!m_dataReadOnly) MsgBox(e.colonText() + QStringLiteral(" - ") + programFile(settings::COLORS_FILE));
+        if (!m_dataReadOnly)
+            MsgBox(e.colonText() + QStringLiteral(" - ") + programFile(settings::COLORS_FILE));
     }
 }
 
@@ -99,7 +100,8 @@ void Kolvanex1::SaveOptions() {
         save<ProgramOptions>(storedOptions(), programFile(settings::OPTIONS_FILE), G(), settings::saveOptionsFile,
                              settings::writeOptionsFile);
     } catch (const KvError& e) {
-        if (!m_dataReadOnly) MsgBox(e.colonText() + QStringLiteral(" - ") + programFile(settings::OPTIONS_FILE));
+        if (!m_dataReadOnly)
+            MsgBox(e.colonText() + QStringLiteral(" - ") + programFile(settings::OPTIONS_FILE));
     }
 }
 

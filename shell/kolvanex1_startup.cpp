@@ -114,9 +114,13 @@ bool end() {
     return std::exchange(g_held, false);
 }
 
-bool running() { return g_running; }
+bool running() {
+    return g_running;
+}
 
-void hold() { g_held = true; }
+void hold() {
+    g_held = true;
+}
 
 } // namespace startclose
 

@@ -12,7 +12,8 @@ bool holdsLineBreak(const QString& text) {
 }
 
 void writeListLines(const QString& path, const QStringList& entries) {
-    if (std::any_of(entries.cbegin(), entries.cend(), holdsLineBreak)) throw KvError(ERR_BAD_FILE_NAME, {}, path);
+    if (std::any_of(entries.cbegin(), entries.cend(), holdsLineBreak))
+        throw KvError(ERR_BAD_FILE_NAME, {}, path);
     writeLines(path, entries);
 }
 

@@ -327,7 +327,8 @@ TEST_F(FavoritesTest, AListAnotherCopyFilledIsNotDeletedAsEmpty) {
     writeList("Trip", {"/b/1.jpg", "/b/2.jpg"});
     dialogs->answerMessage(dialogs::AnswerYes);
     QTest::mouseClick(s.DeleteFavLstBtn, Qt::LeftButton);
-    EXPECT_EQ(dialogs->messageTexts(), QStringList{"Please Empty all the Files from the Favorite List to Delete"});
+    EXPECT_EQ(dialogs->messageTexts(),
+              QStringList{"Please Empty all the Files from the Favorite List to Delete"});
     EXPECT_EQ(readFile(listFile("Trip")), QByteArray("/b/1.jpg\r\n/b/2.jpg\r\n"));
     EXPECT_EQ(s.entries(), (QStringList{"/b/1.jpg", "/b/2.jpg"}));
 

@@ -268,7 +268,8 @@ TEST_F(TextFileTest, AListEntryHoldingALineEndRefusesTheWrite) {
         EXPECT_EQ(kvtest::readFile(path("l.FLST")), QByteArray("/old/1.jpg\r\n"));
     }
     tf::writeListLines(path("l.FLST"), {"/p/a.jpg", QStringLiteral(u"/p/tab\there \u200F.jpg")});
-    EXPECT_EQ(tf::readLines(path("l.FLST")), (QStringList{"/p/a.jpg", QStringLiteral(u"/p/tab\there \u200F.jpg")}));
+    EXPECT_EQ(tf::readLines(path("l.FLST")),
+              (QStringList{"/p/a.jpg", QStringLiteral(u"/p/tab\there \u200F.jpg")}));
 }
 
 TEST_F(TextFileTest, WriteIntoAMissingFolderIsError76) {
