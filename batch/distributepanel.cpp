@@ -6,7 +6,6 @@
 #include "platform/dialogs/dialogs.h"
 #include "platform/system/errors.h"
 #include "platform/files/textfile.h"
-#include "platform/files/loglines.h"
 #include "print/chooseimage.h"
 #include "core/globals.h"
 

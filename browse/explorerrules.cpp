@@ -1,6 +1,6 @@
 #include "browse/explorerrules.h"
 
-#include "platform/files/listlines.h"
+#include "platform/files/textfile.h"
 #include "platform/system/units.h"
 
 #include <QFile>

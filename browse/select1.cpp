@@ -13,7 +13,6 @@
 #include "platform/widgets/enterkey.h"
 #include "platform/system/errors.h"
 #include "platform/files/filelist.h"
-#include "platform/files/listlines.h"
 #include "platform/files/textfile.h"
 #include "platform/text/help.h"
 #include "platform/view/imageview.h"

@@ -2,7 +2,6 @@
 
 #include "browse/openfile.h"
 #include "platform/files/filelist.h"
-#include "platform/files/listlines.h"
 #include "platform/files/textfile.h"
 
 #include <QDir>
@@ -112,7 +111,7 @@ QStringList readFavoriteList(const QString& file) {
 }
 
 void writeFavoriteList(const QString& file, const QStringList& entries) {
-    textfile::writeListLines(file, entries);
+    textfile::writeLines(file, entries);
 }
 
 namespace {

@@ -4,7 +4,6 @@
 #include "core/sharedfile.h"
 #include "platform/system/errors.h"
 #include "platform/widgets/shellviews.h"
-#include "platform/files/listlines.h"
 #include "platform/files/textfile.h"
 #include "platform/system/units.h"
 #include "core/globals.h"
@@ -255,7 +254,7 @@ bool SetFoldr1::SaveFolderList() {
         }
         // Another copy of the program may have written its own folders since this list was read.
         if (!sharedfile::mayReplace(m_file, *m_listStamp)) return false;
-        textfile::writeListLines(m_file, m_edit.entries());
+        textfile::writeLines(m_file, m_edit.entries());
         *m_listStamp = dialogs::FileStamp::of(m_file);
         return true;
     } catch (const KvError& e) {

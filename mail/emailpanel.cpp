@@ -7,7 +7,6 @@
 #include "platform/widgets/flexgrid.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/files/textfile.h"
-#include "platform/files/loglines.h"
 #include "platform/files/userfile.h"
 #include "platform/system/errors.h"
 #include "core/globals.h"

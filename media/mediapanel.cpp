@@ -16,7 +16,6 @@
 #include "platform/media/mediaplayer.h"
 #include "platform/widgets/shellviews.h"
 #include "platform/widgets/tabstrip.h"
-#include "platform/files/listlines.h"
 #include "platform/files/textfile.h"
 #include "platform/widgets/toolbars.h"
 #include "platform/system/units.h"
@@ -616,7 +615,7 @@ void MediaPanel::SavePlayList(const QString& path) {
     if (!sameFolder(folder, root + QStringLiteral("/VideoPlayList")) &&
         !sameFolder(folder, root + QStringLiteral("/MusicPlayList")))
         throw KvError(76, QStringLiteral("Path not found"));
-    textfile::writeListLines(path, entries());
+    textfile::writeLines(path, entries());
     m_listStamp = dialogs::FileStamp::of(path);
     PLAYLISTMOD_FLG = false;
 }

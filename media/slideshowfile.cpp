@@ -1,7 +1,6 @@
 #include "media/slideshowfile.h"
 
 #include "platform/system/errors.h"
-#include "platform/files/listlines.h"
 #include "platform/files/textfile.h"
 
 #include <cmath>
@@ -72,7 +71,7 @@ QByteArray fileBytes(const SlideShowSettings& s, const QStringList& pictures, co
 }
 
 void write(const QString& path, const SlideShowSettings& s, const QStringList& pictures, const QStringList& music) {
-    textfile::writeListLines(path, allLines(s, pictures, music));
+    textfile::writeLines(path, allLines(s, pictures, music));
 }
 
 SlideShowFileContents parse(const QStringList& lines) {

@@ -1,7 +1,6 @@
 #include "print/printfile.h"
 
 #include "platform/system/errors.h"
-#include "platform/files/listlines.h"
 #include "platform/files/textfile.h"
 #include "platform/system/units.h"
 
@@ -109,9 +108,7 @@ Layout fromLines(const QStringList& lines) {
     return layout;
 }
 
-void write(const QString& path, const Layout& layout) {
-    textfile::writeListLines(path, toLines(layout));
-}
+void write(const QString& path, const Layout& layout) { textfile::writeLines(path, toLines(layout)); }
 
 Layout read(const QString& path) { return fromLines(textfile::readLines(path)); }
 

@@ -1,6 +1,5 @@
 #include "platform/files/textfile.h"
 
-#include "platform/files/loglines.h"
 #include "platform/files/savefile.h"
 #include "platform/files/shownname.h"
 #include "platform/files/userfile.h"
@@ -192,12 +191,16 @@ void writeLines(const QString& path, const QStringList& lines) {
     // An entry that holds a line break would come back as two entries, and every line after it one out of
     // place: the file is not written and the entry is named, so the old file stays whole.
     for (const QString& line : lines)
-        if (line.contains(QLatin1Char('\n')) || line.contains(QLatin1Char('\r')))
+        if (holdsLineBreak(line))
             throw KvError(ERR_BAD_FILE_NAME,
                           errorDescription(ERR_BAD_FILE_NAME) + QStringLiteral(" - a line break in ") +
                               shownname::escaped(line),
                           path);
     writeBytes(path, joinLines(lines));
+}
+
+bool holdsLineBreak(const QString& text) {
+    return text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'));
 }
 
 void writeLogLines(const QString& path, const QStringList& lines) {

@@ -44,8 +44,15 @@ QString readText(const QString& path);
 // Replaces the whole file by the program's one saving road (files::replaceFile); every line, the last
 // included, ends in CR LF. Throws KvError (61 disk full, 70 permission denied, 76 path not found, 75
 // otherwise) and leaves the old file untouched.
+// A line that holds a line end (a file named with one) refuses the whole write with KvError 52 naming it,
+// since a list would read it back as two entries, the second a relative path.
 void writeLines(const QString& path, const QStringList& lines);
 void writeBytes(const QString& path, const QByteArray& bytes);
+// Whether a text holds a line end (LF or CR), so cannot be one line of a list.
+bool holdsLineBreak(const QString& text);
+// A log rewritten whole: its lines are text to read, never entries read back, so a line break inside a line
+// is written as the program shows it, <U+000A> (<U+000D>), and the line stays one line; appendLines writes so.
+void writeLogLines(const QString& path, const QStringList& lines);
 
 // Appends lines (each ended by CR LF) to a log-style file, creating it when missing: every write checked
 // and the bytes on the disk before it returns. A failure takes back what went in, so the log stays as it

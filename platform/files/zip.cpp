@@ -566,11 +566,23 @@ ZipArchiver::ExtractResult ZipArchiver::extract(const QString& archive, const QS
     if (root.fd < 0) throw fileError(errno, folder);
     struct statvfs fs {};
     qint64 budget = limits.maxBytes;
+    bool boundBySpace = false;
     if (::fstatvfs(root.fd, &fs) == 0) {
         const qint64 space = qint64(fs.f_bavail) * qint64(fs.f_frsize) - limits.freeSpaceReserve;
-        budget = qMin(budget, qMax<qint64>(space, 0));
+        if (space < budget) {
+            budget = qMax<qint64>(space, 0);
+            boundBySpace = true;
+        }
     }
     auto tooMuch = [&] {
+        // Where the disk is the bound, the folder and the room kept free are named: "more than 0 bytes"
+        // alone reads as a fault of the zip.
+        if (boundBySpace)
+            return KvError(ERR_DISK_FULL, QStringLiteral("Unzipping would write more than the %1 bytes free in %2 "
+                                                         "(%3 MB are kept free)")
+                                              .arg(budget)
+                                              .arg(folder)
+                                              .arg(limits.freeSpaceReserve >> 20));
         return KvError(ERR_DISK_FULL, QStringLiteral("Unzipping would write more than %1 bytes").arg(budget));
     };
 

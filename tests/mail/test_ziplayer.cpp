@@ -146,9 +146,13 @@ TEST_F(ZipLayer, RefusesAtOnceWhenTheDeclaredSizesDoNotFit) {
         const char* why;
         qint64 maxBytes;
         qint64 reserve;
+        QString says; // where the disk is the bound, its folder is named
     } cases[] = {
-        {"the bound", 3500000, 0},
-        {"the free space", qint64(1) << 40, volume.bytesAvailable() - 3500000},
+        {"the bound", 3500000, 0, "Unzipping would write more than 3500000 bytes"},
+        {"the free space", qint64(1) << 40, volume.bytesAvailable() - 3500000,
+         "Unzipping would write more than the "},
+        {"no room at all", qint64(1) << 40, volume.bytesAvailable() + (qint64(1) << 30),
+         "Unzipping would write more than the 0 bytes free in " + out()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -160,7 +164,8 @@ TEST_F(ZipLayer, RefusesAtOnceWhenTheDeclaredSizesDoNotFit) {
             ADD_FAILURE() << "unpacked";
         } catch (const kv::KvError& e) {
             EXPECT_EQ(e.number(), 61);
-            EXPECT_TRUE(e.description().startsWith(QStringLiteral("Unzipping would write more than")));
+            EXPECT_TRUE(e.description().startsWith(c.says)) << e.description().toStdString();
+            if (c.reserve > 0) EXPECT_TRUE(e.description().contains(out())) << e.description().toStdString();
         }
         EXPECT_TRUE(QDir(out()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
     }

@@ -1,7 +1,5 @@
 // The program's text files: decoding, line ends, atomic rewrites, number items and the item rule.
-#include "platform/files/listlines.h"
 #include "platform/files/textfile.h"
-#include "platform/files/loglines.h"
 
 #include "support/fifowatch.h"
 #include "support/testenv.h"
@@ -242,6 +240,10 @@ TEST_F(TextFileTest, AnEntryHoldingALineBreakIsRefusedAndTheOldFileKept) {
         EXPECT_EQ(kvtest::readFile(path("w.txt")), QByteArray("old\r\n"));
         EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"w.txt"});
     }
+    // A tab or a direction mark is no line end: such a name is written and read back as it is.
+    const QStringList odd{"/p/a.jpg", QStringLiteral(u"/p/tab\there \u200F.jpg")};
+    tf::writeLines(path("l.FLST"), odd);
+    EXPECT_EQ(tf::readLines(path("l.FLST")), odd);
 }
 
 // A log's line is text to read: a line break in it is written as shown, and the line stays one line, on
@@ -257,19 +259,6 @@ TEST_F(TextFileTest, WriteReplacesTheWholeFile) {
     kvtest::writeFile(path("w.txt"), "a much longer old content\r\nsecond\r\n");
     tf::writeLines(path("w.txt"), {"new"});
     EXPECT_EQ(kvtest::readFile(path("w.txt")), QByteArray("new\r\n"));
-}
-
-// A path list whose entry holds a line end would read back as two entries, the second a relative path: the
-// write is refused (52) and the old list stays as it was.
-TEST_F(TextFileTest, AListEntryHoldingALineEndRefusesTheWrite) {
-    kvtest::writeFile(path("l.FLST"), "/old/1.jpg\r\n");
-    for (const QString& entry : {QStringLiteral("/p/new\nline.jpg"), QStringLiteral("/p/cr\rname.jpg")}) {
-        EXPECT_EQ(errorNumberOf([&] { tf::writeListLines(path("l.FLST"), {"/p/a.jpg", entry}); }), 52);
-        EXPECT_EQ(kvtest::readFile(path("l.FLST")), QByteArray("/old/1.jpg\r\n"));
-    }
-    tf::writeListLines(path("l.FLST"), {"/p/a.jpg", QStringLiteral(u"/p/tab\there \u200F.jpg")});
-    EXPECT_EQ(tf::readLines(path("l.FLST")),
-              (QStringList{"/p/a.jpg", QStringLiteral(u"/p/tab\there \u200F.jpg")}));
 }
 
 TEST_F(TextFileTest, WriteIntoAMissingFolderIsError76) {
