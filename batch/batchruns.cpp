@@ -20,6 +20,7 @@
 #include "core/optionsrules.h"
 #include "core/typedplace.h"
 #include "platform/files/shownname.h"
+#include "platform/system/runningwork.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -53,6 +54,11 @@ QString stamp() { return QStringLiteral(" - ") + logDate() + QStringLiteral("  "
 QString summary(qint64 done, const char* what, qint64 listed) {
     return QStringLiteral("     ") + blankLed(done) + QLatin1String(what) + logDate() + QStringLiteral("   ") +
            logTime() + QStringLiteral("   of   ") + blankLed(listed) + QStringLiteral(" Total Files");
+}
+
+// A run its Cancel (or a close) stopped says so after its count: what it did is not the whole list.
+QString stoppedTail(bool stopped) {
+    return stopped ? QStringLiteral(" - Cancelled") : QString();
 }
 
 QString failure(const char* head, const batch::FileError& e) {
@@ -130,8 +136,23 @@ QString DistributePanel::folderInTheWayText(const QString& target) {
            QStringLiteral(" has the Name of the File - a Folder cannot be Replaced by a File");
 }
 
+DistributePanel::~DistributePanel() = default;
+
+void DistributePanel::registerRun() {
+    const QString name = BatchMode == QLatin1String("R")   ? QStringLiteral("Renaming Files")
+                         : BatchMode == QLatin1String("C") ? QStringLiteral("Copying Files")
+                         : BatchMode == QLatin1String("V") ? QStringLiteral("Converting Files")
+                                                           : QStringLiteral("Creating HTML Pages");
+    // Stopped as its Cancel stops it: after the file in hand.
+    m_registered = std::make_unique<runningwork::Entry>(name, [] {
+        G().ABORT_FLG = true;
+        return true;
+    }, this);
+}
+
 void DistributePanel::beginRun() {
     m_running = true;
+    registerRun();
     m_focusBeforeRun = QApplication::focusWidget();
     for (QWidget* w : std::initializer_list<QWidget*>{BatchBtn[0], BatchBtn[1], BatchBtn[2], BatchBtn[3], AddRenBtn,
                                                       RenDeleteBtn, RenClearBtn, OpenFolderBtn, DstFuncBtn, Text4_0,
@@ -142,6 +163,7 @@ void DistributePanel::beginRun() {
 
 void DistributePanel::endRun() {
     m_running = false;
+    m_registered.reset();
     for (QWidget* w : std::initializer_list<QWidget*>{BatchBtn[0], BatchBtn[1], BatchBtn[2], BatchBtn[3],
                                                       OpenFolderBtn, DstFuncBtn, Text4_0, Text4_1, CMBCNVTYPE,
                                                       CMBCNVBIT, BtchHTMLBtn})
@@ -167,11 +189,13 @@ void DistributePanel::DstFuncBtn_Click() {
         // A run as the others are for closing the window meanwhile, which stops it first; the controls stay
         // as the run's own checks and questions leave them.
         m_running = true;
+        registerRun();
         if (runStateChanged) runStateChanged(true);
         const struct Ended {
             DistributePanel* panel;
             ~Ended() {
                 panel->m_running = false;
+                panel->m_registered.reset();
                 if (panel->runStateChanged) panel->runStateChanged(false);
             }
         } ended{this};
@@ -315,8 +339,12 @@ bool DistributePanel::RenameFiles() {
         return false;
     };
 
+    bool stopped = false;
     for (qsizetype i = 0; i < files.size(); ++i) {
-        if (G().ABORT_FLG) break;
+        if (G().ABORT_FLG) {
+            stopped = true;
+            break;
+        }
         const QString old = files[i];
         const QString ext = browse::GetFileExt(old);
         // A name without an extension keeps none (no trailing dot).
@@ -357,7 +385,7 @@ bool DistributePanel::RenameFiles() {
         letInputThrough();
     }
     dropSetAside();
-    setStatus(summary(renamed, " Files Renamed - ", List8_0->count()));
+    setStatus(summary(renamed, " Files Renamed - ", List8_0->count()) + stoppedTail(stopped));
     return true;
 }
 
@@ -425,8 +453,12 @@ bool DistributePanel::CopyFiles() {
     const QStringList files = entries(List8_0);
     batch::removeEndedWork(folder); // what a killed copy run left there
     qint64 alreadyThere = 0;
+    bool stopped = false;
     for (const QString& source : files) {
-        if (G().ABORT_FLG) break;
+        if (G().ABORT_FLG) {
+            stopped = true;
+            break;
+        }
         const QString target = folder + QLatin1Char('/') + batch::afterLastSlash(source);
         // A file copied onto itself: nothing to do, and nothing may be lost; the log says why.
         if (pathinside::sameFile(source, target)) {
@@ -460,7 +492,7 @@ bool DistributePanel::CopyFiles() {
         ++copied;
         letInputThrough();
     }
-    setStatus(summary(copied, " Files Copied - ", List8_0->count()));
+    setStatus(summary(copied, " Files Copied - ", List8_0->count()) + stoppedTail(stopped));
     if (alreadyThere > 0)
         dialogs::messageBox(QString::number(alreadyThere) +
                             QStringLiteral(" Files not Copied - they are already in the Destination Location ") +
@@ -670,8 +702,12 @@ bool DistributePanel::ConvertFiles() {
 
     submit();
     QString diskFull; // the line of the file a full disk stopped the run at
+    bool stopped = false;
     for (size_t i = 0; i < plan.size(); ++i) {
-        if (G().ABORT_FLG) break;
+        if (G().ABORT_FLG) {
+            stopped = true;
+            break;
+        }
         ConvertPlan& p = plan[i];
         if (p.skipped) {
             logKept(p.kept, p.source, "Converted");
@@ -759,7 +795,7 @@ bool DistributePanel::ConvertFiles() {
     }
     pool.waitForDone();
     vips_concurrency_set(oldConcurrency);
-    setStatus(summary(converted, " Files Copied/Converted - ", List8_0->count()));
+    setStatus(summary(converted, " Files Copied/Converted - ", List8_0->count()) + stoppedTail(stopped));
     if (!diskFull.isEmpty()) dialogs::messageBox(diskFull, dialogs::Exclamation);
     return true;
 }

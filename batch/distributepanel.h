@@ -3,6 +3,7 @@
 #pragma once
 
 #include "batch/htmlpages.h"
+#include "platform/system/runningwork.h"
 #include "platform/widgets/styledwidgets.h"
 
 #include <QPointer>
@@ -10,6 +11,7 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <memory>
 
 class QComboBox;
 class QLabel;
@@ -26,6 +28,7 @@ class DistributePanel : public GradientPanel {
     Q_OBJECT
   public:
     explicit DistributePanel(QWidget* parent = nullptr);
+    ~DistributePanel() override;
 
     StyledFrame* SSFrame5;                // holds the mode buttons
     std::array<QPushButton*, 4> BatchBtn; // rename, copy, convert, HTML pages (text buttons)
@@ -170,6 +173,9 @@ class DistributePanel : public GradientPanel {
     static QString replaceOwnPictureText(const QString& source);
     int m_openFilterIndex = 1;
     bool m_running = false;
+    // The run in the register of running work, so a close or Exit meanwhile asks to cancel it.
+    std::unique_ptr<runningwork::Entry> m_registered;
+    void registerRun();
     bool m_logWritten = false;
     // The log list holds a log the view could not read whole (its newest lines, or none of a refused one):
     // a save then only appends what came after its first m_logStored entries.

@@ -306,7 +306,8 @@ bool DistributePanel::CreateHTMLPages() {
     QStringList zip;
     m_htmlFirstPage = names.page(1, HTML.HTML_PAGECOUNT);
     // Cancel during the pictures writes no page after it, and so no zip: the thumbnails made stay.
-    const int pagesWritten = G().ABORT_FLG ? 0 : HTML.HTML_PAGECOUNT;
+    const bool stopped = G().ABORT_FLG;
+    const int pagesWritten = stopped ? 0 : HTML.HTML_PAGECOUNT;
     for (int k = 1; k <= pagesWritten; ++k) {
         HTML.HTML_CURPAGE = k;
         const QString page = names.page(k, HTML.HTML_PAGECOUNT);
@@ -343,7 +344,8 @@ bool DistributePanel::CreateHTMLPages() {
     const QString summary = QStringLiteral("     ") + blankLed(added) + QStringLiteral(" Pictures Added - ") +
                             logDate() + QStringLiteral("   ") + logTime() + QStringLiteral("   of   ") +
                             blankLed(HTML.HTML_PICCOUNT) + QStringLiteral(" Total Files to ") +
-                            blankLed(pagesWritten) + QStringLiteral(" HTML Pages");
+                            blankLed(pagesWritten) + QStringLiteral(" HTML Pages") +
+                            (stopped ? QStringLiteral(" - Cancelled") : QString());
     setStatus(summary);
     addLogLine(summary);
     return true;

@@ -10,8 +10,7 @@
 #include "platform/files/savefile.h"
 #include "platform/files/userfile.h"
 #include "platform/system/errors.h"
-#include "platform/system/offthread.h"
-#include "platform/system/runningwork.h"
+#include "platform/dialogs/workwait.h"
 #include "platform/view/imageview.h"
 #include "platform/imaging/imaging_codec.h"
 #include "platform/imaging/imaging_keep.h"
@@ -326,10 +325,9 @@ ChildFm1::SaveOutcome ChildFm1::SavePictureAs(SaveStart start) {
 
 void ChildFm1::runFileWork(const QString& file, const std::function<void()>& work) {
     const QScopedValueRollback<bool> running(m_longWork, true);
-    // A close or Exit meanwhile (a logout's is not held back as input is) waits for it: a file half
-    // written is never given up.
-    const runningwork::Entry registered(QStringLiteral("Saving File - ") + file, [] { return false; }, this);
-    runHoldingInput([&work, hook = fileWorkHook()] {
+    // A box names the save while it runs (it cannot stop: no Cancel); a close or Exit meanwhile is told
+    // that it waits for the save's end: a file half written is never given up.
+    runToItsEnd(QStringLiteral("Saving File - ") + file, this, [&work, hook = fileWorkHook()] {
         if (hook) hook();
         work();
     });

@@ -12,6 +12,7 @@
 #include "frame/waitcursor.h"
 #include "frame/windowlist.h"
 #include "platform/system/errors.h"
+#include "platform/dialogs/workwait.h"
 #include "platform/system/runningwork.h"
 #include "platform/widgets/styledwidgets.h"
 #include "platform/widgets/toolbars.h"
@@ -26,6 +27,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QPointer>
+#include <QTimer>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -391,21 +394,10 @@ void MDIForm1::resizeEvent(QResizeEvent* e) {
 }
 
 void MDIForm1::closeEvent(QCloseEvent* e) {
-    // A picture command still at work in one of the windows: the user is asked, and the frame closes
-    // once the command has stopped as its Cancel stops it; No keeps the frame and the command going.
-    if (runningwork::any(this)) {
+    // A picture command or a save still at work in one of the windows: the user is asked whether to
+    // cancel it, or told that the frame closes once it has ended; No keeps the frame and the command going.
+    if (holdCloseForWork(*this, this, true, QStringLiteral("Close"), QStringLiteral("The Window"), m_closeHeld)) {
         e->ignore();
-        if (m_closeHeld) return;
-        if (MsgBox(runningwork::names(this).join(QLatin1Char('\n')) +
-                       QStringLiteral("\nis not finished. Do you want to Cancel it and Close?"),
-                   dialogs::YesNo) != dialogs::AnswerYes)
-            return;
-        m_closeHeld = true;
-        runningwork::stopAll(this);
-        runningwork::whenNone(this, [this] {
-            m_closeHeld = false;
-            close();
-        }, this);
         return;
     }
     // A scan that delivers pages here ends first: the frame closes afterwards, asking about every page.
@@ -484,6 +476,7 @@ void MDIForm1::NewWindowFile() {
         if (child && !child->isUnloaded() && mdiArea->currentSubWindow() != sub)
             mdiArea->setActiveSubWindow(sub);
         if (child && !child->isUnloaded()) AddWindowListTool(child->windowTitle());
+        if (child && !child->isUnloaded()) keepWorkInFront(child);
         if (NUM_CHILDWINDOWS == 1) EnableButtons();
         if (document && main) main->ToolBarComp1->setEnabled(QStringLiteral("ID_mnuConvertFiles"), false);
         if (main) main->TEXTFILE_FLG = false;
@@ -505,6 +498,25 @@ void MDIForm1::NewWindowFile() {
         else
             MsgBox(QStringLiteral("Error - %1 - %2").arg(number).arg(description));
     }
+}
+
+void MDIForm1::keepWorkInFront(FrameChild* opened) {
+    // A command or a save runs in another window: its wait box stands over the frame for that picture, so
+    // the picture worked on comes back to the front once the opening is done (the caller may still give
+    // the new window its page), and the new one comes forward when the work has ended.
+    FrameChild* worked = nullptr;
+    for (QObject* owner : runningwork::owners(this))
+        if (auto* c = qobject_cast<FrameChild*>(owner); c && c != opened) worked = c;
+    if (!worked) return;
+    QTimer::singleShot(0, this, [this, back = QPointer<FrameChild>(worked)] {
+        if (back && !back->isUnloaded()) focusChild(back);
+    });
+    runningwork::whenNone(
+        this,
+        [this, next = QPointer<FrameChild>(opened)] {
+            if (next && !next->isUnloaded()) focusChild(next);
+        },
+        this);
 }
 
 void MDIForm1::keepFocusOffClosedWindow(QMdiSubWindow* gone) {

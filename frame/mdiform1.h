@@ -161,6 +161,7 @@ class MDIForm1 : public QMainWindow {
     FrameChild* createDocumentWindow();
     void subWindowActivated(QMdiSubWindow* sub);
     // After a window closed during its show: the keyboard focus it was left goes to the active window.
+    void keepWorkInFront(FrameChild* opened);
     void keepFocusOffClosedWindow(QMdiSubWindow* gone);
     void placeArranged(const QList<QMdiSubWindow*>& subs, const QList<QRect>& rects);
     void layoutStatusPanel();

@@ -17,6 +17,7 @@
 #include "core/modalhelp.h"
 #include "core/msgbox.h"
 #include "core/typedplace.h"
+#include "platform/dialogs/workwait.h"
 #include "platform/system/runningwork.h"
 #include "shell/maintoolbar.h"
 #include "shell/optionspanel.h"
@@ -35,8 +36,6 @@ namespace kv {
 
 namespace {
 Kolvanex1* g_instance = nullptr;
-// The main window was closed during a batch run: it closes once the run has ended.
-bool g_closeAfterRun = false;
 }
 
 Kolvanex1* Kolvanex1::instance() { return g_instance; }
@@ -141,58 +140,19 @@ void Kolvanex1::closeEvent(QCloseEvent* e) {
         startclose::hold();
         return;
     }
-    // Work that runs while the window waits (a zip, an unzip, a picture command) is never cut off: the
-    // user is asked, and the close waits until the work has stopped as its Cancel stops it. A logout asks
+    // Work that runs while the window waits (a zip, an unzip, a picture command, a save, a mail or batch
+    // run) is never cut off: the user is asked whether to cancel it, or told that the program closes when
+    // it has ended; the close then waits until the work has stopped as its Cancel stops it. A logout asks
     // nothing.
-    if (runningwork::any()) {
+    if (holdCloseForWork(*this, nullptr, !m_terminating, QStringLiteral("Exit"), QStringLiteral("The Program"),
+                         m_closeHeld)) {
         e->ignore();
-        if (m_closeHeld) return; // asked already; the close follows when the work has stopped
-        const QStringList names = runningwork::names();
-        if (!m_terminating &&
-            MsgBox(names.join(QLatin1Char('\n')) + QStringLiteral("\nis not finished. Do you want to Cancel it and Exit?"),
-                   dialogs::YesNo) != dialogs::AnswerYes)
-            return;
-        if (!runningwork::any()) {
-            // It ended while the question was up.
-            QTimer::singleShot(0, this, [this] { close(); });
-            return;
-        }
-        m_closeHeld = true;
-        runningwork::stopAll();
-        runningwork::whenNone(this, [this] {
-            m_closeHeld = false;
-            close();
-        });
-        return;
-    }
-    // A mail run that waits for its server is cancelled first; the window closes when it has ended.
-    if (m_mailWaiting) {
-        mail::cancelRunning();
-        m_mailClosing = true;
-        e->ignore();
+        // A mail run cancelled for the close says nothing more and starts no other.
+        if (m_closeHeld && m_mailWaiting) m_mailClosing = true;
         return;
     }
     m_mailClosing = false;
-    // So is a batch run, by its Cancel: the window closes once the run has ended, never hidden while the
-    // run goes on unseen.
-    if (distribute->running()) {
-        G().ABORT_FLG = true;
-        e->ignore();
-        if (!std::exchange(g_closeAfterRun, true)) {
-            const std::function<void(bool)> previous = distribute->runStateChanged;
-            distribute->runStateChanged = [this, previous](bool running) {
-                if (previous) previous(running);
-                if (running) return;
-                QTimer::singleShot(0, this, [this, previous] {
-                    distribute->runStateChanged = previous;
-                    g_closeAfterRun = false;
-                    close();
-                });
-            };
-        }
-        return;
-    }
-    // So is a scan: the pages it delivered are then asked about like any changed picture.
+    // A scan ends first: the pages it delivered are then asked about like any changed picture.
     if (CancelScanToClose()) {
         e->ignore();
         return;

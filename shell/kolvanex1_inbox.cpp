@@ -15,6 +15,7 @@
 #include "platform/widgets/toolbars.h"
 #include "platform/system/units.h"
 #include "platform/dialogs/waiting.h"
+#include "platform/system/runningwork.h"
 #include "shell/optionspanel.h"
 #include "core/globals.h"
 #include "core/guard.h"
@@ -183,13 +184,13 @@ void Kolvanex1::runMailWaiting(const QString& server, const std::function<void()
             w.email->setUpdatesEnabled(painting);
             w.m_mailWaiting = false;
             mail::resetCancel();
-            // The main window was closed during the wait: it closes once the command has ended.
-            if (w.m_mailClosing) {
-                Kolvanex1* window = &w;
-                QTimer::singleShot(0, window, [window] { window->close(); });
-            }
         }
     } restore{*this, held, mailMenu, painting};
+    // A close or Exit meanwhile cancels it as its Cancel does (the close follows once it has ended).
+    const runningwork::Entry running(QStringLiteral("Waiting for the Mail Server - ") + server, [] {
+        mail::cancelRunning();
+        return true;
+    });
     runWaiting(work, wait, [] { mail::cancelRunning(); });
 }
 

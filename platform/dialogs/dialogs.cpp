@@ -42,6 +42,12 @@ namespace kv::dialogs {
 
 namespace {
 
+// The mark of a wait box whose window's close is let through (letWindowCloseThrough).
+constexpr const char* CLOSE_THROUGH = "kvCloseLetThrough";
+bool closeLetThrough(const QDialog& wait) {
+    return wait.property(CLOSE_THROUGH).toBool();
+}
+
 QWidget* parentWindow() {
     return ownerWindow();
 }
@@ -378,6 +384,8 @@ class QtResponder final : public Responder {
             // waits for an answer before it takes input again) keeps that.
             if (dialog.windowModality() == Qt::ApplicationModal) dialog.setWindowModality(Qt::NonModal);
             const bool blocksItsWindow = dialog.windowModality() == Qt::WindowModal;
+            // Its input is held back by the wait itself (execWaiting), its close let through.
+            if (blocksItsWindow && closeLetThrough(dialog)) dialog.setWindowModality(Qt::NonModal);
             // Enter typed for another window never presses the wait's Cancel; Escape is its key.
             for (QPushButton* b : dialog.findChildren<QPushButton*>()) {
                 b->setAutoDefault(false);
@@ -778,7 +786,7 @@ namespace {
 // same work. Dropped like the input of a window a modal box blocks (not handled later).
 class WaitInputHold final : public QObject {
   public:
-    explicit WaitInputHold(const QDialog& wait) {
+    explicit WaitInputHold(const QDialog& wait) : m_closeThrough(closeLetThrough(wait)) {
         if (wait.windowModality() != Qt::WindowModal || !wait.parentWidget()) return;
         for (QWidget* w = wait.parentWidget()->window(); w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
             m_held.push_back(w);
@@ -798,7 +806,7 @@ class WaitInputHold final : public QObject {
             e->accept();
             return true;
         case QEvent::Close:
-            if (!e->spontaneous() || !held(o)) return false;
+            if (!e->spontaneous() || !held(o) || m_closeThrough) return false;
             e->ignore();
             return true;
         case QEvent::KeyPress:
@@ -829,9 +837,14 @@ class WaitInputHold final : public QObject {
         return std::find(m_held.begin(), m_held.end(), w) != m_held.end();
     }
     std::vector<QPointer<QWidget>> m_held;
+    bool m_closeThrough;
 };
 
 } // namespace
+
+void letWindowCloseThrough(QDialog& wait) {
+    wait.setProperty(CLOSE_THROUGH, true);
+}
 
 int execWaiting(QDialog& dialog) {
     const WaitInputHold hold(dialog);

@@ -206,6 +206,10 @@ int execModal(QDialog& dialog);
 // Runs a wait dialog through the responder (Responder::wait). A wait over a modal dialog holds back that
 // dialog's input from its first moment, before its box shows.
 int execWaiting(QDialog& dialog);
+// Marks a wait box made modal to its window so that, once it shows, it holds back that window's input
+// itself rather than blocking the window: a close of the window (its title bar's, Alt+F4) then reaches
+// the window, which says what it does about the work, where a blocked window would drop it unsaid.
+void letWindowCloseThrough(QDialog& wait);
 
 // The common-dialog control: set the fields, call a Show method. With CancelError set a cancel
 // throws KvError 32755; otherwise Show returns false on cancel.

@@ -22,5 +22,16 @@ namespace kv {
 QLabel* layOutWaitBox(QDialog& box, const QString& objectName, const QString& text, int labelWidth);
 
 bool runCancellable(const QString& text, QWidget* owner, const std::function<void()>& work);
+// The same for work that cannot stop before its end (a save): the box shows no Cancel and Escape does
+// nothing; a close or Exit meanwhile is held until the work has ended, and said.
+void runToItsEnd(const QString& text, QWidget* owner, const std::function<void()>& work);
+
+// A window's close while work runs (the work of `within`, none: all of it). True when the close is to
+// wait (the event ignored). The user is asked whether to cancel the work that can stop, and No keeps the
+// window with its work; the work that cannot stop now is said; once all of it has ended the window's
+// close() comes again. `ask` false (a logout): stopped unasked, nothing said. `verb` ends the question
+// ("Exit"), `closing` names what closes ("The Program"); `held` is the window's flag that a close waits.
+bool holdCloseForWork(QWidget& window, const QObject* within, bool ask, const QString& verb, const QString& closing,
+                      bool& held);
 
 } // namespace kv

@@ -103,6 +103,21 @@ bool any(const QObject* within) {
     return anyLocked(within);
 }
 
+bool anyStoppable(const QObject* within) {
+    const QMutexLocker hold(&g_lock);
+    for (const Running& r : running())
+        if (r.stop && inside(r, within)) return true;
+    return false;
+}
+
+QList<QObject*> owners(const QObject* within) {
+    const QMutexLocker hold(&g_lock);
+    QList<QObject*> out;
+    for (const Running& r : running())
+        if (r.owner && inside(r, within) && !out.contains(r.owner.data())) out << r.owner.data();
+    return out;
+}
+
 QStringList stopAll(const QObject* within) {
     std::vector<std::pair<QString, std::function<bool()>>> asked;
     {
@@ -113,7 +128,7 @@ QStringList stopAll(const QObject* within) {
     // Asked outside the lock: a stop may end its work at once, which leaves the register.
     QStringList cannot;
     for (const auto& [name, stop] : asked)
-        if (stop && !stop()) cannot << name;
+        if (!stop || !stop()) cannot << name;
     return cannot;
 }
 

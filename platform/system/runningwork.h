@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QList>
 #include <QStringList>
 #include <functional>
 
@@ -14,7 +15,8 @@ namespace kv::runningwork {
 class Entry {
   public:
     // `name` is what the user is told ("Zipping File - keep.zip"); `stop` asks the work to stop as its
-    // Cancel does and answers false when it cannot stop at that moment (its last step).
+    // Cancel does and answers false when it cannot stop at that moment (its last step); none: a work that
+    // never stops before its end (a save).
     // `owner`: the window the work is for (a picture window), or none.
     Entry(QString name, std::function<bool()> stop, QObject* owner = nullptr);
     ~Entry();
@@ -26,6 +28,10 @@ class Entry {
 // What runs now, by name, oldest first.
 QStringList names(const QObject* within = nullptr);
 bool any(const QObject* within = nullptr);
+// Whether some of it can be asked to stop (it has a stop at all).
+bool anyStoppable(const QObject* within = nullptr);
+// The windows the work runs for, oldest first (work for no window left out).
+QList<QObject*> owners(const QObject* within = nullptr);
 // Asks every work to stop; the names of those that cannot stop now (they end by themselves soon).
 QStringList stopAll(const QObject* within = nullptr);
 // Runs `then` on `context`'s thread once no work runs any more (queued, also when none runs now). Gone

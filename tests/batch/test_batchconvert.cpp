@@ -17,6 +17,8 @@
 #include "platform/imaging/imaging.h"
 #include "platform/files/textfile.h"
 
+#include <QDir>
+#include <QFile>
 #include <QBuffer>
 #include <cstdarg>
 #include <cstdio>
@@ -797,28 +799,55 @@ TEST_F(BatchConvertTest, ARunWhereEveryTargetIsKeptLogsEachFileAndIsItsOwnLog) {
     window->ToolBarComp1->click("ID_DstOpenDistribution");
 }
 
-// Closing the main window during a run (Alt+F4, the window manager's close) stops the run first: the window
-// stays up while the run ends at its next file, and then closes by itself; nothing runs on unseen.
-TEST_F(BatchConvertTest, ClosingTheWindowDuringARunStopsTheRunAndThenCloses) {
-    const QString a = folder("a");
-    QStringList files;
-    for (int i = 0; i < 6; ++i)
-        files << picture(a + QString("/p%1.bmp").arg(i), "BMP", 300, 200);
-    list(files);
-    choose(PNG, "24 Bits");
-    // The close that comes once the run has ended is counted and kept from the fixture's window.
-    CloseCounter closes(window.get());
-    bool stayed = false;
-    QObject::connect(&tab(), &kv::DistributePanel::logLineAdded, &tab(), [&] {
-        if (closes.count > 0) return;
-        window->close();
-        stayed = window->isVisible();
-    });
-    run();
-    EXPECT_TRUE(stayed) << "the window stays up while the run ends";
-    EXPECT_EQ(logLines().size(), 1);
-    EXPECT_EQ(status(), "      1 Files Copied/Converted - 01-02-2031   03:04:05   of    6 Total Files");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return closes.count == 2; }, 5000)) << "the window closes afterwards";
+// Closing the main window during a run (Alt+F4, the window manager's close, Exit) asks to cancel it: Yes
+// stops the run at its next file while the window stays up, and the window closes by itself afterwards;
+// No lets the run end and keeps the window. A logout's SIGTERM stops it unasked.
+class BatchCloseTest : public BatchConvertTest {
+  protected:
+    enum Road { Yes, No, Term };
+    void closeDuringRun(Road road) {
+        const QString a = folder("a");
+        QStringList files;
+        for (int i = 0; i < 6; ++i)
+            files << picture(a + QString("/p%1.bmp").arg(i), "BMP", 300, 200);
+        list(files);
+        choose(PNG, "24 Bits");
+        if (road != Term) dialogs->answerMessage(road == Yes ? kv::dialogs::AnswerYes : kv::dialogs::AnswerNo);
+        // The close that comes once the run has ended is counted and kept from the fixture's window.
+        CloseCounter closes(window.get());
+        bool stayed = false;
+        QObject::connect(&tab(), &kv::DistributePanel::logLineAdded, &tab(), [&] {
+            if (closes.count > 0) return;
+            if (road == Term) window->Terminate();
+            else window->ToolBarComp1->click("ID_mnuExit");
+            stayed = window->isVisible();
+        });
+        run();
+        EXPECT_TRUE(stayed) << "the window stays up while the run ends";
+        const QStringList asked{"Converting Files\nis not finished. Do you want to Cancel it and Exit?"};
+        EXPECT_EQ(dialogs->messageTexts(), road == Term ? QStringList{} : asked);
+        if (road == No) {
+            EXPECT_EQ(logLines().size(), 6);
+            QCoreApplication::processEvents();
+            EXPECT_EQ(closes.count, 1) << "the window stays";
+            return;
+        }
+        EXPECT_EQ(logLines().size(), 1);
+        EXPECT_EQ(status(), "      1 Files Copied/Converted - 01-02-2031   03:04:05   of    6 Total Files - Cancelled");
+        // The file in hand was finished whole.
+        EXPECT_EQ(QImage(a + "/p0.PNG").size(), QSize(300, 200));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return closes.count == 2; }, 5000)) << "the window closes afterwards";
+    }
+};
+
+TEST_F(BatchCloseTest, ExitDuringARunAsksAndYesStopsItAfterTheFileInHandThenCloses) {
+    closeDuringRun(Yes);
+}
+TEST_F(BatchCloseTest, ExitDuringARunAnsweredNoLetsItEndAndKeepsTheWindow) {
+    closeDuringRun(No);
+}
+TEST_F(BatchCloseTest, SigtermDuringARunStopsItUnaskedThenCloses) {
+    closeDuringRun(Term);
 }
 
 // Cancel pressed while a picture is still being converted is taken before that picture is written: it
@@ -875,7 +904,9 @@ TEST_F(BatchConvertTest, CancelAtTheFirstLineCommitsNothingMore) {
         expected << QString("p%1.bmp").arg(i);
     expected.sort();
     EXPECT_EQ(names(a), expected);
-    EXPECT_EQ(status(), "      1 Files Copied/Converted - 01-02-2031   03:04:05   of    6 Total Files");
+    EXPECT_EQ(status(), "      1 Files Copied/Converted - 01-02-2031   03:04:05   of    6 Total Files - Cancelled");
+    // The file in hand was finished whole: it reads back as the picture.
+    EXPECT_EQ(QImage(a + "/p0.PNG").size(), QSize(300, 200));
     // The controls are back for the next run.
     EXPECT_TRUE(tab().DstFuncBtn->isEnabled());
     EXPECT_TRUE(window->ToolBarComp1->enabled("ID_DstOpen"));

@@ -360,7 +360,7 @@ TEST_F(HtmlRunTest, DuplicatesTextFilesAndCancel) {
     EXPECT_EQ(names(w + "/KOLV_ThumbNails"), (QStringList{"_a (2).jpg", "_a.jpg", "_z.jpg"}))
         << "the first run's a stays";
     EXPECT_EQ(logLines().last(),
-              "      1 Pictures Added - 01-02-2031   03:04:05   of    3 Total Files to  0 HTML Pages");
+              "      1 Pictures Added - 01-02-2031   03:04:05   of    3 Total Files to  0 HTML Pages - Cancelled");
     EXPECT_FALSE(QFileInfo::exists(w + "/Coast.Zip"));
 }
 

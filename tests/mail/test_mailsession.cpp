@@ -390,11 +390,13 @@ TEST_F(MailSession, TheAccountDialogTakesTheUsualSchemeAndSaysWhatFormItNeeds) {
     EXPECT_EQ(logon.Text1[2]->text(), QStringLiteral("imaps://localhost"));
 }
 
+// Closing asks to cancel the receive; Yes cancels it, and the program closes once it has ended.
 TEST_F(MailSession, TheAccountButtonIsOffDuringAWaitAndClosingTheWindowEndsTheProgram) {
     SilentServer silent;
     readFrom(silent);
     window->show();
     window->TabStrip1->selectTab(QStringLiteral("EMail"));
+    dialogs->answerMessage(kv::dialogs::AnswerYes);
     bool accountOff = false;
     dialogs->answerWait([&](QDialog&) {
         EXPECT_TRUE(silent.reached());
@@ -409,7 +411,9 @@ TEST_F(MailSession, TheAccountButtonIsOffDuringAWaitAndClosingTheWindowEndsThePr
     EXPECT_TRUE(accountOff);
     EXPECT_EQ(logons(), 0);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 20000)) << "the program closes after the wait";
-    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(dialogs->messageTexts().size(), 1) << dialogs->messageTexts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(dialogs->messageTexts()[0].startsWith(QStringLiteral("Waiting for the Mail Server - ")));
+    EXPECT_TRUE(dialogs->messageTexts()[0].endsWith(QStringLiteral("\nis not finished. Do you want to Cancel it and Exit?")));
     EXPECT_TRUE(window->options->OptnMailAccountBtn->isEnabled());
 }
 
