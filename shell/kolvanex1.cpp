@@ -18,7 +18,6 @@
 #include "core/msgbox.h"
 #include "core/typedplace.h"
 #include "platform/dialogs/workwait.h"
-#include "platform/system/runningwork.h"
 #include "shell/maintoolbar.h"
 #include "shell/optionspanel.h"
 #include "shell/startclose.h"

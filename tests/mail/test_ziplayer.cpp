@@ -165,7 +165,9 @@ TEST_F(ZipLayer, RefusesAtOnceWhenTheDeclaredSizesDoNotFit) {
         } catch (const kv::KvError& e) {
             EXPECT_EQ(e.number(), 61);
             EXPECT_TRUE(e.description().startsWith(c.says)) << e.description().toStdString();
-            if (c.reserve > 0) EXPECT_TRUE(e.description().contains(out())) << e.description().toStdString();
+            if (c.reserve > 0) {
+                EXPECT_TRUE(e.description().contains(out())) << e.description().toStdString();
+            }
         }
         EXPECT_TRUE(QDir(out()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
     }
