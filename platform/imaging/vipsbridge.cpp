@@ -163,9 +163,10 @@ bool start() {
 bool hasRoom(qint64 bytes) {
     const qint64 room = imaging::addressSpaceRoom();
     if (room < 0) return true;
-    // Each worker's stack, and its regions of a pipeline a few stages deep; then what the calling thread and
-    // GLib's own bookkeeping take.
-    constexpr qint64 perWorker = qint64(24) << 20;
+    // Each worker's stack, its regions of a pipeline a few stages deep, and the 64 MB of address space glibc
+    // reserves for the malloc arena a new thread takes; then what the calling thread and GLib's own
+    // bookkeeping take.
+    constexpr qint64 perWorker = qint64(88) << 20;
     constexpr qint64 base = qint64(64) << 20;
     const qint64 workers = std::max(1, start() ? vips_concurrency_get() : 1);
     return room >= std::max<qint64>(bytes, 0) + workers * perWorker + base;

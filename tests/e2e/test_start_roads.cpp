@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <set>
+#include <sys/resource.h>
 
 // Xlib last: its macros clash with names in the headers above.
 #include <X11/Xatom.h>
@@ -113,6 +114,31 @@ StartSeen runOnce(const QString& display, const QString& root, const QString& pr
 }
 
 } // namespace
+
+// Under an address-space limit too small for the program's threads the start says so and ends, where Qt
+// crashed or waited for ever on a thread that never started.
+TEST(StartRoads, AnAddressSpaceTooSmallToStartIsSaid) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    QProcess app;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), root.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), root.path() + "/config");
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    app.setProcessEnvironment(env);
+    app.setWorkingDirectory(root.path());
+    app.setChildProcessModifier([] {
+        const rlimit as{rlim_t(1) << 30, rlim_t(1) << 30};
+        ::setrlimit(RLIMIT_AS, &as);
+    });
+    app.start(kvtest::programPath(QStringLiteral("/Kolvanex")), {});
+    ASSERT_TRUE(app.waitForFinished(60000)) << "still running";
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 1);
+    const QString said = QString::fromUtf8(app.readAllStandardError());
+    EXPECT_TRUE(said.contains("Error - 7 - Out of memory - an address-space limit of 1024 MB")) << said.toStdString();
+    EXPECT_EQ(entries(root.path()), QStringList{}) << "nothing written";
+}
 
 TEST(StartRoads, EveryStartUsesOneDataFolderAndFindsItsTips) {
     XServer x;

@@ -269,6 +269,17 @@ TEST_F(FileCommandsTest, TheSaveQuestionOpensOnThePicturesOwnFile) {
     EXPECT_TRUE(QDir(path("b")).isEmpty());
 }
 
+// The replace question answered as the user does: a click on Yes, or Return (No, the default) or Escape.
+enum class ReplaceAnswer { Yes, ReturnKey, Escape };
+void answerReplaceBox(QMessageBox* box, ReplaceAnswer a) {
+    ASSERT_NE(box, nullptr);
+    QWidget* focus = box->focusWidget() ? box->focusWidget() : box;
+    if (a == ReplaceAnswer::Yes)
+        QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+    else
+        QTest::keyClick(focus, a == ReplaceAnswer::Escape ? Qt::Key_Escape : Qt::Key_Return);
+}
+
 // Camera names repeat in every folder: Save As of b/IMG_0001.jpg opens in the last save folder a/, which
 // holds its own IMG_0001.jpg. Return in the real dialog asks a question that names the whole path and says
 // it is another file than the picture's; No (Return on the box) and Escape leave both files as they were,
@@ -279,11 +290,11 @@ TEST_F(FileCommandsTest, ReplacingASameNamedFileInAnotherFolderIsAskedByItsWhole
     const QString there = jpeg("a/IMG_0001.jpg", 90, 70);
     const QString own = jpeg("b/IMG_0001.jpg", 80, 60);
     const QByteArray thereBytes = readFile(there), ownBytes = readFile(own);
-    enum Answer { Yes, ReturnKey, Escape };
+    using enum ReplaceAnswer;
     const struct {
         const char* what;
         ChildFm1::SaveStart start;
-        Answer answer;
+        ReplaceAnswer answer;
         QString replaced; // the file the save wrote, or none
     } rows[] = {
         {"No by Return", ChildFm1::SaveStart::LastSaveFolder, ReturnKey, {}},
@@ -315,11 +326,7 @@ TEST_F(FileCommandsTest, ReplacingASameNamedFileInAnotherFolderIsAskedByItsWhole
                 auto* box = qobject_cast<QMessageBox*>(b);
                 ASSERT_NE(box, nullptr);
                 asked = box->text();
-                QWidget* focus = box->focusWidget() ? box->focusWidget() : box;
-                if (r.answer == Yes)
-                    QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
-                else
-                    QTest::keyClick(focus, r.answer == Escape ? Qt::Key_Escape : Qt::Key_Return);
+                answerReplaceBox(box, r.answer);
                 upAfterAnswer = box->isVisible();
             }};
         // Back in the dialog after No: the user leaves it with Escape.
@@ -358,11 +365,11 @@ TEST_F(FileCommandsTest, APictureFileChangedSinceTheWindowReadItIsSaidBeforeItIs
     const QString plain = own + " already exists. Do you want to replace it?";
     const QString changed = own + " already exists. It was changed since it was read here (by another program or "
                                   "another copy of this one). Do you want to replace it?";
-    enum Answer { Yes, ReturnKey, Escape };
+    using enum ReplaceAnswer;
     const struct {
         const char* what;
         bool otherCopySaved;
-        Answer answer;
+        ReplaceAnswer answer;
     } rows[] = {
         {"unchanged, Yes", false, Yes},
         {"changed, No by Return", true, ReturnKey},
@@ -399,11 +406,7 @@ TEST_F(FileCommandsTest, APictureFileChangedSinceTheWindowReadItIsSaidBeforeItIs
                     auto* box = qobject_cast<QMessageBox*>(b);
                     ASSERT_NE(box, nullptr);
                     asked = box->text();
-                    QWidget* focus = box->focusWidget() ? box->focusWidget() : box;
-                    if (r.answer == Yes)
-                        QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
-                    else
-                        QTest::keyClick(focus, r.answer == Escape ? Qt::Key_Escape : Qt::Key_Return);
+                    answerReplaceBox(box, r.answer);
                 }};
             if (r.answer != Yes) steps.push_back([](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); });
             ChildFm1::SaveOutcome outcome;
