@@ -148,9 +148,12 @@ class WebPage : public QWebEnginePage {
             // about:, data: and blob: pages keep what the page they come from was.
         }
         if (!accept) {
+            if (!m_owner->m_pendingPage.isEmpty()) m_owner->m_refusedWhilePending = true;
             emit m_owner->NavigateFailed(target.toString());
             return false;
         }
+        m_owner->m_pendingPage = target;
+        m_owner->m_refusedWhilePending = false;
         emit m_owner->BeforeNavigate2(target.toString());
         return true;
     }
@@ -240,7 +243,12 @@ WebView::WebView(QWidget* parent) : QWidget(parent) {
         child->installEventFilter(this);
     connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
         const QString address = m_page->url().toString();
-        if (ok)
+        // A page's own move refused while it loaded (a form sent from its onload) can end the load of the
+        // page itself as failed: it is the page shown, so it is reported arrived.
+        const bool shownAnyway = !ok && m_refusedWhilePending && m_page->url() == m_pendingPage;
+        m_pendingPage.clear();
+        m_refusedWhilePending = false;
+        if (ok || shownAnyway)
             emit NavigateComplete2(address);
         else
             emit NavigateFailed(address);

@@ -97,6 +97,10 @@ class WebView : public QWidget {
     QElapsedTimer m_userInput; // since the user's last click or key in the page
     bool m_keyInput = false;   // that input was a key
     QUrl m_hoveredLink;        // the link under the pointer, as the page reports it
+    // The page accepted last, until its load is reported finished, and whether a move refused since then
+    // stopped that report: the engine then ends the load it stopped as failed, though its document is shown.
+    QUrl m_pendingPage;
+    bool m_refusedWhilePending = false;
     QWebEngineView* m_view;
     WebPage* m_page;
     bool m_offline = false;
