@@ -50,6 +50,17 @@ class BatchConvertTest : public BatchTabTest {
 
 const QString PNG = QStringLiteral("Portable Network Graphics Format (PNG)");
 
+// An LZW TIFF of three 30x20 pages: red, green, blue.
+bool writeRedGreenBlueTiff(const QString& path) {
+    std::vector<TiffPage> three;
+    for (const QColor c : {Qt::red, Qt::green, Qt::blue}) {
+        QImage page(30, 20, QImage::Format_RGB32);
+        page.fill(c);
+        three.push_back({page, {}});
+    }
+    return writeTiffPages(path, three, COMPRESSION_LZW);
+}
+
 } // namespace
 
 TEST_F(BatchConvertTest, ConvertsBesideTheSourceAndCopiesToTheDestination) {
@@ -489,13 +500,7 @@ TEST_F(BatchConvertTest, AFileOfTheTargetTypeIsAskedAboutFirst) {
 TEST_F(BatchConvertTest, ASourceOfTheTargetTypeGoesToTheDestinationAndStays) {
     const QString a = folder("a"), out = folder("out");
     const QString pages = a + "/pages.tif";
-    std::vector<TiffPage> three;
-    for (const QColor c : {Qt::red, Qt::green, Qt::blue}) {
-        QImage page(30, 20, QImage::Format_RGB32);
-        page.fill(c);
-        three.push_back({page, {}});
-    }
-    ASSERT_TRUE(writeTiffPages(pages, three, COMPRESSION_LZW));
+    ASSERT_TRUE(writeRedGreenBlueTiff(pages));
     QImage deep(24, 16, QImage::Format_RGBX64);
     deep.fill(QColor::fromRgba64(40000, 20000, 10000));
     const QString wide = a + "/deep.TIF";
@@ -576,13 +581,7 @@ TiffWalk walkTiff(const QString& file) {
 TEST_F(BatchConvertTest, ATiffOfSeveralPagesKeepsItsPagesInAFileReadWhole) {
     const QString a = folder("a"), out = folder("out");
     const QString pages = a + "/pages.tif";
-    std::vector<TiffPage> three;
-    for (const QColor c : {Qt::red, Qt::green, Qt::blue}) {
-        QImage page(30, 20, QImage::Format_RGB32);
-        page.fill(c);
-        three.push_back({page, {}});
-    }
-    ASSERT_TRUE(writeTiffPages(pages, three, COMPRESSION_LZW));
+    ASSERT_TRUE(writeRedGreenBlueTiff(pages));
     const QByteArray before = readFile(pages);
     const struct Row {
         const char* name;

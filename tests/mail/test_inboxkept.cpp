@@ -53,15 +53,19 @@ class InboxKept : public InboxTest {
         return true;
     }
     void modeTool() { window->ToolBarComp1->click(QStringLiteral("ID_EMailStatus")); }
+    // Messages X1 to X4 ("Body of Y1" to "Y4") in the store, received here.
+    void receiveFour(Dovecot& dv) {
+        for (int n = 1; n <= 4; ++n)
+            dv.deliver(eml(QStringLiteral("x@x.test"), QStringLiteral("X%1").arg(n), QStringLiteral("Body of Y%1").arg(n), n));
+        useStore(dv);
+        receive();
+    }
 };
 
 // A phone deletes and expunges message 1; message 2 shown and deleted here goes, and no other message.
 TEST_F(InboxKept, DeleteRemovesTheShownMessageAfterAnotherClientExpunged) {
     Dovecot dv;
-    for (int n = 1; n <= 4; ++n)
-        dv.deliver(eml(QStringLiteral("x@x.test"), QStringLiteral("X%1").arg(n), QStringLiteral("Body of Y%1").arg(n), n));
-    useStore(dv);
-    receive();
+    receiveFour(dv);
     ASSERT_EQ(email->MailMsgCount, 4);
     ASSERT_TRUE(expungeElsewhere(dv, 1));
     ASSERT_EQ(storedSubjects(dv), (QStringList{"X2", "X3", "X4"}));
@@ -82,10 +86,7 @@ TEST_F(InboxKept, DeleteRemovesTheShownMessageAfterAnotherClientExpunged) {
 // that is gone says so and lists again what the store holds, and D deletes nothing in its place.
 TEST_F(InboxKept, ARowKeepsItsMessageAfterAnotherClientExpungedOne) {
     Dovecot dv;
-    for (int n = 1; n <= 4; ++n)
-        dv.deliver(eml(QStringLiteral("x@x.test"), QStringLiteral("X%1").arg(n), QStringLiteral("Body of Y%1").arg(n), n));
-    useStore(dv);
-    receive();
+    receiveFour(dv);
     ASSERT_EQ(email->MailMsgCount, 4);
     ASSERT_TRUE(expungeElsewhere(dv, 2));
     clickRow(1);
