@@ -145,8 +145,10 @@ int ScriptedResponder::wait(QDialog& dialog) {
         loop.quit();
     });
     runPendingEvents();
+    // Each wait takes the next answer, also one whose work ended meanwhile: which waits end that quickly
+    // is a matter of timing, and an answer left over would go to a later wait.
     std::function<int(QDialog&)> handler;
-    if (!over && takeFront(m_waits, handler) && handler && handler(dialog) == QDialog::Rejected && !over)
+    if (takeFront(m_waits, handler) && !over && handler && handler(dialog) == QDialog::Rejected && !over)
         dialog.reject();
     if (!over) loop.exec();
     return dialog.result();

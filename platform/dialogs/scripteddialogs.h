@@ -44,7 +44,8 @@ class ScriptedResponder : public Responder {
     void answerModal(std::function<int(QDialog&)> handler) { m_modals.push_back(std::move(handler)); }
     void answerFolder(const QString& path) { m_folders.push_back(path); }
     // A wait: the handler runs while the work goes on (events keep running) and returns Rejected to press
-    // Cancel, Accepted to wait for the end. Unscripted waits last until the work ends.
+    // Cancel, Accepted to wait for the end. Unscripted waits last until the work ends. Waits take the answers
+    // in order, one each, also a wait whose work ended before its answer was due (that answer is not run).
     void answerWait(std::function<int(QDialog&)> handler) { m_waits.push_back(std::move(handler)); }
 
     // The first button of the box answers an unscripted message (OK, Yes, Abort, Retry).
