@@ -6,9 +6,12 @@
 #include "waituntil.h"
 
 #include "platform/dialogs/dialogs.h"
+#include "platform/system/cancel.h"
+#include "platform/system/errors.h"
 #include "platform/system/printer.h"
 #include "platform/widgets/toolbars.h"
 #include "print/printfile.h"
+#include "print/printpreviews.h"
 #include "shell/kolvanex1.h"
 #include "browse/explorerpanel.h"
 
@@ -466,10 +469,11 @@ TEST_F(PrintPdfTest, ASecondPrintToTheSamePdfAsksBeforeReplacingIt) {
         ChoosesAnotherFile user(path("second.pdf"));
         user.answerMessage(dialogs::AnswerNo);
         print();
-        ASSERT_EQ(user.events().size(), 2u);
+        ASSERT_EQ(user.events().size(), 3u);
         EXPECT_EQ(user.events()[0].kind, "message");
         EXPECT_EQ(user.events()[1].kind, "printer");
         EXPECT_EQ(user.events()[1].title, "Print Pictures");
+        EXPECT_EQ(user.events()[2].kind, "wait") << "the print's own wait";
     }
     EXPECT_TRUE(run("pdftotext", {pdf(), "-"}).contains("First Page")) << "the first page is kept";
     EXPECT_TRUE(run("pdftotext", {path("second.pdf"), "-"}).contains("Second Page"));
@@ -585,6 +589,7 @@ TEST_F(PrintPdfTest, NoPrinterAtAllAsksForOne) {
     p.setOutputFileName(QString());
     p.setOutputFormat(QPrinter::NativeFormat);
     putOnPage({picture("a.png", 300, 200)});
+    dialogs->clear(); // the layout's own wait
     dialogs->answerPrinter(false);
     page().PrintPictsBtn_Click();
     ASSERT_EQ(dialogs->events().size(), 1u);
@@ -678,8 +683,9 @@ class BigPrintTest : public PrintPdfTest {
         seen.shown = true;
         if (auto* label = box.findChild<QLabel*>(QStringLiteral("WaitLabel"))) seen.text = label->text();
         int paints = 0;
-        PaintCounter counter(page().Label4_11, paints);
-        page().Label4_11->update();
+        QWidget* status = page().Label4_11->isVisible() ? page().Label4_11 : page().Label4_0;
+        PaintCounter counter(status, paints);
+        status->update();
         seen.painted = kvtest::waitUntil([&] { return paints > 0; }, 5000);
     }
     QStringList pdfFiles() {
@@ -822,4 +828,42 @@ TEST_F(BigPrintTest, ExitDuringThePrintAsksWhetherToCancelIt) {
             EXPECT_EQ(page().Label4_11->text(), "Printing Complete");
         }
     }
+}
+
+// Laying out big pictures waits under a box too: the tab paints meanwhile, and Cancel (Escape) leaves the
+// pictures not loaded yet off the page with their entries kept, asking nothing; the next pass lays out
+// every one. A cancelled pass makes no preview it had not begun and keeps no answer for it.
+TEST_F(BigPrintTest, LoadingBigPicturesWaitsUnderABoxWithACancel) {
+    showPrintTab();
+    const QStringList files = bigPictures();
+    {
+        cancel::Flag flag;
+        flag.request();
+        const cancel::Scope scope(&flag);
+        for (const printpreviews::Preview& p : printpreviews::load(files)) EXPECT_EQ(p.error, int(ERR_DIALOG_CANCEL));
+    }
+    Seen seen;
+    dialogs->answerWait([&](QDialog& box) {
+        look(box, seen);
+        QTest::keyClick(&box, Qt::Key_Escape);
+        return int(QDialog::Rejected);
+    });
+    putOnPage(files);
+    EXPECT_TRUE(seen.shown) << "a wait box while the pictures were loaded";
+    EXPECT_EQ(seen.text, "Loading Pictures to Print");
+    EXPECT_TRUE(seen.painted) << "the window painted meanwhile";
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join("|").toStdString();
+    ASSERT_EQ(page().List3->count(), 3) << "every entry stays";
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(page().PRT_PLACED[i], !page().Image5[i]->isHidden()) << i;
+    EXPECT_FALSE(page().testAttribute(Qt::WA_SetCursor));
+    dialogs->clear();
+    page().InitPrint();
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_TRUE(page().PRT_PLACED[i]) << i;
+        EXPECT_FALSE(page().Image5[i]->isHidden()) << i;
+    }
+    print();
+    EXPECT_TRUE(pdfLooksWhole(pdf()));
+    EXPECT_EQ(page().Label4_11->text(), "Printing Complete");
 }
