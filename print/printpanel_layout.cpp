@@ -5,6 +5,7 @@
 #include "print/printpanel_parts.h"
 
 #include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/workwait.h"
 #include "platform/system/errors.h"
 #include "print/chooseimage.h"
 #include "print/printpreviews.h"
@@ -115,11 +116,18 @@ void PrintPanel::InitPrint() {
     for (int i = 0; i < n; ++i) paths << List3->item(i)->text().trimmed();
     std::vector<printpreviews::Preview> previews;
     {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        struct Restore {
-            ~Restore() { QApplication::restoreOverrideCursor(); }
-        } restore;
-        previews = printpreviews::load(paths);
+        // Big pictures take long to decode: the window paints meanwhile, and a Cancel leaves the pictures
+        // not yet loaded off the page (their entries stay; the next pass lays them out).
+        setCursor(Qt::WaitCursor);
+        const struct Restore {
+            QWidget* w;
+            ~Restore() { w->unsetCursor(); }
+        } restore{this};
+        runCancellable(QStringLiteral("Loading Pictures to Print"), this,
+                       [&] { previews = printpreviews::load(paths); });
+        previews.resize(static_cast<size_t>(n));
+        for (printpreviews::Preview& pv : previews)
+            if (pv.error == 0 && pv.image.isNull()) pv.error = ERR_DIALOG_CANCEL;
     }
     for (PreviewPicture* p : Image5) p->setHighlighted(false);
 
@@ -133,6 +141,12 @@ void PrintPanel::InitPrint() {
         const printpreviews::Preview& pv = previews[k];
         const QString entry = List3->item(i)->text();
         try {
+            if (pv.error == ERR_DIALOG_CANCEL) {
+                // Not loaded: the user cancelled the wait, and is asked nothing about it.
+                view->hide();
+                ++i;
+                continue;
+            }
             if (pv.error != 0) {
                 view->hide();
                 const int answer = MsgBox(QStringLiteral("Picture cannot be Printed - ") + shownname::escaped(entry) +

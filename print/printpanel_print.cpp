@@ -4,6 +4,8 @@
 
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/replacequestion.h"
+#include "platform/dialogs/workwait.h"
+#include "platform/system/cancel.h"
 #include "platform/system/errors.h"
 #include "platform/system/printer.h"
 #include "core/globals.h"
@@ -20,6 +22,8 @@
 #include <QListWidget>
 #include <QPrinter>
 
+#include <vector>
+
 namespace kv {
 
 using printlayout::near;
@@ -30,6 +34,7 @@ using namespace printpanelparts;
 
 void PrintPanel::restoreAfterPrint() {
     while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    unsetCursor();
     PrintPictsBtn->setEnabled(true);
     G().SUPPRESSEVENTS_FLG = false;
 }
@@ -110,6 +115,18 @@ void PrintPanel::PrintPictsBtn_Click() {
         out.CurrentY = paper.offsetY + 1.5;
         out.printLine(title);
 
+        // What the pictures' part of the page needs, taken from the tab before the work starts: the work
+        // runs off the window thread and touches no widget.
+        struct Placed {
+            QString file;
+            QRect target;
+            double labelLeft = 0, labelTop = 0;
+            QString font, label;
+            int size = 0;
+            bool bold = false, italic = false;
+            VbColor color = 0;
+        };
+        std::vector<Placed> placed;
         const double C = 200 / PRTSCALE_Y;
         const int n = std::min(PRT_COUNT, List3->count());
         for (int i = 0; i < n; ++i) {
@@ -127,31 +144,53 @@ void PrintPanel::PrintPictsBtn_Click() {
             }
             const int HH = static_cast<int>(std::floor(PRT_HEIGHT[k] / PRTSCALE_Y));
             const int WW = static_cast<int>(std::floor(PRT_WIDTH[k] / PRTSCALE_X));
-            const QRect target(static_cast<int>(std::floor(L)), static_cast<int>(std::floor(T)), WW, HH);
-            if (WW > 0 && HH > 0) {
-                // One picture at a time, decoded at the size it is printed.
-                const QString file = List3->item(i)->text().trimmed();
-                const browse::ThumbnailResult picture = browse::makeThumbnail(file, target.size(), 24);
-                if (picture.status != 0) {
-                    // The picture itself is named: one gone since it was laid out says so.
-                    const QFileInfo there(file);
-                    outputFailure = !there.exists() && !there.isSymLink()
-                                        ? QStringLiteral("Error - %1 - %2 - %3 - the Picture is no longer there")
-                                              .arg(int(ERR_FILE_NOT_FOUND))
-                                              .arg(errorDescription(ERR_FILE_NOT_FOUND), file)
-                                        : QStringLiteral("Error - %1 - %2 - %3")
-                                              .arg(picture.status)
-                                              .arg(imagingErrorText(picture.status), file);
-                    throwImagingError(picture.status);
-                }
-                out.drawImage(target, picture.image);
-            }
-            out.CurrentX = LL;
-            out.CurrentY = LT;
-            out.setFont(PRT_LABELFONT[k], PRT_LABELSIZE[k], PRT_LABELBOLD[k], PRT_LABELITALIC[k]);
-            out.setTextColor(PRT_LABELCOLOR[k]);
-            out.printLine(PRT_LABEL[k]);
+            placed.push_back({List3->item(i)->text().trimmed(),
+                              QRect(static_cast<int>(std::floor(L)), static_cast<int>(std::floor(T)), WW, HH), LL, LT,
+                              PRT_LABELFONT[k], PRT_LABEL[k], PRT_LABELSIZE[k], PRT_LABELBOLD[k], PRT_LABELITALIC[k],
+                              PRT_LABELCOLOR[k]});
         }
+        // The decodes of big pictures take long: they run off the window thread, which keeps painting under
+        // a wait box whose Cancel ends the print with nothing written (the job is discarded, a PDF file
+        // replaced only at its end stays as it was). The one job is drawn on by one thread at a time.
+        QApplication::restoreOverrideCursor();
+        setCursor(Qt::WaitCursor);
+        const bool ended = runCancellable(QStringLiteral("Printing Pictures"), this, [&] {
+            for (const Placed& p : placed) {
+                cancel::check();
+                if (p.target.width() > 0 && p.target.height() > 0) {
+                    // One picture at a time, decoded at the size it is printed.
+                    const browse::ThumbnailResult picture = browse::makeThumbnail(p.file, p.target.size(), 24);
+                    cancel::check();
+                    if (picture.status != 0) {
+                        // The picture itself is named: one gone since it was laid out says so.
+                        const QFileInfo there(p.file);
+                        outputFailure = !there.exists() && !there.isSymLink()
+                                            ? QStringLiteral("Error - %1 - %2 - %3 - the Picture is no longer there")
+                                                  .arg(int(ERR_FILE_NOT_FOUND))
+                                                  .arg(errorDescription(ERR_FILE_NOT_FOUND), p.file)
+                                            : QStringLiteral("Error - %1 - %2 - %3")
+                                                  .arg(picture.status)
+                                                  .arg(imagingErrorText(picture.status), p.file);
+                        throwImagingError(picture.status);
+                    }
+                    out.drawImage(p.target, picture.image);
+                }
+                out.CurrentX = p.labelLeft;
+                out.CurrentY = p.labelTop;
+                out.setFont(p.font, p.size, p.bold, p.italic);
+                out.setTextColor(p.color);
+                out.printLine(p.label);
+            }
+        });
+        if (!ended) {
+            // Cancelled: the user asked for no page and is told nothing.
+            out.abort();
+            restoreAfterPrint();
+            Label4[0]->show();
+            Label4[11]->hide();
+            return;
+        }
+        QApplication::setOverrideCursor(Qt::WaitCursor);
         try {
             out.endDoc();
         } catch (const KvError& e) {

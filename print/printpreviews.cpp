@@ -4,6 +4,8 @@
 #include "platform/imaging/imaging.h"
 #include "platform/imaging/imaging_codec.h"
 #include "platform/files/userfile.h"
+#include "platform/system/cancel.h"
+#include "platform/system/errors.h"
 #include "platform/system/parallel.h"
 
 #include <QDateTime>
@@ -32,7 +34,14 @@ QHash<QString, Kept>& cache() {
     return kept;
 }
 
+Preview cancelled() {
+    Preview p;
+    p.error = ERR_DIALOG_CANCEL;
+    return p;
+}
+
 Preview makePreview(const QString& path) {
+    if (cancel::requested()) return cancelled();
     Preview p;
     imaging::initCodecs();
     QFile file;
@@ -51,6 +60,8 @@ Preview makePreview(const QString& path) {
     p.bits = info.bits;
     // The copy decodes the whole file, so a damaged picture fails here and not at printing.
     const browse::ThumbnailResult t = browse::makeThumbnail(path, QSize(PREVIEW_EDGE, PREVIEW_EDGE), 32);
+    // A decode the Cancel cut short says nothing of the picture.
+    if (t.status != 0 && cancel::requested()) return cancelled();
     if (t.status != 0 || t.image.isNull()) {
         p.error = t.status != 0 ? t.status : IMG_ERR_INVALID_FORMAT;
         return p;
@@ -79,14 +90,20 @@ std::vector<Preview> load(const QStringList& paths) {
         }
     }
     if (missing.isEmpty()) return result;
-    std::vector<Preview> made(static_cast<size_t>(missing.size()));
-    parallel::forEach(int(missing.size()), [&](int k) { made[size_t(k)] = makePreview(paths[missing[k]]); });
+    std::vector<Preview> made(static_cast<size_t>(missing.size()), cancelled());
+    try {
+        parallel::forEach(int(missing.size()), [&](int k) { made[size_t(k)] = makePreview(paths[missing[k]]); });
+    } catch (const KvError&) {
+        // A Cancel keeps the previews made before it.
+        if (!cancel::requested()) throw;
+    }
     QMutexLocker locker(&cacheLock());
     for (qsizetype k = 0; k < missing.size(); ++k) {
         const int i = missing[k];
         const Preview& preview = made[static_cast<size_t>(k)];
         result[static_cast<size_t>(i)] = preview;
         const QFileInfo& fi = infos[static_cast<size_t>(i)];
+        if (preview.error == ERR_DIALOG_CANCEL) continue; // nothing known of it: an earlier answer stays
         if (preview.error == 0 && fi.exists())
             cache().insert(fi.absoluteFilePath(), {fi.size(), fi.lastModified(), preview});
         else

@@ -11,7 +11,8 @@
 namespace kv::printpreviews {
 
 struct Preview {
-    int error = 0; // 0, or the imaging layer's error number: the picture cannot be printed
+    int error = 0; // 0, or the imaging layer's error number: the picture cannot be printed; 32755: not
+                   // made, the pass was cancelled
     int width = 0, height = 0, bits = 0;
     QImage image; // at most PREVIEW_EDGE on its longer side
 };
@@ -20,7 +21,9 @@ struct Preview {
 inline constexpr int PREVIEW_EDGE = 400;
 
 // The previews of the files, in order. Runs the decoding on the global thread pool and returns when all
-// are done; answers of earlier calls are reused while a file's size and time stay the same.
+// are done; answers of earlier calls are reused while a file's size and time stay the same. Under a
+// cancelled run (platform/system/cancel.h) the previews not begun are not made (error 32755); those made
+// are kept for the next call.
 std::vector<Preview> load(const QStringList& paths);
 
 // Forgets every kept preview.

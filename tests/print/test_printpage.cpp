@@ -131,6 +131,7 @@ TEST_F(PrintTabTest, EmptyListChangesNothingAndAFullPageTakesNoMore) {
     QStringList files;
     for (int i = 0; i < 8; ++i) files << picture(QStringLiteral("p%1.png").arg(i), 64, 64);
     putOnPage(files);
+    dialogs->clear(); // the layout's own wait
     const QString extra = picture("extra.png", 64, 64);
     dialogs->answerModal([&](QDialog& d) {
         dynamic_cast<ImagingOpenDialog&>(d).setFileName(extra);

@@ -3,9 +3,15 @@
 #include "printtest.h"
 #include "atthescreen.h"
 #include "fulldisk.h"
+#include "waituntil.h"
 
 #include "platform/dialogs/dialogs.h"
+#include "platform/system/cancel.h"
+#include "platform/system/errors.h"
+#include "platform/system/printer.h"
+#include "platform/widgets/toolbars.h"
 #include "print/printfile.h"
+#include "print/printpreviews.h"
 #include "shell/kolvanex1.h"
 #include "browse/explorerpanel.h"
 
@@ -17,6 +23,7 @@
 #include <QPrinterInfo>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -462,10 +469,11 @@ TEST_F(PrintPdfTest, ASecondPrintToTheSamePdfAsksBeforeReplacingIt) {
         ChoosesAnotherFile user(path("second.pdf"));
         user.answerMessage(dialogs::AnswerNo);
         print();
-        ASSERT_EQ(user.events().size(), 2u);
+        ASSERT_EQ(user.events().size(), 3u);
         EXPECT_EQ(user.events()[0].kind, "message");
         EXPECT_EQ(user.events()[1].kind, "printer");
         EXPECT_EQ(user.events()[1].title, "Print Pictures");
+        EXPECT_EQ(user.events()[2].kind, "wait") << "the print's own wait";
     }
     EXPECT_TRUE(run("pdftotext", {pdf(), "-"}).contains("First Page")) << "the first page is kept";
     EXPECT_TRUE(run("pdftotext", {path("second.pdf"), "-"}).contains("Second Page"));
@@ -581,6 +589,7 @@ TEST_F(PrintPdfTest, NoPrinterAtAllAsksForOne) {
     p.setOutputFileName(QString());
     p.setOutputFormat(QPrinter::NativeFormat);
     putOnPage({picture("a.png", 300, 200)});
+    dialogs->clear(); // the layout's own wait
     dialogs->answerPrinter(false);
     page().PrintPictsBtn_Click();
     ASSERT_EQ(dialogs->events().size(), 1u);
@@ -653,4 +662,208 @@ TEST_F(PrintPdfTest, TheLastLabelPrintsInTheSameFontAsTheOthers) {
         EXPECT_EQ(page().PRT_LABELFONT[i], font) << i;
         EXPECT_EQ(page().PRT_LABELSIZE[i], size) << i;
     }
+}
+
+namespace {
+
+// Pictures big enough that their decodes outlast the moment the print's wait box takes to come up.
+class BigPrintTest : public PrintPdfTest {
+  protected:
+    QStringList bigPictures() {
+        return {picture("big-red.png", 4000, 3000, 24, Qt::red), picture("big-green.png", 4000, 3000, 24, Qt::green),
+                picture("big-blue.png", 4000, 3000, 24, Qt::blue)};
+    }
+    // What the wait box saw while the print ran: its text, and a paint of the tab meanwhile.
+    struct Seen {
+        bool shown = false;
+        QString text;
+        bool painted = false;
+    };
+    void look(QDialog& box, Seen& seen) {
+        seen.shown = true;
+        if (auto* label = box.findChild<QLabel*>(QStringLiteral("WaitLabel"))) seen.text = label->text();
+        int paints = 0;
+        QWidget* status = page().Label4_11->isVisible() ? page().Label4_11 : page().Label4_0;
+        PaintCounter counter(status, paints);
+        status->update();
+        seen.painted = kvtest::waitUntil([&] { return paints > 0; }, 5000);
+    }
+    QStringList pdfFiles() {
+        return QDir(QFileInfo(pdf()).absolutePath()).entryList({"*.pdf*", ".*pdf*"}, QDir::Files | QDir::Hidden);
+    }
+    // The tab as a print leaves it that said nothing and printed nothing.
+    void expectTabBack() {
+        EXPECT_TRUE(page().PrintPictsBtn->isEnabled());
+        EXPECT_FALSE(G().SUPPRESSEVENTS_FLG);
+        EXPECT_TRUE(page().Label4_11->isHidden());
+        EXPECT_FALSE(page().Label4_0->isHidden());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_FALSE(page().testAttribute(Qt::WA_SetCursor));
+    }
+
+    class PaintCounter : public QObject {
+      public:
+        PaintCounter(QWidget* w, int& paints) : m_w(w), m_paints(paints) { w->installEventFilter(this); }
+        ~PaintCounter() override { m_w->removeEventFilter(this); }
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++m_paints;
+            return false;
+        }
+
+      private:
+        QWidget* m_w;
+        int& m_paints;
+    };
+};
+
+} // namespace
+
+// The print of big pictures decodes them off the window thread under a wait box: the tab paints meanwhile,
+// and the box's Cancel (its button or Escape) ends the print with nothing said and no file written; an old
+// PDF the user agreed to replace stays as it was. The tab prints again afterwards.
+TEST_F(BigPrintTest, TheWaitBoxCancelsThePrintWithNothingWritten) {
+    putOnPage(bigPictures());
+    showPrintTab();
+    const QByteArray old = "%PDF-1.4 the page printed before\n";
+    struct Row {
+        const char* name;
+        bool escape;
+        bool oldFile;
+    };
+    for (const Row& row : {Row{"button", false, false}, Row{"escape", true, false}, Row{"button, old file", false, true},
+                           Row{"escape, old file", true, true}}) {
+        SCOPED_TRACE(row.name);
+        QFile::remove(pdf());
+        if (row.oldFile) kvtest::writeFile(pdf(), old);
+        dialogs->clear();
+        if (row.oldFile) dialogs->answerMessage(dialogs::AnswerYes);
+        Seen seen;
+        dialogs->answerWait([&](QDialog& box) {
+            look(box, seen);
+            if (row.escape) QTest::keyClick(&box, Qt::Key_Escape);
+            else if (auto* cancel = box.findChild<QPushButton*>(QStringLiteral("CancelBtn")))
+                QTest::mouseClick(cancel, Qt::LeftButton);
+            return int(QDialog::Accepted);
+        });
+        print();
+        EXPECT_TRUE(seen.shown) << "a wait box while the pictures were decoded";
+        EXPECT_EQ(seen.text, "Printing Pictures");
+        EXPECT_TRUE(seen.painted) << "the window painted during the print";
+        EXPECT_EQ(dialogs->messageTexts(),
+                  row.oldFile ? QStringList{PrintPanel::replacePrintFileText(pdf())} : QStringList{})
+            << "a Cancel shows no error";
+        if (row.oldFile) {
+            EXPECT_EQ(kvtest::readFile(pdf()), old);
+            EXPECT_EQ(pdfFiles(), QStringList{"page.pdf"});
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(pdf()));
+            EXPECT_TRUE(pdfFiles().isEmpty()) << pdfFiles().join("|").toStdString();
+        }
+        expectTabBack();
+    }
+    // Usable again: the next print runs to its end.
+    QFile::remove(pdf());
+    dialogs->clear();
+    print();
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join("|").toStdString();
+    EXPECT_TRUE(pdfLooksWhole(pdf()));
+    EXPECT_EQ(page().Label4_11->text(), "Printing Complete");
+}
+
+// A print of big pictures that is waited for to its end has every picture on the page, and the tab paints
+// while it runs.
+TEST_F(BigPrintTest, APrintWaitedForHasEveryBigPicture) {
+    putOnPage(bigPictures());
+    showPrintTab();
+    Seen seen;
+    dialogs->answerWait([&](QDialog& box) {
+        look(box, seen);
+        return int(QDialog::Accepted);
+    });
+    print();
+    EXPECT_TRUE(seen.shown);
+    EXPECT_TRUE(seen.painted);
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join("|").toStdString();
+    ASSERT_TRUE(pdfLooksWhole(pdf()));
+    const QImage img = render();
+    const QRect red = box(img, reddish);
+    const QRect green = box(img, [](const QColor& c) { return c.green() > 180 && c.red() < 90 && c.blue() < 90; });
+    const QRect blue = box(img, [](const QColor& c) { return c.blue() > 180 && c.red() < 90 && c.green() < 90; });
+    for (const QRect& r : {red, green, blue}) {
+        EXPECT_GT(r.width(), 100);
+        EXPECT_NEAR(r.width() / double(r.height()), 4.0 / 3, 0.03) << "each picture keeps its shape";
+    }
+    EXPECT_LT(red.bottom(), green.top()) << "in the order of the list";
+    EXPECT_LT(green.bottom(), blue.top());
+    EXPECT_EQ(page().Label4_11->text(), "Printing Complete");
+    EXPECT_FALSE(G().SUPPRESSEVENTS_FLG);
+}
+
+// Exit while the pictures print: the user is asked whether to cancel the print. Yes cancels it (no PDF) and
+// the program closes after it; No lets the print run to its end and the program stays.
+TEST_F(BigPrintTest, ExitDuringThePrintAsksWhetherToCancelIt) {
+    putOnPage(bigPictures());
+    showPrintTab();
+    for (const bool yes : {true, false}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        QFile::remove(pdf());
+        dialogs->clear();
+        dialogs->answerMessage(yes ? dialogs::AnswerYes : dialogs::AnswerNo);
+        kvtest::CloseCounter closes(window.get());
+        dialogs->answerWait([&](QDialog&) {
+            window->ToolBarComp1->click(QStringLiteral("ID_mnuExit"));
+            return int(QDialog::Accepted);
+        });
+        print();
+        EXPECT_EQ(dialogs->messageTexts(),
+                  QStringList{"Printing Pictures\nis not finished. Do you want to Cancel it and Exit?"});
+        if (yes) {
+            EXPECT_FALSE(QFileInfo::exists(pdf()));
+            EXPECT_TRUE(kvtest::waitUntil([&] { return closes.count == 2; })) << "the close came after the print";
+            expectTabBack();
+        } else {
+            EXPECT_TRUE(pdfLooksWhole(pdf()));
+            QCoreApplication::processEvents();
+            EXPECT_EQ(closes.count, 1) << "the program stays";
+            EXPECT_EQ(page().Label4_11->text(), "Printing Complete");
+        }
+    }
+}
+
+// Laying out big pictures waits under a box too: the tab paints meanwhile, and Cancel (Escape) leaves the
+// pictures not loaded yet off the page with their entries kept, asking nothing; the next pass lays out
+// every one. A cancelled pass makes no preview it had not begun and keeps no answer for it.
+TEST_F(BigPrintTest, LoadingBigPicturesWaitsUnderABoxWithACancel) {
+    showPrintTab();
+    const QStringList files = bigPictures();
+    {
+        cancel::Flag flag;
+        flag.request();
+        const cancel::Scope scope(&flag);
+        for (const printpreviews::Preview& p : printpreviews::load(files)) EXPECT_EQ(p.error, int(ERR_DIALOG_CANCEL));
+    }
+    Seen seen;
+    dialogs->answerWait([&](QDialog& box) {
+        look(box, seen);
+        QTest::keyClick(&box, Qt::Key_Escape);
+        return int(QDialog::Rejected);
+    });
+    putOnPage(files);
+    EXPECT_TRUE(seen.shown) << "a wait box while the pictures were loaded";
+    EXPECT_EQ(seen.text, "Loading Pictures to Print");
+    EXPECT_TRUE(seen.painted) << "the window painted meanwhile";
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join("|").toStdString();
+    ASSERT_EQ(page().List3->count(), 3) << "every entry stays";
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(page().PRT_PLACED[i], !page().Image5[i]->isHidden()) << i;
+    EXPECT_FALSE(page().testAttribute(Qt::WA_SetCursor));
+    dialogs->clear();
+    page().InitPrint();
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_TRUE(page().PRT_PLACED[i]) << i;
+        EXPECT_FALSE(page().Image5[i]->isHidden()) << i;
+    }
+    print();
+    EXPECT_TRUE(pdfLooksWhole(pdf()));
+    EXPECT_EQ(page().Label4_11->text(), "Printing Complete");
 }
