@@ -3,6 +3,7 @@
 #include "browse/thumbnails.h"
 #include "platform/imaging/imaging.h"
 #include "platform/imaging/imaging_codec.h"
+#include "platform/imaging/imaging_keep.h"
 #include "platform/imaging/photometa.h"
 #include "platform/files/userfile.h"
 #include "platform/system/helperio.h"
@@ -208,7 +209,7 @@ QImage reducedPreview(const QString& path, int size) {
 // A JPEG going to JPEG, PNG or TIFF streams from the decoder into the encoder, never whole in memory.
 // `read`: what the source says of itself (its orientation); `kept`: what goes into the file written.
 ConvertResult convertWithVips(const ConvertJob& job, int sourceFormat, const imaging::PhotoMetadata& read,
-                              const imaging::PhotoMetadata& kept) {
+                              const imaging::PhotoMetadata& kept, int tiffCompression) {
     ConvertResult r;
     const bool jpegSource = sourceFormat == 10;
     bool stream = jpegSource && job.format != 6;
@@ -275,6 +276,7 @@ ConvertResult convertWithVips(const ConvertJob& job, int sourceFormat, const ima
             vipsbridge::EncodeOptions options;
             options.quality = imaging::qualityForFactor(job.qfactor);
             options.compression = 6;
+            options.tiffCompression = tiffCompression;
             QString error;
             bool writeFailed = false;
             const bool written = vipsbridge::encode(image, resolution.x(), resolution.y(), suffix, options, file,
@@ -333,6 +335,8 @@ ConvertResult convertFile(const ConvertJob& job) {
     const imaging::PhotoMetadata read = std::max(1, job.page) == 1 ? imaging::PhotoMetadata::read(file)
                                                                     : imaging::PhotoMetadata();
     const imaging::PhotoMetadata kept = imaging::holdsPhotoMetadata(job.format) ? read : imaging::PhotoMetadata();
+    // A TIFF written of a TIFF keeps the compression of the page it starts from.
+    const int tiffCompression = job.format == 3 ? imaging::tiffCompression(file, std::max(1, job.page)) : 0;
     // A type that holds pages gets every page from the one loaded on, as the frame's convert writes them;
     // the other types get that page alone.
     const int firstPage = std::max(1, job.page);
@@ -348,7 +352,7 @@ ConvertResult convertFile(const ConvertJob& job) {
     if (s.supported && !allPages && vipsTakesSource(s.format) && vipsTakesTarget(job.format) && job.bits == 24 &&
         vipsbridge::start()) {
         file.close();
-        return convertWithVips(job, s.format, read, kept);
+        return convertWithVips(job, s.format, read, kept, tiffCompression);
     }
     imaging::Decoded d = imaging::decode(file, suffix, firstPage, allPages ? ALL_PAGES : 1, 0);
     file.close();
@@ -357,7 +361,8 @@ ConvertResult convertFile(const ConvertJob& job) {
         return r;
     }
     QByteArray bytes;
-    if (const int err = imaging::encode(d.pages, job.format, job.bits, job.qfactor, allPages, bytes)) {
+    if (const int err =
+            imaging::encode(d.pages, job.format, job.bits, job.qfactor, allPages, bytes, tiffCompression)) {
         r.error = err;
         return r;
     }

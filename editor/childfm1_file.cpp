@@ -94,11 +94,13 @@ bool sameFile(const QString& a, const QString& b) {
     return !isInternetAddress(a) && !isInternetAddress(b) && pathinside::sameFile(a, b);
 }
 
-// Writes the picture over page `shownPage` (from 1) of its own file of several pages, every other page read
-// again and kept: result 0 or the imaging error number, -1 when the file holds one page (a plain save then).
-// A failure at one page of the file names it in `reason`. No widget is touched: it runs off the window thread.
+// Writes the picture over page `shownPage` (from 1) of its own file, every other page read again and kept:
+// result 0 or the imaging error number, -1 when the file holds one page and is no TIFF, or a TIFF page that
+// cannot be copied (a plain save then). A TIFF's page is written over as that page says of itself (kind,
+// resolution, compression), a photo's camera data laid in. A failure at one page of the file names it in
+// `reason`. No widget is touched: it runs off the window thread.
 int rewriteEveryPage(const QString& path, int format, int quality, const ImagingPage& shownPicture, int shownPage,
-                     QString& reason) {
+                     const imaging::PhotoMetadata& metadata, QString& reason) {
     ImagingBitmap file;
     int total = 0;
     try {
@@ -107,21 +109,26 @@ int rewriteEveryPage(const QString& path, int format, int quality, const Imaging
     } catch (...) {
         total = 0;
     }
+    int chained = 0;
     if (format == 3) {
         // A TIFF's pages are counted by the reader that copies them: a page another reader stops before
         // (past its limit of entries, say) is still a page of the file.
         QFile counted;
         if (userfile::openForReading(counted, path) == userfile::Opened::Ok)
-            total = std::max(total, int(imaging::tiffChain(counted, std::numeric_limits<int>::max()).pages.size()));
+            chained = int(imaging::tiffChain(counted, std::numeric_limits<int>::max()).pages.size());
+        total = std::max(total, chained);
     }
-    if (total <= 1) return -1;
+    if (total <= 1 && chained != 1) return -1;
     const auto pageReason = [&](int page) { return QStringLiteral("Page %1 of %2").arg(page).arg(total); };
     if (format == 3) {
         // A TIFF's other pages are copied as they lie in the file, keeping their depth and compression.
         int failedPage = 0;
         int pages = 0;
         QString why;
-        const int result = imaging::replaceTiffPage(path, shownPage, shownPicture, total, failedPage, pages, why);
+        const int result =
+            imaging::replaceTiffPage(path, shownPage, shownPicture, total, failedPage, pages, why, metadata);
+        // A file of one page has nothing else to keep: what cannot be copied is written plainly.
+        if (total <= 1 && result != IMG_SUCCESS) return -1;
         if (result != -1) {
             if (failedPage > 0) reason = QStringLiteral("Page %1 of %2").arg(failedPage).arg(pages);
             if (!why.isEmpty()) reason = reason.isEmpty() ? why : reason + QLatin1Char(' ') + why;
@@ -153,6 +160,28 @@ int rewriteEveryPage(const QString& path, int format, int quality, const Imaging
     const int compression = imaging::tiffCompression(source);
     source.close();
     return imaging::encodeToFile(pages, format, 0, quality, true, path, compression);
+}
+
+// A conversion's pictures written as the bitmap's own save writes them, a TIFF of a TIFF in the compression
+// of the source's page it starts from.
+int saveConverted(ImagingBitmap& work, const QString& target, int format, int bits, int qfactor, bool multi,
+                  const imaging::PhotoMetadata& metadata, const QString& source, int page) {
+    const int compression = format == 3 ? imaging::tiffFileCompression(source, page) : 0;
+    if (compression == 0) return work.Save(target, format, bits, qfactor, multi, metadata);
+    if (work.PageCount() == 0) return IMG_ERR_INVALID_BITMAP;
+    if (target.trimmed().isEmpty() || QFileInfo(target).isDir()) return IMG_ERR_INVALID_FILENAME;
+    std::vector<ImagingPage> pages;
+    if (multi) {
+        const int shown = work.ActivePage();
+        for (int i = 0; i < work.PageCount(); ++i) {
+            work.setActivePage(i);
+            pages.push_back(work.currentPage());
+        }
+        work.setActivePage(shown);
+    } else {
+        pages.push_back(work.currentPage());
+    }
+    return imaging::encodeToFile(pages, format, bits, qfactor, multi, target, compression, metadata);
 }
 
 // The message of a save that failed: the file, then why (the number and its text, and the page of the file
@@ -358,7 +387,9 @@ int ChildFm1::writePicture(const QString& path, int format, int quality, QString
         const int shownPage = m_filePage;
         int result = -1;
         // A file of thousands of pages is read and written again while the window goes on painting.
-        runFileWork(path, [&] { result = rewriteEveryPage(path, format, quality, shown, shownPage, reason); });
+        runFileWork(path, [&] {
+            result = rewriteEveryPage(path, format, quality, shown, shownPage, m_photoMetadata, reason);
+        });
         if (result >= 0) return result;
     }
     // A big picture's encoding (a PNG of tens of megapixels takes seconds on one core) runs while the window
@@ -368,9 +399,11 @@ int ChildFm1::writePicture(const QString& path, int format, int quality, QString
     const ImagingPage shown = picture.currentPage();
     if (shown.image.isNull()) return IMG_ERR_INVALID_BITMAP;
     if (path.trimmed().isEmpty() || QFileInfo(path).isDir()) return IMG_ERR_INVALID_FILENAME;
+    // A TIFF keeps the compression of the TIFF page the picture was read from (or last saved as).
+    const int compression = format == 3 ? imaging::tiffFileCompression(m_readFile, m_filePage) : 0;
     int result = IMG_ERR_GENERAL;
     runFileWork(path, [&] {
-        result = imaging::encodeToFile({shown}, format, 0, quality, false, path, 0, m_photoMetadata);
+        result = imaging::encodeToFile({shown}, format, 0, quality, false, path, compression, m_photoMetadata);
     });
     // The file now holds the picture alone.
     if (result == IMG_SUCCESS) m_filePage = 1;
@@ -485,7 +518,9 @@ void ChildFm1::ConvertPictureFile(const QString& path) {
                 // The photo's camera data goes with it (the first page's, where it is read from).
                 const imaging::PhotoMetadata metadata =
                     page == 1 ? imaging::PhotoMetadata::read(source) : imaging::PhotoMetadata();
-                runFileWork(target, [&] { saved = work.Save(target, format, bits, qfactor, multi, metadata); });
+                runFileWork(target, [&] {
+                    saved = saveConverted(work, target, format, bits, qfactor, multi, metadata, source, page);
+                });
                 if (saved != IMG_SUCCESS) throwImagingError(saved);
             }
         }

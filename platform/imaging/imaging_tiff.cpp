@@ -1,9 +1,13 @@
-// TIFF: the compression of a file's first page, and its pages in one pass: the chain of page directories
+// TIFF: the compression of a file's page, and its pages in one pass: the chain of page directories
 // walked once, and each page read through a view of the file in which that page is the only one. Qt's TIFF
 // reader walks the chain from the first page at every step (to count the pages, to move to the next), so
 // reading n pages through it costs n x n steps.
 #include "platform/imaging/imaging_codec_parts.h"
+#include "platform/imaging/imaging_keep.h"
 
+#include <QScopeGuard>
+
+#include <algorithm>
 #include <array>
 #include <unordered_set>
 
@@ -61,22 +65,23 @@ class TiffPageView : public QIODevice {
 } // namespace
 
 int tiffCompression(QIODevice& dev) {
-    if (!dev.seek(0)) return 0;
-    const QByteArray head = dev.read(8);
-    const bool little = head.startsWith(QByteArray("II*\0", 4));
-    if (!little && !head.startsWith(QByteArray("MM\0*", 4))) return 0;
-    auto number = [little](const QByteArray& b, qsizetype at, int bytes) {
-        quint32 v = 0;
-        for (int i = 0; i < bytes; ++i)
-            v |= quint32(byteAt(b, at + (little ? i : bytes - 1 - i)) & 0xFF) << (8 * i);
-        return v;
-    };
-    if (!dev.seek(number(head, 4, 4))) return 0;
-    const int entries = int(number(dev.read(2), 0, 2));
-    const QByteArray ifd = dev.read(qint64(entries) * 12);
-    dev.seek(0);
-    for (int i = 0; i * 12 + 12 <= ifd.size(); ++i)
-        if (number(ifd, i * 12, 2) == 259 && number(ifd, i * 12 + 2, 2) == 3) return int(number(ifd, i * 12 + 8, 2));
+    return tiffCompression(dev, 1);
+}
+
+int tiffCompression(QIODevice& dev, int page) {
+    const TiffChain chain = tiffChain(dev, std::max(page, 1));
+    const auto reset = qScopeGuard([&dev] { dev.seek(0); });
+    if (page < 1 || int(chain.pages.size()) < page) return 0;
+    const int countBytes = chain.bigTiff ? 8 : 2, entryBytes = chain.bigTiff ? 20 : 12;
+    const TiffDirectory& dir = chain.pages[size_t(page - 1)];
+    if (!dev.seek(dir.offset + countBytes)) return 0;
+    const QByteArray table = dev.read(dir.nextAt - dir.offset - countBytes);
+    for (qsizetype at = 0; at + entryBytes <= table.size(); at += entryBytes) {
+        const char* e = table.constData() + at;
+        const quint64 type = numberAt(e + 2, 2, chain.bigEndian);
+        if (numberAt(e, 2, chain.bigEndian) == 259 && (type == 3 || type == 4))
+            return int(numberAt(e + (chain.bigTiff ? 12 : 8), type == 3 ? 2 : 4, chain.bigEndian));
+    }
     return 0;
 }
 

@@ -21,7 +21,13 @@ namespace {
 
 // Tags of the directory entries handled here.
 enum : quint16 {
+    TagNewSubfileType = 254,
+    TagSubfileType = 255,
     TagCompression = 259,
+    TagDocumentName = 269,
+    TagImageDescription = 270,
+    TagMake = 271,
+    TagModel = 272,
     TagStripOffsets = 273,
     TagStripByteCounts = 279,
     TagXResolution = 282,
@@ -31,6 +37,7 @@ enum : quint16 {
     TagFreeByteCounts = 289,
     TagResolutionUnit = 296,
     TagPageNumber = 297,
+    TagArtist = 315,
     TagTileOffsets = 324,
     TagTileByteCounts = 325,
     TagSubIfds = 330,
@@ -42,7 +49,19 @@ enum : quint16 {
     TagExifIfd = 34665,
     TagGpsIfd = 34853,
     TagInteropIfd = 40965,
+    TagCopyright = 33432,
 };
+
+// What a page says of itself that stays true of its pixels written again: its kind among the pages, its
+// resolution, its place and name, and the words it carries. A page written anew says these as the old page
+// did, and nothing of them where the old page said nothing (no resolution the encoder made up).
+constexpr quint16 kOwnTags[] = {TagNewSubfileType, TagSubfileType, TagDocumentName, TagImageDescription,
+                                TagMake,           TagModel,       TagXResolution,  TagYResolution,
+                                TagPageName,       TagResolutionUnit, TagPageNumber, TagArtist,
+                                TagCopyright};
+bool ownTag(quint16 tag) {
+    return std::find(std::begin(kOwnTags), std::end(kOwnTags), tag) != std::end(kOwnTags);
+}
 enum : quint16 { TypeShort = 3, TypeLong = 4, TypeIfd = 13, TypeLong8 = 16, TypeIfd8 = 18 };
 
 // Bytes of one element of a field type; 0 for a type TIFF does not define.
@@ -273,8 +292,8 @@ class Copier {
 
     // Copies the directory at `at` (with the data it points at) to the end of the file being written, with
     // no next directory. `replace` gives entries (values held) to take instead of the directory's own of the
-    // same tag.
-    CopyResult directory(qint64 at, const std::vector<Entry>& replace, int depth);
+    // same tag; with `ownReplaced` the directory's own tags of a page (kOwnTags) are all taken from it.
+    CopyResult directory(qint64 at, const std::vector<Entry>& replace, int depth, bool ownReplaced = false);
     // What was written for one page is not looked up for the next: memory in proportion to a page.
     void nextPage() {
         m_directories.clear();
@@ -336,7 +355,7 @@ int Copier::value(const Entry& e, Entry& written) {
     return 0;
 }
 
-CopyResult Copier::directory(qint64 at, const std::vector<Entry>& replace, int depth) {
+CopyResult Copier::directory(qint64 at, const std::vector<Entry>& replace, int depth, bool ownReplaced) {
     CopyResult r;
     // Named again: the copy already written.
     if (const auto known = m_directories.find(at); known != m_directories.end()) return known->second;
@@ -407,6 +426,7 @@ CopyResult Copier::directory(qint64 at, const std::vector<Entry>& replace, int d
         default:
             break;
         }
+        if (ownReplaced && ownTag(e.tag)) continue;
         if (std::any_of(replace.begin(), replace.end(), [&e](const Entry& x) { return x.tag == e.tag; })) continue;
         const bool directories = e.tag == TagSubIfds || e.tag == TagExifIfd || e.tag == TagGpsIfd ||
                                  e.tag == TagInteropIfd || e.type == TypeIfd || e.type == TypeIfd8;
@@ -518,8 +538,14 @@ Layout layoutOf(const TiffChain& chain) {
 
 } // namespace
 
+int tiffFileCompression(const QString& path, int page) {
+    QFile file;
+    if (userfile::openForReading(file, path) != userfile::Opened::Ok) return 0;
+    return tiffCompression(file, page);
+}
+
 int replaceTiffPage(const QString& path, int page, const ImagingPage& picture, int listedPages, int& failedPage,
-                    int& totalPages, QString& why) {
+                    int& totalPages, QString& why, const PhotoMetadata& metadata) {
     failedPage = 0;
     totalPages = listedPages;
     why.clear();
@@ -536,8 +562,7 @@ int replaceTiffPage(const QString& path, int page, const ImagingPage& picture, i
     const Layout layout = layoutOf(chain);
     TiffReader source(file, layout);
 
-    // The page shown, encoded with the compression it had; its resolution and place among the pages are
-    // the old page's.
+    // The page shown, encoded with the compression it had; what it said of itself is the old page's.
     std::vector<Entry> old;
     qint64 tableBytes = 0;
     if (!source.entries(chain.pages[size_t(page - 1)].offset, old, tableBytes)) {
@@ -551,8 +576,7 @@ int replaceTiffPage(const QString& path, int page, const ImagingPage& picture, i
             const std::vector<quint64> v = source.numbers(e);
             if (!v.empty()) compression = int(v.front());
         }
-        if (e.tag == TagXResolution || e.tag == TagYResolution || e.tag == TagResolutionUnit ||
-            e.tag == TagPageNumber || e.tag == TagPageName) {
+        if (ownTag(e.tag)) {
             if (!source.load(e)) {
                 failedPage = page;
                 return IMG_ERR_READ;
@@ -562,12 +586,14 @@ int replaceTiffPage(const QString& path, int page, const ImagingPage& picture, i
     }
     QByteArray encoded;
     if (const int err = encode({picture}, 3, 0, 0, false, encoded, compression)) return err;
+    // A photo's camera data that cannot be laid in fails the save rather than going unsaid.
+    if (!metadata.isEmpty() && (encoded = metadata.laidInto(encoded, picture.image)).isEmpty()) return IMG_ERR_WRITE;
     QBuffer encodedDevice(&encoded);
     encodedDevice.open(QIODevice::ReadOnly);
     const TiffChain encodedChain = tiffChain(encodedDevice, 1);
     if (encodedChain.pages.empty()) return IMG_ERR_WRITE;
     TiffReader replacement(encodedDevice, layoutOf(encodedChain));
-    // The resolution entries come in the file's byte order: the encoder's take them in its own.
+    // The old page's entries come in the file's byte order: the encoder's take them in its own.
     for (Entry& e : kept)
         reorder(e.value, e.type, layout.bigEndian, encodedChain.bigEndian);
 
@@ -593,7 +619,7 @@ int replaceTiffPage(const QString& path, int page, const ImagingPage& picture, i
     for (int i = 0; result == 0 && i < totalPages; ++i) {
         const bool shown = i == page - 1;
         sourceCopier.nextPage();
-        const CopyResult c = shown ? replacementCopier.directory(encodedChain.pages.front().offset, kept, 0)
+        const CopyResult c = shown ? replacementCopier.directory(encodedChain.pages.front().offset, kept, 0, true)
                                    : sourceCopier.directory(chain.pages[size_t(i)].offset, {}, 0);
         if (c.error != 0) {
             result = c.error;

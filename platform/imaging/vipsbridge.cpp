@@ -453,6 +453,13 @@ bool encode(const vips::VImage& in, int dotsPerMeterX, int dotsPerMeterY, const 
         } else if (kind == ".png") {
             opts->set("compression", std::clamp(options.compression, 0, 9));
             opts->set("filter", VIPS_FOREIGN_PNG_FILTER_ALL); // adaptive row filters: smaller files
+        } else if (kind == ".tif" || kind == ".tiff") {
+            VipsForeignTiffCompression compression = VIPS_FOREIGN_TIFF_COMPRESSION_NONE;
+            if (options.tiffCompression == 5) compression = VIPS_FOREIGN_TIFF_COMPRESSION_LZW;
+            if (options.tiffCompression == 8 || options.tiffCompression == 32946)
+                compression = VIPS_FOREIGN_TIFF_COMPRESSION_DEFLATE;
+            if (options.tiffCompression == 32773) compression = VIPS_FOREIGN_TIFF_COMPRESSION_PACKBITS;
+            opts->set("compression", int(compression));
         }
         // No camera or profile blocks: the picture and its resolution only.
         opts->set("strip", true);

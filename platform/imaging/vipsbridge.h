@@ -54,10 +54,12 @@ QImage fromRaw(const vips::VImage& image, const QImage& like);
 // when libvips fails.
 void writeInto(const vips::VImage& image, QImage& target, bool bgr = false);
 
-// Encoder settings. quality 1..100 (JPEG); compression 0..9 (PNG).
+// Encoder settings. quality 1..100 (JPEG); compression 0..9 (PNG); tiffCompression a TIFF compression tag
+// (LZW, Deflate or PackBits; 0 or any other: none).
 struct EncodeOptions {
     int quality = 91;
     int compression = 6;
+    int tiffCompression = 0;
 };
 
 // Encodes a picture as JPEG (".jpg"), PNG (".png") or TIFF (".tif") straight into out, streaming the

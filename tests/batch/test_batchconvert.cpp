@@ -540,6 +540,48 @@ TEST_F(BatchConvertTest, ASourceOfTheTargetTypeGoesToTheDestinationAndStays) {
     EXPECT_EQ(names(out), (QStringList{"deep.TIF", "pages.TIF"}));
 }
 
+// TIFFs of each compression (one page, and three pages) converted to TIFF into another folder: each written
+// in the compression its source had, every page of it; a source of another format gives an uncompressed
+// TIFF.
+TEST_F(BatchConvertTest, ATiffConvertedToTiffKeepsTheCompressionItHad) {
+    const QString a = folder("a"), out = folder("out");
+    QImage bands(200, 150, QImage::Format_RGB32);
+    for (int y = 0; y < bands.height(); ++y)
+        for (int x = 0; x < bands.width(); ++x)
+            bands.setPixel(x, y, (x / 20 + y / 15) % 2 ? qRgb(250, 240, 10) : qRgb(20, 60, 200));
+    struct Source {
+        QString name;
+        int compression;
+        int pages;
+    };
+    const Source sources[] = {{"lzw.tif", COMPRESSION_LZW, 1},
+                              {"deflate.tif", COMPRESSION_ADOBE_DEFLATE, 1},
+                              {"packbits.tif", COMPRESSION_PACKBITS, 1},
+                              {"none.tif", COMPRESSION_NONE, 1},
+                              {"pages.tif", COMPRESSION_LZW, 3}};
+    QStringList files;
+    for (const Source& s : sources) {
+        std::vector<TiffPage> pages(size_t(s.pages), TiffPage{bands, {}});
+        ASSERT_TRUE(writeTiffPages(a + "/" + s.name, pages, s.compression));
+        files << a + "/" + s.name;
+    }
+    files << picture(a + "/photo.png", "PNG", 40, 30);
+    list(files);
+    choose("TIFF Formats(TIF)", "24 Bits");
+    tab().Text4_0->setText(out);
+    run();
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join('|').toStdString();
+    for (const Source& s : sources) {
+        SCOPED_TRACE(s.name.toStdString());
+        const QString converted = out + "/" + QFileInfo(s.name).completeBaseName() + ".TIF";
+        ASSERT_EQ(QImageReader(converted).imageCount(), s.pages);
+        for (int i = 0; i < s.pages; ++i)
+            EXPECT_EQ(tiffCompression(converted, i), s.compression) << "page " << i;
+        EXPECT_EQ(QImage(converted).convertToFormat(QImage::Format_RGB32), bands);
+    }
+    EXPECT_EQ(tiffCompression(out + "/photo.TIF", 0), COMPRESSION_NONE);
+}
+
 // On a full disk every writer of the run says so (the system's reason, not a picture it could not write),
 // and leaves nothing: the fast road's JPEG writer and BMP rows, and the program's own codecs.
 namespace {

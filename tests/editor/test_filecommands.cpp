@@ -780,6 +780,166 @@ TEST_F(FileCommandsTest, SavingOverATiffKeepsTheUntouchedPagesDepthAndEveryValue
     }
 }
 
+// A page of a scanned TIFF (pages that say they are pages, with or without a resolution), opened, inverted
+// and saved over by the Save tool: the page written says of itself what it said before (its kind, page
+// number and resolution, none where it had none) in the file's compression; the other pages are kept byte
+// for byte, directories and strips alike. A file of one page says the same of itself.
+TEST_F(FileCommandsTest, ATiffPageSavedOverSaysOfItselfWhatItSaidBefore) {
+    const auto noisy = [](int i) {
+        QImage img(64, 48, QImage::Format_RGB32);
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x)
+                img.setPixel(x, y, qRgb((x * 37 + y * 11 + i * 50) & 255, (x * y + i) & 255, (y * 53) & 255));
+        return img;
+    };
+    struct Case {
+        const char* what;
+        int pages;
+        int compression;
+        bool pageKind;
+        float dpi; // 0: none
+        int unit;
+        int shown; // from 1
+    };
+    const Case cases[] = {
+        {"pages, no resolution, page 3", 4, COMPRESSION_LZW, true, 0, RESUNIT_INCH, 3},
+        {"pages, 200 dpi, page 2", 3, COMPRESSION_ADOBE_DEFLATE, true, 200, RESUNIT_INCH, 2},
+        {"pages, 80 per centimetre, page 1", 3, COMPRESSION_NONE, true, 80, RESUNIT_CENTIMETER, 1},
+        {"no page kind, 300 dpi, page 3", 3, COMPRESSION_PACKBITS, false, 300, RESUNIT_INCH, 3},
+        {"one page, no resolution", 1, COMPRESSION_LZW, false, 0, RESUNIT_INCH, 1},
+        {"one page as a page, 150 dpi", 1, COMPRESSION_ADOBE_DEFLATE, true, 150, RESUNIT_INCH, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs->clear();
+        const QString file = path(QStringLiteral("scanned-%1.tif").arg(&c - cases));
+        kvtest::TiffPagesSaying f;
+        for (int i = 0; i < c.pages; ++i)
+            f.pictures.push_back(noisy(i));
+        f.compression = c.compression;
+        f.pageKind = c.pageKind;
+        f.dpi = c.dpi;
+        f.unit = c.unit;
+        ASSERT_TRUE(kvtest::writeTiffPagesSaying(file, f));
+        std::vector<kvtest::TiffPageSays> before;
+        std::vector<QByteArray> stripsBefore;
+        for (int i = 0; i < c.pages; ++i) {
+            before.push_back(kvtest::tiffPageSays(file, i));
+            ASSERT_TRUE(before.back().read);
+            stripsBefore.push_back(tiffStripBytes(file, i));
+        }
+        G().LOAD_PAGE = c.shown;
+        ChildFm1* w = openPicture(file);
+        G().LOAD_PAGE = 1;
+        ASSERT_NE(w, nullptr);
+        w->Image1->setFocus();
+        w->mnuColorInvert_Click();
+        ASSERT_TRUE(w->MODIFIED_FLG);
+        const QImage changed = w->Image1->bitmap().image().convertToFormat(QImage::Format_RGB32);
+        dialogs->answerFile(file);
+        tools().click(QStringLiteral("ID_Save"));
+        EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join("; ").toStdString();
+        EXPECT_FALSE(w->MODIFIED_FLG) << "saved";
+
+        ASSERT_EQ(QImageReader(file).imageCount(), c.pages);
+        for (int i = 0; i < c.pages; ++i) {
+            SCOPED_TRACE(i);
+            const kvtest::TiffPageSays was = before[size_t(i)], is = kvtest::tiffPageSays(file, i);
+            ASSERT_TRUE(is.read);
+            EXPECT_EQ(is.hasKind, was.hasKind);
+            EXPECT_EQ(is.kind, was.kind);
+            EXPECT_EQ(is.hasPageNumber, was.hasPageNumber);
+            EXPECT_EQ(is.pageNumber, was.pageNumber);
+            EXPECT_EQ(is.pageCount, was.pageCount);
+            EXPECT_EQ(is.hasXRes, c.dpi > 0) << "no resolution is written where the page had none";
+            EXPECT_EQ(is.hasYRes, c.dpi > 0);
+            EXPECT_EQ(is.hasUnit, was.hasUnit);
+            EXPECT_FLOAT_EQ(is.xres, was.xres);
+            EXPECT_FLOAT_EQ(is.yres, was.yres);
+            EXPECT_EQ(is.unit, was.unit);
+            EXPECT_EQ(is.compression, c.compression);
+            if (i == c.shown - 1) {
+                QImageReader reader(file);
+                ASSERT_TRUE(reader.jumpToImage(i));
+                EXPECT_TRUE(samePictures(reader.read(), changed));
+            } else {
+                EXPECT_EQ(tiffStripBytes(file, i), stripsBefore[size_t(i)]) << "kept byte for byte";
+            }
+        }
+        EXPECT_TRUE(w->unloadSelf());
+    }
+}
+
+// A TIFF of one page, LZW, Deflate, PackBits or uncompressed, opened and changed: saved over by the Save
+// tool, saved under a new TIFF name, or converted to a TIFF by Convert File Type, it is written in the
+// compression it had (an LZW file does not grow to its raw size).
+TEST_F(FileCommandsTest, ATiffSavedOrConvertedKeepsTheCompressionItHad) {
+    // Bands of two greys (runs of one byte, as PackBits needs them), which every compression makes small.
+    QImage bands(400, 300, QImage::Format_RGB32);
+    for (int y = 0; y < bands.height(); ++y)
+        for (int x = 0; x < bands.width(); ++x)
+            bands.setPixel(x, y, (x / 40 + y / 30) % 2 ? qRgb(230, 230, 230) : qRgb(30, 30, 30));
+    const qint64 raw = qint64(bands.width()) * bands.height() * 3;
+    enum class Road { SaveOver, SaveAsNewName, Convert };
+    const std::pair<int, const char*> compressions[] = {{COMPRESSION_LZW, "LZW"},
+                                                        {COMPRESSION_ADOBE_DEFLATE, "Deflate"},
+                                                        {COMPRESSION_PACKBITS, "PackBits"},
+                                                        {COMPRESSION_NONE, "none"}};
+    for (const auto& [compression, name] : compressions) {
+        for (const Road road : {Road::SaveOver, Road::SaveAsNewName, Road::Convert}) {
+            SCOPED_TRACE(std::string(name) + (road == Road::SaveOver        ? ", saved over"
+                                              : road == Road::SaveAsNewName ? ", saved as a new name"
+                                                                            : ", converted"));
+            dialogs->clear();
+            const QString file = path(QStringLiteral("bands-%1-%2.tif").arg(compression).arg(int(road)));
+            const QString other = path(QStringLiteral("bands-%1-%2-new.tif").arg(compression).arg(int(road)));
+            ASSERT_TRUE(kvtest::writeTiffPages(file, std::vector<kvtest::TiffPage>{kvtest::TiffPage{bands, {}}},
+                                               compression));
+            const qint64 sizeBefore = QFileInfo(file).size();
+            ChildFm1* w = openPicture(file);
+            ASSERT_NE(w, nullptr);
+            w->mnuColorInvert_Click();
+            const QImage changed = w->Image1->bitmap().image().copy();
+            QString written = file;
+            if (road == Road::SaveOver) {
+                dialogs->answerFile(file);
+                tools().click(QStringLiteral("ID_Save"));
+            } else if (road == Road::SaveAsNewName) {
+                written = other;
+                dialogs->answerFile(other);
+                tools().click(QStringLiteral("ID_Save"));
+            } else {
+                written = other;
+                dialogs->answerModal([&](QDialog& d) {
+                    auto& open = dynamic_cast<ImagingOpenDialog&>(d);
+                    open.setFileName(file);
+                    open.setPage(1);
+                    return int(QDialog::Accepted);
+                });
+                dialogs->answerModal([&](QDialog& d) {
+                    auto& save = dynamic_cast<ImagingSaveDialog&>(d);
+                    save.setFormat(3);
+                    save.setFileName(other);
+                    return int(QDialog::Accepted);
+                });
+                G().CURFILE_PATH = file;
+                w->mnuFileConvert_Click();
+            }
+            EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join("; ").toStdString();
+            ASSERT_TRUE(QFileInfo(written).isFile());
+            EXPECT_EQ(kvtest::tiffCompression(written, 0), compression);
+            if (compression != COMPRESSION_NONE) {
+                EXPECT_LT(QFileInfo(written).size(), std::max<qint64>(3 * sizeBefore, 8192))
+                    << "not several times the file it was";
+                EXPECT_LT(QFileInfo(written).size(), raw / 4);
+            }
+            EXPECT_TRUE(samePictures(QImage(written), road == Road::Convert ? bands : changed));
+            w->MODIFIED_FLG = false;
+            EXPECT_TRUE(w->unloadSelf());
+        }
+    }
+}
+
 // A picture of 16 bits a sample (PNG and TIFF, RGB and grey), flipped by its key or left as it is, saved
 // over by the Save tool: the file keeps 16 bits a sample and every value, with no question, and the status
 // says the picture's true depth.

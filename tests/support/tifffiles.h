@@ -396,4 +396,76 @@ inline QByteArray hostileTiff(TiffFanout kind, bool big, int n, qint64 blockByte
     return t.bytes();
 }
 
+// Pages of 8-bit RGB as a scanner or fax program writes them: each page with the compression asked, saying
+// it is a page of several (NewSubfileType, with its page number) or not, and a resolution or none.
+struct TiffPagesSaying {
+    std::vector<QImage> pictures;
+    int compression = COMPRESSION_NONE;
+    bool pageKind = false;
+    float dpi = 0; // 0: no resolution tags at all
+    int unit = RESUNIT_INCH;
+};
+
+inline bool writeTiffPagesSaying(const QString& file, const TiffPagesSaying& f) {
+    TIFF* t = TIFFOpen(QFile::encodeName(file).constData(), "w");
+    if (!t) return false;
+    bool ok = true;
+    const int count = int(f.pictures.size());
+    for (int i = 0; ok && i < count; ++i) {
+        const QImage rgb = f.pictures[size_t(i)].convertToFormat(QImage::Format_RGB888);
+        if (f.pageKind) {
+            TIFFSetField(t, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+            TIFFSetField(t, TIFFTAG_PAGENUMBER, uint16_t(i), uint16_t(count));
+        }
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, rgb.width());
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, rgb.height());
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(t, TIFFTAG_COMPRESSION, f.compression);
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, rgb.height());
+        if (f.dpi > 0) {
+            TIFFSetField(t, TIFFTAG_XRESOLUTION, f.dpi);
+            TIFFSetField(t, TIFFTAG_YRESOLUTION, f.dpi);
+            TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, uint16_t(f.unit));
+        }
+        for (int y = 0; ok && y < rgb.height(); ++y)
+            ok = TIFFWriteScanline(t, const_cast<uchar*>(rgb.constScanLine(y)), uint32_t(y), 0) >= 0;
+        ok = ok && TIFFWriteDirectory(t);
+    }
+    TIFFClose(t);
+    return ok;
+}
+
+// What a page (from 0) says of itself, as libtiff reads it; `read` false when the page cannot be reached.
+struct TiffPageSays {
+    bool read = false;
+    bool hasKind = false;
+    uint32_t kind = 0;
+    bool hasPageNumber = false;
+    uint16_t pageNumber = 0, pageCount = 0;
+    bool hasXRes = false, hasYRes = false, hasUnit = false;
+    float xres = 0, yres = 0;
+    uint16_t unit = 0;
+    uint16_t compression = 0;
+};
+
+inline TiffPageSays tiffPageSays(const QString& file, int page) {
+    TiffPageSays s;
+    TIFF* t = TIFFOpen(QFile::encodeName(file).constData(), "r");
+    if (!t) return s;
+    if (TIFFSetDirectory(t, tdir_t(page))) {
+        s.read = true;
+        s.hasKind = TIFFGetField(t, TIFFTAG_SUBFILETYPE, &s.kind) == 1;
+        s.hasPageNumber = TIFFGetField(t, TIFFTAG_PAGENUMBER, &s.pageNumber, &s.pageCount) == 1;
+        s.hasXRes = TIFFGetField(t, TIFFTAG_XRESOLUTION, &s.xres) == 1;
+        s.hasYRes = TIFFGetField(t, TIFFTAG_YRESOLUTION, &s.yres) == 1;
+        s.hasUnit = TIFFGetField(t, TIFFTAG_RESOLUTIONUNIT, &s.unit) == 1;
+        TIFFGetField(t, TIFFTAG_COMPRESSION, &s.compression);
+    }
+    TIFFClose(t);
+    return s;
+}
+
 } // namespace kvtest
