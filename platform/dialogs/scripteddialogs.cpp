@@ -85,7 +85,6 @@ int ScriptedResponder::message(const MessageRequest& r) {
     if (!takeFront(m_messages, answer)) answer = firstButtonAnswer(r.style);
     else if (answer == DEFAULT_KEY) answer = defaultAnswer(r.style);
     else if (answer == ESCAPE_KEY) answer = escapeAnswer(r.style);
-    else if (answer == NO_ONE) answer = 0;
     // The program ended the box before anyone answered it.
     if (messagesEnded()) answer = safeAnswer(r.style);
     if (index < m_events.size()) m_events[index].answer = answer;

@@ -33,8 +33,6 @@ class ScriptedResponder : public Responder {
     // 0 when the box stays (recorded; the caller sees no Yes, the test sees the 0 in the event).
     void answerDefault() { m_messages.push_back(DEFAULT_KEY); }
     void answerEscape() { m_messages.push_back(ESCAPE_KEY); }
-    // No one answers: the box stands until the program ends it (endMessages), recorded 0 if it never does.
-    void answerNothing() { m_messages.push_back(NO_ONE); }
     // A filter index below 1 keeps the request's index, as a user who leaves the filter alone does.
     void answerFile(FileAnswer a) { m_files.push_back(std::move(a)); }
     void answerFile(const QString& path) { m_files.push_back({true, {path}, 0}); }
@@ -78,7 +76,6 @@ class ScriptedResponder : public Responder {
   private:
     static constexpr int DEFAULT_KEY = -1;
     static constexpr int ESCAPE_KEY = -2;
-    static constexpr int NO_ONE = -3;
     Responder* m_previous = nullptr;
     std::vector<Event> m_events;
     QStringList m_owners;

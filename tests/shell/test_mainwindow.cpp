@@ -246,8 +246,9 @@ TEST_F(StartUpTest, ALogoutEndsTheStartsBoxesThatNoOneAnswers) {
     termsignal::install(qApp, [this] {
         if (window) window->Terminate();
     });
-    dialogs->answerNothing();
-    dialogs->answerNothing();
+    // No one is at the screen: no button of either box is pressed (0).
+    dialogs->answerMessage(0);
+    dialogs->answerMessage(0);
     ASSERT_EQ(::raise(SIGTERM), 0);
     Kolvanex1& w = launch();
     // The start's two boxes, then the quick tip's, which the first activation shows before the close runs.

@@ -700,9 +700,10 @@ TEST(QtMessageBox, BoxesEndedForALogoutGiveTheirSafeAnswer) {
             EXPECT_EQ(messageBox(QStringLiteral("And then?"), c.style), c.answer) << "opened while ended";
             endMessages(false);
         }
+        // No one presses a button (0).
         ScriptedResponder scripted;
-        scripted.answerNothing();
-        scripted.answerNothing();
+        scripted.answerMessage(0);
+        scripted.answerMessage(0);
         QTimer::singleShot(0, qApp, [] { endMessages(true); });
         EXPECT_EQ(messageBox(QStringLiteral("Go on?"), c.style), c.answer);
         endMessages(false);
