@@ -8,6 +8,7 @@
 #include "media/slideshowpanel.h"
 #include "media/slsrun1.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/endmessages.h"
 #include "platform/dialogs/typedplacerule.h"
 #include "platform/mail/mail.h"
 #include "platform/widgets/tabstrip.h"
@@ -77,6 +78,7 @@ Kolvanex1::~Kolvanex1() {
     dialogs::setDialogParent(nullptr);
     dialogs::setShownFolderSource({});
     dialogs::setTypedPlaceRule({});
+    dialogs::endMessages(false);
 }
 
 void Kolvanex1::buildTabs() {
@@ -130,6 +132,9 @@ bool Kolvanex1::event(QEvent* e) {
 
 void Kolvanex1::Terminate() {
     m_terminating = true;
+    // A box of the start-up would hold the close until someone answers it, and at a logout no one may:
+    // it ends with the answer that starts nothing, and so does every later one until the start is done.
+    if (startclose::running()) dialogs::endMessages(true);
     close();
 }
 

@@ -9,6 +9,7 @@
 #include "mail/mailaddr1.h"
 #include "media/mediapanel.h"
 #include "media/slideshowpanel.h"
+#include "platform/dialogs/endmessages.h"
 #include "platform/widgets/screenfit.h"
 #include "platform/files/leftovers.h"
 #include "platform/files/settingsstore.h"
@@ -217,8 +218,13 @@ void Kolvanex1::Form_Load() {
     guarded([&] { explorer->ImagList1->hide(); });
     guarded([&] { email->LoadSendLog(); });
     STARTUPDONE_FLG = true;
-    // The close asked meanwhile, now with everything its exit steps write read.
-    if (startclose::end()) QTimer::singleShot(0, this, [this] { close(); });
+    // The close asked meanwhile, now with everything its exit steps write read. A box the start left to
+    // come (the received list's) comes before it, and ends as the start's own did.
+    if (startclose::end())
+        QTimer::singleShot(0, this, [this] {
+            dialogs::endMessages(false);
+            close();
+        });
 }
 
 void Kolvanex1::Form_Activate() {

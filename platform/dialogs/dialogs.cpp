@@ -1,5 +1,6 @@
 // The Qt responder that shows real message boxes and common dialogs, and the common-dialog control.
 #include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/endmessages.h"
 #include "platform/dialogs/typedplacerule.h"
 #include "platform/dialogs/replacequestion.h"
 
@@ -175,6 +176,7 @@ class AnswerBox final : public QMessageBox {
     AnswerBox(Icon icon, const QString& title, const QString& text, QWidget* parent)
         : QMessageBox(icon, title, text, NoButton, parent) {}
     bool needsAButton = false;
+    bool endedByProgram = false;
 
   protected:
     void keyPressEvent(QKeyEvent* e) override {
@@ -193,8 +195,16 @@ class AnswerBox final : public QMessageBox {
     }
 };
 
+bool g_messagesEnded = false;
+// The message boxes standing now, the innermost last.
+std::vector<QPointer<AnswerBox>>& openBoxes() {
+    static std::vector<QPointer<AnswerBox>> boxes;
+    return boxes;
+}
+
 // A Qt message box answered by the user, its text broken where a path can be read whole.
 int showMessageBox(const MessageRequest& r, QWidget* parent) {
+    if (g_messagesEnded) return safeAnswer(r.style);
     // A carriage return in a message breaks the line, as it did in the boxes these texts come from.
     QString shown = r.text;
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -216,7 +226,10 @@ int showMessageBox(const MessageRequest& r, QWidget* parent) {
         box.setEscapeButton(escape);
     else
         box.needsAButton = true;
+    openBoxes().emplace_back(&box);
     box.exec();
+    std::erase_if(openBoxes(), [&box](const QPointer<AnswerBox>& b) { return b.isNull() || b == &box; });
+    if (box.endedByProgram) return safeAnswer(r.style);
     QAbstractButton* clicked = box.clickedButton();
     for (std::size_t i = 0; i < buttons.size(); ++i)
         if (buttons[i] == clicked) return defs[i].answer;
@@ -626,6 +639,29 @@ int escapeAnswer(int style) {
     for (const ButtonDef& d : defs)
         if (d.answer == AnswerNo && (style & EscapeAnswersNo) != 0) return AnswerNo;
     return 0;
+}
+
+int safeAnswer(int style) {
+    if (const int escape = escapeAnswer(style)) return escape;
+    for (const ButtonDef& d : buttonsOf(style))
+        if (d.answer == AnswerNo) return AnswerNo;
+    return AnswerCancel;
+}
+
+void endMessages(bool on) {
+    g_messagesEnded = on;
+    if (!on) return;
+    // Innermost first: each one's loop returns to the box under it.
+    const std::vector<QPointer<AnswerBox>> standing = openBoxes();
+    for (auto it = standing.rbegin(); it != standing.rend(); ++it)
+        if (AnswerBox* box = it->data()) {
+            box->endedByProgram = true;
+            box->done(0);
+        }
+}
+
+bool messagesEnded() {
+    return g_messagesEnded;
 }
 
 FileStamp FileStamp::of(const QString& path) {

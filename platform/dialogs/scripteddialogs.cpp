@@ -1,6 +1,8 @@
 // The scripted responder: every request is recorded, answers come from the queues.
 #include "platform/dialogs/scripteddialogs.h"
 
+#include "platform/dialogs/endmessages.h"
+
 #include <QEventLoop>
 #include <QTimer>
 #include <QWidget>
@@ -78,11 +80,13 @@ int ScriptedResponder::message(const MessageRequest& r) {
     m_events.push_back({QStringLiteral("message"), r.title, r.text, r.style});
     const std::size_t index = m_events.size() - 1; // boxes the pending events raise come after it
     messageParents.emplace_back(owner);
-    runPendingEvents();
+    if (!messagesEnded()) runPendingEvents();
     int answer = 0;
     if (!takeFront(m_messages, answer)) answer = firstButtonAnswer(r.style);
     else if (answer == DEFAULT_KEY) answer = defaultAnswer(r.style);
     else if (answer == ESCAPE_KEY) answer = escapeAnswer(r.style);
+    // The program ended the box before anyone answered it.
+    if (messagesEnded()) answer = safeAnswer(r.style);
     if (index < m_events.size()) m_events[index].answer = answer;
     return answer;
 }

@@ -88,8 +88,16 @@ FolderScan scanFolder(const QString& path, bool wantFiles) {
         out.error = errorFor(errno);
         return out;
     }
-    errno = 0;
-    while (const dirent* e = readdir(dir.handle)) {
+    // Only readdir's own failure is the folder's: the look at an entry (a link that leads nowhere, a
+    // target behind a folder that may not be read) sets errno too, and says nothing of the read.
+    for (;;) {
+        errno = 0;
+        const dirent* e = readdir(dir.handle);
+        if (!e) {
+            // A device that goes away in the middle of the read.
+            if (errno != 0) out.error = errorFor(errno);
+            break;
+        }
         // Hidden entries, "." and ".." among them, are never listed.
         if (e->d_name[0] == '.') continue;
         if (!nameDecodes(nameOf(e))) {
@@ -111,8 +119,6 @@ FolderScan scanFolder(const QString& path, bool wantFiles) {
             break;
         }
     }
-    // A device that goes away in the middle of the read.
-    if (errno != 0) out.error = errorFor(errno);
     return out;
 }
 

@@ -2,7 +2,8 @@
 // coders, Qt plugins outside the core set) run in a small process of their own beside the program. The
 // parent hands it the file's bytes over a socket and gets the pixels back; the helper runs under an
 // address-space and a CPU-time limit, and the parent kills it after a wall-clock limit. Whatever happens
-// to the helper comes back as the layer's error; the program goes on.
+// to the helper comes back as the layer's error (a limit it reached as the memory error, as a picture over
+// the budget is); the program goes on.
 #include "platform/imaging/imaging_codec.h"
 #include "platform/system/helperio.h"
 
@@ -259,6 +260,15 @@ void AnswerReader::finishStep() {
     }
 }
 
+// The kernel ends a process at its CPU-time limit (SIGXCPU, then SIGKILL at the hard one) and at its
+// file-size limit (SIGXFSZ); the out-of-memory killer ends it with SIGKILL. Only called for an end this
+// process did not cause.
+bool stoppedByALimit(int status) {
+    if (!WIFSIGNALED(status)) return false;
+    const int sig = WTERMSIG(status);
+    return sig == SIGXCPU || sig == SIGXFSZ || sig == SIGKILL;
+}
+
 struct HelperRun {
     int error = 0;
     Parsed answer;
@@ -322,6 +332,7 @@ HelperRun waitForHelper(pid_t pid, int fd, const Request& request, const HelperL
     }
     ::close(fd);
     int status = 0;
+    bool killedHere = false;
     if (answer.whole() || answer.broken() || timedOut) {
         ::kill(pid, SIGKILL);
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -335,14 +346,19 @@ HelperRun waitForHelper(pid_t pid, int fd, const Request& request, const HelperL
         if (r == 0) {
             ::kill(pid, SIGKILL);
             ::waitpid(pid, &status, 0);
+            killedHere = true;
         }
     }
     if (answer.whole() || answer.broken()) {
         // A whole answer, or one that makes no sense (its own error).
         run.error = 0;
         run.answer = answer.take();
+    } else if (timedOut || (!killedHere && stoppedByALimit(status))) {
+        // The file is more than the helper may spend on it: the picture is too large for the program,
+        // as one over the pixel budget is, not a broken file.
+        run.error = IMG_ERR_NO_MEMORY;
     } else {
-        // A crash, a limit or a time-out. Only the helper itself can tell that memory ran out.
+        // A crash, or an answer cut short.
         run.error = IMG_ERR_INVALID_FORMAT;
     }
     return run;

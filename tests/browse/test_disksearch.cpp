@@ -175,6 +175,27 @@ TEST_F(DiskSearchTest, LinksAreNotWalkedIntoAndHiddenFilesNeverCount) {
     EXPECT_EQ(listFolder(), root + "/b-link") << "a linked folder's own files count";
 }
 
+// A folder whose read meets an entry that cannot be looked at (here a link that leads nowhere) is searched
+// like any other: each folder with a match is found once, in the tree's order, then the end is said.
+TEST_F(DiskSearchTest, AFolderHoldingALinkThatLeadsNowhereIsStillFound) {
+    const QString a = dir("a", {"one.jpg"});
+    const QString c = dir("a/b/c", {"deep.JPG"});
+    ASSERT_TRUE(QFile::link(root + "/a/gone", c + "/toA"));
+    const QString e = dir("e", {"last.jpg"});
+    ASSERT_TRUE(QFile::link(root + "/nowhere", e + "/broken"));
+    dir("d", {"d.jpeg"});
+    Kolvanex1& w = begin();
+    G().SEARCH_PATTERN = "*.JPG";
+    QStringList found;
+    for (int n = 0; n < 5 && messages().isEmpty(); ++n) {
+        w.FindNext();
+        found << listFolder();
+    }
+    // The last folder of the tree is shown, and the end said with it.
+    EXPECT_EQ(found, (QStringList{a, c, e}));
+    EXPECT_EQ(messages(), QStringList{END_TEXT});
+}
+
 TEST_F(DiskSearchTest, TheNodeLimitAsksAtAnEmptyFolder) {
     for (int i = 0; i < 15; ++i)
         dir(QString("f%1").arg(i, 2, 10, QChar('0')));

@@ -7,6 +7,8 @@
 #include "media/mediapanel.h"
 #include "platform/files/settingsstore.h"
 #include "platform/files/textfile.h"
+#include "platform/dialogs/endmessages.h"
+#include "platform/system/termsignal.h"
 #include "platform/widgets/tabstrip.h"
 #include "platform/widgets/toolbars.h"
 #include "print/printpanel.h"
@@ -25,6 +27,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTimer>
+#include <csignal>
 
 using namespace kv;
 
@@ -234,6 +237,34 @@ TEST_F(StartUpTest, ALogoutDuringAStartQuestionClosesOnceTheStartIsDone) {
     ProgramOptions back;
     ASSERT_EQ(settings::readOptionsFile(path("Options.INI"), back), settings::ReadResult::Ok);
     EXPECT_EQ(back.LASTFOLDER_PATH, last);
+}
+
+// The same logout, as the real signal, while no one is there to answer the start's boxes (here: both
+// settings files are missing): the box standing ends with its safe answer, so does every later one of the
+// start, and the close then runs as Exit does.
+TEST_F(StartUpTest, ALogoutEndsTheStartsBoxesThatNoOneAnswers) {
+    termsignal::install(qApp, [this] {
+        if (window) window->Terminate();
+    });
+    // No one is at the screen: no button of either box is pressed (0).
+    dialogs->answerMessage(0);
+    dialogs->answerMessage(0);
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    Kolvanex1& w = launch();
+    // The start's two boxes, then the quick tip's, which the first activation shows before the close runs.
+    const auto boxes = dialogs->messages();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].text, "Use the Utility Menu Option - Set Window Colors");
+    EXPECT_EQ(boxes[1].text, "Use the Utility Menu Option - Set Program Options");
+    EXPECT_EQ(boxes[2].text, "       Error Loading Quick Tips File");
+    for (const auto& box : boxes)
+        EXPECT_EQ(box.answer, kv::dialogs::AnswerOK) << "ended by the logout: " << box.text.toStdString();
+    w.show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.isVisible()) << "closed once the start was done";
+    EXPECT_FALSE(kv::dialogs::messagesEnded()) << "boxes of the close and after are answered again";
+    EXPECT_TRUE(QFileInfo::exists(path("Options.INI"))) << "the options are written as at Exit";
+    termsignal::install(nullptr, {});
 }
 
 TEST_F(StartUpTest, QuitSetsAbortAndExitCloses) {

@@ -4,6 +4,7 @@
 #include "boxtext.h"
 #include "shownwhole.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/endmessages.h"
 #include "platform/dialogs/replacequestion.h"
 #include "platform/system/errors.h"
 #include "platform/dialogs/scripteddialogs.h"
@@ -671,6 +672,45 @@ TEST(QtMessageBox, AYesNoBoxTheProgramEndsAnswersNeitherYesNorNo) {
     QtResponderScope qt;
     onModal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
     EXPECT_EQ(messageBox(QStringLiteral("Save?"), YesNo), AnswerCancel);
+}
+
+// Boxes the program ends for a logout (endMessages) answer what starts and changes nothing: Cancel where
+// the box has it, else No, else its only button; the box standing ends, and one opened meanwhile never
+// waits. The scripted responder gives the same answers.
+TEST(QtMessageBox, BoxesEndedForALogoutGiveTheirSafeAnswer) {
+    const struct {
+        int style;
+        int answer;
+    } cases[] = {
+        {OKOnly, AnswerOK},         {OKCancel, AnswerCancel}, {YesNoCancel, AnswerCancel},
+        {YesNo, AnswerNo},          {YesNo | DefaultButton2, AnswerNo}, {RetryCancel, AnswerCancel},
+        {AbortRetryIgnore, AnswerCancel},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.style);
+        {
+            QtResponderScope qt;
+            bool stood = false;
+            QTimer::singleShot(0, qApp, [&] {
+                stood = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()) != nullptr;
+                endMessages(true);
+            });
+            EXPECT_EQ(messageBox(QStringLiteral("Go on?"), c.style), c.answer);
+            EXPECT_TRUE(stood);
+            EXPECT_EQ(messageBox(QStringLiteral("And then?"), c.style), c.answer) << "opened while ended";
+            endMessages(false);
+        }
+        // No one presses a button (0).
+        ScriptedResponder scripted;
+        scripted.answerMessage(0);
+        scripted.answerMessage(0);
+        QTimer::singleShot(0, qApp, [] { endMessages(true); });
+        EXPECT_EQ(messageBox(QStringLiteral("Go on?"), c.style), c.answer);
+        endMessages(false);
+        EXPECT_EQ(messageBox(QStringLiteral("Later"), c.style), 0) << "no one answers once the end is over";
+        ASSERT_EQ(scripted.messages().size(), 2u);
+        EXPECT_EQ(scripted.messages()[0].answer, c.answer);
+    }
 }
 
 // A save that asks before making a file: No goes back to the dialog, Yes makes it; a file that is there

@@ -3,9 +3,12 @@
 #include "rawnames.h"
 
 #include "platform/files/filelist.h"
+#include "platform/files/folderscan.h"
 
 #include <QDir>
 #include <QFile>
+
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -97,6 +100,34 @@ TEST_F(FileListTest, FolderErrorsAndSubFoldersOfTheSameRead) {
     EXPECT_TRUE(onPseudoFileSystem("/proc/self"));
     EXPECT_TRUE(onPseudoFileSystem("/sys"));
     EXPECT_FALSE(onPseudoFileSystem(dir));
+}
+
+// An entry that cannot be looked at (a link that leads nowhere, a link into itself, a FIFO) is left out;
+// the folder's read is whole, its files listed and no error given: the folder is no missing one.
+TEST_F(FileListTest, AnEntryThatCannotBeLookedAtIsNoFailureOfTheFolder) {
+    const struct {
+        const char* what;
+        std::function<bool(const QString&)> make;
+    } cases[] = {
+        {"a link that leads nowhere", [](const QString& d) { return QFile::link(d + "/gone", d + "/nowhere"); }},
+        {"a link to itself", [](const QString& d) { return QFile::link(d + "/self", d + "/self"); }},
+        {"a FIFO named as a picture",
+         [](const QString& d) { return ::mkfifo(QFile::encodeName(d + "/x.jpg").constData(), 0600) == 0; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(path("f")).removeRecursively();
+        const QString dir = folder({"deep.JPG"});
+        QDir(dir).mkdir("sub");
+        ASSERT_TRUE(c.make(dir));
+        FileList File1;
+        File1.setPattern("*.JPG");
+        EXPECT_EQ(File1.trySetPath(dir), 0);
+        EXPECT_EQ(File1.names(), QStringList{"deep.JPG"});
+        ASSERT_EQ(File1.subFolders().size(), 1);
+        EXPECT_EQ(File1.subFolders().front().name, "sub");
+        EXPECT_EQ(scanFolder(dir, false).error, 0);
+    }
 }
 
 // Names on the disk are bytes; a QString holds them only when they are valid UTF-8. One that is not would

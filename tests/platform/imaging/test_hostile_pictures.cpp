@@ -298,12 +298,14 @@ TEST_F(DecoderHelperLimits, TheRealHelperDecodes) {
     EXPECT_EQ(bmp.InfoFormat, 2);
 }
 
+// A helper its limits stop was given more than the program lets one picture cost: the memory error that a
+// picture over the budget gets, never a file called broken.
 TEST_F(DecoderHelperLimits, AHelperThatHangsIsKilledAtTheWallClockLimit) {
     useScript("exec sleep 60");
     imaging::setDecoderLimits({std::chrono::milliseconds(700), 30, 0});
     QElapsedTimer t;
     t.start();
-    EXPECT_EQ(load(), IMG_ERR_INVALID_FORMAT);
+    EXPECT_EQ(load(), IMG_ERR_NO_MEMORY);
     EXPECT_LT(t.elapsed(), 5000);
 }
 
@@ -312,12 +314,24 @@ TEST_F(DecoderHelperLimits, AHelperThatSpinsIsStoppedByItsCpuLimit) {
     imaging::setDecoderLimits({std::chrono::milliseconds(60000), 1, 0});
     QElapsedTimer t;
     t.start();
-    EXPECT_EQ(load(), IMG_ERR_INVALID_FORMAT);
+    EXPECT_EQ(load(), IMG_ERR_NO_MEMORY);
     EXPECT_LT(t.elapsed(), 10000) << "RLIMIT_CPU ends it long before the wall clock";
+}
+
+// The kernel's other ends at a limit: the file-size limit's signal and the out-of-memory killer's.
+TEST_F(DecoderHelperLimits, AHelperEndedAtALimitByTheKernelIsTheMemoryError) {
+    for (const char* sig : {"XFSZ", "KILL", "XCPU"}) {
+        useScript(QByteArray("kill -") + sig + " $$");
+        EXPECT_EQ(load(), IMG_ERR_NO_MEMORY) << sig;
+    }
 }
 
 TEST_F(DecoderHelperLimits, ACrashOrNonsenseIsTheLayersError) {
     useScript("kill -SEGV $$");
+    EXPECT_EQ(load(), IMG_ERR_INVALID_FORMAT);
+    useScript("kill -ABRT $$");
+    EXPECT_EQ(load(), IMG_ERR_INVALID_FORMAT);
+    useScript("cat >/dev/null; exit 3");
     EXPECT_EQ(load(), IMG_ERR_INVALID_FORMAT);
     useScript("cat >/dev/null; head -c 5000 /dev/urandom");
     EXPECT_EQ(load(), IMG_ERR_INVALID_FORMAT);
