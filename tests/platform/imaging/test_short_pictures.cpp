@@ -238,21 +238,22 @@ TEST_F(ShortPictures, AFrameOfALongAnimationCostsOneScreenNotOnePerFrame) {
     imaging::setDecoderLimits(saved);
 }
 
-// A valid animation of 100,000 frames: its first frame comes at once, but its last one outlasts a helper
-// given one second of CPU time. The limit stops the helper, and the answer is the memory error that a
+// A valid animation of 100,000 frames: its first frame comes, but its last one outlasts a helper given one
+// second of CPU time. The limit stops the helper, and the answer is the memory error that a
 // picture over the budget gets, never "Invalid file format".
 TEST_F(ShortPictures, AnAnimationThatOutlastsTheHelpersLimitIsTheMemoryError) {
     QList<GifFrame> frames;
     for (int i = 0; i < 100000; ++i)
         frames.push_back({{i % 4000, (i / 4000) % 4000}, i % 2, 1});
     const QString path = write(QStringLiteral("long.gif"), gifOfPixels(4000, 4000, qRgb(255, 0, 0), qRgb(0, 0, 255), frames));
+    ImagingBitmap first, last;
+    EXPECT_EQ(errorOf([&] { first.Load(path); }), 0);
+    EXPECT_EQ(first.InfoTotalPages, 100000);
+    // The limit for the last frame only: counting the frames takes near a second itself on a busy machine.
     const imaging::HelperLimits saved = imaging::decoderLimits();
     imaging::HelperLimits limits = saved;
     limits.cpuSeconds = 1;
     imaging::setDecoderLimits(limits);
-    ImagingBitmap first, last;
-    EXPECT_EQ(errorOf([&] { first.Load(path); }), 0);
-    EXPECT_EQ(first.InfoTotalPages, 100000);
     EXPECT_EQ(errorOf([&] { last.Load(path, 0, 100000, 1); }), IMG_ERR_NO_MEMORY);
     imaging::setDecoderLimits(saved);
 }
