@@ -113,6 +113,23 @@ class FileCommandsTest : public FrameTest {
         FrameTest::TearDown();
     }
     ChildFm1* openPicture(const QString& file) { return qobject_cast<ChildFm1*>(open(file)); }
+    // Answers Convert File Type's two dialogs: the first page of `source`, written to `target` as `format`
+    // (at `bits` when not 0).
+    void answerConvert(const QString& source, const QString& target, int format, int bits = 0) {
+        dialogs->answerModal([source](QDialog& d) {
+            auto& open = dynamic_cast<ImagingOpenDialog&>(d);
+            open.setFileName(source);
+            open.setPage(1);
+            return int(QDialog::Accepted);
+        });
+        dialogs->answerModal([target, format, bits](QDialog& d) {
+            auto& save = dynamic_cast<ImagingSaveDialog&>(d);
+            save.setFormat(format);
+            save.setFileName(target);
+            if (bits) save.setBits(bits);
+            return int(QDialog::Accepted);
+        });
+    }
     // A JPEG photo-like picture.
     QString jpeg(const QString& name, int w = 80, int h = 60) {
         QImage img(w, h, QImage::Format_RGB32);
@@ -910,18 +927,7 @@ TEST_F(FileCommandsTest, ATiffSavedOrConvertedKeepsTheCompressionItHad) {
                 tools().click(QStringLiteral("ID_Save"));
             } else {
                 written = other;
-                dialogs->answerModal([&](QDialog& d) {
-                    auto& open = dynamic_cast<ImagingOpenDialog&>(d);
-                    open.setFileName(file);
-                    open.setPage(1);
-                    return int(QDialog::Accepted);
-                });
-                dialogs->answerModal([&](QDialog& d) {
-                    auto& save = dynamic_cast<ImagingSaveDialog&>(d);
-                    save.setFormat(3);
-                    save.setFileName(other);
-                    return int(QDialog::Accepted);
-                });
+                answerConvert(file, other, 3);
                 G().CURFILE_PATH = file;
                 w->mnuFileConvert_Click();
             }
@@ -1068,19 +1074,7 @@ TEST_F(FileCommandsTest, WritingFewerBitsOverAFileOf16BitsASampleIsAskedFirst) {
         dialogs->clear();
         w->LEADDlg1.SaveFormat = 75;
         w->LEADDlg1.SaveBits = bits;
-        dialogs->answerModal([&](QDialog& d) {
-            auto& open = dynamic_cast<ImagingOpenDialog&>(d);
-            open.setFileName(deepPng);
-            open.setPage(1);
-            return int(QDialog::Accepted);
-        });
-        dialogs->answerModal([&](QDialog& d) {
-            auto& save = dynamic_cast<ImagingSaveDialog&>(d);
-            save.setFileName(deepPng);
-            save.setFormat(75);
-            save.setBits(bits);
-            return int(QDialog::Accepted);
-        });
+        answerConvert(deepPng, deepPng, 75, bits);
         dialogs->answerDefault();
         w->ConvertPictureFile(deepPng);
         const QStringList asked = dialogs->messageTexts();

@@ -19,6 +19,18 @@ struct TiffPage {
     QSize blank;
 };
 
+// The fields of an 8-bit RGB page held in one strip.
+inline void setRgbPage(TIFF* t, const QImage& rgb, int compression) {
+    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, rgb.width());
+    TIFFSetField(t, TIFFTAG_IMAGELENGTH, rgb.height());
+    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, rgb.height());
+}
+
 inline bool writeTiffPages(const QString& file, const std::vector<TiffPage>& pages, int compression) {
     TIFF* t = TIFFOpen(QFile::encodeName(file).constData(), "w");
     if (!t) return false;
@@ -26,14 +38,7 @@ inline bool writeTiffPages(const QString& file, const std::vector<TiffPage>& pag
     for (const TiffPage& p : pages) {
         if (!p.picture.isNull()) {
             const QImage rgb = p.picture.convertToFormat(QImage::Format_RGB888);
-            TIFFSetField(t, TIFFTAG_IMAGEWIDTH, rgb.width());
-            TIFFSetField(t, TIFFTAG_IMAGELENGTH, rgb.height());
-            TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
-            TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
-            TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-            TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-            TIFFSetField(t, TIFFTAG_COMPRESSION, compression);
-            TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, rgb.height());
+            setRgbPage(t, rgb, compression);
             for (int y = 0; ok && y < rgb.height(); ++y)
                 ok = TIFFWriteScanline(t, const_cast<uchar*>(rgb.constScanLine(y)), uint32_t(y), 0) >= 0;
         } else {
@@ -417,14 +422,7 @@ inline bool writeTiffPagesSaying(const QString& file, const TiffPagesSaying& f) 
             TIFFSetField(t, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
             TIFFSetField(t, TIFFTAG_PAGENUMBER, uint16_t(i), uint16_t(count));
         }
-        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, rgb.width());
-        TIFFSetField(t, TIFFTAG_IMAGELENGTH, rgb.height());
-        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, 8);
-        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, 3);
-        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-        TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-        TIFFSetField(t, TIFFTAG_COMPRESSION, f.compression);
-        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, rgb.height());
+        setRgbPage(t, rgb, f.compression);
         if (f.dpi > 0) {
             TIFFSetField(t, TIFFTAG_XRESOLUTION, f.dpi);
             TIFFSetField(t, TIFFTAG_YRESOLUTION, f.dpi);
