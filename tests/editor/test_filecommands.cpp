@@ -130,6 +130,14 @@ class FileCommandsTest : public FrameTest {
             return int(QDialog::Accepted);
         });
     }
+    // A picture of 64 x 48 that compresses badly, a little different for each `i`.
+    static QImage noisyPicture(int i) {
+        QImage img(64, 48, QImage::Format_RGB32);
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x)
+                img.setPixel(x, y, qRgb((x * 37 + y * 11 + i * 50) & 255, (x * y + i) & 255, (y * 53) & 255));
+        return img;
+    }
     // A JPEG photo-like picture.
     QString jpeg(const QString& name, int w = 80, int h = 60) {
         QImage img(w, h, QImage::Format_RGB32);
@@ -626,13 +634,7 @@ TEST_F(FileCommandsTest, SavingOverATiffKeepsEveryPageOrTheWholeFile) {
         img.setPixel(0, 0, qRgb(255, 255, 0));
         return img;
     };
-    const auto noisy = [](int i) {
-        QImage img(64, 48, QImage::Format_RGB32);
-        for (int y = 0; y < 48; ++y)
-            for (int x = 0; x < 64; ++x)
-                img.setPixel(x, y, qRgb((x * 37 + y * 11 + i * 50) & 255, (x * y + i) & 255, (y * 53) & 255));
-        return img;
-    };
+    const auto noisy = noisyPicture;
     enum class Damage { None, Strips, StripOffset };
     struct Case {
         const char* what;
@@ -802,13 +804,7 @@ TEST_F(FileCommandsTest, SavingOverATiffKeepsTheUntouchedPagesDepthAndEveryValue
 // number and resolution, none where it had none) in the file's compression; the other pages are kept byte
 // for byte, directories and strips alike. A file of one page says the same of itself.
 TEST_F(FileCommandsTest, ATiffPageSavedOverSaysOfItselfWhatItSaidBefore) {
-    const auto noisy = [](int i) {
-        QImage img(64, 48, QImage::Format_RGB32);
-        for (int y = 0; y < 48; ++y)
-            for (int x = 0; x < 64; ++x)
-                img.setPixel(x, y, qRgb((x * 37 + y * 11 + i * 50) & 255, (x * y + i) & 255, (y * 53) & 255));
-        return img;
-    };
+    const auto noisy = noisyPicture;
     struct Case {
         const char* what;
         int pages;
