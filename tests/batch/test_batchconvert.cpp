@@ -35,6 +35,8 @@ using kv::dialogs::AnswerYes;
 
 namespace {
 
+const QString PNG = QStringLiteral("Portable Network Graphics Format (PNG)");
+
 class BatchConvertTest : public BatchTabTest {
   protected:
     void SetUp() override {
@@ -46,9 +48,17 @@ class BatchConvertTest : public BatchTabTest {
         tab().CMBCNVTYPE->setCurrentIndex(tab().CMBCNVTYPE->findText(type));
         tab().CMBCNVBIT->setCurrentIndex(tab().CMBCNVBIT->findText(bits));
     }
+    // Six bitmaps p0.bmp .. p5.bmp in folder "a" listed for a conversion to 24-bit PNG; the folder.
+    QString listSixBitmapsForPng() {
+        const QString a = folder("a");
+        QStringList files;
+        for (int i = 0; i < 6; ++i)
+            files << picture(a + QString("/p%1.bmp").arg(i), "BMP", 300, 200);
+        list(files);
+        choose(PNG, "24 Bits");
+        return a;
+    }
 };
-
-const QString PNG = QStringLiteral("Portable Network Graphics Format (PNG)");
 
 // An LZW TIFF of three 30x20 pages: red, green, blue.
 bool writeRedGreenBlueTiff(const QString& path) {
@@ -847,12 +857,7 @@ class BatchCloseTest : public BatchConvertTest {
   protected:
     enum Road { Yes, No, Term };
     void closeDuringRun(Road road) {
-        const QString a = folder("a");
-        QStringList files;
-        for (int i = 0; i < 6; ++i)
-            files << picture(a + QString("/p%1.bmp").arg(i), "BMP", 300, 200);
-        list(files);
-        choose(PNG, "24 Bits");
+        const QString a = listSixBitmapsForPng();
         if (road != Term) dialogs->answerMessage(road == Yes ? kv::dialogs::AnswerYes : kv::dialogs::AnswerNo);
         // The close that comes once the run has ended is counted and kept from the fixture's window.
         CloseCounter closes(window.get());
@@ -930,12 +935,7 @@ TEST_F(BatchConvertTest, ACancelPressedBeforeTheRunStopsNothingOfIt) {
 }
 
 TEST_F(BatchConvertTest, CancelAtTheFirstLineCommitsNothingMore) {
-    const QString a = folder("a");
-    QStringList files;
-    for (int i = 0; i < 6; ++i)
-        files << picture(a + QString("/p%1.bmp").arg(i), "BMP", 300, 200);
-    list(files);
-    choose(PNG, "24 Bits");
+    const QString a = listSixBitmapsForPng();
     QObject::connect(&tab(), &kv::DistributePanel::logLineAdded, &tab(),
                      [this] { QTest::mouseClick(tab().DstCancelBtn, Qt::LeftButton); });
     run();

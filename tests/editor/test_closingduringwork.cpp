@@ -26,6 +26,20 @@ class ClosingDuringWorkTest : public EditingTest {
         QSpontaneKeyEvent::setSpontaneous(&e);
         QApplication::sendEvent(window, &e);
     }
+    // Holds the next save (its file dialog answered with `saved`, the box after it with OK) or picture command
+    // at its work until the gate is released.
+    std::shared_ptr<QSemaphore> holdWork(bool save, const QString& saved = {}) {
+        auto gate = std::make_shared<QSemaphore>(0);
+        const auto held = [gate] { gate->tryAcquire(1, 20000); };
+        if (save) {
+            ChildFm1::setFileWorkHook(held);
+            dialogs->answerFile(saved);
+            dialogs->answerMessage(dialogs::AnswerOK);
+        } else {
+            ChildFm1::setTransformHook(held);
+        }
+        return gate;
+    }
     void TearDown() override {
         ChildFm1::setTransformHook({});
         ChildFm1::setFileWorkHook({});
@@ -48,16 +62,8 @@ TEST_F(ClosingDuringWorkTest, ExitDuringASaveWaitsWithAWordAndDuringACommandAsks
         const QImage before = pixels(w).convertToFormat(QImage::Format_RGB32);
         const QString saved = path(QStringLiteral("saved%1.png").arg(n++));
         dialogs->clear();
-        auto gate = std::make_shared<QSemaphore>(0);
-        const auto held = [gate] { gate->tryAcquire(1, 20000); };
-        if (row.save) {
-            ChildFm1::setFileWorkHook(held);
-            dialogs->answerFile(saved);
-            dialogs->answerMessage(dialogs::AnswerOK);
-        } else {
-            ChildFm1::setTransformHook(held);
-            dialogs->answerMessage(dialogs::AnswerYes);
-        }
+        const auto gate = holdWork(row.save, saved);
+        if (!row.save) dialogs->answerMessage(dialogs::AnswerYes);
         CloseCounter closes(window.get());
         dialogs->answerWait([&](QDialog& box) {
             // A save has no Cancel.
@@ -92,16 +98,8 @@ TEST_F(ClosingDuringWorkTest, TheFramesCloseDuringACommandOrASaveIsAnsweredWhile
         const QImage before = pixels(w).convertToFormat(QImage::Format_RGB32);
         const QString saved = path(QStringLiteral("framesaved%1.png").arg(n++));
         dialogs->clear();
-        auto gate = std::make_shared<QSemaphore>(0);
-        const auto held = [gate] { gate->tryAcquire(1, 20000); };
-        if (save) {
-            ChildFm1::setFileWorkHook(held);
-            dialogs->answerFile(saved);
-            dialogs->answerMessage(dialogs::AnswerOK);
-        } else {
-            ChildFm1::setTransformHook(held);
-            dialogs->answerMessage(dialogs::AnswerNo);
-        }
+        const auto gate = holdWork(save, saved);
+        if (!save) dialogs->answerMessage(dialogs::AnswerNo);
         bool closedMeanwhile = true;
         dialogs->answerWait([&](QDialog&) {
             closeAsTheDesktopDoes(&frame());
@@ -135,8 +133,7 @@ TEST_F(ClosingDuringWorkTest, APictureOpenedDuringACommandWaitsBehindThePictureW
     ChildFm1* worked = openPicture(patterned(QStringLiteral("worked.png"), 400, 300));
     ASSERT_NE(worked, nullptr);
     const QString other = patterned(QStringLiteral("other.png"));
-    auto gate = std::make_shared<QSemaphore>(0);
-    ChildFm1::setTransformHook([gate] { gate->tryAcquire(1, 20000); });
+    const auto gate = holdWork(false);
     FrameChild* opened = nullptr;
     FrameChild* activeMeanwhile = nullptr;
     QString titleMeanwhile;
