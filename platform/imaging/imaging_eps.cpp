@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <QCoreApplication>
+#include <csignal>
 #include <sys/resource.h>
 
 namespace kv::imaging {
@@ -246,7 +247,6 @@ Decoded epsDecode(const QByteArray& bytes) {
         env.insert(QLatin1String(name), scratch.path());
     p.setProcessEnvironment(env);
     p.setWorkingDirectory(scratch.path());
-    p.setStandardErrorFile(QProcess::nullDevice());
     // Ghostscript gets the decoder helper's limits: CPU time and address space.
     const HelperLimits limits = decoderLimits();
     const rlim_t cpu = rlim_t(limits.cpuSeconds);
@@ -278,6 +278,15 @@ Decoded epsDecode(const QByteArray& bytes) {
         d.error = error;
         return d;
     };
+    // Ghostscript names memory running out on its error stream ("Error: /VMerror"); the rest of that stream
+    // (and what the file prints) is only scanned for it, never kept.
+    QByteArray errTail;
+    bool outOfMemory = false;
+    auto scanErrors = [&] {
+        errTail += p.readAllStandardError();
+        if (errTail.contains("/VMerror")) outOfMemory = true;
+        if (errTail.size() > 16) errTail = errTail.right(16);
+    };
     while (p.state() != QProcess::NotRunning) {
         if (pump) {
             p.waitForFinished(10);
@@ -286,6 +295,7 @@ Decoded epsDecode(const QByteArray& bytes) {
             p.waitForFinished(200);
         }
         png += p.readAllStandardOutput();
+        scanErrors();
         if (png.size() > cap) return stop(IMG_ERR_NO_MEMORY);
         // The first page is whole: what the file does after it (more pages, an endless loop) is not waited for.
         if (const qsizetype whole = firstPngLength(png)) {
@@ -294,16 +304,24 @@ Decoded epsDecode(const QByteArray& bytes) {
             png.truncate(whole);
             break;
         }
-        if (deadline.hasExpired()) return stop(IMG_ERR_READ);
+        // A page that takes longer than its limit is told as one too big to make, as the decoder helper's is.
+        if (deadline.hasExpired()) return stop(IMG_ERR_NO_MEMORY);
     }
     const bool firstPageWhole = firstPngLength(png) > 0;
-    if (!firstPageWhole) png += p.readAllStandardOutput();
+    if (!firstPageWhole) {
+        png += p.readAllStandardOutput();
+        scanErrors();
+    }
     if (png.size() > cap) {
         d.error = IMG_ERR_NO_MEMORY;
         return d;
     }
     if (!firstPageWhole && (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || png.isEmpty())) {
-        d.error = IMG_ERR_INVALID_FORMAT;
+        // Ended by its CPU or file limit, or by the kernel for memory (a kill not sent here), or out of its
+        // address space: the memory error. Anything else is a file it cannot render.
+        const bool limited = p.exitStatus() == QProcess::CrashExit &&
+                             (p.exitCode() == SIGXCPU || p.exitCode() == SIGXFSZ || p.exitCode() == SIGKILL);
+        d.error = limited || outOfMemory ? IMG_ERR_NO_MEMORY : IMG_ERR_INVALID_FORMAT;
         return d;
     }
     QBuffer buf(&png);

@@ -317,6 +317,38 @@ TEST_F(HostileEps, ThePageIsTheBoundingBoxAndOnlyTheFirstIsRendered) {
     EXPECT_TRUE(outerEntries().size() == 2);
 }
 
+// A page Ghostscript cannot finish within its limits (CPU time, address space, the wall clock) is told as
+// the memory error a picture over the budget gets; a file it cannot render stays "Invalid file format".
+TEST_F(HostileEps, APageStoppedByItsLimitsIsTheMemoryError) {
+    const QByteArray head = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 20 20\n";
+    struct Case {
+        const char* what;
+        QByteArray body;
+        imaging::HelperLimits limits;
+        int error;
+    };
+    imaging::HelperLimits cpu;
+    cpu.cpuSeconds = 1;
+    imaging::HelperLimits memory;
+    memory.addressSpace = qint64(300) << 20;
+    imaging::HelperLimits wall;
+    wall.wall = std::chrono::milliseconds(1500);
+    const Case cases[] = {
+        {"endless loop, CPU limit", "{ } loop\n", cpu, IMG_ERR_NO_MEMORY},
+        {"arrays past the address space", "/a [ 0 1 1000 { pop 16777215 array } for ] def showpage\n", memory,
+         IMG_ERR_NO_MEMORY},
+        {"endless loop, wall clock", "{ } loop\n", wall, IMG_ERR_NO_MEMORY},
+        {"an unknown operator", "nosuchoperator showpage\n", imaging::HelperLimits{}, IMG_ERR_INVALID_FORMAT},
+    };
+    const imaging::HelperLimits saved = imaging::decoderLimits();
+    for (const Case& c : cases) {
+        imaging::setDecoderLimits(c.limits);
+        ImagingBitmap b;
+        EXPECT_EQ(errorOf([&] { b.Load(write(QStringLiteral("limit.eps"), head + c.body)); }), c.error) << c.what;
+    }
+    imaging::setDecoderLimits(saved);
+}
+
 // ------------------------------------------------------------------------------------------ RTF
 
 TEST_F(HostileReaders, RtfRunsAreInsertedInOneEdit) {
