@@ -602,27 +602,8 @@ struct TiffWalk {
     QStringList errors;
 };
 
-QStringList* g_tiffErrors = nullptr;
-
-void recordTiffError(const char* module, const char* format, va_list args) {
-    char text[512];
-    std::vsnprintf(text, sizeof text, format, args);
-    if (g_tiffErrors) *g_tiffErrors << QString::fromUtf8(module ? module : "") + ": " + QString::fromUtf8(text);
-}
-
 TiffWalk walkTiff(const QString& file) {
-    TiffWalk walk;
-    g_tiffErrors = &walk.errors;
-    const TIFFErrorHandler before = TIFFSetErrorHandler(recordTiffError);
-    walk.firstPixels = tiffFirstPixels(file);
-    if (TIFF* t = TIFFOpen(QFile::encodeName(file).constData(), "r")) {
-        while (TIFFReadDirectory(t)) {
-        }
-        TIFFClose(t);
-    }
-    TIFFSetErrorHandler(before);
-    g_tiffErrors = nullptr;
-    return walk;
+    return {tiffFirstPixels(file), kvtest::tiffErrors(file)};
 }
 
 } // namespace

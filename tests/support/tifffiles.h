@@ -6,8 +6,11 @@
 #include <QFile>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <tiffio.h>
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <vector>
 
 namespace kvtest {
@@ -97,6 +100,30 @@ inline std::vector<QRgb> tiffFirstPixels(const QString& file) {
     } while (TIFFReadDirectory(t));
     TIFFClose(t);
     return pixels;
+}
+
+// What libtiff says walking every directory of a file to its end: every error on the way ("not opened"
+// when it cannot open the file).
+inline QStringList* g_tiffErrors = nullptr;
+inline void recordTiffError(const char* module, const char* format, va_list args) {
+    char text[512];
+    std::vsnprintf(text, sizeof text, format, args);
+    if (g_tiffErrors) *g_tiffErrors << QString::fromUtf8(module ? module : "") + ": " + QString::fromUtf8(text);
+}
+inline QStringList tiffErrors(const QString& file) {
+    QStringList errors;
+    g_tiffErrors = &errors;
+    const TIFFErrorHandler before = TIFFSetErrorHandler(recordTiffError);
+    if (TIFF* t = TIFFOpen(QFile::encodeName(file).constData(), "r")) {
+        while (TIFFReadDirectory(t)) {
+        }
+        TIFFClose(t);
+    } else {
+        errors << QStringLiteral("not opened");
+    }
+    TIFFSetErrorHandler(before);
+    g_tiffErrors = nullptr;
+    return errors;
 }
 
 // The compression tag of a page (from 0); 0 when the file cannot be read.

@@ -10,41 +10,10 @@
 #include <QImage>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <cstdarg>
-#include <cstdio>
 #include <gtest/gtest.h>
-#include <tiffio.h>
 
 using kv::ImagingBitmap;
 
-namespace {
-
-QStringList* g_errors = nullptr;
-
-void recordError(const char* module, const char* format, va_list args) {
-    char text[512];
-    std::vsnprintf(text, sizeof text, format, args);
-    if (g_errors) *g_errors << QString::fromUtf8(module ? module : "") + ": " + QString::fromUtf8(text);
-}
-
-// Every directory of the file walked to the end: what libtiff said on the way.
-QStringList tiffErrors(const QString& file) {
-    QStringList errors;
-    g_errors = &errors;
-    const TIFFErrorHandler before = TIFFSetErrorHandler(recordError);
-    if (TIFF* t = TIFFOpen(QFile::encodeName(file).constData(), "r")) {
-        while (TIFFReadDirectory(t)) {
-        }
-        TIFFClose(t);
-    } else {
-        errors << "not opened";
-    }
-    TIFFSetErrorHandler(before);
-    g_errors = nullptr;
-    return errors;
-}
-
-} // namespace
 
 TEST(PhotoMetadataPages, ASaveOfATiffOfSeveralPagesHoldsItsOwnPagesOnly) {
     QTemporaryDir dir;
@@ -75,6 +44,6 @@ TEST(PhotoMetadataPages, ASaveOfATiffOfSeveralPagesHoldsItsOwnPagesOnly) {
         const QString target = dir.filePath(QString("saved-%1.tif").arg(r.multiPage));
         ASSERT_EQ(work.Save(target, 3, 24, 0, r.multiPage, metadata), 0);
         EXPECT_EQ(kvtest::tiffFirstPixels(target), r.pages);
-        EXPECT_TRUE(tiffErrors(target).isEmpty()) << tiffErrors(target).join('|').toStdString();
+        EXPECT_TRUE(kvtest::tiffErrors(target).isEmpty()) << kvtest::tiffErrors(target).join('|').toStdString();
     }
 }
