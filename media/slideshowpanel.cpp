@@ -8,6 +8,7 @@
 #include "media/mediafiles.h"
 #include "media/showeffects.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/replacequestion.h"
 #include "platform/system/errors.h"
 #include "platform/media/slideeffects.h"
 #include "print/chooseimage.h"
@@ -432,8 +433,15 @@ QString SlideShowPanel::chooseSlideShowFile() {
     dlg.ReadFile = m_readFile;
     dlg.ReadStamp = m_readStamp;
     dlg.CancelError = false;
-    const bool chosen = open ? dlg.ShowOpen() : dlg.ShowSave();
-    if (!chosen) return {};
+    if (open) return dlg.ShowOpen() ? dlg.FileName : QString();
+    // The show is never written over a picture or song it lists: the dialog comes back for another name.
+    QStringList listed;
+    for (const QListWidget* l : {List7_0, List7_1})
+        for (int i = 0; i < l->count(); ++i)
+            listed << l->item(i)->text();
+    do {
+        if (!dlg.ShowSave()) return {};
+    } while (dialogs::refusedAsRunInput(dlg.FileName, listed, QStringLiteral("the Slide Show File")));
     return dlg.FileName;
 }
 

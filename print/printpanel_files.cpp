@@ -44,20 +44,26 @@ bool PrintPanel::ChoosePrintFile() {
         // the user browsed elsewhere: the file really replaced is asked about below.
         dialog.OverwritePrompt = false;
         dialog.CancelError = true;
-        if (open)
-            dialog.ShowOpen();
-        else
-            dialog.ShowSave();
-        const QString chosen = dialog.FileName.trimmed();
-        if (chosen.isEmpty()) return false;
-        const QString name = QFileInfo(chosen).fileName();
-        QString target;
-        try {
-            target = printfile::pathInFolder(printFilesFolder(), name.isEmpty() ? chosen : name);
-        } catch (const KvError& e) {
-            printFileFailure(e, chosen);
-            return false;
-        }
+        // The layout is never written over a picture it lists: the dialog comes back for another name.
+        QStringList listed;
+        for (int i = 0; i < List3->count() && i < MAX_PICTURES; ++i)
+            listed << PRT_PATH[static_cast<size_t>(i)];
+        QString chosen, name, target;
+        do {
+            if (open)
+                dialog.ShowOpen();
+            else
+                dialog.ShowSave();
+            chosen = dialog.FileName.trimmed();
+            if (chosen.isEmpty()) return false;
+            name = QFileInfo(chosen).fileName();
+            try {
+                target = printfile::pathInFolder(printFilesFolder(), name.isEmpty() ? chosen : name);
+            } catch (const KvError& e) {
+                printFileFailure(e, chosen);
+                return false;
+            }
+        } while (!open && dialogs::refusedAsRunInput(target, listed, QStringLiteral("the Print File")));
         if (!open) {
             const QFileInfo existing(target);
             // The file read here and changed since by another copy says so in the question.

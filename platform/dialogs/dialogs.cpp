@@ -687,6 +687,16 @@ bool askToReplace(const QString& text, int icon, const QString& title) {
     return messageBox(text, REPLACE_QUESTION | icon, title) == AnswerYes;
 }
 
+bool refusedAsRunInput(const QString& target, const QStringList& inputs, const QString& what, const QString& title) {
+    if (target.isEmpty() || !QFileInfo::exists(target)) return false;
+    for (const QString& input : inputs)
+        if (!input.isEmpty() && pathinside::sameFile(target, input)) {
+            messageBox(runInputText(target, what), Exclamation, title);
+            return true;
+        }
+    return false;
+}
+
 int askToReplaceOrCancel(const QString& text, int icon, const QString& title) {
     return messageBox(text, (REPLACE_QUESTION & ~7) | YesNoCancel | icon, title);
 }

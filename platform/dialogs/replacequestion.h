@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QString>
+#include <QStringList>
 
 namespace kv::dialogs {
 
@@ -47,5 +48,11 @@ inline QString runInputText(const QString& path, const QString& what) {
     return QStringLiteral("File - ") + wholePath(path) +
            QStringLiteral(" is one of the Files this Run reads - it cannot be Replaced by ") + what;
 }
+
+// A list saved under a name the user chose (a slide show, a print layout) is never written over one of the
+// files it lists: when `target` is one of `inputs` the refusal (runInputText) is said and true is given, so the
+// caller asks for another name before anything is written.
+bool refusedAsRunInput(const QString& target, const QStringList& inputs, const QString& what,
+                       const QString& title = DEFAULT_TITLE);
 
 } // namespace kv::dialogs

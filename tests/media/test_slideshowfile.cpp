@@ -5,6 +5,7 @@
 #include "platform/system/errors.h"
 #include "platform/files/textfile.h"
 #include "platform/dialogs/imagingdialogs.h"
+#include "platform/dialogs/replacequestion.h"
 
 #include <QComboBox>
 #include <QScrollBar>
@@ -218,6 +219,38 @@ TEST_F(SlideShowTest, APictureWhoseNameHoldsALineBreakIsNeverSavedAsTwo) {
     EXPECT_TRUE(said.contains("two<U+000A>lines.png")) << said.toStdString();
     EXPECT_EQ(readFile(file), saved);
     EXPECT_EQ(entries(tab().List7_0), (QStringList{path("a.png"), odd}));
+}
+
+// A show saved under the name of a picture or a song it lists: refused before anything is written, naming
+// the file, and the dialog comes back; a Cancel there leaves the picture whole and says no success.
+TEST_F(SlideShowTest, AShowIsNeverSavedOverAPictureItLists) {
+    const QString listed = picture("listed.png");
+    const QString song = path("song.wav");
+    writeFile(song, QByteArray("RIFF....WAVE"));
+    window->AddFile(listed);
+    window->AddFile(song);
+    ASSERT_EQ(entries(tab().List7_1), QStringList{song});
+    const QByteArray before = readFile(listed);
+    for (const QString& target : {listed, song}) {
+        const QByteArray bytes = readFile(target);
+        dialogs->clear();
+        dialogs->fileRequests.clear();
+        dialogs->answerFile(target);
+        dialogs->cancelFile();
+        QTest::mouseClick(tab().SSSaveBtn, Qt::LeftButton);
+        EXPECT_EQ(dialogs->messageTexts(),
+                  QStringList{dialogs::runInputText(target, QStringLiteral("the Slide Show File"))});
+        EXPECT_EQ(dialogs->fileRequests.size(), 2u) << "the dialog comes back for another name";
+        EXPECT_EQ(readFile(target), bytes);
+    }
+    const QString file = path("show.sls");
+    dialogs->clear();
+    dialogs->answerFile(listed);
+    dialogs->answerFile(file);
+    QTest::mouseClick(tab().SSSaveBtn, Qt::LeftButton);
+    EXPECT_EQ(readFile(listed), before);
+    EXPECT_EQ(dialogs->messageTexts().back(), "Saving Slide Show - " + file + "  Successful");
+    EXPECT_TRUE(readFile(file).endsWith(song.toUtf8() + "\r\n"));
 }
 
 } // namespace kvtest

@@ -3,6 +3,7 @@
 #include "printlayouts.h"
 #include "printtest.h"
 
+#include "platform/dialogs/replacequestion.h"
 #include "platform/system/errors.h"
 #include "print/printfile.h"
 
@@ -318,4 +319,29 @@ TEST_F(PrintFileButtonsTest, APictureWhoseNameHoldsALineBreakIsNeverSavedAsTwoLi
     EXPECT_TRUE(said.endsWith(saved("page.PRT"))) << said.toStdString();
     EXPECT_EQ(kvtest::readFile(saved("page.PRT")), before);
     EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"page.PRT"});
+}
+
+// A name typed in the save dialog that is a picture of the layout (one kept in the print-files folder): the
+// layout is never written over it. The refusal names the picture and the dialog comes back; a Cancel there
+// leaves every file as it was.
+TEST_F(PrintFileButtonsTest, ALayoutIsNeverSavedOverAPictureItLists) {
+    ASSERT_TRUE(QDir().mkpath(folder()));
+    const QString listed = picture("PrintFiles/listed.png", 300, 200);
+    const QByteArray before = kvtest::readFile(listed);
+    putOnPage({listed});
+    dialogs->answerFile(listed);
+    dialogs->cancelFile();
+    QTest::mouseClick(page().PrintSaveBtn, Qt::LeftButton);
+    EXPECT_EQ(dialogs->messageTexts(),
+              QStringList{dialogs::runInputText(listed, QStringLiteral("the Print File"))});
+    EXPECT_EQ(dialogs->fileRequests.size(), 2u) << "the dialog comes back for another name";
+    EXPECT_EQ(kvtest::readFile(listed), before);
+    EXPECT_EQ(QDir(folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"listed.png"});
+
+    dialogs->clear();
+    dialogs->answerFile(listed);
+    dialogs->answerFile(saved("page.PRT"));
+    QTest::mouseClick(page().PrintSaveBtn, Qt::LeftButton);
+    EXPECT_EQ(kvtest::readFile(listed), before);
+    EXPECT_TRUE(kvtest::readFile(saved("page.PRT")).contains("listed.png"));
 }
