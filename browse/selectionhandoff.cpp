@@ -21,7 +21,15 @@ void MainWindowTargets::AppendPlayListEntry(const QString& path) {
 void MainWindowTargets::AddFile(const QString& path) {
     m_main.AddFile(path);
 }
+namespace {
+// The user kept the print page the hand-off was to replace.
+struct PrintPageKept {};
+} // namespace
+
 void MainWindowTargets::InitPrintArrays() {
+    // The selection replaces the page: a page changed and not saved is asked about first; No ends the
+    // hand-off with the page as it was, and the selection window stays with its entries.
+    if (!m_main.print->mayLosePage()) throw PrintPageKept{};
     m_main.print->InitPrintArrays();
 }
 void MainWindowTargets::AppendPrintPicture(const QString& path) {

@@ -20,7 +20,7 @@ class SelectionTargets {
     virtual void NewWindowFile() = 0; // opens CURFILE_PATH in a new window
     virtual void AppendPlayListEntry(const QString& path) = 0;
     virtual void AddFile(const QString& path) = 0;
-    virtual void InitPrintArrays() = 0;
+    virtual void InitPrintArrays() = 0; // empties the print page (a changed one is asked about first)
     virtual void AppendPrintPicture(const QString& path) = 0;
     virtual void InitPrint() = 0;
     virtual void SetPrintCaption(const QString& caption) = 0;

@@ -151,6 +151,7 @@ SlideShowPanel::SlideShowPanel(QWidget* parent) : GradientPanel(parent) {
     for (StyledLabel* heading : Label2)
         heading->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     wire();
+    keepShow();
 }
 
 void SlideShowPanel::wire() {
@@ -247,6 +248,7 @@ void SlideShowPanel::InitFormVariables() {
     showFrameControls();
     Label3[4]->setText(QString::number(SS_INNER_THICKNESS));
     Label3[5]->setText(QString::number(SS_OUTER_THICKNESS));
+    keepShow();
 }
 
 void SlideShowPanel::SetNewSlideShowDefaults() {
@@ -399,8 +401,32 @@ void SlideShowPanel::copyWorkingInto(SlideShowSettings& s) const {
 }
 
 void SlideShowPanel::CommitSlideShowSettings() {
-    copyWorkingInto(*this);
-    if (CMBSSTIME->currentIndex() >= 0) SS_SECONDS = CMBSSTIME->currentData().toInt();
+    static_cast<SlideShowSettings&>(*this) = storedShow();
+}
+
+SlideShowSettings SlideShowPanel::storedShow() const {
+    SlideShowSettings s = *this;
+    copyWorkingInto(s);
+    if (CMBSSTIME->currentIndex() >= 0) s.SS_SECONDS = CMBSSTIME->currentData().toInt();
+    return s;
+}
+
+bool SlideShowPanel::showChanged() const {
+    return SSCHANGED_FLG || storedShow() != m_keptSettings;
+}
+
+void SlideShowPanel::keepShow() {
+    SSCHANGED_FLG = false;
+    m_keptSettings = storedShow();
+}
+
+QString SlideShowPanel::loseShowText() {
+    return QStringLiteral("The Slide Show has Changes that are not Saved. Do you want to Lose them?");
+}
+
+bool SlideShowPanel::mayLoseShow() const {
+    if (!showChanged()) return true;
+    return dialogs::askToReplace(loseShowText(), dialogs::Question);
 }
 
 SlideShowSettings SlideShowPanel::demoShow() const {
@@ -465,7 +491,7 @@ bool SlideShowPanel::SaveSlideShowFile() {
         dialogs::messageBox(e.colonText() + QStringLiteral(" - ") + CURSLIDESHOW_FILE);
         return false;
     }
-    SSCHANGED_FLG = false;
+    keepShow();
     dialogs::messageBox(QStringLiteral("Saving Slide Show - ") + CURSLIDESHOW_FILE + QStringLiteral("  Successful"));
     return true;
 }
@@ -505,6 +531,8 @@ void SlideShowPanel::SSOpenBtn_Click() {
         dialogs::messageBox(e.colonText() + QStringLiteral(" - ") + chosen);
         return;
     }
+    // Changes not saved are asked about; No keeps the show as it is.
+    if (!mayLoseShow()) return;
     m_readFile = chosen;
     m_readStamp = stamp;
     takeSlideShowFile(chosen);
@@ -523,9 +551,11 @@ void SlideShowPanel::SSOpenBtn_Click() {
     ApplySlideShowSettings();
     Image4->showStill();
     SSSTOPDEMO_FLG = false;
+    keepShow();
 }
 
 void SlideShowPanel::NewShowBtn_Click() {
+    if (!mayLoseShow()) return;
     SSSTOPDEMO_FLG = true;
     Image4->setAutoRepaint(false);
     List7_0->clear();
@@ -534,7 +564,7 @@ void SlideShowPanel::NewShowBtn_Click() {
     Image4->clearPicture();
     ApplySlideShowSettings();
     Image4->showStill();
-    SSCHANGED_FLG = false;
+    keepShow();
 }
 
 // ------------------------------------------------------------------------------------------ lists

@@ -92,7 +92,7 @@ class SlideShowPanel : public GradientPanel, public SlideShowSettings, public Sl
     std::array<int, 26> SS_PASS_EFFECTS{};
     // The extra value the effect dialogs hold between uses.
     int DLG_EXTRA_VALUE = 256;
-    // The show differs from its file.
+    // An entry of the lists was added, removed or moved since the show was last opened, saved or made new.
     bool SSCHANGED_FLG = false;
 
     // What the tab needs of the main window.
@@ -114,6 +114,16 @@ class SlideShowPanel : public GradientPanel, public SlideShowSettings, public Sl
     bool SaveSlideShowFile();
     // The tab's part of reading a show already parsed: the lists, the demo picture and the frame controls.
     void LoadSlideShowFile(const SlideShowFileContents& contents);
+    // The stored values as Save writes them: the working copies and the seconds box over the settings.
+    SlideShowSettings storedShow() const;
+    // The lists or a stored value changed since the show was last opened, saved or made new.
+    bool showChanged() const;
+    // What the tab holds now is the show as opened, saved or made new.
+    void keepShow();
+    // Before the show is thrown away (New, Open, the program's close): true when nothing changed, or when
+    // the user lets the changes go.
+    bool mayLoseShow() const;
+    static QString loseShowText();
 
     // A picture goes to the picture list, a sound, music or video file to the music list; other paths are
     // ignored. The last picture ends selected.
@@ -162,6 +172,8 @@ class SlideShowPanel : public GradientPanel, public SlideShowSettings, public Sl
     // While a show is being opened, the demo picture that already failed is not reported again.
     bool m_openingShow = false;
     QString m_failedDemo;
+    // The stored values as the show was last opened, saved or made new.
+    SlideShowSettings m_keptSettings;
     QListWidget* list(int index) const { return index == 1 ? List7_1 : List7_0; }
     void selectRow(int index, int row);
     void showFrameControls();

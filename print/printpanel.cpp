@@ -5,6 +5,7 @@
 
 #include "platform/widgets/designform.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/replacequestion.h"
 #include "platform/system/printer.h"
 #include "core/globals.h"
 #include "core/guard.h"
@@ -194,6 +195,29 @@ PrintPanel::PrintPanel(QWidget* parent) : GradientPanel(parent) {
     m_designed.insert(Label4[12], Label4[12]->geometry());
     // As much room right of and below the controls as left of and above them.
     m_designedExtent = QSize(extent.right() + 1 + extent.left(), extent.bottom() + 1 + extent.top());
+
+    // What the user changes of the page: its list on every road (the tab, the toolbar, the selection
+    // window), what is typed into the fields, the bars moved and the layout across. Code that fills the
+    // fields or opens a file marks nothing for long: the open ends with the page kept.
+    QAbstractItemModel* listModel = List3->model();
+    connect(listModel, &QAbstractItemModel::rowsInserted, this, [this] { markPageChanged(); });
+    connect(listModel, &QAbstractItemModel::rowsRemoved, this, [this] { markPageChanged(); });
+    connect(listModel, &QAbstractItemModel::rowsMoved, this, [this] { markPageChanged(); });
+    connect(listModel, &QAbstractItemModel::modelReset, this, [this] { markPageChanged(); });
+    for (QLineEdit* f : Text1) connect(f, &QLineEdit::textEdited, this, [this] { markPageChanged(); });
+    for (QScrollBar* bar : {PRTHScroll1, PRTVScroll1})
+        connect(bar, &QAbstractSlider::actionTriggered, this, [this] { markPageChanged(); });
+    connect(CHKPRNTACCROSS, &QAbstractButton::clicked, this, [this] { markPageChanged(); });
+    keepPage();
+}
+
+QString PrintPanel::losePageText() {
+    return QStringLiteral("The Print Page has Changes that are not Saved. Do you want to Lose them?");
+}
+
+bool PrintPanel::mayLosePage() const {
+    if (!m_pageChanged) return true;
+    return dialogs::askToReplace(losePageText(), dialogs::Question);
 }
 
 bool PrintPanel::eventFilter(QObject* watched, QEvent* event) {
@@ -226,6 +250,7 @@ void PrintPanel::InitFormVariables(const QFont& mainFont) {
     PRTLABEL_ITALIC = false;
     PRTCOL2_LEFT = 0;
     LABELEDIT_FLG = false;
+    keepPage();
 }
 
 QString PrintPanel::paperCaption(const QPageSize& paper) {

@@ -174,6 +174,15 @@ class PrintPanel : public GradientPanel {
     void applyPrintLayout(const printfile::Layout& layout);
     void PrtOpenBtn_Click();
     void PrintSaveBtn_Click();
+    // The page (its pictures, their places, sizes and labels, the title) changed since it was last opened or
+    // saved, or since the start.
+    bool pageChanged() const { return m_pageChanged; }
+    // What the page holds now is the page as opened or saved.
+    void keepPage() { m_pageChanged = false; }
+    // Before the page is thrown away (Open, the program's close): true when nothing changed, or when the
+    // user lets the changes go.
+    bool mayLosePage() const;
+    static QString losePageText();
 
     // The right column's offset for picture i (0 in the left column or in one-column mode).
     double columnOffset(int i) const;
@@ -215,6 +224,9 @@ class PrintPanel : public GradientPanel {
     void applyPreviewZoom();
     void placeScrollBarGeometry();
 
+    void markPageChanged() { m_pageChanged = true; }
+
+    bool m_pageChanged = false;
     QFont m_mainFont;
     double m_zoom = 1;
     // The controls as designed, before the preview grew: where each stands and the panel they fill.

@@ -115,6 +115,7 @@ void PrintPanel::SavePrintFile(const QString& name) {
         printfile::write(path, layout);
         m_layoutFile = path;
         m_layoutStamp = dialogs::FileStamp::of(path);
+        keepPage();
     } catch (const KvError& e) {
         printFileFailure(e, path);
     }
@@ -170,11 +171,16 @@ void PrintPanel::applyPrintLayout(const printfile::Layout& layout) {
 void PrintPanel::PrtOpenBtn_Click() {
     PRTFILE_MODE = QStringLiteral("O");
     const QString before = PRTFILE_NAME;
+    const QString beforeFile = m_layoutFile;
+    const dialogs::FileStamp beforeStamp = m_layoutStamp;
     if (!ChoosePrintFile()) return;
     printfile::Layout layout;
-    if (!LoadPrintFile(PRTFILE_NAME, layout)) {
-        // The page stays as it was, its file too: a refused file is never the one a save offers.
+    // The page stays as it was, its file too, for a file refused and for changes the user keeps: a file
+    // not opened is never the one a save offers.
+    if (!LoadPrintFile(PRTFILE_NAME, layout) || !mayLosePage()) {
         PRTFILE_NAME = before;
+        m_layoutFile = beforeFile;
+        m_layoutStamp = beforeStamp;
         return;
     }
     InitPrintArrays();
@@ -197,10 +203,12 @@ void PrintPanel::PrtOpenBtn_Click() {
     }
     applyPrintLayout(kept);
     for (int i = 0; i < List3->count(); ++i) LoadPrintPictureSettings(i);
-    if (List3->count() == 0) return;
-    PRTCUR_INDEX = 0;
-    SelectPrintPicture(0);
-    setCurrentRowQuietly(0);
+    if (List3->count() > 0) {
+        PRTCUR_INDEX = 0;
+        SelectPrintPicture(0);
+        setCurrentRowQuietly(0);
+    }
+    keepPage();
 }
 
 void PrintPanel::PrintSaveBtn_Click() {

@@ -310,6 +310,7 @@ void PrintPanel::PrtTFontBtn_Click(int index) {
         start.setItalic(PRTLABEL_ITALIC);
         dialog.Font = start;
         if (!dialog.ShowFont()) return; // a cancel changes nothing
+        markPageChanged();
         const QFont chosen = dialog.Font;
         if (index == 1) {
             PRTLABEL_FONT = chosen.family();
@@ -345,6 +346,7 @@ void PrintPanel::PrtTColrBtn_Click(int index) {
         dialog.DialogTitle = QStringLiteral("Select Color");
         dialog.Color = fromQColor(style::textColor(box));
         if (!dialog.ShowColor()) return; // a cancel changes nothing
+        markPageChanged();
         const VbColor chosen = resolved(dialog.Color);
         PRTLABEL_COLOR = chosen;
         style::setTextColor(box, chosen);
@@ -367,6 +369,8 @@ void PrintPanel::PrtClearBtn_Click() {
     InitPrintArrays();
     Text1[7]->setText(QString());
     Label4[12]->setText(QStringLiteral("Page Title"));
+    // The user's own emptying, the tab's way to a new page: an empty page holds nothing to ask about.
+    keepPage();
 }
 
 void PrintPanel::PrtDeleteBtn_Click() {

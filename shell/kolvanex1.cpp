@@ -161,8 +161,9 @@ void Kolvanex1::closeEvent(QCloseEvent* e) {
         e->ignore();
         return;
     }
-    // A mail written and not sent is asked about; No keeps the program with it.
-    if (!mailkept::mayClose(*email)) {
+    // A mail written and not sent, a slide show and a print page changed and not saved are asked about; No
+    // keeps the program with them.
+    if (!mailkept::mayClose(*email) || !slideShow->mayLoseShow() || !print->mayLosePage()) {
         e->ignore();
         return;
     }

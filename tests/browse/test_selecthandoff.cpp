@@ -188,7 +188,10 @@ TEST_F(HandoffTest, PrintTakesTheFirstEightPicturesAndLaysThePageOutOnce) {
     window->print->List3->addItem("/old/page.png");
     RecordingTargets targets(*window);
     window->lastSeam.clear();
+    // The page put together above is let go.
+    dialogs->answerMessage(dialogs::AnswerYes);
     selectWith("P", entries, &targets);
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{PrintPanel::losePageText()});
     EXPECT_EQ(items(window->print->List3), pics.mid(0, 8));
     QStringList expected{"InitPrintArrays"};
     for (const QString& p : pics.mid(0, 8))
@@ -198,6 +201,48 @@ TEST_F(HandoffTest, PrintTakesTheFirstEightPicturesAndLaysThePageOutOnce) {
     EXPECT_EQ(targets.calls, expected);
     EXPECT_FALSE(window->print->Image5[7]->isHidden()) << "the page is laid out";
     EXPECT_EQ(window->print->SSFrame1_0->title(), "  " + pics[7] + "  ");
+}
+
+// The selection replaces the print page: a page changed and not saved is asked about first. No and Escape
+// keep the page, and the selection window stays with its entries; Yes replaces it. An unchanged page is
+// replaced without a question.
+TEST_F(HandoffTest, PrintAsksBeforeAChangedPageIsReplaced) {
+    const QStringList pics = pictures(2);
+    const QString old = picture(path("old.png"));
+    constexpr int ESCAPE = -1;
+    for (const int answer : {int(dialogs::AnswerNo), ESCAPE, int(dialogs::AnswerYes)}) {
+        SCOPED_TRACE(answer);
+        dialogs->clear();
+        if (window->print->List3->count() == 0) {
+            window->print->List3->addItem(old);
+            window->InitPrint();
+        }
+        ASSERT_TRUE(window->print->pageChanged());
+        if (answer == ESCAPE)
+            dialogs->answerEscape();
+        else
+            dialogs->answerMessage(answer);
+        RecordingTargets targets(*window);
+        Select1& s = selectWith("P", pics, &targets);
+        EXPECT_EQ(dialogs->messageTexts(), QStringList{PrintPanel::losePageText()});
+        if (answer == dialogs::AnswerYes) {
+            EXPECT_EQ(items(window->print->List3), pics);
+            EXPECT_EQ(Select1::openWindow(), nullptr);
+        } else {
+            EXPECT_EQ(items(window->print->List3), QStringList{old});
+            EXPECT_EQ(Select1::openWindow(), &s) << "the selection window stays";
+            EXPECT_EQ(items(s.List1), pics);
+            s.close();
+        }
+    }
+    // Saved, the page is replaced without a question.
+    dialogs->answerFile(QStringLiteral("page.PRT"));
+    QTest::mouseClick(window->print->PrintSaveBtn, Qt::LeftButton);
+    ASSERT_FALSE(window->print->pageChanged());
+    dialogs->clear();
+    selectWith("P", {old});
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+    EXPECT_EQ(items(window->print->List3), QStringList{old});
 }
 
 TEST_F(HandoffTest, PrintWithoutPicturesLeavesThePageAlone) {

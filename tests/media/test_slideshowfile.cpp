@@ -177,8 +177,12 @@ TEST_F(SlideShowTest, OpenReadsTheShowAndCancelOrABadFileChangeNothing) {
     s.SS_OMITFRAME_FLG = true;
     const QString good = path("good.sls");
     slideshowfile::write(good, s, {b, a}, {"/m/song.mp3"});
+    // The show changed above is let go.
+    dialogs->clear();
+    dialogs->answerMessage(dialogs::AnswerYes);
     dialogs->answerFile(good);
     tab().SSOpenBtn_Click();
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{SlideShowPanel::loseShowText()});
     EXPECT_EQ(entries(tab().List7_0), (QStringList{b, a}));
     EXPECT_EQ(entries(tab().List7_1), QStringList{"/m/song.mp3"});
     EXPECT_EQ(tab().CMBSSTIME->currentText(), "30 Seconds");
@@ -251,6 +255,129 @@ TEST_F(SlideShowTest, AShowIsNeverSavedOverAPictureItLists) {
     EXPECT_EQ(readFile(listed), before);
     EXPECT_EQ(dialogs->messageTexts().back(), "Saving Slide Show - " + file + "  Successful");
     EXPECT_TRUE(readFile(file).endsWith(song.toUtf8() + "\r\n"));
+}
+
+// A show changed since it was opened, saved or made new is asked about before New or Open throws it away.
+// No and Escape keep the lists, the stored settings and the show's file (Open has had its file dialog);
+// Yes goes on as before.
+TEST_F(SlideShowTest, NewAndOpenAskBeforeAChangedShowIsLost) {
+    const QString a = picture("a.png"), b = picture("b.png", Qt::blue), c = picture("c.png", Qt::green);
+    const QString mine = path("mine.sls"), other = path("other.sls");
+    SlideShowSettings minesSettings;
+    minesSettings.SS_SECONDS = 3;
+    slideshowfile::write(mine, minesSettings, {a, b}, {});
+    slideshowfile::write(other, SlideShowSettings{}, {c}, {});
+    enum Road { New, Open };
+    enum Change { Added, Seconds, Thickness, Moved };
+    constexpr int ESCAPE = -1;
+    struct Case {
+        Road road;
+        Change change;
+        int answer;
+        const char* what;
+    } cases[] = {
+        {New, Added, dialogs::AnswerNo, "New, a picture added, No"},
+        {New, Seconds, ESCAPE, "New, the seconds chosen, Escape"},
+        {New, Moved, dialogs::AnswerYes, "New, a picture moved up, Yes"},
+        {Open, Thickness, dialogs::AnswerNo, "Open, the frame made thicker, No"},
+        {Open, Moved, ESCAPE, "Open, a picture moved up, Escape"},
+        {Open, Added, dialogs::AnswerYes, "Open, a picture added, Yes"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        // Each case starts from the show as opened.
+        if (tab().showChanged()) dialogs->answerMessage(dialogs::AnswerYes);
+        dialogs->answerFile(mine);
+        QTest::mouseClick(tab().SSOpenBtn, Qt::LeftButton);
+        ASSERT_EQ(entries(tab().List7_0), (QStringList{a, b}));
+        ASSERT_FALSE(tab().showChanged()) << "a show just opened holds no change";
+        dialogs->clear();
+        dialogs->fileRequests.clear();
+
+        switch (k.change) {
+        case Added: window->AddFile(c); break;
+        case Seconds: QTest::keyClick(tab().CMBSSTIME, Qt::Key_Down); break;
+        case Thickness: QTest::keyClick(tab().SSHScroll1[0], Qt::Key_Right); break;
+        case Moved:
+            tab().List7_0->setCurrentRow(1);
+            QTest::mouseClick(tab().UpBtn, Qt::LeftButton);
+            break;
+        }
+        ASSERT_TRUE(tab().showChanged());
+        const QStringList pictures = entries(tab().List7_0);
+        const SlideShowSettings settings = tab().storedShow();
+
+        if (k.answer == ESCAPE)
+            dialogs->answerEscape();
+        else
+            dialogs->answerMessage(k.answer);
+        if (k.road == New) {
+            QTest::mouseClick(tab().NewShowBtn, Qt::LeftButton);
+        } else {
+            dialogs->answerFile(other);
+            QTest::mouseClick(tab().SSOpenBtn, Qt::LeftButton);
+            EXPECT_EQ(dialogs->fileRequests.size(), 1u);
+        }
+        EXPECT_EQ(dialogs->messageTexts(), QStringList{SlideShowPanel::loseShowText()});
+        if (k.answer != dialogs::AnswerYes) {
+            EXPECT_EQ(entries(tab().List7_0), pictures);
+            EXPECT_TRUE(tab().storedShow() == settings);
+            EXPECT_TRUE(tab().showChanged()) << "still asked about later";
+            EXPECT_EQ(tab().CURSLIDESHOW_FILE, mine);
+            EXPECT_EQ(window->windowTitle(), "Slide Show File - mine.sls");
+        } else {
+            EXPECT_EQ(entries(tab().List7_0), k.road == New ? QStringList{} : QStringList{c});
+            EXPECT_FALSE(tab().showChanged());
+            EXPECT_EQ(tab().CURSLIDESHOW_FILE, k.road == New ? mine : other);
+        }
+    }
+}
+
+// Nothing is asked of a show just made new or opened, nor after a Save; a failed Save leaves it asked about,
+// a cancelled Open keeps a changed show without asking, and Clear, the user's own emptying, asks nothing.
+TEST_F(SlideShowTest, AnUnchangedOrSavedShowIsLostWithoutAQuestion) {
+    const QString a = picture("a.png"), b = picture("b.png", Qt::blue);
+    const QString mine = path("mine.sls");
+    slideshowfile::write(mine, SlideShowSettings{}, {a}, {"/m/song.mp3"});
+    QTest::mouseClick(tab().NewShowBtn, Qt::LeftButton);
+    dialogs->answerFile(mine);
+    QTest::mouseClick(tab().SSOpenBtn, Qt::LeftButton);
+    EXPECT_FALSE(tab().showChanged()) << "what opening fills in is no change";
+    QTest::mouseClick(tab().NewShowBtn, Qt::LeftButton);
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+
+    // Saved: nothing to ask.
+    window->AddFile(b);
+    QTest::keyClick(tab().CMBSSTIME, Qt::Key_Down);
+    dialogs->answerFile(path("saved.sls"));
+    QTest::mouseClick(tab().SSSaveBtn, Qt::LeftButton);
+    QTest::mouseClick(tab().NewShowBtn, Qt::LeftButton);
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{"Saving Slide Show - " + path("saved.sls") + "  Successful"});
+    EXPECT_TRUE(tab().List7_0->count() == 0);
+
+    // A Save that fails keeps the question.
+    window->AddFile(b);
+    writeFile(path("taken"), "x");
+    dialogs->clear();
+    dialogs->answerFile(path("taken") + "/show.sls");
+    QTest::mouseClick(tab().SSSaveBtn, Qt::LeftButton);
+    ASSERT_EQ(dialogs->messageTexts().size(), 1);
+    EXPECT_TRUE(tab().showChanged());
+
+    // A cancelled Open asks nothing and keeps the show.
+    dialogs->clear();
+    dialogs->cancelFile();
+    QTest::mouseClick(tab().SSOpenBtn, Qt::LeftButton);
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+    EXPECT_EQ(entries(tab().List7_0), QStringList{b});
+
+    // Clear asks nothing; the emptied list is a change the next New asks about.
+    QTest::mouseClick(tab().ClearBtn, Qt::LeftButton);
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+    EXPECT_TRUE(tab().showChanged());
+    dialogs->answerMessage(dialogs::AnswerNo);
+    QTest::mouseClick(tab().NewShowBtn, Qt::LeftButton);
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{SlideShowPanel::loseShowText()});
 }
 
 } // namespace kvtest

@@ -323,7 +323,11 @@ TEST_F(SlideShowTest, DemoPictureDialogAndTheFrameControls) {
     EXPECT_EQ(tab().Label3[5]->text(), "33");
     QTest::mouseClick(tab().CHKFRAME, Qt::LeftButton);
     EXPECT_TRUE(tab().SS_OMITFRAME_FLG);
+    // The changed show is let go.
+    dialogs->clear();
+    dialogs->answerMessage(dialogs::AnswerYes);
     tab().NewShowBtn_Click();
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{SlideShowPanel::loseShowText()});
     EXPECT_FALSE(tab().SS_OMITFRAME_FLG);
     EXPECT_FALSE(tab().CHKFRAME->isChecked());
     EXPECT_EQ(tab().SS_OUTER_THICKNESS, 33) << "New keeps the thickness";

@@ -194,7 +194,10 @@ TEST_F(PrintFileButtonsTest, EmptyPage) {
     save(saved("empty.PRT"));
     EXPECT_TRUE(kvtest::readFile(saved("empty.PRT")).startsWith("-1 \r\n"));
     putOnPage({picture("a.png", 300, 200)});
+    // The picture put on the page is let go.
+    dialogs->answerMessage(dialogs::AnswerYes);
     open(saved("empty.PRT"));
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{PrintPanel::losePageText()});
     EXPECT_EQ(page().List3->count(), 0);
     EXPECT_TRUE(page().Image5[0]->isHidden());
 }
@@ -344,4 +347,113 @@ TEST_F(PrintFileButtonsTest, ALayoutIsNeverSavedOverAPictureItLists) {
     QTest::mouseClick(page().PrintSaveBtn, Qt::LeftButton);
     EXPECT_EQ(kvtest::readFile(listed), before);
     EXPECT_TRUE(kvtest::readFile(saved("page.PRT")).contains("listed.png"));
+}
+
+// A page changed since it was opened or saved is asked about before Open replaces it, whatever the user
+// changed of what the file stores. No and Escape keep the page and its file (Save still offers it); Yes
+// opens the other file.
+TEST_F(PrintFileButtonsTest, OpenAsksBeforeAChangedPageIsLost) {
+    const QString a = picture("a.png", 300, 200), b = picture("b.png", 200, 300), c = picture("c.png", 320, 240);
+    putOnPage({c});
+    save(saved("other.PRT"));
+    QTest::mouseClick(page().PrtClearBtn, Qt::LeftButton);
+    putOnPage({a, b});
+    showPrintTab();
+    save(saved("mine.PRT"));
+    ASSERT_FALSE(page().pageChanged()) << "a page just saved holds no change";
+    const auto paths = [this] {
+        QStringList out;
+        for (int i = 0; i < page().List3->count(); ++i) out << page().List3->item(i)->text();
+        return out;
+    };
+    enum Change { Title, Width, LabelFont, Deleted, Bar, Across };
+    constexpr int ESCAPE = -1;
+    struct Case {
+        Change change;
+        int answer;
+        const char* what;
+    } cases[] = {
+        {Title, dialogs::AnswerNo, "a title typed, No"},
+        {Width, ESCAPE, "a width typed, Escape"},
+        {LabelFont, dialogs::AnswerNo, "a label font chosen, No"},
+        {Deleted, ESCAPE, "a picture deleted, Escape"},
+        {Bar, dialogs::AnswerNo, "a scroll bar moved, No"},
+        {Across, dialogs::AnswerYes, "two across, Yes"},
+        {Title, dialogs::AnswerYes, "a title typed, Yes"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        // Each case starts from the page as opened.
+        if (page().pageChanged()) dialogs->answerMessage(dialogs::AnswerYes);
+        open(saved("mine.PRT"));
+        ASSERT_EQ(paths(), (QStringList{a, b}));
+        ASSERT_FALSE(page().pageChanged()) << "what opening fills in is no change";
+        dialogs->clear();
+        switch (k.change) {
+        case Title: typeInto(page().Text1[7], "Holiday"); break;
+        case Width: typeInto(page().Text1[1], "900"); break;
+        case LabelFont:
+            dialogs->answerFont({true, QFont(QStringLiteral("DejaVu Sans"), 14), 0});
+            QTest::mouseClick(page().PrtTFontBtn[1], Qt::LeftButton);
+            break;
+        case Deleted: QTest::mouseClick(page().PrtDeleteBtn, Qt::LeftButton); break;
+        case Bar: QTest::keyClick(page().PRTHScroll1, Qt::Key_Left); break;
+        case Across: QTest::mouseClick(page().CHKPRNTACCROSS, Qt::LeftButton); break;
+        }
+        ASSERT_TRUE(page().pageChanged());
+        const QStringList before = paths();
+        const QString title = field(7), width = field(1);
+        dialogs->clear();
+        if (k.answer == ESCAPE)
+            dialogs->answerEscape();
+        else
+            dialogs->answerMessage(k.answer);
+        open(saved("other.PRT"));
+        EXPECT_EQ(dialogs->messageTexts(), QStringList{PrintPanel::losePageText()});
+        if (k.answer != dialogs::AnswerYes) {
+            EXPECT_EQ(paths(), before);
+            EXPECT_EQ(field(7), title);
+            EXPECT_EQ(field(1), width);
+            EXPECT_TRUE(page().pageChanged()) << "still asked about later";
+            EXPECT_EQ(page().PRTFILE_NAME, "mine.PRT") << "Save offers the page's own file";
+        } else {
+            EXPECT_EQ(paths(), QStringList{c});
+            EXPECT_FALSE(page().pageChanged());
+            EXPECT_EQ(page().PRTFILE_NAME, "other.PRT");
+        }
+    }
+}
+
+// Choosing pictures on the page changes nothing the file stores: Open asks nothing. Neither after Clear, the
+// tab's own emptying, nor after a Save; a cancelled Open keeps a changed page without asking.
+TEST_F(PrintFileButtonsTest, AnUnchangedOrSavedPageIsReplacedWithoutAQuestion) {
+    const QString a = picture("a.png", 300, 200), b = picture("b.png", 200, 300);
+    putOnPage({a, b});
+    showPrintTab();
+    save(saved("mine.PRT"));
+    open(saved("mine.PRT"));
+    clickPreview(1);
+    clickPreview(0);
+    page().List3->setCurrentRow(1);
+    open(saved("mine.PRT"));
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+
+    typeInto(page().Text1[7], "Holiday");
+    dialogs->cancelFile();
+    QTest::mouseClick(page().PrtOpenBtn, Qt::LeftButton);
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+    EXPECT_EQ(field(7), "Holiday");
+    dialogs->answerMessage(dialogs::AnswerYes); // the file is replaced
+    save(saved("mine.PRT"));
+    ASSERT_EQ(dialogs->messageTexts().size(), 1);
+    dialogs->clear();
+    open(saved("mine.PRT"));
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+    EXPECT_EQ(field(7), "Holiday");
+
+    typeInto(page().Text1[7], "Winter");
+    QTest::mouseClick(page().PrtClearBtn, Qt::LeftButton);
+    open(saved("mine.PRT"));
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+    EXPECT_EQ(page().List3->count(), 2);
 }
