@@ -1,6 +1,7 @@
 // The picture window's copy, crop and paste through the clipboard, and the editing tips.
 #include "editor/childfm1.h"
 
+#include "platform/dialogs/replacequestion.h"
 #include "platform/system/errors.h"
 #include "platform/imaging/imageregion.h"
 #include "platform/view/imageview.h"
@@ -64,7 +65,8 @@ void ChildFm1::mnuEditPaste_Click() {
     Globals& g = G();
     try {
         if (!g.PASTEPOINT_FLG) {
-            if (MsgBox(QStringLiteral("You are about to Replace the Entire Picture."), dialogs::YesNo) !=
+            // Asked as every replace question is: Return, Escape and the close button keep the picture.
+            if (MsgBox(QStringLiteral("You are about to Replace the Entire Picture."), dialogs::REPLACE_QUESTION) !=
                 dialogs::AnswerYes)
                 return;
             // The replaced picture is an undo step of its own.

@@ -5,6 +5,7 @@
 #include "print/printpanel_parts.h"
 
 #include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/replacequestion.h"
 #include "platform/dialogs/workwait.h"
 #include "platform/system/errors.h"
 #include "print/chooseimage.h"
@@ -151,7 +152,7 @@ void PrintPanel::InitPrint() {
                 view->hide();
                 const int answer = MsgBox(QStringLiteral("Picture cannot be Printed - ") + shownname::escaped(entry) +
                                               QStringLiteral(" DO you want to remove Picture from the list? "),
-                                          dialogs::YesNo);
+                                          dialogs::REPLACE_QUESTION);
                 if (answer == dialogs::AnswerYes) {
                     // The entry goes as Delete takes it; the next one now stands at this position.
                     removeEntryAndShift(i);

@@ -75,6 +75,32 @@ TEST_F(CopyPasteTest, ReplacingTheWholePictureAsksAndUndoes) {
     EXPECT_EQ(pixels(w), original);
 }
 
+// The question before the whole picture is replaced keeps it at Return, Escape or the box's close button
+// (as No does): only a press of Yes replaces, so a key pressed once too often loses no edits, also with undo
+// shut off.
+TEST_F(CopyPasteTest, ReturnEscapeOrNoAtTheWholePictureQuestionKeepThePicture) {
+    enum class Answer { Return, Escape, No };
+    for (const Answer answer : {Answer::Return, Answer::Escape, Answer::No}) {
+        SCOPED_TRACE(static_cast<int>(answer));
+        G().UNDOOFF_FLG = true;
+        ChildFm1* w = openPicture(patterned(QStringLiteral("keep%1.png").arg(static_cast<int>(answer))));
+        const QImage original = pixels(w).copy();
+        putOnClipboard(solid(30, 20, qRgb(0, 0, 255)));
+        dialogs->clear();
+        switch (answer) {
+        case Answer::Return: dialogs->answerDefault(); break;
+        case Answer::Escape: dialogs->answerEscape(); break;
+        case Answer::No: dialogs->answerMessage(dialogs::AnswerNo); break;
+        }
+        w->mnuEditPaste_Click();
+        ASSERT_EQ(dialogs->messageTexts(), QStringList{"You are about to Replace the Entire Picture."});
+        EXPECT_EQ(dialogs->messages()[0].style & 7, dialogs::YesNo);
+        EXPECT_EQ(pixels(w), original);
+        EXPECT_FALSE(w->MODIFIED_FLG);
+        G().UNDOOFF_FLG = false;
+    }
+}
+
 TEST_F(CopyPasteTest, AnEmptyClipboardGivesTheErrorMessage) {
     ChildFm1* w = openPicture(patterned("empty.png"));
     QGuiApplication::clipboard()->clear();

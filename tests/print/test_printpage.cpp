@@ -193,6 +193,26 @@ TEST_F(PrintTabTest, FailedLoadNoKeepsTheEntryHidden) {
         << "the third picture takes the slot one place earlier";
 }
 
+// The question before an entry leaves the list keeps it at Return or Escape, as No does: only a press of Yes
+// removes what the user put on the page.
+TEST_F(PrintTabTest, FailedLoadReturnOrEscapeKeepsTheEntry) {
+    for (const bool byReturn : {true, false}) {
+        SCOPED_TRACE(byReturn ? "Return" : "Escape");
+        page().List3->clear();
+        const QStringList files{picture("a.png", 300, 200), truncatedPicture("b.png"), picture("c.png", 300, 200)};
+        dialogs->clear();
+        if (byReturn)
+            dialogs->answerDefault();
+        else
+            dialogs->answerEscape();
+        putOnPage(files);
+        ASSERT_EQ(dialogs->messageTexts().size(), 1);
+        ASSERT_EQ(page().List3->count(), 3);
+        EXPECT_EQ(page().List3->item(1)->text(), files[1]);
+        EXPECT_TRUE(page().Image5[1]->isHidden());
+    }
+}
+
 // Selecting an entry that could not be laid out keeps the scroll bars off the page frame's caption.
 TEST_F(PrintTabTest, AFailedEntrySelectedLeavesTheCaptionFree) {
     const QStringList files{picture("a.png", 300, 200), truncatedPicture("b.png"), picture("c.png", 300, 200)};
