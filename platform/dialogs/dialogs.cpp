@@ -490,20 +490,65 @@ QString cleanPattern(QString p) {
 
 namespace {
 
+// The window a box over `w` belongs to: a tool window stands for the window it serves.
+QWidget* servedWindow(QWidget* w) {
+    while (w && !w->isModal() && (w->windowType() == Qt::Tool || w->windowType() == Qt::Popup) &&
+           w->parentWidget())
+        w = w->parentWidget()->window();
+    return w;
+}
+
+// The active window, unless it is one already hidden (a wait box just gone): the desktop has not said yet
+// where the activation went, and a box owned by a hidden window would stand over nothing.
+QWidget* shownActiveWindow() {
+    QWidget* w = QApplication::activeWindow();
+    return w && w->isVisible() ? w : nullptr;
+}
+
 // The program window a box opened from belongs to: the active one (a tool window stands for the window it
 // serves; a modal dialog, tool window or not, for itself, as the user works in it), else the window set as
 // every box's parent.
 QWidget* owningWindow() {
     if (g_scoped) return g_scoped.data();
-    QWidget* w = QApplication::activeWindow();
+    QWidget* w = shownActiveWindow();
     // Right after a dialog or a hidden window, the activation may still be on its way back.
     if (QWidget* back = returningWindow(w)) w = back;
-    while (w && !w->isModal() && (w->windowType() == Qt::Tool || w->windowType() == Qt::Popup) &&
-           w->parentWidget())
-        w = w->parentWidget()->window();
+    w = servedWindow(w);
     if (w && (!qobject_cast<QDialog*>(w) || w->isModal())) return w;
     return g_parent.data();
 }
+
+// A wait's window is active again once its box has gone, whatever window (or none) the desktop handed the
+// activation to as the box closed; the boxes its work raises right after belong to it meanwhile. Not when
+// the user clicked or typed in another window during the wait: that window keeps the activation.
+class WaitReturn final : public QObject {
+  public:
+    explicit WaitReturn(const QDialog& wait)
+        : m_own(wait.parentWidget() ? servedWindow(wait.parentWidget()->window()) : owningWindow()), m_wait(&wait) {
+        qApp->installEventFilter(this);
+    }
+    ~WaitReturn() override {
+        qApp->removeEventFilter(this);
+        if (!m_elsewhere) returnActivation(m_own);
+    }
+    WaitReturn(const WaitReturn&) = delete;
+    WaitReturn& operator=(const WaitReturn&) = delete;
+
+  protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if ((e->type() == QEvent::MouseButtonPress || e->type() == QEvent::KeyPress) && o->isWidgetType()) {
+            // A box the program raised meanwhile is answered, not gone to.
+            const QWidget* w = static_cast<QWidget*>(o)->window();
+            if (w != m_own.data() && w != m_wait.data() && !w->isModal()) m_elsewhere = true;
+        }
+        return false;
+    }
+
+  private:
+    QPointer<QWidget> m_own;
+    QPointer<const QDialog> m_wait;
+    bool m_elsewhere = false;
+};
 
 // Every box and dialog goes through here: the window it was opened from is active again once it closes,
 // whichever window the desktop handed the activation to meanwhile (a frame's active child stays its
@@ -513,7 +558,7 @@ class ActivationKeeping : public Responder {
     class Restore {
       public:
         Restore()
-            : m_from(QApplication::activeWindow() || returningWindow(nullptr) ? owningWindow() : nullptr) {}
+            : m_from(shownActiveWindow() || returningWindow(nullptr) ? owningWindow() : nullptr) {}
         ~Restore() {
             if (!m_from || !m_from->isVisible() || QApplication::activeWindow() == m_from) return;
             returnActivation(m_from);
@@ -555,8 +600,10 @@ class ActivationKeeping : public Responder {
         Restore keep;
         return inner().folder(title, startDir);
     }
-    // The user may go to other windows during a wait: nothing to give back.
-    int wait(QDialog& dialog) override { return inner().wait(dialog); }
+    int wait(QDialog& dialog) override {
+        const WaitReturn back(dialog);
+        return inner().wait(dialog);
+    }
 };
 
 } // namespace
@@ -583,7 +630,7 @@ QWidget* ownerWindow() {
     // A box owned by the window under a modal one would open behind it.
     if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) return modal;
     if (QWidget* p = dialogParent()) return p;
-    return QApplication::activeWindow();
+    return shownActiveWindow();
 }
 
 void returnActivation(QWidget* window) {

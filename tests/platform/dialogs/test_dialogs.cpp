@@ -998,6 +998,68 @@ TEST(QtWaitDialog, AWaitOverAModalDialogHoldsItsInputFromTheFirstMoment) {
     EXPECT_EQ(pressed, 1);
 }
 
+// A box the work raises right after its wait belongs to the wait's window, whichever window (or none) the
+// desktop activated as the wait box closed, and that window is active again after; a user who went to
+// another window during the wait keeps that one.
+TEST(WaitReturn, TheBoxAfterAWaitBelongsToTheWaitsWindow) {
+    ScriptedResponder scripted;
+    QWidget main, work, other;
+    main.setObjectName(QStringLiteral("Main"));
+    work.setObjectName(QStringLiteral("Work"));
+    other.setObjectName(QStringLiteral("Other"));
+    for (QWidget* w : {&main, &other, &work})
+        w->show();
+    setDialogParent(&main);
+    const struct ParentBack {
+        ~ParentBack() { setDialogParent(nullptr); }
+    } parentBack;
+    struct Case {
+        const char* what;
+        std::function<void()> duringTheWait;         // while the box is up
+        std::function<void(QDialog&)> asItCloses; // the desktop's activation as the box goes
+        QWidget* owner;
+        bool lateBoxActivation = false; // the box's activation asked for as it showed comes after it has gone
+    };
+    const Case cases[] = {
+        {"no window active", [] {}, [](QDialog&) { QApplication::setActiveWindow(nullptr); }, &work},
+        {"the desktop activates the main window", [] {},
+         [&](QDialog&) { QApplication::setActiveWindow(&main); }, &work},
+        {"the box's own activation comes after it has gone", [] {}, [](QDialog&) {}, &work, true},
+        {"the user goes to another window",
+         [&] {
+             QTest::mouseClick(&other, Qt::LeftButton);
+             other.activateWindow();
+             EXPECT_TRUE(QTest::qWaitForWindowActive(&other));
+         },
+         [](QDialog&) {}, &other},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        work.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&work));
+        scripted.clear();
+        scripted.messageParents.clear();
+        QDialog wait(&work);
+        wait.setObjectName(QStringLiteral("Wait"));
+        wait.setWindowModality(Qt::WindowModal);
+        scripted.answerWait([&](QDialog& box) {
+            // The box takes the keyboard as it appears, as the Qt responder's does.
+            box.show();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
+            if (!c.lateBoxActivation) QCoreApplication::processEvents();
+            c.duringTheWait();
+            QObject::connect(&box, &QDialog::finished, &box, [&] { c.asItCloses(box); });
+            QTimer::singleShot(0, &box, &QDialog::accept); // the work's end
+            return int(QDialog::Accepted);
+        });
+        EXPECT_EQ(execWaiting(wait), int(QDialog::Accepted));
+        messageBox(QStringLiteral("Error Saving File"));
+        ASSERT_EQ(scripted.messageParents.size(), 1u);
+        EXPECT_EQ(scripted.messageParents[0], c.owner) << scripted.messageOwners().join(", ").toStdString();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == c.owner; }, 5000));
+    }
+}
+
 // A box or a designed dialog narrower than its title widens until the title bar shows it whole.
 TEST(TitleRoom, BoxesAndDesignedDialogsShowTheirWholeTitle) {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Error Loading Picture"), QStringLiteral("20010"));
