@@ -2,6 +2,7 @@
 #pragma once
 
 #include "inboxtest.h"
+#include "testports.h"
 
 #include "mail/maildialogs.h"
 #include "shell/optionspanel.h"
@@ -12,11 +13,11 @@
 
 namespace kvtest {
 
-// A port nothing listens on: taken from the system, then let go, so a connect is refused.
+// A port nothing listens on: taken, then let go, so a connect is refused (below the range a server binding
+// port 0 may be given).
 inline int closedPort() {
     QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const int port = probe.serverPort();
+    const int port = portBelowOutgoingRange(probe);
     probe.close();
     return port;
 }

@@ -4,19 +4,18 @@
 #pragma once
 
 #include "testpaths.h"
+#include "testports.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -66,8 +65,8 @@ class Dovecot {
         {
             // Both held until both are chosen, so the two differ.
             QTcpServer imap, pop3;
-            imapPort = freePort(imap);
-            pop3Port = freePort(pop3);
+            imapPort = portBelowOutgoingRange(imap);
+            pop3Port = portBelowOutgoingRange(pop3);
         }
         writeText(QStringLiteral("passwd"),
                   QStringLiteral("%1:{PLAIN}%2::::::\n").arg(QLatin1String(USER), QLatin1String(PASSWORD)));
@@ -203,23 +202,6 @@ service pop3-login {
     QString mailDir() const { return m_dir + QStringLiteral("/mail"); }
 
   private:
-    // A port free now, below the system's range of ports for outgoing connections: Dovecot binds it only
-    // later, and a port from that range may meanwhile become the local end of some client's connection
-    // (seen as "Address already in use" when tests run side by side). Servers of the other fixtures bind
-    // port 0, which lies in that range too.
-    static int freePort(QTcpServer& holder) {
-        int low = 32768;
-        QFile range(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
-        if (range.open(QIODevice::ReadOnly)) low = std::max(2048, range.readAll().simplified().split(' ').value(0).toInt());
-        const int first = low / 2, count = low - first;
-        const int start = int(QRandomGenerator::global()->bounded(count));
-        for (int i = 0; i < count; ++i) {
-            const int port = first + (start + i) % count;
-            if (holder.listen(QHostAddress::LocalHost, quint16(port))) return port;
-        }
-        holder.listen(QHostAddress::LocalHost, 0);
-        return holder.serverPort();
-    }
     void writeText(const QString& name, const QString& text) {
         QFile f(m_dir + QLatin1Char('/') + name);
         if (!f.open(QIODevice::WriteOnly)) ADD_FAILURE() << "cannot write " << name.toStdString();

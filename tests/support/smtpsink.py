@@ -19,6 +19,31 @@ from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import SMTP, AuthResult
 
 
+
+def port_below_outgoing_range():
+    """A port free now, below the system's range for outgoing connections: the sink binds it only later,
+    and a port from that range may meanwhile become the local end of some client's connection."""
+    import random
+    low = 32768
+    try:
+        with open("/proc/sys/net/ipv4/ip_local_port_range") as f:
+            low = max(2048, int(f.read().split()[0]))
+    except (OSError, ValueError, IndexError):
+        pass
+    first, count = low // 2, low - low // 2
+    start = random.randrange(count)
+    for i in range(count):
+        port = first + (start + i) % count
+        with socket.socket() as s:
+            try:
+                s.bind(("127.0.0.1", port))
+            except OSError:
+                continue
+            return port
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
 def make_certs(folder):
     """A CA and a server certificate for localhost and 127.0.0.1, signed by it (kept when present)."""
     os.makedirs(folder, exist_ok=True)
@@ -136,9 +161,7 @@ def main():
         kwargs.update(authenticator=check, auth_required=True, auth_require_tls=True)
     else:
         kwargs.update(auth_require_tls=True)
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        port = s.getsockname()[1]
+    port = port_below_outgoing_range()
     controller = Controller(sink, hostname="127.0.0.1", port=port, **kwargs)
     controller.start()
     print("READY %d" % port, flush=True)
