@@ -10,6 +10,7 @@
 #include "platform/imaging/imaging_resolution.h"
 #include "platform/widgets/toolbars.h"
 
+#include <QClipboard>
 #include <QDir>
 
 using namespace kv;
@@ -175,6 +176,35 @@ TEST_F(ResolutionKeptTest, AnEditedPictureSavedAsKeepsTheResolutionItsFileStated
                     w->close();
                     dialogs->clear();
                 }
+}
+
+// The clipboard gets the picture without the program's mark (Qt would write it into the PNG it offers), and a
+// picture pasted over a window's is a new one: saved, it states what a new picture states today.
+TEST_F(ResolutionKeptTest, ThePictureOnTheClipboardCarriesNoMarkAndAPastedOneIsNew) {
+    QDir().mkpath(path("out"));
+    ChildFm1* from = openPicture(source("tif", 0));
+    ASSERT_NE(from, nullptr);
+    ASSERT_TRUE(imaging::statesNoResolution(from->Image1->bitmap().image()));
+    frame().focusChild(from);
+    tools().click(QStringLiteral("ID_mnuCopyPicture"));
+    const QImage onClipboard = QApplication::clipboard()->image();
+    ASSERT_FALSE(onClipboard.isNull());
+    EXPECT_FALSE(imaging::statesNoResolution(onClipboard));
+    EXPECT_FALSE(onClipboard.textKeys().contains(QStringLiteral("kolvane-no-resolution")));
+    EXPECT_TRUE(imaging::statesNoResolution(from->Image1->bitmap().image())) << "the window's picture keeps it";
+
+    ChildFm1* into = openPicture(source("png", 300));
+    ASSERT_NE(into, nullptr);
+    frame().focusChild(into);
+    dialogs->answerMessage(dialogs::AnswerYes);
+    tools().click(QStringLiteral("ID_mnuPaste"));
+    ASSERT_TRUE(into->MODIFIED_FLG);
+    const QString target = path("out/pasted.tif");
+    dialogs->answerFile(target);
+    tools().click(QStringLiteral("ID_mnuSave"));
+    const QImage fresh(1, 1, QImage::Format_RGB32);
+    const int newDpi = qRound(fresh.dotsPerMeterX() * 0.0254);
+    EXPECT_EQ(said(statedResolution(target)), said(std::pair{newDpi, newDpi}));
 }
 
 // The layer's writers of several pages (ImageMagick's TIFF writer) and of a TIFF compression: each page says
