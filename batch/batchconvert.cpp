@@ -1,4 +1,5 @@
 #include "batch/batchconvert.h"
+#include "platform/imaging/imaging_resolution.h"
 
 #include "browse/thumbnails.h"
 #include "platform/imaging/imaging.h"
@@ -108,8 +109,9 @@ int writeNew(const QString& path, const QByteArray& bytes, int& code) {
     return IMG_SUCCESS;
 }
 
-// A 24-bit Windows bitmap of an 8-bit sRGB vips image with three bands, written into a new file.
-int writeBmp24(const vips::VImage& image, const QString& path, int& code) {
+// A 24-bit Windows bitmap of an 8-bit sRGB vips image with three bands, written into a new file, with the
+// resolution in dots per metre (0: none stated).
+int writeBmp24(const vips::VImage& image, QPoint dotsPerMeter, const QString& path, int& code) {
     const qint64 w = image.width(), h = image.height();
     const qint64 rowBytes = (w * 3 + 3) & ~qint64(3);
     const qint64 imageBytes = rowBytes * h;
@@ -134,8 +136,8 @@ int writeBmp24(const vips::VImage& image, const QString& path, int& code) {
     header[26] = 1;
     header[28] = 24;
     put32(34, quint32(imageBytes));
-    put32(38, 3780); // 96 dpi
-    put32(42, 3780);
+    put32(38, quint32(std::max(0, dotsPerMeter.x())));
+    put32(42, quint32(std::max(0, dotsPerMeter.y())));
     NewFile out(path);
     if (!out.open(QIODevice::WriteOnly)) {
         code = out.code();
@@ -172,8 +174,17 @@ bool vipsTakesSource(int format) { return format == 10 || format == 75 || format
 bool vipsTakesTarget(int format) { return format == 10 || format == 75 || format == 3 || format == 6; }
 
 // The resolution of a picture libvips loaded, in dots per metre, as the program's own decode gives it: the
-// file's where it states one, else what a new picture has.
-QPoint dotsPerMeter(const vips::VImage& image, const QString& path, int sourceFormat) {
+// file's where it states one, else what a new picture has; (0, 0) where the file states none, so the file
+// written states none either.
+QPoint dotsPerMeter(const vips::VImage& image, const QString& path, int sourceFormat, int page,
+                    const imaging::PhotoMetadata& read) {
+    if (sourceFormat == 3) {
+        QFile file;
+        if (userfile::openForReading(file, path) == userfile::Opened::Ok) {
+            const imaging::TiffChain chain = imaging::tiffChain(file, std::max(1, page));
+            if (!imaging::tiffStatesResolution(file, chain, std::max(1, page) - 1)) return {0, 0};
+        }
+    }
     if (sourceFormat == 75) {
         // libvips gives 72 dpi alike for a pHYs chunk saying so and for none. A stated resolution counts by
         // the rule Load takes it by: one out of range is none.
@@ -183,10 +194,13 @@ QPoint dotsPerMeter(const vips::VImage& image, const QString& path, int sourceFo
             if (const auto metres = imaging::pngMetres(file);
                 metres && imaging::resolutionOf(metres->first, metres->second, xres, yres))
                 return QPoint(int(metres->first), int(metres->second));
+        return {0, 0};
     } else if (sourceFormat == 10) {
         // A JPEG's by the rule its file information takes it by: the JFIF's, else the camera's Exif.
         QFile file;
         if (userfile::openForReading(file, path) == userfile::Opened::Ok) {
+            int xres = 0, yres = 0;
+            if (!imaging::jfifStatesResolution(file.peek(64)) && !read.exifResolution(xres, yres)) return {0, 0};
             const imaging::Info info = imaging::ping(file, suffixOf(path), 1);
             if (info.error == 0) return {qRound(info.xres / 0.0254), qRound(info.yres / 0.0254)};
         }
@@ -245,7 +259,7 @@ ConvertResult convertWithVips(const ConvertJob& job, int sourceFormat, const ima
             r.error = IMG_ERR_NO_MEMORY;
             return r;
         }
-        const QPoint resolution = dotsPerMeter(image, job.source, sourceFormat);
+        const QPoint resolution = dotsPerMeter(image, job.source, sourceFormat, job.page, read);
         if (image.interpretation() != VIPS_INTERPRETATION_sRGB || image.format() != VIPS_FORMAT_UCHAR)
             image = image.colourspace(VIPS_INTERPRETATION_sRGB);
         if (image.has_alpha())
@@ -257,7 +271,7 @@ ConvertResult convertWithVips(const ConvertJob& job, int sourceFormat, const ima
 
         if (job.format == 6) {
             // BMP: written straight from the decoded rows (bottom-up BGR, rows padded to 4 bytes).
-            if (const int err = writeBmp24(image, job.output, r.systemError)) {
+            if (const int err = writeBmp24(image, resolution, job.output, r.systemError)) {
                 r.error = err;
                 return r;
             }
@@ -294,7 +308,7 @@ ConvertResult convertWithVips(const ConvertJob& job, int sourceFormat, const ima
                 imaging::WrittenPicture written;
                 written.size = QSize(image.width(), image.height());
                 written.xdpi = qRound(resolution.x() * 0.0254);
-                written.ydpi = qRound(resolution.y() * 0.0254);
+                written.ydpi = qRound(resolution.y() * 0.0254); // 0: none stated
                 // The camera's thumbnail made again from the file written, at its reduced decode.
                 if (job.format == 10 && kept.hasThumbnail())
                     written.thumbnailFrom = browse::makeThumbnail(job.output, QSize(160, 160), 24).image;

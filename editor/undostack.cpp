@@ -2,6 +2,7 @@
 #include "editor/undostack.h"
 
 #include "platform/files/leftovers.h"
+#include "platform/imaging/imaging_resolution.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -347,8 +348,10 @@ bool UndoFileStack::writeSnapshot(const QString& path, const ImagingPage& page, 
     h.bytesPerLine = static_cast<qint32>(img.bytesPerLine());
     const QList<QRgb> table = img.colorTable();
     h.colorCount = static_cast<qint32>(table.size());
-    h.dpmX = img.dotsPerMeterX();
-    h.dpmY = img.dotsPerMeterY();
+    // Zero: the picture's file stated no resolution.
+    const bool none = imaging::statesNoResolution(img);
+    h.dpmX = none ? 0 : img.dotsPerMeterX();
+    h.dpmY = none ? 0 : img.dotsPerMeterY();
     h.dataBytes = img.sizeInBytes();
     const QByteArray file = QFile::encodeName(path);
     // Always a new file: a picture read back from an older one may still be mapped over it, and
@@ -422,8 +425,12 @@ bool UndoFileStack::readSnapshot(const QString& path, ImagingPage& page) {
             break;
         }
         if (h.colorCount > 0) img.setColorTable(table);
-        img.setDotsPerMeterX(h.dpmX);
-        img.setDotsPerMeterY(h.dpmY);
+        if (h.dpmX > 0 && h.dpmY > 0) {
+            img.setDotsPerMeterX(h.dpmX);
+            img.setDotsPerMeterY(h.dpmY);
+        } else {
+            imaging::markNoResolution(img, true);
+        }
         page = {img, h.bits};
         ok = true;
     } while (false);

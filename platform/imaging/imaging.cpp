@@ -1,5 +1,6 @@
 // The picture control's core: bitmap, handles, files, clipboard and screen capture.
 #include "platform/imaging/imaging.h"
+#include "platform/imaging/imaging_resolution.h"
 #include "platform/imaging/imaging_ops.h"
 
 #include "platform/system/errors.h"
@@ -453,7 +454,12 @@ int ImagingBitmap::Save(const QString& path, int format, int bits, int qfactor, 
 
 void ImagingBitmap::Copy() const {
     requireBitmap();
-    QGuiApplication::clipboard()->setImage(image());
+    // The picture on the clipboard is the program's no more: without the mark of a file that stated no
+    // resolution (Qt would write it into the PNG it offers).
+    const QImage& picture = image();
+    QGuiApplication::clipboard()->setImage(imaging::statesNoResolution(picture)
+                                               ? imaging::withoutMark(picture).copy()
+                                               : picture);
 }
 
 bool ImagingBitmap::clipboardHasPicture() {
@@ -463,8 +469,10 @@ bool ImagingBitmap::clipboardHasPicture() {
 
 void ImagingBitmap::Paste() {
     settle();
-    const QImage img = QGuiApplication::clipboard()->image();
+    QImage img = QGuiApplication::clipboard()->image();
     if (img.isNull()) throwImagingError(IMG_ERR_INVALID_BITMAP);
+    // A pasted picture is a new one, whatever texts another program's PNG gave it.
+    imaging::markNoResolution(img, false);
     setImage(img);
 }
 

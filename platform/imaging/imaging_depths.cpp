@@ -1,6 +1,7 @@
 // The depth conversions: a decoded picture in the layer's formats and the depth it stands for, one depth
 // to another (palettes and dithering), and the depth each writer takes.
 #include "platform/imaging/imaging_codec.h"
+#include "platform/imaging/imaging_resolution.h"
 
 #include <algorithm>
 #include <array>
@@ -42,8 +43,7 @@ QImage compactIndexed(const QImage& img, const std::array<bool, 256>& used) {
         for (int x = 0; x < img.width(); ++x)
             d[x] = static_cast<uchar>(remap[s[x]]);
     }
-    res.setDotsPerMeterX(img.dotsPerMeterX());
-    res.setDotsPerMeterY(img.dotsPerMeterY());
+    takeResolution(res, img);
     return res;
 }
 
@@ -64,8 +64,7 @@ QImage indexedToMono(const QImage& img, const std::array<bool, 256>& used) {
         for (int x = 0; x < img.width(); ++x)
             if (s[x]) d[x >> 3] |= static_cast<uchar>(0x80 >> (x & 7));
     }
-    res.setDotsPerMeterX(img.dotsPerMeterX());
-    res.setDotsPerMeterY(img.dotsPerMeterY());
+    takeResolution(res, img);
     return res;
 }
 

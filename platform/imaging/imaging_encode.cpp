@@ -1,9 +1,12 @@
 // Encoding pages into files: the depth each writer takes and the writer for each format. Apart from the
 // decoders, as the libvips writers need a library the decoder helper should not load.
 #include "platform/imaging/imaging_codec.h"
+#include "platform/imaging/imaging_resolution.h"
 #include "platform/imaging/imaging_keep.h"
 
 #include "platform/files/savefile.h"
+
+#include <algorithm>
 
 namespace kv::imaging {
 
@@ -60,7 +63,7 @@ bool byVips(const Prepared& p, int format, int tiffCompression) {
            vipsWrites(format, static_cast<unsigned>(p.mask));
 }
 
-int encodePrepared(const Prepared& p, int format, int qfactor, QByteArray& out, int tiffCompression = 0) {
+int encodeBy(const Prepared& p, int format, int qfactor, QByteArray& out, int tiffCompression) {
     const std::vector<ImagingPage>& ready = p.ready;
     if (p.spec->writer == Codec::Eps) return epsEncode(ready.front(), out);
     if (p.spec->writer == Codec::Own) return ownEncode(ready.front(), format, out);
@@ -73,6 +76,22 @@ int encodePrepared(const Prepared& p, int format, int qfactor, QByteArray& out, 
         return magickEncode(ready, "TIFF", tiffCompression, out);
     if (byVips(p, format, tiffCompression)) return vipsEncode(ready.front(), format, qfactor, out);
     return qtEncode(ready.front(), *p.spec, p.mask, qfactor, out);
+}
+
+// The pages (from 0) of pictures whose files stated no resolution; empty when none is.
+std::vector<bool> pagesWithoutResolution(const Prepared& p) {
+    std::vector<bool> none;
+    for (const ImagingPage& page : p.ready)
+        none.push_back(statesNoResolution(page.image));
+    if (std::find(none.begin(), none.end(), true) == none.end()) none.clear();
+    return none;
+}
+
+// The file written says no resolution where its picture's file said none and the format can say so.
+int encodePrepared(const Prepared& p, int format, int qfactor, QByteArray& out, int tiffCompression = 0) {
+    if (const int err = encodeBy(p, format, qfactor, out, tiffCompression)) return err;
+    if (const std::vector<bool> none = pagesWithoutResolution(p); !none.empty()) unsayResolution(out, format, none);
+    return IMG_SUCCESS;
 }
 
 } // namespace
@@ -122,6 +141,8 @@ int encodeToFile(const std::vector<ImagingPage>& pages, int format, int bits, in
         // A photo's data that cannot be laid in fails the save rather than going unsaid.
         if (withMetadata && (bytes = metadata.laidInto(bytes, p.ready.front().image)).isEmpty())
             return IMG_ERR_WRITE;
+        if (const std::vector<bool> none = pagesWithoutResolution(p); withMetadata && !none.empty())
+            unsayResolution(bytes, format, none);
     }
     files::SaveFile out(path);
     // A full disk or a refusal keeps its own number, so the user learns why.

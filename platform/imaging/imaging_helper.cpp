@@ -5,6 +5,7 @@
 // to the helper comes back as the layer's error (a limit it reached as the memory error, as a picture over
 // the budget is); the program goes on.
 #include "platform/imaging/imaging_codec.h"
+#include "platform/imaging/imaging_resolution.h"
 #include "platform/system/helperio.h"
 
 #include <QBuffer>
@@ -249,8 +250,13 @@ void AnswerReader::finishStep() {
                 std::memmove(bits + line * y, bits + m_row * y, size_t(m_row));
         }
         if (!m_table.isEmpty()) m_image.setColorTable(m_table);
-        m_image.setDotsPerMeterX(m_dx);
-        m_image.setDotsPerMeterY(m_dy);
+        // Zero: the file stated no resolution.
+        if (m_dx > 0 && m_dy > 0) {
+            m_image.setDotsPerMeterX(m_dx);
+            m_image.setDotsPerMeterY(m_dy);
+        } else {
+            markNoResolution(m_image, true);
+        }
         m_parsed.pages.push_back({std::move(m_image), m_bits, m_delay});
         m_image = QImage();
         return nextPage();
@@ -476,8 +482,9 @@ bool writeResponse(int fd, int error, int format, int totalPages, int xres, int 
         put(head, qint32(img.format()));
         put(head, qint32(img.width()));
         put(head, qint32(img.height()));
-        put(head, qint32(img.dotsPerMeterX()));
-        put(head, qint32(img.dotsPerMeterY()));
+        const bool none = statesNoResolution(img);
+        put(head, qint32(none ? 0 : img.dotsPerMeterX()));
+        put(head, qint32(none ? 0 : img.dotsPerMeterY()));
         const QList<QRgb> table = img.colorTable();
         put(head, quint32(table.size()));
         for (QRgb c : table)

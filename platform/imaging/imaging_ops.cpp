@@ -1,6 +1,7 @@
 // The processing layer's shared machinery (depth rules, regions, statistics, errors) and the colour
 // operations.
 #include "platform/imaging/imaging_ops.h"
+#include "platform/imaging/imaging_resolution.h"
 #include "platform/system/cancel.h"
 
 #include "platform/system/errors.h"
@@ -56,8 +57,7 @@ VImage lut(const std::vector<double>& table) {
 QImage newPicture(const QSize& size, QImage::Format format, const QImage& like) {
     QImage out = imaging::newLargePicture(size, format);
     if (out.isNull()) fail(IMG_ERR_NO_MEMORY);
-    out.setDotsPerMeterX(like.dotsPerMeterX());
-    out.setDotsPerMeterY(like.dotsPerMeterY());
+    imaging::takeResolution(out, like);
     return out;
 }
 

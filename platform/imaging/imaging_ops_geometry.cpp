@@ -2,6 +2,7 @@
 // resize and underlay. Turns and mirrors move the picture's own bytes through libvips, so every depth comes
 // out pixel for pixel; angles and resampling run on true colour or grey through libvips' affine and resize.
 #include "platform/imaging/imaging_ops.h"
+#include "platform/imaging/imaging_resolution.h"
 #include "platform/system/cancel.h"
 
 #include "platform/imaging/imaging_codec.h"
@@ -116,8 +117,7 @@ std::vector<double> fillFor(const QImage& image, VbColor fill) {
 
 QImage keepResolution(QImage out, const QImage& like) {
     // fromRaw already took them; setting equal values would copy the pixels of a shared picture.
-    if (out.dotsPerMeterX() != like.dotsPerMeterX()) out.setDotsPerMeterX(like.dotsPerMeterX());
-    if (out.dotsPerMeterY() != like.dotsPerMeterY()) out.setDotsPerMeterY(like.dotsPerMeterY());
+    imaging::takeResolution(out, like);
     return out;
 }
 

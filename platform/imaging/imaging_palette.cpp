@@ -2,6 +2,7 @@
 // picture onto any palette with no dither, error diffusion or an ordered dither. Qt's own conversion maps
 // onto a given palette without dithering and makes no palette of its own beyond a fixed colour cube.
 #include "platform/imaging/imaging_codec.h"
+#include "platform/imaging/imaging_resolution.h"
 
 #include <algorithm>
 #include <array>
@@ -184,8 +185,7 @@ QImage mapToPalette(const QImage& source, const QList<QRgb>& palette, int dither
     QImage out(img.size(), QImage::Format_Indexed8);
     if (out.isNull()) return out;
     out.setColorTable(palette);
-    out.setDotsPerMeterX(source.dotsPerMeterX());
-    out.setDotsPerMeterY(source.dotsPerMeterY());
+    takeResolution(out, source);
     Nearest nearest(palette);
     const int w = img.width();
     // Ordered dither: the threshold spread is about one step between neighbouring palette colours.

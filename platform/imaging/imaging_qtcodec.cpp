@@ -1,6 +1,7 @@
 // Decoding, file information and encoding through Qt's readers and writers, and the resolution rule
 // every reader of a stated resolution follows.
 #include "platform/imaging/imaging_codec_parts.h"
+#include "platform/imaging/imaging_resolution.h"
 #include "platform/imaging/photometa.h"
 
 #include <QBuffer>
@@ -20,6 +21,13 @@ bool resolutionOf(qint64 dotsPerMeterX, qint64 dotsPerMeterY, int& xres, int& yr
 }
 
 namespace {
+
+// Whether a BMP's header states its pixels per metre (both above zero).
+bool bmpStatesResolution(const QByteArray& head) {
+    int xres = 0, yres = 0;
+    return le32(head, 14) >= 40 &&
+           resolutionOf(static_cast<qint32>(le32(head, 38)), static_cast<qint32>(le32(head, 42)), xres, yres);
+}
 
 // The reader's current picture, charged at what decoding and converting it will hold.
 bool overBudget(const QImageReader& r) {
@@ -50,6 +58,7 @@ Decoded qtDecode(QIODevice& dev, const Sniffed& s, const QByteArray& head, int p
                 return d;
             }
             resolutionOf(img.dotsPerMeterX(), img.dotsPerMeterY(), d.xres, d.yres);
+            markNoResolution(img, !bmpStatesResolution(head));
             ImagingPage np = convertBits(normalize(std::move(img)), bits);
             if (np.image.isNull()) {
                 d.error = IMG_ERR_NO_MEMORY;
@@ -141,6 +150,22 @@ Decoded qtDecode(QIODevice& dev, const Sniffed& s, const QByteArray& head, int p
             return failAt(p, readerError(*at, size.isValid()));
         }
         if (ownTurn) img = turnedAsHeld(img, meta.orientation());
+        // A file that states no resolution gives a picture marked so, whatever texts its reader handed over.
+        bool stated = false;
+        if (s.coder == "tiff" && !tiffPages && chain.pages.empty()) {
+            const qint64 at = dev.pos();
+            chain = tiffChain(dev, last);
+            dev.seek(at);
+        }
+        if (s.coder == "tiff" && p - 1 < int(chain.pages.size())) {
+            stated = tiffStatesResolution(dev, chain, p - 1);
+        } else if (s.coder == "bmp") {
+            stated = bmpStatesResolution(head);
+        } else if (s.coder != "png" && s.coder != "jpeg") {
+            // The other readers set a resolution only where their file states one.
+            const QImage fresh(1, 1, QImage::Format_RGB32);
+            stated = img.dotsPerMeterX() != fresh.dotsPerMeterX() || img.dotsPerMeterY() != fresh.dotsPerMeterY();
+        }
         if (p == page) {
             // A PNG's pHYs counts by the one rule, as file information and batch convert read it: Qt's
             // reader keeps its default for a side of zero and would give the other side alone.
@@ -152,17 +177,21 @@ Decoded qtDecode(QIODevice& dev, const Sniffed& s, const QByteArray& head, int p
             }
             int exifX = 0, exifY = 0;
             if (metres) {
-                resolutionOf(metres->first, metres->second, d.xres, d.yres);
+                const bool usable = resolutionOf(metres->first, metres->second, d.xres, d.yres);
+                if (s.coder == "png") stated = usable;
             } else if (s.coder == "jpeg" && !jfifStatesResolution(head) && meta.exifResolution(exifX, exifY)) {
                 // A JPEG whose JFIF states no resolution has the camera's.
                 d.xres = exifX;
                 d.yres = exifY;
                 img.setDotsPerMeterX(qRound(exifX / 0.0254));
                 img.setDotsPerMeterY(qRound(exifY / 0.0254));
+                stated = true;
             } else {
                 resolutionOf(img.dotsPerMeterX(), img.dotsPerMeterY(), d.xres, d.yres);
+                if (s.coder == "jpeg") stated = jfifStatesResolution(head);
             }
         }
+        markNoResolution(img, !stated);
         ImagingPage np = convertBits(normalize(std::move(img)), bits);
         if (np.image.isNull()) return failAt(p, IMG_ERR_NO_MEMORY);
         d.pages.push_back(std::move(np));
@@ -397,7 +426,8 @@ int qtEncode(const ImagingPage& page, const FormatSpec& spec, int mask, int qfac
     QImageWriter w(&buf, writerFormat);
     if (coder == "pnm-raw") w.setSubType(writerFormat + "raw");
     if (coder == "jpeg") w.setQuality(qualityForFactor(qfactor));
-    if (!w.write(page.image)) return w.error() == QImageWriter::DeviceError ? IMG_ERR_WRITE : IMG_ERR_GENERAL;
+    if (!w.write(withoutMark(page.image)))
+        return w.error() == QImageWriter::DeviceError ? IMG_ERR_WRITE : IMG_ERR_GENERAL;
     buf.close();
     if (spec.number == 92) markAsCursor(out);
     return IMG_SUCCESS;

@@ -3,6 +3,7 @@
 // reader walks the chain from the first page at every step (to count the pages, to move to the next), so
 // reading n pages through it costs n x n steps.
 #include "platform/imaging/imaging_codec_parts.h"
+#include "platform/imaging/imaging_resolution.h"
 #include "platform/imaging/imaging_keep.h"
 
 #include <QScopeGuard>
@@ -83,6 +84,28 @@ int tiffCompression(QIODevice& dev, int page) {
             return int(numberAt(e + (chain.bigTiff ? 12 : 8), type == 3 ? 2 : 4, chain.bigEndian));
     }
     return 0;
+}
+
+bool tiffStatesResolution(QIODevice& dev, const TiffChain& chain, int index) {
+    if (index < 0 || index >= int(chain.pages.size())) return false;
+    const qint64 at = dev.pos();
+    const auto reset = qScopeGuard([&dev, at] { dev.seek(at); });
+    const int countBytes = chain.bigTiff ? 8 : 2, entryBytes = chain.bigTiff ? 20 : 12;
+    const TiffDirectory& dir = chain.pages[size_t(index)];
+    if (!dev.seek(dir.offset + countBytes)) return false;
+    const QByteArray table = dev.read(dir.nextAt - dir.offset - countBytes);
+    bool x = false, y = false;
+    quint64 unit = 2; // inches where the file does not say
+    for (qsizetype i = 0; i + entryBytes <= table.size(); i += entryBytes) {
+        const char* e = table.constData() + i;
+        const quint64 tag = numberAt(e, 2, chain.bigEndian);
+        const quint64 type = numberAt(e + 2, 2, chain.bigEndian);
+        if (tag == 282) x = true;
+        if (tag == 283) y = true;
+        if (tag == 296 && (type == 3 || type == 4))
+            unit = numberAt(e + (chain.bigTiff ? 12 : 8), type == 3 ? 2 : 4, chain.bigEndian);
+    }
+    return x && y && (unit == 2 || unit == 3);
 }
 
 TiffChain tiffChain(QIODevice& dev, int limit) {

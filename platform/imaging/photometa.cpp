@@ -1,5 +1,6 @@
 // A photo's metadata through exiv2: read once, laid into the files written from the picture.
 #include "platform/imaging/photometa.h"
+#include "platform/imaging/imaging_resolution.h"
 
 #include "platform/files/userfile.h"
 
@@ -130,9 +131,14 @@ void applyTo(Exiv2::Image& out, const PhotoMetadata::Data& d, const WrittenPictu
         exif["Exif.Image.Orientation"] = uint16_t(1);
         exif["Exif.Photo.PixelXDimension"] = uint32_t(picture.size.width());
         exif["Exif.Photo.PixelYDimension"] = uint32_t(picture.size.height());
-        exif["Exif.Image.XResolution"] = Exiv2::URational(xdpi, 1);
-        exif["Exif.Image.YResolution"] = Exiv2::URational(ydpi, 1);
-        exif["Exif.Image.ResolutionUnit"] = uint16_t(2);
+        if (xdpi <= 0 || ydpi <= 0) {
+            for (const char* key : {"Exif.Image.XResolution", "Exif.Image.YResolution", "Exif.Image.ResolutionUnit"})
+                if (const auto it = exif.findKey(Exiv2::ExifKey(key)); it != exif.end()) exif.erase(it);
+        } else {
+            exif["Exif.Image.XResolution"] = Exiv2::URational(xdpi, 1);
+            exif["Exif.Image.YResolution"] = Exiv2::URational(ydpi, 1);
+            exif["Exif.Image.ResolutionUnit"] = uint16_t(2);
+        }
         // The camera's thumbnail shows the old pixels as the file stored them: it is made again, for a
         // JPEG, from the picture written; elsewhere it goes.
         Exiv2::ExifThumb thumb(exif);
@@ -154,9 +160,14 @@ void applyTo(Exiv2::Image& out, const PhotoMetadata::Data& d, const WrittenPictu
         setIfPresent(xmp, "Xmp.exif.PixelYDimension", std::to_string(picture.size.height()));
         setIfPresent(xmp, "Xmp.tiff.ImageWidth", std::to_string(picture.size.width()));
         setIfPresent(xmp, "Xmp.tiff.ImageLength", std::to_string(picture.size.height()));
-        setIfPresent(xmp, "Xmp.tiff.XResolution", std::to_string(xdpi) + "/1");
-        setIfPresent(xmp, "Xmp.tiff.YResolution", std::to_string(ydpi) + "/1");
-        setIfPresent(xmp, "Xmp.tiff.ResolutionUnit", "2");
+        if (xdpi <= 0 || ydpi <= 0) {
+            for (const char* key : {"Xmp.tiff.XResolution", "Xmp.tiff.YResolution", "Xmp.tiff.ResolutionUnit"})
+                if (const auto it = xmp.findKey(Exiv2::XmpKey(key)); it != xmp.end()) xmp.erase(it);
+        } else {
+            setIfPresent(xmp, "Xmp.tiff.XResolution", std::to_string(xdpi) + "/1");
+            setIfPresent(xmp, "Xmp.tiff.YResolution", std::to_string(ydpi) + "/1");
+            setIfPresent(xmp, "Xmp.tiff.ResolutionUnit", "2");
+        }
         // An XMP thumbnail is the old picture too.
         for (auto it = xmp.begin(); it != xmp.end();) {
             if (it->key().rfind("Xmp.xmp.Thumbnails", 0) == 0) it = xmp.erase(it);
@@ -241,6 +252,8 @@ WrittenPicture WrittenPicture::of(const QImage& picture) {
     w.size = picture.size();
     w.xdpi = qBound(1, qRound(picture.dotsPerMeterX() * 0.0254), 65535);
     w.ydpi = qBound(1, qRound(picture.dotsPerMeterY() * 0.0254), 65535);
+    // A picture whose file stated no resolution: 0, none (the data laid in states none either).
+    if (statesNoResolution(picture)) w.xdpi = w.ydpi = 0;
     w.grey = picture.format() == QImage::Format_Grayscale8 || picture.format() == QImage::Format_Grayscale16;
     w.thumbnailFrom = picture;
     return w;

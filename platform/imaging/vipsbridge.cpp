@@ -1,6 +1,7 @@
 // libvips start-up, zero-copy wrapping of QImage pixels, results back into QImages and encoding into
 // memory or onto a device through a custom target.
 #include "platform/imaging/vipsbridge.h"
+#include "platform/imaging/imaging_resolution.h"
 
 #include "platform/imaging/imaging_codec.h"
 #include "platform/system/cancel.h"
@@ -315,8 +316,7 @@ QImage fromRaw(const vips::VImage& source, const QImage& like) {
         QImage out = imaging::newLargePicture(QSize(source.width(), source.height()), like.format());
         if (out.isNull()) return {};
         if (like.format() == QImage::Format_Indexed8) out.setColorTable(like.colorTable());
-        out.setDotsPerMeterX(like.dotsPerMeterX());
-        out.setDotsPerMeterY(like.dotsPerMeterY());
+        imaging::takeResolution(out, like);
         const qsizetype stride = out.bytesPerLine();
         if (stride % bytesPerPixel != 0 || !hasRoom()) return {};
         // The rows' padding is written as part of a wider image, so the result lands in place.
@@ -429,11 +429,30 @@ bool encode(const QImage& image, const char* suffix, const EncodeOptions& option
         if (error) *error = QStringLiteral("out of memory");
         return false;
     }
-    return encode(in, image.dotsPerMeterX(), image.dotsPerMeterY(), suffix, options, out, error, writeFailed);
+    // A picture whose file stated no resolution is written with none.
+    const bool none = imaging::statesNoResolution(image);
+    return encode(in, none ? 0 : image.dotsPerMeterX(), none ? 0 : image.dotsPerMeterY(), suffix, options, out,
+                  error, writeFailed);
 }
 
 bool encode(const vips::VImage& in, int dotsPerMeterX, int dotsPerMeterY, const char* suffix,
             const EncodeOptions& options, QIODevice& out, QString* error, bool* writeFailed) {
+    const QByteArray kind = QByteArray(suffix).toLower();
+    const int format = kind == ".png" ? 75 : kind == ".tif" || kind == ".tiff" ? 3 : 0;
+    if (format != 0 && (dotsPerMeterX <= 0 || dotsPerMeterY <= 0)) {
+        // libvips writes a PNG's pHYs and a TIFF's resolution whatever the picture has: the file is made in
+        // memory and written without them.
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadWrite);
+        if (!encode(in, 1, 1, suffix, options, buffer, error, writeFailed)) return false;
+        buffer.close();
+        imaging::unsayResolution(bytes, format);
+        if (out.write(bytes) == bytes.size()) return true;
+        if (error) *error = QStringLiteral("cannot write");
+        if (writeFailed) *writeFailed = true;
+        return false;
+    }
     DeviceFile file{&out, false, {}, 0};
     if (writeFailed) *writeFailed = false;
     try {
@@ -446,7 +465,6 @@ bool encode(const vips::VImage& in, int dotsPerMeterX, int dotsPerMeterY, const 
         g_signal_connect(custom, "read", G_CALLBACK(deviceRead), &file);
         g_signal_connect(custom, "seek", G_CALLBACK(deviceSeek), &file);
         vips::VOption* opts = vips::VImage::option();
-        const QByteArray kind = QByteArray(suffix).toLower();
         if (kind == ".jpg" || kind == ".jpeg") {
             opts->set("Q", std::clamp(options.quality, 1, 100));
             file.afterStart = jfifSegment(dotsPerMeterX, dotsPerMeterY);
