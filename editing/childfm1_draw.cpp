@@ -7,6 +7,7 @@
 #include "editing/addtext1.h"
 #include "editing/newvalue1.h"
 #include "frame/mdiform1.h"
+#include "platform/files/shownname.h"
 #include "platform/system/errors.h"
 #include "platform/view/imageview.h"
 #include "platform/imaging/imaging_draw.h"
@@ -46,7 +47,7 @@ constexpr double SHAPE_BAND = 10;
 
 void ChildFm1::mnuDrawEnable_Click() {
     if (SHUTOFFCLICK_FLG) return;
-    HOLD_CAPTION = windowTitle();
+    HOLD_CAPTION = caption();
     DRAW_KIND = KIND_OBJECT;
     // Drags draw now: the view must not scroll with them.
     guarded([&] { Image1->setMouseInteraction(false); });
@@ -62,7 +63,7 @@ void ChildFm1::mnuDrawDisable_Click() {
     // A drag in progress ends with draw mode.
     if (DRAWDOWN_FLG) endDrawGesture();
     // The saved caption comes back only over the mouse position: a name given since (Save As) stays.
-    if (windowTitle().startsWith(MOUSE_CAPTION)) setWindowTitle(HOLD_CAPTION);
+    if (windowTitle().startsWith(MOUSE_CAPTION)) setWindowTitle(shownname::escaped(HOLD_CAPTION));
     DRAWMODE_FLG = false;
     guarded([&] { Image1->setMouseInteraction(true); });
     DRAW_KIND.clear();

@@ -8,6 +8,7 @@
 #include "editing/newsize1.h"
 #include "frame/mdiform1.h"
 #include "frame/windowlist.h"
+#include "platform/files/shownname.h"
 #include "platform/system/errors.h"
 #include "platform/imaging/imageregion.h"
 #include "platform/view/imageview.h"
@@ -361,7 +362,7 @@ void ChildFm1::mnuImageEffectsUnderlay_Click() {
         auto* child = qobject_cast<ChildFm1*>(f.childByHandle(lists.CHILDWIN_HANDLES[i]));
         if (!child) continue;
         windows << child;
-        titles << lists.CHILDWIN_CAPTIONS.value(i, child->windowTitle());
+        titles << shownname::escaped(lists.CHILDWIN_CAPTIONS.value(i, child->caption()));
     }
     int chosen = 0;
     int mode = ops::UNDERLAY_TILE;

@@ -116,7 +116,7 @@ void ChildFm1::Form_Activate() {
     }
     ToolbarsOff toolbarsOff(f);
     applyColors();
-    guarded([&] { f.setStatusText(0, windowTitle()); });
+    guarded([&] { f.setStatusText(0, shownCaption()); });
     guarded([&] {
         // While an internet picture loads the labels and tool states wait for it; the labels of the window
         // before do not stay.
@@ -129,7 +129,7 @@ void ChildFm1::Form_Activate() {
         f.VISIBLE_FLG = true;
         f.EnableButtons();
     });
-    guarded([&] { f.setWindowTitle(APP_CAPTION + QStringLiteral(" - ") + windowTitle()); });
+    guarded([&] { f.setWindowTitle(APP_CAPTION + QStringLiteral(" - ") + shownCaption()); });
 
     bool timedOut = false;
     guarded([&] {
@@ -156,7 +156,7 @@ void ChildFm1::Form_Activate() {
         guarded([&] {
             // File commands use the path; the caption's "@n" is for display only.
             CURFILE_NAME = m_filePath;
-            HOLD_CAPTION = windowTitle();
+            HOLD_CAPTION = caption();
             Image1->setMousePointer(POINTER_DEFAULT);
         });
         guarded([&] {
@@ -179,7 +179,7 @@ void ChildFm1::Form_Activate() {
 
     guarded([&] { updateStatusPanel(); });
     guarded([&] {
-        f.Label1[0]->setToolTip(windowTitle());
+        f.Label1[0]->setToolTip(shownCaption());
         g.PROPSOURCE_MODE = QStringLiteral("C");
     });
     guarded([&] {

@@ -13,7 +13,7 @@ bool ChildFm1::AskToSaveChanges() {
     // The question stands over the picture's own window, wherever that is.
     const dialogs::DialogParentScope overPicture(window());
     const int answer = MsgBox(QStringLiteral("Do You want to Save Changes to the Picture - ") +
-                                  windowTitle() + QLatin1Char('?'),
+                                  shownCaption() + QLatin1Char('?'),
                               dialogs::YesNo);
     if (answer == dialogs::AnswerNo) return true;
     // Only a No lets the changes go: a box ended without an answer keeps the window.

@@ -8,6 +8,7 @@
 #include "frame/mdiform1.h"
 #include "platform/files/pathinside.h"
 #include "platform/files/savefile.h"
+#include "platform/files/shownname.h"
 #include "platform/files/userfile.h"
 #include "platform/system/errors.h"
 #include "platform/dialogs/workwait.h"
@@ -264,7 +265,8 @@ ChildFm1::SaveOutcome ChildFm1::SavePictureAs(SaveStart start) {
     const bool ownFolder = start == SaveStart::OwnFile && !address &&
                            CURFILE_NAME.contains(QLatin1Char('/')) && QFileInfo(folder).isDir();
 
-    CommonDialog1.DialogTitle = QStringLiteral("Enter New File Name for - ") + CURFILE_NAME;
+    CommonDialog1.DialogTitle =
+        QStringLiteral("Enter New File Name for - ") + shownname::escaped(CURFILE_NAME);
     CommonDialog1.InitDir = ownFolder ? folder : f.LASTSAVE_FOLDER;
     CommonDialog1.FileName = name;
     CommonDialog1.DefaultExt = FILE_EXT;
@@ -429,9 +431,9 @@ void ChildFm1::takeSavedName(const QString& path) {
     const QString caption = renameInWindowList(path);
     HOLD_CAPTION = caption;
     if (f.ActiveForm() != this) return;
-    f.setWindowTitle(APP_CAPTION + QStringLiteral(" - ") + caption);
-    f.setStatusText(0, caption);
-    f.Label1[0]->setToolTip(caption);
+    f.setWindowTitle(APP_CAPTION + QStringLiteral(" - ") + shownCaption());
+    f.setStatusText(0, shownCaption());
+    f.Label1[0]->setToolTip(shownCaption());
     updateStatusPanel();
 }
 
@@ -469,7 +471,7 @@ void ChildFm1::ConvertPictureFile(const QString& path) {
         LEADDlg1.Filter = filter;
         LEADDlg1.FilterIndex = GetFilterIndex(QStringLiteral("*.") + browse::GetFileExt(path));
         // The title names the file the dialog offers, which its Open converts.
-        LEADDlg1.DialogTitle = QStringLiteral("Convert From...") + path;
+        LEADDlg1.DialogTitle = QStringLiteral("Convert From...") + shownname::escaped(path);
         LEADDlg1.PageNumber = 1;
         LEADDlg1.ShowOpenDlg(this);
         const QString source = LEADDlg1.FileName;
@@ -549,7 +551,7 @@ void ChildFm1::askToSaveBeforeHandingOn() {
     // The question stands over the picture's own window, wherever that is.
     const dialogs::DialogParentScope overPicture(window());
     const int answer = MsgBox(QStringLiteral("Do You want to Save Changes to the Picture - ") +
-                                  windowTitle() + QStringLiteral("?"),
+                                  shownCaption() + QStringLiteral("?"),
                               dialogs::YesNo);
     if (answer == dialogs::AnswerYes) SavePictureAs(SaveStart::OwnFile);
 }

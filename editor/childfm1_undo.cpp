@@ -155,7 +155,7 @@ QString ChildFm1::undoStepsCountText() {
 void ChildFm1::mnuEditUndo_Click() {
     if (undo.UNDO_COUNT <= 0) undo.UNDO_COUNT = 1;
     if (undo.UNDO_NAMES.value(undo.UNDO_COUNT).trimmed().isEmpty()) return;
-    if (windowTitle().startsWith(QLatin1String("http"), Qt::CaseInsensitive)) return;
+    if (caption().startsWith(QLatin1String("http"), Qt::CaseInsensitive)) return;
     ImagingPage page;
     if (!undo.read(undo.UNDO_COUNT, page)) return;
     const QSize sizeBefore(Image1->bitmap().BitmapWidth(), Image1->bitmap().BitmapHeight());

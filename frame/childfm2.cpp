@@ -447,7 +447,7 @@ void ChildFm2::Form_Activate() {
     if (closeAfterFailedLoad(LOADFAILED_FLG)) return;
     guarded([&] { style::setBackColor(this, g.PICTWINBACK_COLOR); });
     guarded([&] {
-        f.setStatusText(0, windowTitle());
+        f.setStatusText(0, shownCaption());
         f.setStatusText(1, QString());
         f.setStatusText(2, QString());
         // A text still arriving has no length yet.
@@ -455,7 +455,7 @@ void ChildFm2::Form_Activate() {
         f.VISIBLE_FLG = false;
         f.EnableTextButtons();
     });
-    guarded([&] { f.setWindowTitle(APP_CAPTION + QStringLiteral(" - ") + windowTitle()); });
+    guarded([&] { f.setWindowTitle(APP_CAPTION + QStringLiteral(" - ") + shownCaption()); });
     if (FIRSTSHOW_FLG) {
         guarded([&] {
             // File commands use the path; the caption's "@n" is for display only.
@@ -492,7 +492,7 @@ void ChildFm2::Form_Activate() {
     }
     guarded([&] { updateStatusPanel(); });
     guarded([&] {
-        f.Label1[0]->setToolTip(windowTitle());
+        f.Label1[0]->setToolTip(shownCaption());
         g.PROPSOURCE_MODE = QStringLiteral("C");
     });
     guarded([&] {

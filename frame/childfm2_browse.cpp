@@ -4,6 +4,7 @@
 
 #include "frame/mdiform1.h"
 #include "platform/widgets/toolbars.h"
+#include "platform/files/shownname.h"
 #include "platform/system/units.h"
 #include "platform/text/webview.h"
 #include "core/globals.h"
@@ -91,7 +92,7 @@ void ChildFm2::WebBrowser1_NavigateComplete2(const QString& url) {
     setPointerBusy(false);
     guarded([&] { AddUrlToHistory(url); });
     HLDURL = url;
-    guarded([&] { frame().setWindowTitle(APP_CAPTION + QStringLiteral(" - ") + url); });
+    guarded([&] { frame().setWindowTitle(APP_CAPTION + QStringLiteral(" - ") + shownname::escaped(url)); });
 }
 
 void ChildFm2::WebBrowser1_NavigateFailed(const QString&) {

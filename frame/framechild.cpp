@@ -2,6 +2,7 @@
 
 #include "frame/mdiform1.h"
 #include "frame/windowlist.h"
+#include "platform/files/shownname.h"
 #include "platform/widgets/toolbars.h"
 #include "platform/system/units.h"
 #include "core/globals.h"
@@ -152,9 +153,18 @@ QString FrameChild::renameInWindowList(const QString& path) {
     if (own >= 0) lists.CHILDWIN_CAPTIONS[own] = caption;
     const QString old = m_listCaption;
     m_listCaption = caption;
-    setWindowTitle(caption);
+    setCaption(caption);
     if (m_registered) m_frame.RenameWindowListTool(old, caption);
     return caption;
+}
+
+void FrameChild::setCaption(const QString& caption) {
+    m_caption = caption;
+    setWindowTitle(shownname::escaped(caption));
+}
+
+QString FrameChild::shownCaption() const {
+    return shownname::escaped(m_caption);
 }
 
 QString FrameChild::GetChildWindowCaptions() const {
@@ -163,8 +173,8 @@ QString FrameChild::GetChildWindowCaptions() const {
     const qsizetype n = std::min<qsizetype>(m_frame.NUM_CHILDWINDOWS, lists.CHILDWIN_HANDLES.size());
     for (qsizetype i = 0; i < n; ++i) {
         const FrameChild* w = m_frame.childByHandle(lists.CHILDWIN_HANDLES[i]);
-        // A title is read into a buffer of 160 characters.
-        titles << (w ? w->windowTitle().left(159) : QString());
+        // A caption is read into a buffer of 160 characters.
+        titles << (w ? w->caption().left(159) : QString());
     }
     return titles.join(QLatin1Char(';'));
 }

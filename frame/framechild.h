@@ -61,6 +61,15 @@ class FrameChild : public QWidget {
     // The caption this window was entered in the window list with (its Windows-menu tool's id).
     QString listCaption() const { return m_listCaption; }
 
+    // The window's caption as the program knows it: the path (with "@n" for a further window on the same
+    // file) that finds the window and goes on to whatever takes it. Its title shows the caption with
+    // control and direction characters escaped, so the raw caption is read here and never from the title.
+    QString caption() const { return m_caption; }
+    // Takes a caption: kept as it is, shown escaped in the title (and so in the frame's title bar).
+    void setCaption(const QString& caption);
+    // The caption as titles, status labels, tips and menus show it.
+    QString shownCaption() const;
+
     // The window takes a new caption, made unique among the other windows, in its window-list entry, its
     // Windows-menu tool (same place) and its title; returns the caption it got.
     QString renameInWindowList(const QString& path);
@@ -101,6 +110,7 @@ class FrameChild : public QWidget {
     double m_left = 0;
     double m_top = 0;
     QString m_listCaption;
+    QString m_caption;
     bool m_unloaded = false;
     bool m_registered = false;
     // The step down this window moved the cascade position on by, given back when it leaves.

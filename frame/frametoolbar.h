@@ -2,6 +2,7 @@
 // and three tools that stand on no bar.
 #pragma once
 
+#include "platform/files/shownname.h"
 #include "platform/widgets/toolbars.h"
 
 #include <QString>
@@ -14,9 +15,15 @@ inline const QString WINDOWLIST_CATEGORY = QStringLiteral("WindowList");
 inline const QString WINDOWS_MENU = QStringLiteral("ID_mnuWindows");
 
 // A child window's entry in the Windows menu. The entries form one exclusive group, so the tick
-// follows the active window instead of staying on every window ever activated.
+// follows the active window instead of staying on every window ever activated. The window's caption is the
+// tool's id; the entry shows it escaped.
 inline ToolDef windowListTool(const QString& caption) {
-    return {caption, caption, ToolKind::StateButton, WINDOWLIST_CATEGORY, WINDOWLIST_CATEGORY, QString(),
+    return {caption,
+            shownname::escaped(caption),
+            ToolKind::StateButton,
+            WINDOWLIST_CATEGORY,
+            WINDOWLIST_CATEGORY,
+            QString(),
             QStringLiteral("Check.BMP")};
 }
 

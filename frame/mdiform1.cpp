@@ -465,7 +465,7 @@ void MDIForm1::NewWindowFile() {
             for (QAction* a : menu->actions())
                 if (a->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_W)))
                     a->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F4));
-        child->setWindowTitle(NEWCAPTION);
+        child->setCaption(NEWCAPTION);
         child->Form_Load();
         // Showing a window shows the frame too. Showing it activates it: its first activation runs now and
         // may close a window whose load failed.
@@ -475,7 +475,7 @@ void MDIForm1::NewWindowFile() {
         if (!child || child->isUnloaded()) keepFocusOffClosedWindow(shown);
         if (child && !child->isUnloaded() && mdiArea->currentSubWindow() != sub)
             mdiArea->setActiveSubWindow(sub);
-        if (child && !child->isUnloaded()) AddWindowListTool(child->windowTitle());
+        if (child && !child->isUnloaded()) AddWindowListTool(child->caption());
         if (child && !child->isUnloaded()) keepWorkInFront(child);
         if (NUM_CHILDWINDOWS == 1) EnableButtons();
         if (document && main) main->ToolBarComp1->setEnabled(QStringLiteral("ID_mnuConvertFiles"), false);
@@ -607,7 +607,7 @@ void MDIForm1::focusChild(FrameChild* child) {
 
 bool MDIForm1::focusWindowByCaption(const QString& caption) {
     for (FrameChild* child : childWindows()) {
-        if (child->windowTitle() != caption) continue;
+        if (child->caption() != caption) continue;
         focusChild(child);
         show();
         raise();

@@ -152,7 +152,7 @@ void MDIForm1::ShowNextPictureWindow() {
             static_cast<int>(std::min<qsizetype>(NUM_CHILDWINDOWS, lists.CHILDWIN_CAPTIONS.size()));
         if (count < 1) return;
         const FrameChild* active = ActiveForm();
-        const QString current = active ? active->windowTitle() : QString();
+        const QString current = active ? active->caption() : QString();
         // Captions are unique and exact: case matters in Linux paths.
         int target = 0;
         for (int i = 0; i < count; ++i) {
@@ -163,7 +163,7 @@ void MDIForm1::ShowNextPictureWindow() {
         const QString caption = lists.CHILDWIN_CAPTIONS[target];
         FrameChild* next = nullptr;
         for (FrameChild* child : childWindows()) {
-            if (child->windowTitle() != caption) continue;
+            if (child->caption() != caption) continue;
             next = child;
             break;
         }

@@ -258,7 +258,7 @@ void MDIForm1::ToolBarComp1_ToolClick(const QString& id) {
     }
     if (ToolBarComp1->category(id) != WINDOWLIST_CATEGORY) return;
     for (FrameChild* child : childWindows()) {
-        if (child->windowTitle() != id && child->listCaption() != id) continue;
+        if (child->caption() != id && child->listCaption() != id) continue;
         guarded([&] {
             child->SHUTOFFCLICK_FLG = true;
             focusChild(child);

@@ -3,6 +3,7 @@
 #include "mail/emailpanel.h"
 #include "platform/widgets/designform.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/files/shownname.h"
 #include "platform/widgets/enterkey.h"
 #include "platform/system/errors.h"
 #include "platform/text/help.h"
@@ -298,7 +299,7 @@ QString MailAddr1::chooseListFile() {
 void MailAddr1::takeListFile(const QString& path) {
     CurrentListFile = path;
     G().ADDRBOOK_CURFILE = path;
-    setWindowTitle(CAPTION + QStringLiteral(" from - ") + QFileInfo(path).fileName());
+    setWindowTitle(CAPTION + QStringLiteral(" from - ") + shownname::escaped(QFileInfo(path).fileName()));
 }
 
 void MailAddr1::SaveAddressList() {

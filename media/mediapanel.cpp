@@ -11,6 +11,7 @@
 #include "platform/widgets/designform.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/dialogs/replacequestion.h"
+#include "platform/files/shownname.h"
 #include "platform/system/errors.h"
 #include "platform/text/help.h"
 #include "platform/media/mediaplayer.h"
@@ -296,12 +297,12 @@ void MediaPanel::PlayMedia() {
 void MediaPanel::StartMediaPlayback() {
     Kolvanex1* w = mainWindow();
     const QString file = MediaPlayer1->FileName();
-    if (w) w->setWindowTitle(APP_CAPTION + QStringLiteral(" - ") + file);
+    if (w) w->setWindowTitle(APP_CAPTION + QStringLiteral(" - ") + shownname::escaped(file));
     MediaPlayer1->setControlVisible(MediaPlayer::TransportButtons, true);
     MediaPlayer1->play();
     if (w) {
         const qsizetype slash = file.lastIndexOf(QLatin1Char('/'));
-        const QString label = slash < 0 ? QString() : file.mid(slash + 1);
+        const QString label = slash < 0 ? QString() : shownname::escaped(file.mid(slash + 1));
         w->ToolBarComp1->setCaption(QStringLiteral("ID_MediaFileLabel"), label);
         w->ToolBarComp1->setVisible(QStringLiteral("ID_MediaFileLabel"), true);
     }

@@ -7,6 +7,7 @@
 #include "browse/openfile.h"
 #include "browse/setfoldr1.h"
 #include "platform/widgets/enterkey.h"
+#include "platform/files/shownname.h"
 #include "platform/widgets/shellviews.h"
 #include "platform/widgets/tabstrip.h"
 #include "platform/widgets/toolbars.h"
@@ -249,7 +250,8 @@ void Kolvanex1::PTxShList1_ItemExecute() {
         if (path.trimmed().isEmpty())
             setWindowTitle(APP_CAPTION);
         else if (!openedMedia) // a sound or video opened on the media tab keeps its own caption
-            setWindowTitle(APP_CAPTION + QStringLiteral(" - ") + explorer->currentFolder());
+            setWindowTitle(APP_CAPTION + QStringLiteral(" - ") +
+                           shownname::escaped(explorer->currentFolder()));
     });
 }
 
@@ -321,7 +323,8 @@ void Kolvanex1::PTxShTree1_SelectionChange() {
     if (folder.trimmed().isEmpty()) {
         setWindowTitle(APP_CAPTION);
     } else {
-        setWindowTitle(APP_CAPTION + QStringLiteral(" - ") + tree->selectedNodeDisplayName());
+        setWindowTitle(APP_CAPTION + QStringLiteral(" - ") +
+                       shownname::escaped(tree->selectedNodeDisplayName()));
         AddtoCMBFILE(folder);
     }
     // The first node in the collection that is the selected one, by path or else by name.

@@ -439,7 +439,7 @@ void Kolvanex1::ClearAtthBtn_Click() {
 void Kolvanex1::List5_Click() {
     email->LastClickedControl = QStringLiteral("List5");
     if (QListWidgetItem* item = email->List5->currentItem(); item && email->List5->count() > 0)
-        email->List5->setToolTip(item->text());
+        email->List5->setToolTip(shownname::escaped(item->text()));
 }
 
 void Kolvanex1::List5_Drop(const QStringList& paths) {

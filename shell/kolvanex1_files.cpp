@@ -11,6 +11,7 @@
 #include "frame/framechild.h"
 #include "frame/mdiform1.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/files/shownname.h"
 #include "platform/dialogs/replacequestion.h"
 #include "platform/imaging/imaging.h"
 #include "platform/dialogs/imagingdialogs.h"
@@ -91,7 +92,7 @@ void Kolvanex1::CallCopyFileAs() {
 void Kolvanex1::CopyFileAs() {
     Globals& g = G();
     dialogs::CommonDialog dlg;
-    dlg.DialogTitle = QStringLiteral("Enter New File Name for - ") + g.CURFILE_PATH;
+    dlg.DialogTitle = QStringLiteral("Enter New File Name for - ") + shownname::escaped(g.CURFILE_PATH);
     dlg.InitDir = FILE_TRANSFER_PATH;
     dlg.DefaultExt = CURFILE_EXT;
     dlg.Filter = PictureOpenFilter();

@@ -5,6 +5,7 @@
 #include "browse/explorerpanel.h"
 #include "browse/findfle1.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/files/shownname.h"
 #include "platform/system/errors.h"
 #include "platform/widgets/shellviews.h"
 #include "platform/widgets/toolbars.h"
@@ -426,7 +427,9 @@ void Kolvanex1::SearchFunction() {
         });
         guarded([&] {
             const QString folder = explorer->PTxShTree1->folderPath();
-            setWindowTitle(folder.trimmed().isEmpty() ? APP_CAPTION : APP_CAPTION + QStringLiteral(" - ") + folder);
+            setWindowTitle(folder.trimmed().isEmpty()
+                               ? APP_CAPTION
+                               : APP_CAPTION + QStringLiteral(" - ") + shownname::escaped(folder));
         });
     }
 }

@@ -6,6 +6,7 @@
 #include "media/slideshowpanel.h"
 #include "media/slsrun1.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/files/shownname.h"
 #include "platform/system/errors.h"
 #include "platform/text/help.h"
 #include "platform/widgets/toolbars.h"
@@ -21,7 +22,8 @@ namespace kv {
 void Kolvanex1::connectSlideShowTab() {
     slideShow->firstActivated = [this] { return !FIRSTACTIVATE_FLG; };
     slideShow->displayImage = [this](const QString& path) { DisplayImage(path); };
-    slideShow->setCaption = [this](const QString& caption) { setWindowTitle(caption); };
+    // The caption names the show's file.
+    slideShow->setCaption = [this](const QString& caption) { setWindowTitle(shownname::escaped(caption)); };
     connect(slideShow, &SlideShowPanel::selectRequested, this, [this] { SSSelectBtn_Click(); });
     connect(slideShow, &SlideShowPanel::runRequested, this, [this] { SSRunBtn_Click(); });
     connect(slideShow, &SlideShowPanel::helpRequested, this, [this] { SSHelpBtn_Click(); });

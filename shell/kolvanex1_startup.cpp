@@ -13,6 +13,7 @@
 #include "platform/widgets/screenfit.h"
 #include "platform/files/leftovers.h"
 #include "platform/files/settingsstore.h"
+#include "platform/files/shownname.h"
 #include "platform/system/errors.h"
 #include "platform/widgets/tabstrip.h"
 #include "platform/widgets/toolbars.h"
@@ -242,7 +243,7 @@ void Kolvanex1::Form_Activate() {
             const QString file = CMDLINE_ARGS[1].trimmed();
             if (file.isEmpty()) return;
             DisplayImage(file);
-            setWindowTitle(APP_CAPTION + QStringLiteral(" - ") + file);
+            setWindowTitle(APP_CAPTION + QStringLiteral(" - ") + shownname::escaped(file));
         });
     }
     guarded([&] {

@@ -2,6 +2,7 @@
 
 #include "platform/media/mediaplayer.h"
 #include "platform/files/userfile.h"
+#include "platform/files/shownname.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -69,7 +70,8 @@ void GStreamerCdDrive::command(const QString& command, const QString& file) {
         auto* window = new QWidget(nullptr, Qt::Window);
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->setObjectName(QStringLiteral("CdVideoWindow"));
-        window->setWindowTitle(dat ? QFileInfo(file).fileName() : QStringLiteral("CD Audio"));
+        window->setWindowTitle(dat ? shownname::escaped(QFileInfo(file).fileName())
+                                   : QStringLiteral("CD Audio"));
         auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
         auto* player = new MediaPlayer(window);

@@ -6,6 +6,7 @@
 #include "editing/addshape1.h"
 #include "editing/addtext1.h"
 #include "editing/newvalue1.h"
+#include "platform/files/shownname.h"
 #include "platform/text/help.h"
 #include "platform/widgets/styledwidgets.h"
 
@@ -306,6 +307,42 @@ TEST_F(DrawingTest, CaptionAndRubberBand) {
     EXPECT_EQ(w->Image1->rubberBandShape(), ImageView::RUBBER_NONE);
     EXPECT_TRUE(w->Image1->AutoRepaint());
     EXPECT_EQ(w->windowTitle(), caption);
+}
+
+// A file named with a line feed and a right-to-left override: its title shows the name escaped, and so does
+// the title the mouse position gives back (at the release, when draw mode ends, and again after Save As under
+// another such name).
+TEST_F(DrawingTest, AnOddNameComesBackEscapedAfterTheMousePosition) {
+    QImage img(200, 100, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    const QString file = path(QStringLiteral("sea\nside \u202Egpj.png"));
+    ASSERT_TRUE(img.save(file, "PNG"));
+    ChildFm1* w = openPicture(file);
+    ASSERT_NE(w, nullptr);
+    w->resize(500, 400);
+    const QString shown = shownname::escaped(file);
+    EXPECT_EQ(w->windowTitle(), shown);
+    redObjects(w, 2);
+    press(w, {2, 3});
+    moveTo(w, {4, 7});
+    EXPECT_EQ(w->windowTitle(), "Mouse X = 60, Mouse Y = 105");
+    release(w, {60, 50});
+    EXPECT_EQ(w->windowTitle(), shown) << "after the release";
+    moveTo(w, {5, 5});
+    ASSERT_TRUE(w->windowTitle().startsWith("Mouse X = "));
+    w->mnuDrawDisable_Click();
+    EXPECT_EQ(w->windowTitle(), shown) << "after draw mode";
+
+    const QString target = path(QStringLiteral("new \u202Egnp\n.png"));
+    dialogs->answerFile(target);
+    ASSERT_EQ(w->SavePictureAs(), ChildFm1::SaveOutcome::Saved);
+    EXPECT_EQ(w->windowTitle(), shownname::escaped(target));
+    redObjects(w, 2);
+    moveTo(w, {5, 5});
+    ASSERT_TRUE(w->windowTitle().startsWith("Mouse X = "));
+    w->mnuDrawDisable_Click();
+    EXPECT_EQ(w->windowTitle(), shownname::escaped(target)) << "the new name, escaped";
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << dialogs->messageTexts().join('\n').toStdString();
 }
 
 // ---------------------------------------------------------------------------------- text and shapes

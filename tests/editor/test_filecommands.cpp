@@ -21,10 +21,12 @@
 #include "platform/imaging/imaging_codec.h"
 #include "platform/dialogs/imagingdialogs.h"
 #include "platform/dialogs/replacequestion.h"
+#include "platform/files/shownname.h"
 #include "platform/widgets/toolbars.h"
 #include "print/printpanel.h"
 #include "core/filetypes.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
@@ -37,6 +39,7 @@
 #include <QFileDialog>
 #include <QImageReader>
 #include <QMdiArea>
+#include <QMenu>
 #include <QTest>
 #include <QMessageBox>
 #include <QLineEdit>
@@ -204,6 +207,70 @@ TEST_F(FileCommandsTest, SaveAsWritesTheChosenFormatAndTheWindowIsFoundByItsNewN
     w->unloadSelf();
     EXPECT_FALSE(windowsMenu().contains(target));
     EXPECT_EQ(listCaptions(), QStringList{path("other.png")});
+}
+
+// Save As under a name with a line feed and a right-to-left override: the window's title, the frame's
+// caption, status label and tip and the Windows-menu entry show it escaped, while the window is found by the
+// name itself; another window saving over that file is asked about it and takes a caption of its own.
+TEST_F(FileCommandsTest, SaveAsUnderAnOddNameShowsItEscapedAndTheWindowIsFoundByIt) {
+    ChildFm1* w = openPicture(jpeg("photo.jpg"));
+    ChildFm1* other = openPicture(picture("other.png"));
+    frame().focusChild(w);
+    w->MODIFIED_FLG = true;
+    const QString target = path(QStringLiteral("sea\nside \u202Egpj.png"));
+    const QString shown = shownname::escaped(target);
+    // The texts the Windows menu shows.
+    const auto menuTexts = [&] {
+        QStringList out;
+        for (QAction* a : tools().menu(WINDOWS_MENU)->actions())
+            out << a->text();
+        return out;
+    };
+    dialogs->answerFile(target);
+    ASSERT_EQ(w->SavePictureAs(), ChildFm1::SaveOutcome::Saved);
+    EXPECT_EQ(formatOf(target), "png");
+    EXPECT_EQ(w->CURFILE_NAME, target);
+    EXPECT_EQ(w->windowTitle(), shown);
+    EXPECT_EQ(w->subWindow()->windowTitle(), shown);
+    EXPECT_EQ(frame().windowTitle(), APP_CAPTION + " - " + shown);
+    EXPECT_EQ(frame().statusText(0), statusCaption(shown));
+    EXPECT_EQ(frame().Label1[0]->toolTip(), shown);
+    EXPECT_TRUE(menuTexts().contains(shown)) << "the Windows menu";
+    EXPECT_FALSE(menuTexts().contains(target));
+    EXPECT_EQ(listCaptions(), (QStringList{target, path("other.png")}));
+    EXPECT_LT(windowsMenu().indexOf(target), windowsMenu().indexOf(path("other.png")));
+
+    // Found by its name: the Windows-menu tool, the next-window command, the main window.
+    frame().focusChild(other);
+    tools().click(target);
+    EXPECT_EQ(frame().ActiveForm(), w);
+    frame().ShowNextPictureWindow();
+    EXPECT_EQ(frame().ActiveForm(), other);
+    frame().ShowNextPictureWindow();
+    EXPECT_EQ(frame().ActiveForm(), w);
+    frame().focusChild(other);
+    EXPECT_TRUE(window->FocusWindowByCaption(target));
+    EXPECT_EQ(frame().ActiveForm(), w);
+
+    // The other window saves over that file: asked, with the name escaped, then made unique.
+    frame().focusChild(other);
+    dialogs->answerFile(target);
+    dialogs->answerMessage(dialogs::AnswerYes);
+    ASSERT_EQ(other->SavePictureAs(), ChildFm1::SaveOutcome::Saved);
+    EXPECT_EQ(dialogs->messageTexts(), QStringList{shown + " is open in another Window - Replace it?"});
+    EXPECT_EQ(other->CURFILE_NAME, target);
+    EXPECT_EQ(other->windowTitle(), shownname::escaped(target + "@1"));
+    EXPECT_EQ(frame().windowTitle(), APP_CAPTION + " - " + shownname::escaped(target + "@1"));
+    EXPECT_TRUE(menuTexts().contains(shownname::escaped(target + "@1")));
+    EXPECT_FALSE(menuTexts().contains(target + "@1"));
+    EXPECT_EQ(listCaptions(), (QStringList{target, target + "@1"}));
+    tools().click(target);
+    EXPECT_EQ(frame().ActiveForm(), w);
+    tools().click(target + "@1");
+    EXPECT_EQ(frame().ActiveForm(), other);
+    w->unloadSelf();
+    EXPECT_FALSE(windowsMenu().contains(target));
+    EXPECT_EQ(listCaptions(), QStringList{target + "@1"});
 }
 
 // Every writable format's extension, in upper and lower case, writes that format's bytes (".gif" once

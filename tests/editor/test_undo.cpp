@@ -411,7 +411,7 @@ TEST_F(UndoTest, AnInternetPictureIsNotUndone) {
     ChildFm1* w = openPicture(patterned("net.png"));
     change(w, qRgb(255, 0, 0));
     const QImage changed = pixels(w).copy();
-    w->setWindowTitle("http://127.0.0.1/net.png");
+    w->setCaption("http://127.0.0.1/net.png");
     w->mnuEditUndo_Click();
     EXPECT_EQ(pixels(w), changed);
 }

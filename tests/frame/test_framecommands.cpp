@@ -128,7 +128,7 @@ TEST_F(FrameCommandsTest, NextWindowTakesTurnsInOpeningOrder) {
     EXPECT_FALSE(frame().IGNORECLICK_FLG);
     // A caption missing from the list: the first window.
     frame().focusChild(c);
-    c->setWindowTitle("not in the list");
+    c->setCaption("not in the list");
     frame().ShowNextPictureWindow();
     EXPECT_EQ(frame().ActiveForm(), a);
 }

@@ -6,6 +6,8 @@
 #include "browse/explorerpanel.h"
 #include "browse/propert1.h"
 #include "browse/thumbnailgrid.h"
+#include "frame/frametoolbar.h"
+#include "platform/files/shownname.h"
 #include "editor/childfm1.h"
 #include "platform/view/imageview.h"
 #include "platform/widgets/shellviews.h"
@@ -13,6 +15,8 @@
 #include "platform/widgets/tabstrip.h"
 #include "platform/widgets/toolbars.h"
 
+#include <QAction>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -28,6 +32,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QWindow>
+#include <algorithm>
 
 using namespace kv;
 
@@ -97,6 +102,93 @@ TEST_F(UserRoadTest, ADoubleClickedPictureOpensInItsWindow) {
     ASSERT_TRUE(waitUntil([&] { return MDIForm1::instance() && frame().NUM_CHILDWINDOWS == 1; }));
     EXPECT_EQ(windowCaptions(), QStringList{file});
     EXPECT_TRUE(dialogs->messageTexts().isEmpty());
+}
+
+// A name with a line feed or a right-to-left override shows escaped in every title, status label, tip and
+// Windows-menu entry (the override would turn the name around on the screen, the line feed break the title),
+// while the window is still found by its file: the Windows menu and the recent-files box activate it and
+// open no second window.
+TEST_F(UserRoadTest, OddlyNamedPicturesShowEscapedAndAreFoundByTheirFiles) {
+    showMain();
+    const QString folder = path(QStringLiteral("days\nof \u202Esummer"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QStringList files{picture(QStringLiteral("days\nof \u202Esummer/sea\nside.png")),
+                            picture(QStringLiteral("days\nof \u202Esummer/photo\u202Egpj.png"))};
+    const QString plain = picture("plain.png");
+    const auto rawFree = [](const QString& text) {
+        return std::none_of(text.begin(), text.end(), [](QChar c) { return shownname::isEscaped(c); });
+    };
+    const auto menuTexts = [&] {
+        QStringList out;
+        for (QAction* a : tools().menu(WINDOWS_MENU)->actions())
+            out << a->text();
+        return out;
+    };
+    QList<FrameChild*> windows;
+    for (const QString& file : files) {
+        SCOPED_TRACE(file.toStdString());
+        showFolder(folder);
+        doubleClickItem(file);
+        settle();
+        ASSERT_TRUE(waitUntil(
+            [&] { return MDIForm1::instance() && frame().NUM_CHILDWINDOWS == windows.size() + 1; }));
+        FrameChild* w = frame().ActiveForm();
+        ASSERT_NE(w, nullptr);
+        windows << w;
+        const QString shown = shownname::escaped(file);
+        ASSERT_TRUE(rawFree(shown));
+        EXPECT_EQ(w->windowTitle(), shown);
+        EXPECT_EQ(w->subWindow()->windowTitle(), shown) << "the window's title bar";
+        EXPECT_EQ(frame().windowTitle(), APP_CAPTION + " - " + shown);
+        EXPECT_EQ(frame().statusText(0), statusCaption(shown));
+        EXPECT_EQ(frame().Label1[0]->toolTip(), shown);
+        EXPECT_EQ(window->windowTitle(), APP_CAPTION + " - " + shownname::escaped(folder))
+            << "the main window";
+        EXPECT_TRUE(menuTexts().contains(shown)) << menuTexts().join('|').toStdString();
+        for (const QString& text : menuTexts())
+            EXPECT_TRUE(rawFree(text)) << text.toStdString();
+        // The window's identity stays the file itself.
+        EXPECT_EQ(w->listCaption(), file);
+        EXPECT_TRUE(tools().hasTool(file));
+    }
+    EXPECT_EQ(listCaptions(), files);
+
+    // A plain picture comes in front; the Windows menu's entry brings the first one back.
+    showFolder(programDir());
+    doubleClickItem(plain);
+    settle();
+    ASSERT_TRUE(waitUntil([&] { return frame().NUM_CHILDWINDOWS == 3; }));
+    QAction* entry = nullptr;
+    for (QAction* a : tools().menu(WINDOWS_MENU)->actions())
+        if (a->text() == shownname::escaped(files[0])) entry = a;
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    EXPECT_EQ(frame().ActiveForm(), windows[0]);
+    EXPECT_TRUE(tools().state(files[0])) << "its entry takes the tick";
+    frame().ShowNextPictureWindow();
+    EXPECT_EQ(frame().ActiveForm(), windows[1]) << "the next window after it";
+
+    // The recent-files box holds the files; choosing one again from its list activates its open window.
+    showMain();
+    QComboBox* recent = explorer().CMBFILE;
+    for (qsizetype i = files.size() - 1; i >= 0; --i) {
+        SCOPED_TRACE(files[i].toStdString());
+        int index = recent->count() - 1;
+        while (index >= 0 && recent->itemText(index) != files[i])
+            --index;
+        ASSERT_GE(index, 0) << "the file is in the box";
+        recent->showPopup();
+        QAbstractItemView* list = recent->view();
+        ASSERT_TRUE(waitUntil([&] { return list->isVisible(); }));
+        for (int step = 0; step < recent->count() && list->currentIndex().row() > index; ++step)
+            QTest::keyClick(list, Qt::Key_Up);
+        ASSERT_EQ(list->currentIndex().row(), index);
+        QTest::keyClick(list, Qt::Key_Return);
+        EXPECT_TRUE(waitUntil([&] { return frame().ActiveForm() == windows[i]; }));
+        EXPECT_EQ(frame().NUM_CHILDWINDOWS, 3) << "no second window on the file";
+        EXPECT_EQ(frame().windowTitle(), APP_CAPTION + " - " + shownname::escaped(files[i]));
+    }
+    EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << shownBoxes();
 }
 
 // One open request shows its error once, however many activations the box's own event loop brings.

@@ -6,9 +6,11 @@
 #include "mail/emailpanel.h"
 #include "media/mediapanel.h"
 #include "platform/files/settingsstore.h"
+#include "platform/files/shownname.h"
 #include "platform/files/textfile.h"
 #include "platform/dialogs/endmessages.h"
 #include "platform/system/termsignal.h"
+#include "platform/widgets/shellviews.h"
 #include "platform/widgets/tabstrip.h"
 #include "platform/widgets/toolbars.h"
 #include "print/printpanel.h"
@@ -118,6 +120,26 @@ TEST_F(StartUpTest, CommandLineFileMovesExplorerAndCaption) {
     EXPECT_EQ(G().PROGRAM_PATH, programDir()) << "the remembered folder";
     EXPECT_EQ(w.windowTitle(), "Kolvane 3.6 - " + file);
     EXPECT_EQ(QDir(G().IMAGEDIALOG_FOLDER), QDir(pics));
+}
+
+// A name with a line feed or a right-to-left override shows escaped in the main window's caption (the override
+// would turn the name around, the line feed break the title): a file given on the command line, a folder
+// chosen in the tree.
+TEST_F(StartUpTest, OddNamesShowEscapedInTheCaption) {
+    writeSettings();
+    settingsstore::setValue("LumtrelDIR", programDir());
+    const QString pics = path(QStringLiteral("days\nof \u202Esummer"));
+    QDir().mkpath(pics);
+    const QString file = pics + QStringLiteral("/sea\nside \u202Egpj.jpg");
+    kvtest::writeFile(file, "x");
+
+    Kolvanex1& w = launch({"\"" + file + "\""});
+    ASSERT_EQ(w.CMDLINE_ARGS[1], file);
+    EXPECT_EQ(w.windowTitle(), "Kolvane 3.6 - " + shownname::escaped(file));
+    // Away from the file's folder and back to it in the tree.
+    ASSERT_TRUE(w.explorer->PTxShTree1->setFolderPath(programDir()));
+    ASSERT_TRUE(w.explorer->PTxShTree1->setFolderPath(pics));
+    EXPECT_EQ(w.windowTitle(), "Kolvane 3.6 - " + shownname::escaped(QStringLiteral("days\nof \u202Esummer")));
 }
 
 TEST_F(StartUpTest, DamagedColoursStillReadsOptions) {
