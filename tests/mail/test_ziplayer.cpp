@@ -479,20 +479,33 @@ TEST_F(ZipLayer, CreateShowsItsProgressAndCancelTakesBackWhatItWrote) {
             zipper.workers = workers;
             ZipArchiver::Progress progress;
             progress.cancel = atOnce;
+            // On its way: the Cancel as soon as the work has begun. A busy machine may let the run reach its
+            // last step first, where the Cancel is refused (its own test below): the run then ends whole.
+            std::atomic<bool> accepted{atOnce};
             std::thread canceller([&] {
+                if (atOnce) return;
                 QDeadlineTimer bound(30000);
                 while (progress.done == 0 && !bound.hasExpired()) QThread::yieldCurrentThread();
-                progress.cancel = true;
+                accepted = progress.requestCancel();
             });
+            bool cancelled = false;
             try {
                 zipper.create(zip, files, {}, &progress);
-                ADD_FAILURE() << "not cancelled";
             } catch (const kv::KvError& e) {
                 EXPECT_EQ(e.number(), 32755);
+                cancelled = true;
             }
             canceller.join();
+            EXPECT_EQ(cancelled, accepted.load());
             EXPECT_EQ(progress.total, 1000);
-            EXPECT_LT(progress.done, 1000);
+            if (atOnce) {
+                EXPECT_EQ(progress.done, 0);
+            }
+            if (!cancelled) {
+                EXPECT_EQ(names(zip).size(), files.size());
+                writeFile(zip, before);
+                continue;
+            }
             EXPECT_EQ(readFile(zip), before);
             EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), entriesBefore);
         }
