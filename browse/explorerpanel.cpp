@@ -6,6 +6,8 @@
 #include "platform/files/folderwatch.h"
 #include "platform/view/imageview.h"
 #include "platform/widgets/shellviews.h"
+#include "platform/widgets/shownnames.h"
+#include "platform/files/shownname.h"
 #include "platform/system/units.h"
 #include "core/msgbox.h"
 #include "shell/kolvanex1.h"
@@ -74,6 +76,16 @@ ExplorerPanel::ExplorerPanel(QWidget* parent) : QWidget(parent) {
     CMBFILE->setEditable(true);
     CMBFILE->setInsertPolicy(QComboBox::NoInsert);
     CMBFILE->setCompleter(nullptr);
+    // The entries stay the paths; the list and the edit line show them escaped. Qt puts the entry itself
+    // in the edit line when one is chosen: it is replaced by its shown form, never a user's typing.
+    showNamesEscaped({CMBFILE->view()});
+    connect(CMBFILE->lineEdit(), &QLineEdit::textChanged, this, [this](const QString& text) {
+        QLineEdit* edit = CMBFILE->lineEdit();
+        const int index = CMBFILE->currentIndex();
+        if (edit->isModified() || index < 0 || text != CMBFILE->itemText(index)) return;
+        const QString shown = shownname::escaped(text);
+        if (shown != text) edit->setText(shown);
+    });
     m_topRow->setFixedHeight(std::max(PTxShCombo1->sizeHint().height(), CMBFILE->sizeHint().height()));
 
     Splitter1 = new QSplitter(Qt::Horizontal, this);
@@ -217,6 +229,13 @@ std::array<QToolButton*, 8> ExplorerPanel::treeButtons() const {
 
 QString ExplorerPanel::currentFolder() const {
     return PTxShList1->folderPath();
+}
+
+QString ExplorerPanel::recentText() const {
+    const QString text = CMBFILE->currentText();
+    const int index = CMBFILE->currentIndex();
+    if (index >= 0 && text == shownname::escaped(CMBFILE->itemText(index))) return CMBFILE->itemText(index);
+    return text;
 }
 
 bool ExplorerPanel::setCurrentFolder(const QString& folder) {

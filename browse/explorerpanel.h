@@ -56,6 +56,9 @@ class ExplorerPanel : public QWidget {
 
     // The folder the file list shows ("" before one is set).
     QString currentFolder() const;
+    // The recent box's text as a path: the current entry's own path while its edit line shows that entry
+    // (escaped), otherwise the text as typed.
+    QString recentText() const;
     // Moves the list to a folder; the tree and the device box show it too. False when it is no folder.
     bool setCurrentFolder(const QString& folder);
     // Wildcards joined by ";" ("*.*" for all), handed to the list as they are.

@@ -206,7 +206,7 @@ void Kolvanex1::CMBFILE_Click() {
     Globals& g = G();
     if (g.SHUTOFFCMB_FLG || ExplorerBusy()) return;
     QString text;
-    guarded([&] { text = explorer->CMBFILE->currentText(); });
+    guarded([&] { text = explorer->recentText(); });
     guarded([&] { explorer->setCurrentFolder(browse::recentEntryFolder(text)); });
     if (g.FRAMEOPEN_FLG) {
         bool focused = false;
@@ -220,7 +220,7 @@ void Kolvanex1::CMBFILE_KeyPress(int KeyAscii) {
     if (KeyAscii != KEY_ENTER || ExplorerBusy()) return;
     try {
         // A relative folder is one below the folder shown, never the working folder (the program's own).
-        const QString text = typedplace::resolved(explorer->CMBFILE->currentText(), explorer->currentFolder());
+        const QString text = typedplace::resolved(explorer->recentText(), explorer->currentFolder());
         // Enter never opens a file; an existing folder is shown.
         if (!GetFileExt(text).isEmpty()) return;
         // The caption and the recent box follow as they do for a folder chosen in the tree.

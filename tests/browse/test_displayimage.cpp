@@ -2,6 +2,7 @@
 // types, missing files, the recent-files box and the file list's item execute.
 #include "browse/browsetest.h"
 
+#include "platform/files/shownname.h"
 #include "platform/widgets/tabstrip.h"
 #include "platform/widgets/toolbars.h"
 
@@ -265,6 +266,34 @@ TEST_F(DisplayImageTest, EnterInTheRecentBoxMovesOnlyToFolders) {
     w.CMBFILE_KeyPress(65);
     EXPECT_EQ(explorer().currentFolder(), other) << "only Enter acts";
     w.CMBFILE_KeyPress(13);
+    EXPECT_EQ(explorer().currentFolder(), dir);
+}
+
+// Entries named with a line feed or a right-to-left override show escaped in the edit line, while Enter and
+// a choice act on the entries' own paths.
+TEST_F(DisplayImageTest, OddlyNamedRecentEntriesShowEscapedAndActOnTheirPaths) {
+    Kolvanex1& w = start();
+    const QString dir = makeFolder(QStringLiteral("sea\nside \u202Edays"), {QStringLiteral("a\u202Egpj.jpg")});
+    const QString file = dir + QStringLiteral("/a\u202Egpj.jpg");
+    const QString other = makeFolder("other", {});
+    showFolder(other);
+    w.show();
+    QComboBox* box = explorer().CMBFILE;
+
+    w.AddtoCMBFILE(dir);
+    EXPECT_EQ(box->itemText(box->currentIndex()), dir) << "the entry is the folder itself";
+    EXPECT_EQ(box->lineEdit()->text(), shownname::escaped(dir));
+    box->lineEdit()->setFocus();
+    QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(explorer().currentFolder(), dir) << "Enter moves the list to the folder";
+
+    showFolder(other);
+    w.AddtoCMBFILE(file);
+    EXPECT_EQ(box->lineEdit()->text(), shownname::escaped(file));
+    G().FRAMEOPEN_FLG = false;
+    w.CMBFILE_Click();
+    EXPECT_TRUE(G().OPENNEWWIN_FLG);
+    EXPECT_EQ(G().CURFILE_PATH, file) << "the file itself opens";
     EXPECT_EQ(explorer().currentFolder(), dir);
 }
 

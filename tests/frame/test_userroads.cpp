@@ -27,6 +27,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStyledItemDelegate>
 #include <QTabBar>
 #include <QTest>
 #include <QToolBar>
@@ -169,8 +170,16 @@ TEST_F(UserRoadTest, OddlyNamedPicturesShowEscapedAndAreFoundByTheirFiles) {
     EXPECT_EQ(frame().ActiveForm(), windows[1]) << "the next window after it";
 
     // The recent-files box holds the files; choosing one again from its list activates its open window.
+    // Its list and its edit line show each name escaped, while the entries themselves stay the files.
     showMain();
     QComboBox* recent = explorer().CMBFILE;
+    const auto shownRow = [&](int row) {
+        const QModelIndex index = recent->model()->index(row, recent->modelColumn());
+        auto* delegate = qobject_cast<QStyledItemDelegate*>(recent->view()->itemDelegateForIndex(index));
+        return delegate ? delegate->displayText(index.data(Qt::DisplayRole), QLocale()) : index.data().toString();
+    };
+    for (const QString& file : files)
+        EXPECT_GE(recent->findText(file, Qt::MatchExactly | Qt::MatchCaseSensitive), 0) << "the entry is the file";
     for (qsizetype i = files.size() - 1; i >= 0; --i) {
         SCOPED_TRACE(files[i].toStdString());
         int index = recent->count() - 1;
@@ -183,11 +192,31 @@ TEST_F(UserRoadTest, OddlyNamedPicturesShowEscapedAndAreFoundByTheirFiles) {
         for (int step = 0; step < recent->count() && list->currentIndex().row() > index; ++step)
             QTest::keyClick(list, Qt::Key_Up);
         ASSERT_EQ(list->currentIndex().row(), index);
+        for (int row = 0; row < recent->count(); ++row) {
+            EXPECT_TRUE(rawFree(shownRow(row))) << shownRow(row).toStdString();
+            EXPECT_EQ(shownRow(row), shownname::escaped(recent->itemText(row)));
+        }
         QTest::keyClick(list, Qt::Key_Return);
         EXPECT_TRUE(waitUntil([&] { return frame().ActiveForm() == windows[i]; }));
         EXPECT_EQ(frame().NUM_CHILDWINDOWS, 3) << "no second window on the file";
         EXPECT_EQ(frame().windowTitle(), APP_CAPTION + " - " + shownname::escaped(files[i]));
+        EXPECT_EQ(recent->lineEdit()->text(), shownname::escaped(files[i])) << "the edit line";
+        EXPECT_EQ(recent->itemText(recent->currentIndex()), files[i]);
     }
+    // The entry already current, chosen again by a click while another window is in front.
+    frame().ShowNextPictureWindow();
+    ASSERT_NE(frame().ActiveForm(), windows[0]);
+    showMain();
+    const int current = recent->currentIndex();
+    ASSERT_EQ(recent->itemText(current), files[0]);
+    recent->showPopup();
+    QAbstractItemView* list = recent->view();
+    ASSERT_TRUE(waitUntil([&] { return list->isVisible(); }));
+    const QRect row = list->visualRect(recent->model()->index(current, recent->modelColumn()));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+    EXPECT_TRUE(waitUntil([&] { return frame().ActiveForm() == windows[0]; }));
+    EXPECT_EQ(frame().NUM_CHILDWINDOWS, 3);
+    EXPECT_EQ(recent->lineEdit()->text(), shownname::escaped(files[0])) << "the edit line";
     EXPECT_TRUE(dialogs->messageTexts().isEmpty()) << shownBoxes();
 }
 
