@@ -88,4 +88,18 @@ class BatchTabTest : public MainWindowTest {
     std::unique_ptr<kv::logclock::ScopedClock> clock;
 };
 
+// The tab in its convert mode, shown; a type and bits chosen in its two boxes.
+class BatchConvertModeTest : public BatchTabTest {
+  protected:
+    void SetUp() override {
+        BatchTabTest::SetUp();
+        window->show();
+        mode(2);
+    }
+    void choose(const QString& type, const QString& bits) {
+        tab().CMBCNVTYPE->setCurrentIndex(tab().CMBCNVTYPE->findText(type));
+        tab().CMBCNVBIT->setCurrentIndex(tab().CMBCNVBIT->findText(bits));
+    }
+};
+
 } // namespace kvtest

@@ -37,17 +37,8 @@ namespace {
 
 const QString PNG = QStringLiteral("Portable Network Graphics Format (PNG)");
 
-class BatchConvertTest : public BatchTabTest {
+class BatchConvertTest : public BatchConvertModeTest {
   protected:
-    void SetUp() override {
-        BatchTabTest::SetUp();
-        window->show();
-        mode(2);
-    }
-    void choose(const QString& type, const QString& bits) {
-        tab().CMBCNVTYPE->setCurrentIndex(tab().CMBCNVTYPE->findText(type));
-        tab().CMBCNVBIT->setCurrentIndex(tab().CMBCNVBIT->findText(bits));
-    }
     // Six bitmaps p0.bmp .. p5.bmp in folder "a" listed for a conversion to 24-bit PNG; the folder.
     QString listSixBitmapsForPng() {
         const QString a = folder("a");

@@ -13,18 +13,7 @@ using namespace kvtest;
 
 namespace {
 
-class BatchResolutionTest : public BatchTabTest {
-  protected:
-    void SetUp() override {
-        BatchTabTest::SetUp();
-        window->show();
-        mode(2);
-    }
-    void choose(const QString& type, const QString& bits) {
-        tab().CMBCNVTYPE->setCurrentIndex(tab().CMBCNVTYPE->findText(type));
-        tab().CMBCNVBIT->setCurrentIndex(tab().CMBCNVBIT->findText(bits));
-    }
-};
+using BatchResolutionTest = BatchConvertModeTest;
 
 std::string said(const std::optional<std::pair<int, int>>& r) {
     return r ? std::to_string(r->first) + "x" + std::to_string(r->second) : std::string("none");
