@@ -21,6 +21,18 @@ template <size_t N> inline bool has(const QByteArray& h, qsizetype off, const ch
     return has(h, off, magic, static_cast<qsizetype>(N - 1));
 }
 
+// A whole number of `bytes` bytes (at most 8) at b, in a file's byte order; and one written there.
+inline quint64 numberAt(const char* b, int bytes, bool bigEndian) {
+    quint64 v = 0;
+    for (int i = 0; i < bytes; ++i)
+        v |= quint64(uchar(b[bigEndian ? bytes - 1 - i : i])) << (8 * i);
+    return v;
+}
+inline void putNumber(char* b, quint64 v, int bytes, bool bigEndian) {
+    for (int i = 0; i < bytes; ++i)
+        b[bigEndian ? bytes - 1 - i : i] = char(v >> (8 * i));
+}
+
 inline quint32 be32(const QByteArray& h, qsizetype i) {
     if (h.size() < i + 4) return 0;
     const auto* p = reinterpret_cast<const unsigned char*>(h.constData() + i);

@@ -3,6 +3,8 @@
 // its dots per metre, and a QImage cannot hold "none" in those.
 #include "platform/imaging/imaging_resolution.h"
 
+#include "platform/imaging/imaging_codec_parts.h"
+
 #include <QBuffer>
 #include <QColorSpace>
 #include <limits>
@@ -12,18 +14,6 @@ namespace kv::imaging {
 namespace {
 
 const QString kNoResolution = QStringLiteral("kolvane-no-resolution");
-
-quint64 numberAt(const QByteArray& b, qint64 at, int bytes, bool bigEndian) {
-    quint64 v = 0;
-    for (int i = 0; i < bytes; ++i)
-        v |= quint64(uchar(b[at + (bigEndian ? bytes - 1 - i : i)])) << (8 * i);
-    return v;
-}
-
-void putNumberAt(QByteArray& b, qint64 at, quint64 v, int bytes, bool bigEndian) {
-    for (int i = 0; i < bytes; ++i)
-        b[at + (bigEndian ? bytes - 1 - i : i)] = char(v >> (8 * i));
-}
 
 bool resolutionTag(quint64 tag) { return tag == 282 || tag == 283 || tag == 296; }
 
@@ -72,7 +62,7 @@ std::vector<std::pair<qint64, QByteArray>> tiffResolutionPatches(QIODevice& devi
         if (!device.seek(dir.offset)) break;
         const QByteArray head = device.read(countBytes);
         if (head.size() != countBytes) break;
-        const quint64 count = numberAt(head, 0, countBytes, chain.bigEndian);
+        const quint64 count = numberAt(head.constData(), countBytes, chain.bigEndian);
         const qint64 tableBytes = qint64(count) * entryBytes + offsetBytes;
         if (count > 0xFFFF || dir.offset + countBytes + tableBytes > device.size()) break;
         const QByteArray table = device.read(tableBytes);
@@ -81,14 +71,14 @@ std::vector<std::pair<qint64, QByteArray>> tiffResolutionPatches(QIODevice& devi
         quint64 left = 0;
         for (quint64 i = 0; i < count; ++i) {
             const qint64 at = qint64(i) * entryBytes;
-            if (resolutionTag(numberAt(table, at, 2, chain.bigEndian))) continue;
+            if (resolutionTag(numberAt(table.constData() + at, 2, chain.bigEndian))) continue;
             kept += table.mid(at, entryBytes);
             ++left;
         }
         if (left == count) continue;
         // The table shortened in place, its link to the next page after it, the rest of its old room zeros.
         QByteArray patch(countBytes, '\0');
-        putNumberAt(patch, 0, left, countBytes, chain.bigEndian);
+        putNumber(patch.data(), left, countBytes, chain.bigEndian);
         patch += kept;
         patch += table.right(offsetBytes);
         patch += QByteArray(qsizetype(countBytes + tableBytes - patch.size()), '\0');
@@ -113,7 +103,7 @@ void unsayResolution(QByteArray& bytes, int format, const std::vector<bool>& tif
         // Every pHYs chunk before the pixels goes.
         qint64 at = 8;
         while (at + 12 <= bytes.size()) {
-            const qint64 length = qint64(numberAt(bytes, at, 4, true));
+            const qint64 length = qint64(numberAt(bytes.constData() + at, 4, true));
             const QByteArray type = bytes.mid(at + 4, 4);
             if (type == "IDAT" || length > bytes.size() - at - 12) break;
             if (type == "pHYs") bytes.remove(at, length + 12);
@@ -123,12 +113,13 @@ void unsayResolution(QByteArray& bytes, int format, const std::vector<bool>& tif
                uchar(bytes[2]) == 0xFF && uchar(bytes[3]) == 0xE0 && bytes.mid(6, 5) == QByteArray("JFIF\0", 5)) {
         // The JFIF segment's unit "none": its densities are an aspect ratio only, here square pixels.
         bytes[13] = 0;
-        putNumberAt(bytes, 14, 1, 2, true);
-        putNumberAt(bytes, 16, 1, 2, true);
-    } else if (format == 6 && bytes.startsWith("BM") && bytes.size() >= 54 && numberAt(bytes, 14, 4, false) >= 40) {
+        putNumber(bytes.data() + 14, 1, 2, true);
+        putNumber(bytes.data() + 16, 1, 2, true);
+    } else if (format == 6 && bytes.startsWith("BM") && bytes.size() >= 54 &&
+               numberAt(bytes.constData() + 14, 4, false) >= 40) {
         // Pixels per metre zero: no resolution stated.
-        putNumberAt(bytes, 38, 0, 4, false);
-        putNumberAt(bytes, 42, 0, 4, false);
+        putNumber(bytes.data() + 38, 0, 4, false);
+        putNumber(bytes.data() + 42, 0, 4, false);
     }
 }
 

@@ -16,14 +16,6 @@ namespace kv::imaging {
 
 namespace {
 
-// A whole number of `bytes` bytes at the start of b, in the file's byte order.
-quint64 numberAt(const char* b, int bytes, bool bigEndian) {
-    quint64 v = 0;
-    for (int i = 0; i < bytes; ++i)
-        v |= quint64(uchar(b[bigEndian ? bytes - 1 - i : i])) << (8 * i);
-    return v;
-}
-
 // The TIFF on a device with two fields changed as it is read: the header's first directory names the page's
 // directory, and that directory names no next one.
 class TiffPageView : public QIODevice {

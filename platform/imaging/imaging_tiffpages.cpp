@@ -84,17 +84,6 @@ int unitBytes(quint16 type) {
     return type == 5 || type == 10 ? 4 : typeBytes(type);
 }
 
-quint64 numberIn(const char* b, int bytes, bool bigEndian) {
-    quint64 v = 0;
-    for (int i = 0; i < bytes; ++i)
-        v |= quint64(uchar(b[bigEndian ? bytes - 1 - i : i])) << (8 * i);
-    return v;
-}
-void putNumber(char* b, quint64 v, int bytes, bool bigEndian) {
-    for (int i = 0; i < bytes; ++i)
-        b[bigEndian ? bytes - 1 - i : i] = char(v >> (8 * i));
-}
-
 struct Layout {
     bool bigEndian = false;
     bool bigTiff = false;
@@ -139,7 +128,7 @@ class TiffReader {
         tableBytes = 0;
         char head[8];
         if (!readAt(at, head, l.countBytes())) return false;
-        const quint64 count = numberIn(head, l.countBytes(), l.bigEndian);
+        const quint64 count = numberAt(head, l.countBytes(), l.bigEndian);
         if (count == 0 || count > quint64(m_size) / quint64(l.entryBytes())) return false;
         tableBytes = qint64(count) * l.entryBytes();
         const QByteArray table = bytesAt(at + l.countBytes(), tableBytes);
@@ -149,9 +138,9 @@ class TiffReader {
         for (quint64 i = 0; i < count; ++i) {
             const char* e = table.constData() + i * quint64(l.entryBytes());
             Entry entry;
-            entry.tag = quint16(numberIn(e, 2, l.bigEndian));
-            entry.type = quint16(numberIn(e + 2, 2, l.bigEndian));
-            entry.count = numberIn(e + 4, l.bigTiff ? 8 : 4, l.bigEndian);
+            entry.tag = quint16(numberAt(e, 2, l.bigEndian));
+            entry.type = quint16(numberAt(e + 2, 2, l.bigEndian));
+            entry.count = numberAt(e + 4, l.bigTiff ? 8 : 4, l.bigEndian);
             const int unit = typeBytes(entry.type);
             // A type no reader knows says nothing anyone can read: it is left out.
             if (unit == 0) continue;
@@ -161,7 +150,7 @@ class TiffReader {
             if (bytes <= l.offsetBytes()) {
                 entry.value = QByteArray(field, bytes);
             } else {
-                const quint64 where = numberIn(field, l.offsetBytes(), l.bigEndian);
+                const quint64 where = numberAt(field, l.offsetBytes(), l.bigEndian);
                 if (where > quint64(m_size) || quint64(bytes) > quint64(m_size) - where) return false;
                 entry.at = qint64(where);
             }
@@ -184,7 +173,7 @@ class TiffReader {
         if (unit == 0 || e.type == 5 || e.type == 10 || !load(e)) return v;
         v.reserve(size_t(e.count));
         for (quint64 i = 0; i < e.count; ++i)
-            v.push_back(numberIn(e.value.constData() + i * quint64(unit), unit, m_layout.bigEndian));
+            v.push_back(numberAt(e.value.constData() + i * quint64(unit), unit, m_layout.bigEndian));
         return v;
     }
 
