@@ -15,6 +15,7 @@
 #include <QWebEngineFullScreenRequest>
 #include <QWebEngineRegisterProtocolHandlerRequest>
 #include <QWebEngineHistory>
+#include <QWebEngineLoadingInfo>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -148,12 +149,11 @@ class WebPage : public QWebEnginePage {
             // about:, data: and blob: pages keep what the page they come from was.
         }
         if (!accept) {
-            if (!m_owner->m_pendingPage.isEmpty()) m_owner->m_refusedWhilePending = true;
+            m_owner->m_loads.refused();
             emit m_owner->NavigateFailed(target.toString());
             return false;
         }
-        m_owner->m_pendingPage = target;
-        m_owner->m_refusedWhilePending = false;
+        m_owner->m_loads.accepted(target);
         emit m_owner->BeforeNavigate2(target.toString());
         return true;
     }
@@ -241,20 +241,26 @@ WebView::WebView(QWidget* parent) : QWidget(parent) {
     m_view->installEventFilter(this);
     for (QWidget* child : m_view->findChildren<QWidget*>())
         child->installEventFilter(this);
-    connect(m_page, &QWebEnginePage::loadFinished, this, [this](bool ok) {
-        const QString address = m_page->url().toString();
-        // A page's own move refused while it loaded (a form sent from its onload) can end the load of the
-        // page itself as failed: it is the page shown, so it is reported arrived.
-        const bool shownAnyway = !ok && m_refusedWhilePending && m_page->url() == m_pendingPage;
-        m_pendingPage.clear();
-        m_refusedWhilePending = false;
-        if (ok || shownAnyway)
-            emit NavigateComplete2(address);
-        else
-            emit NavigateFailed(address);
+    connect(m_page, &QWebEnginePage::loadFinished, this,
+            [this](bool ok) { report(m_loads.finished(ok, m_page->url())); });
+    connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+        if (info.status() == QWebEngineLoadingInfo::LoadStartedStatus) return;
+        const bool interrupted = info.status() == QWebEngineLoadingInfo::LoadFailedStatus &&
+                                 info.errorCode() == 0 &&
+                                 info.errorDomain() == QWebEngineLoadingInfo::NoErrorDomain;
+        report(m_loads.ended(info.url(), interrupted, m_page->url()));
     });
+    connect(m_page, &QWebEnginePage::urlChanged, this,
+            [this](const QUrl& url) { report(m_loads.addressChanged(url)); });
     connect(m_page, &QWebEnginePage::titleChanged, this, &WebView::TitleChange);
     connect(m_page, &QWebEnginePage::linkHovered, this, [this](const QUrl& url) { m_hoveredLink = url; });
+}
+
+void WebView::report(const LoadReport::Report& r) {
+    if (r.kind == LoadReport::Report::Reached)
+        emit NavigateComplete2(r.address);
+    else if (r.kind == LoadReport::Report::Failed)
+        emit NavigateFailed(r.address);
 }
 
 WebView::~WebView() {

@@ -13,6 +13,8 @@
 // - nothing is ever downloaded: what the view cannot show is refused with a notice.
 #pragma once
 
+#include "platform/text/loadreport.h"
+
 #include <QElapsedTimer>
 #include <QString>
 #include <QUrl>
@@ -97,10 +99,9 @@ class WebView : public QWidget {
     QElapsedTimer m_userInput; // since the user's last click or key in the page
     bool m_keyInput = false;   // that input was a key
     QUrl m_hoveredLink;        // the link under the pointer, as the page reports it
-    // The page accepted last, until its load is reported finished, and whether a move refused since then
-    // stopped that report: the engine then ends the load it stopped as failed, though its document is shown.
-    QUrl m_pendingPage;
-    bool m_refusedWhilePending = false;
+    // Reports each load as the page it shows, not as the engine ended it.
+    void report(const LoadReport::Report& r);
+    LoadReport m_loads;
     QWebEngineView* m_view;
     WebPage* m_page;
     bool m_offline = false;
