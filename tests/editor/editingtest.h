@@ -1,5 +1,5 @@
 // The editing tests' fixture: picture windows on patterned pictures, real mouse events on Image1's
-// viewport, and the undo limits put back after each test.
+// viewport, and the undo limits and the work hooks put back after each test.
 #pragma once
 
 #include "frame/frametest.h"
@@ -21,6 +21,9 @@ class EditingTest : public FrameTest {
         kv::G().PASTEPOINT_FLG = false;
     }
     void TearDown() override {
+        // A test stopped by a failure leaves no hook holding the next test's work.
+        kv::ChildFm1::setTransformHook({});
+        kv::ChildFm1::setFileWorkHook({});
         kv::UndoFileStack::limits() = {};
         kv::G().PASTEPOINT_FLG = false;
         FrameTest::TearDown();

@@ -18,14 +18,7 @@ using namespace kv;
 namespace kvtest {
 namespace {
 
-class BoxAfterWaitTest : public EditingTest {
-  protected:
-    void TearDown() override {
-        ChildFm1::setTransformHook({});
-        ChildFm1::setFileWorkHook({});
-        EditingTest::TearDown();
-    }
-};
+using BoxAfterWaitTest = EditingTest;
 
 TEST_F(BoxAfterWaitTest, TheErrorAfterAWaitStandsOverTheFrame) {
     struct Road {

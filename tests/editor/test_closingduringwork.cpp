@@ -40,11 +40,6 @@ class ClosingDuringWorkTest : public EditingTest {
         }
         return gate;
     }
-    void TearDown() override {
-        ChildFm1::setTransformHook({});
-        ChildFm1::setFileWorkHook({});
-        EditingTest::TearDown();
-    }
 };
 
 // Exit in the main window during a save and during a Rotate: the save is said to be waited for and the
