@@ -7,5 +7,10 @@ function(kv_library name)
   target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets ${ARG_LIBS})
   # The common Qt headers precompiled, named by a path below the source folder so the generated file is the
   # same in every checkout and the compiler cache serves another folder's build.
-  target_precompile_headers(${name} PRIVATE [["platform/pch.h"]])
+  # The subsystems' libraries take the core's: the same headers under the same flags, so it is built once.
+  if(TARGET kv_core AND NOT name STREQUAL "kv_core")
+    target_precompile_headers(${name} REUSE_FROM kv_core)
+  else()
+    target_precompile_headers(${name} PRIVATE [["platform/pch.h"]])
+  endif()
 endfunction()
