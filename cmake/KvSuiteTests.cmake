@@ -9,11 +9,9 @@
 function(kv_suite_tests target)
   cmake_parse_arguments(ARG "" "TIMEOUT" "ENVIRONMENT" ${ARGN})
   set(script "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
-  # The environment goes into the generated script as one bracket argument: its items hold spaces.
-  string(REPLACE ";" "\\;" env "${ARG_ENVIRONMENT}")
   file(GENERATE OUTPUT "${script}" CONTENT "\
 set(exe [==[$<TARGET_FILE:${target}>]==])
-set(env [==[${env}]==])
+set(env [==[${ARG_ENVIRONMENT}]==])
 if(NOT EXISTS \"\${exe}\")
   add_test(${target}_NOT_BUILT \"\${exe}\")
   return()
